@@ -1,0 +1,38 @@
+#pragma once
+// The 65816, exact to the bus cycle. Every read, write and internal cycle goes through the
+// owner's callbacks; the owner advances time inside them.
+#include <cstdint>
+
+struct StateHandler;
+
+typedef uint8_t (*CpuReadHandler)(void* mem, uint32_t adr);
+typedef void (*CpuWriteHandler)(void* mem, uint32_t adr, uint8_t val);
+typedef void (*CpuIdleHandler)(void* mem, bool waiting);
+
+struct Cpu {
+  void* mem;
+  CpuReadHandler read;
+  CpuWriteHandler write;
+  CpuIdleHandler idle;
+  uint16_t a, x, y, sp, pc, dp;
+  uint8_t k, db;
+  bool c, z, v, n, i, d, xf, mf, e;
+  bool waiting;
+  bool stopped;
+  bool irqWanted;
+  bool nmiWanted;
+  bool intWanted;
+  bool resetWanted;
+};
+
+typedef bool (*CpuExecHook)(Cpu* cpu);
+// Consulted before every opcode fetch that no reset, STP, WAI or pending interrupt preempts.
+extern CpuExecHook cpu_execHook;
+
+Cpu* cpu_init(void* mem, CpuReadHandler read, CpuWriteHandler write, CpuIdleHandler idle);
+void cpu_free(Cpu* cpu);
+void cpu_reset(Cpu* cpu, bool hard);
+void cpu_handleState(Cpu* cpu, StateHandler* sh);
+void cpu_runOpcode(Cpu* cpu);
+void cpu_nmi(Cpu* cpu);
+void cpu_setIrq(Cpu* cpu, bool state);
