@@ -4,9 +4,15 @@
 // addresses, modes and counts. Mode m = xf * 2 + mf.
 #include <cstdint>
 
+enum : uint8_t {
+  rc_runOverlaps = 1,  // decodes bytes that another run of the same mode also decodes
+  rc_runData = 2,      // data decoded as code: reached by no real transfer
+};
+
 struct RcRun {
   uint32_t first;    // 24-bit address of the run's first instruction
   uint8_t mode;      // register widths of every instruction of the run
+  uint8_t flags;     // rc_run... bits
   uint16_t count;    // instructions in the run; 0 when only the byte range is known
   uint32_t last;     // 0, or the last address of the range: the run's last instruction covers it
   const char* name;  // routine the run belongs to
@@ -46,6 +52,6 @@ constexpr int rc_countRuns(const RcRun* runs) {
   return n;
 }
 
-#define RC_RUNS_END {0, 0, 0, 0, nullptr}
+#define RC_RUNS_END {0, 0, 0, 0, 0, nullptr}
 #define RC_NOTES_END {0, 0, 0, 0}
 #define RC_FACTS_END {0, 0, 0}
