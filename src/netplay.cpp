@@ -374,6 +374,10 @@ void net_close(Net* n) {
     if (n->state == NET_PLAYING) {
       send_msg(n->sock, MSG_BYE, nullptr, 0, deadline_in(net_limits.bye_ms));
       shutdown(n->sock, SHUT_WR);
+      // Unread bytes would turn the close into a reset that can overtake the goodbye.
+      uint8_t sink[4096];
+      while (recv(n->sock, sink, sizeof(sink), MSG_DONTWAIT) > 0) {
+      }
     }
     net_close_socket(&n->sock);
   }
