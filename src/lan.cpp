@@ -171,6 +171,16 @@ static bool before(const lan_game& a, const lan_game& b) {
   return ra < rb || (ra == rb && std::strcmp(a.addr, b.addr) < 0);
 }
 
+void lan_rank(lan_game* g, int n) {
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++)
+      if (before(g[j], g[i])) {
+        lan_game t = g[i];
+        g[i] = g[j];
+        g[j] = t;
+      }
+}
+
 static void record(const sockaddr_in& from, const uint8_t* d, int len, uint32_t now) {
   int port, total, joined;
   char nm[32];
@@ -214,12 +224,6 @@ int lan_poll(lan_game* out, int max) {
   int n = max < ngames ? max : ngames;
   if (n < 0) n = 0;
   std::memcpy(out, games, sizeof(lan_game) * static_cast<size_t>(n));
-  for (int i = 0; i < n; i++)
-    for (int j = i + 1; j < n; j++)
-      if (before(out[j], out[i])) {
-        lan_game t = out[i];
-        out[i] = out[j];
-        out[j] = t;
-      }
+  lan_rank(out, n);
   return n;
 }

@@ -43,5 +43,7 @@ bool lan_parse_announce(const uint8_t* data, int len, int* port, int* total, int
 // Keeps the usable IPv4 interfaces of a getifaddrs list, in list order (at most max).
 struct ifaddrs;
 int lan_collect_ifaces(const ifaddrs* list, Iface* out, int max);
+// Orders games best first: Radmin VPN, then other networks, then this PC; by address within each.
+void lan_rank(lan_game* games, int n);
 // Picks the address to give a partner from a table of interfaces; -1 when the table is empty.
 int lan_pick_iface(const Iface* f, int count);
