@@ -182,7 +182,9 @@ TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
     joinScriptedHost();
     runFreeFrames();
     testing::internal::CaptureStdout();
-    if (!c.bytes.empty()) ASSERT_TRUE(net_peer_send(peer_, c.bytes));
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(net_peer_send(peer_, c.bytes));
+    }
     if (c.ending != kStays) {
       (c.ending == kCloses ? closeGracefully : closeWithReset)(peer_);
       peer_ = -1;
