@@ -185,9 +185,13 @@ static bool quitRequested(SDL_Window* own) {
   return false;
 }
 
+void (*mp_dialog_tick)(mp_dlg* d) = nullptr;
+
 static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
   uint32_t lastTimer = SDL_GetTicks();
   while (d->result < 0) {
+    if (mp_dialog_tick) mp_dialog_tick(d);
+    if (d->result >= 0) break;
     SDL_PumpEvents();
     if (quitRequested(win)) {
       d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
@@ -202,6 +206,7 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
     mp_gui_end(gui);
     SDL_RenderPresent(gui->ren);
     mp_dlg_pump(d);
+    if (d->result >= 0) break;
     uint32_t now = SDL_GetTicks();
     if (d->result < 0 && d->timer_ms && now - lastTimer >= static_cast<uint32_t>(d->timer_ms)) {
       lastTimer = now;

@@ -88,6 +88,8 @@ void join_proc(mp_dlg* d, int msg, int id, int code);
 // Step 1 of running a dialog: clears the result and sets the initial values.
 void mp_dialog_prepare(int port, int delay, const char* lastHost);
 const mp_choice* mp_dialog_choice();
+// Called once per turn of a running modal dialog (tests act as the user through it).
+extern void (*mp_dialog_tick)(mp_dlg* d);
 // Creates a dialog (its opening handler runs), as a modeless one is created.
 void mp_dlg_create(mp_dlg* d, int resource);
 // Delivers what the dialog posted to itself.
