@@ -14,10 +14,11 @@
 
 const char* mp_relaunch_program = nullptr;
 
-// What standard output and error were before they were redirected: a relaunched copy starts
-// with these, as this copy did.
-static int originalOut = -1;
-static int originalErr = -1;
+// What standard output and error were before they were redirected (a copy of the descriptor,
+// -1 when it was closed, -2 when never redirected): a relaunched copy starts with these, as
+// this copy did.
+static int originalOut = -2;
+static int originalErr = -2;
 
 // Open on a file, a pipe or a terminal (or another character device such as the null device).
 static bool usable(int fd) {
@@ -27,7 +28,22 @@ static bool usable(int fd) {
 }
 
 static void keep(int fd, int* saved) {
-  if (*saved < 0) *saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (*saved == -2) *saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+// Puts the open file fd on the standard descriptor target (fd may already be it).
+static void moveTo(int fd, int target) {
+  if (fd == target)
+    fcntl(target, F_SETFD, 0);
+  else
+    dup2(fd, target);
+}
+
+static void restore(int saved, int target) {
+  if (saved >= 0)
+    dup2(saved, target);
+  else if (saved == -1)
+    close(target);
 }
 
 void mp_logfile(const char* path) {
@@ -36,8 +52,9 @@ void mp_logfile(const char* path) {
   if (fd < 0) return;
   std::fflush(stdout);
   keep(STDOUT_FILENO, &originalOut);
-  if (dup2(fd, STDOUT_FILENO) >= 0) std::setvbuf(stdout, nullptr, _IONBF, 0);
-  close(fd);
+  moveTo(fd, STDOUT_FILENO);
+  if (fd != STDOUT_FILENO) close(fd);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 void mp_console() {
@@ -49,9 +66,9 @@ void mp_console() {
   std::fflush(stderr);
   keep(STDOUT_FILENO, &originalOut);
   keep(STDERR_FILENO, &originalErr);
-  dup2(fd, STDOUT_FILENO);
-  dup2(fd, STDERR_FILENO);
-  close(fd);
+  moveTo(fd, STDOUT_FILENO);
+  moveTo(fd, STDERR_FILENO);
+  if (fd != STDOUT_FILENO && fd != STDERR_FILENO) close(fd);
 }
 
 int mp_relaunch(const char* const* args) {
@@ -80,8 +97,8 @@ int mp_relaunch(const char* const* args) {
     return 0;
   }
   if (pid == 0) {
-    if (originalOut >= 0) dup2(originalOut, STDOUT_FILENO);
-    if (originalErr >= 0) dup2(originalErr, STDERR_FILENO);
+    restore(originalOut, STDOUT_FILENO);
+    restore(originalErr, STDERR_FILENO);
     execv(program, argv.data());
     int err = errno;
     ssize_t ignored = write(report[1], &err, sizeof(err));
