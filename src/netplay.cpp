@@ -135,7 +135,7 @@ bool net_host_listen(Net* n, int port, int delay) {
   }
   n->listen_sock = s;
   n->state = NET_HOST_WAITING;
-  char addr[64];
+  char addr[32];  // dotted IPv4
   lan_best_address(addr, sizeof(addr), nullptr);
   std::snprintf(n->wait_status, sizeof(n->wait_status), "hosting at %s:%d - waiting for player 2", addr,
                 n->port);

@@ -282,3 +282,71 @@ TEST_F(Dialogs, AModalJoinDialogPollsDiscoveryAndCancelsOnQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Box {
+  Uint32 icon;
+  std::string title;
+  std::string text;
+  int okCancel;
+};
+std::vector<Box> boxes;
+int boxAnswer = 0;
+int picks = 0;
+
+int recordBox(SDL_Window*, Uint32 icon, const char* title, const char* text, int okCancel) {
+  boxes.push_back({icon, title, text, okCancel});
+  return boxAnswer;
+}
+
+int pickFixed(char* out, int n) {
+  picks++;
+  std::snprintf(out, static_cast<size_t>(n), "%s", "/home/me/roms/My Game (USA).sfc");
+  return 1;
+}
+
+TEST(Boxes, OnlinePlayWarningsCarryTheirTitle) {
+  boxes.clear();
+  auto saved = mp_message_box;
+  mp_message_box = recordBox;
+  mp_message(nullptr, "Could not host.\nPlaying offline.");
+  mp_message_box = saved;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].icon, static_cast<Uint32>(SDL_MESSAGEBOX_WARNING));
+  EXPECT_EQ(boxes[0].title, "Tidebreaker - online play");
+  EXPECT_EQ(boxes[0].text, "Could not host.\nPlaying offline.");
+  EXPECT_EQ(boxes[0].okCancel, 0);
+}
+
+TEST(Boxes, AskingForTheImage) {
+  auto savedBox = mp_message_box;
+  auto savedPick = mp_file_picker;
+  mp_message_box = recordBox;
+  mp_file_picker = pickFixed;
+  struct Case {
+    int answer;
+    int result;
+    int picks;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    picks = 0;
+    boxAnswer = c.answer;
+    char out[1200] = "stale";
+    EXPECT_EQ(mp_ask_rom(out, sizeof(out)), c.result);
+    EXPECT_EQ(picks, c.picks) << "a declined first box shows no file dialog";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Tidebreaker");
+    EXPECT_EQ(boxes[0].icon, static_cast<Uint32>(SDL_MESSAGEBOX_INFORMATION));
+    EXPECT_EQ(boxes[0].okCancel, 1);
+    EXPECT_EQ(boxes[0].text.rfind("Tidebreaker needs your own game ROM.\n\n", 0), 0u);
+    if (c.result) {
+      EXPECT_STREQ(out, "/home/me/roms/My Game (USA).sfc");
+    }
+  }
+  mp_message_box = savedBox;
+  mp_file_picker = savedPick;
+}
+
+}  // namespace
