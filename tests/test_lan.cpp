@@ -22,21 +22,14 @@ uint32_t fakeNow = 0;
 uint32_t fakeClock() { return fakeNow; }
 
 std::vector<uint8_t> announcement(int port, int total, int joined, const std::string& name) {
-  std::vector<uint8_t> d(40, 0);
-  std::memcpy(d.data(), "TDB ", 4);
-  d[4] = port & 0xFF;
-  d[5] = (port >> 8) & 0xFF;
-  d[6] = static_cast<uint8_t>(total);
-  d[7] = static_cast<uint8_t>(joined);
-  std::memcpy(d.data() + 8, name.data(), name.size() < 32 ? name.size() : 32);
-  return d;
+  return net_announcement(port, total, joined, name.c_str());
 }
 
 class Discovery : public ::testing::Test {
  protected:
   void SetUp() override {
     lan_loopback_only = true;
-    lan_port = 30000 + (getpid() * 7) % 20000;
+    lan_port = net_test_lan_port();
     lan_clock = fakeClock;
     fakeNow = 100000;
     fds_ = net_open_fds();
@@ -49,22 +42,12 @@ class Discovery : public ::testing::Test {
   }
   // A sender on the given loopback address (127.x.y.z all reach this PC).
   int sender(const char* from) {
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    int s = net_peer_udp(from, 0);
+    EXPECT_GE(s, 0);
     senders_.push_back(s);
     return s;
   }
-  void send(int s, const std::vector<uint8_t>& d) {
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(lan_port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
-              static_cast<ssize_t>(d.size()));
-  }
+  void send(int s, const std::vector<uint8_t>& d) { ASSERT_TRUE(net_peer_datagram(s, lan_port, d)); }
   int poll16(lan_game* out) {
     usleep(2000);  // loopback delivery
     return lan_poll(out, LAN_MAX_GAMES);
@@ -226,12 +209,8 @@ TEST_F(Discovery, PollCopiesTheFirstEntriesRankedAmongThemselves) {
 }
 
 TEST_F(Discovery, ASecondListenerIsRefusedThePort) {
-  int taken = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(lan_port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  int taken = net_peer_udp("127.0.0.1", lan_port);
+  ASSERT_GE(taken, 0);
   EXPECT_EQ(lan_listen(), -1);
   close(taken);
   EXPECT_EQ(lan_listen(), 0);
@@ -251,18 +230,14 @@ TEST_F(Discovery, TheTableOutlivesTheListenerUntilTheNextListen) {
 }
 
 TEST_F(Discovery, TheAnnouncerSendsAtMostEveryHalfSecond) {
-  int rx = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(lan_port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  int rx = net_peer_udp("127.0.0.1", lan_port);
+  ASSERT_GE(rx, 0);
   senders_.push_back(rx);
   auto received = [&] {
     usleep(2000);
     int n = 0;
     uint8_t buf[256];
-    while (recv(rx, buf, sizeof(buf), 0) >= 0) n++;
+    while (recv(rx, buf, sizeof(buf), MSG_DONTWAIT) >= 0) n++;
     return n;
   };
   lan_announce(0x1E75, 2, 1);
@@ -274,7 +249,7 @@ TEST_F(Discovery, TheAnnouncerSendsAtMostEveryHalfSecond) {
   lan_announce(0x1E75, 2, 1);
   uint8_t buf[256];
   usleep(2000);
-  ASSERT_EQ(recv(rx, buf, sizeof(buf), 0), LAN_ANNOUNCE_SIZE);
+  ASSERT_EQ(recv(rx, buf, sizeof(buf), MSG_DONTWAIT), LAN_ANNOUNCE_SIZE);
   EXPECT_EQ(std::memcmp(buf, "TDB ", 4), 0);
   EXPECT_EQ(buf[4] | buf[5] << 8, 0x1E75);
   EXPECT_EQ(buf[6], 2);

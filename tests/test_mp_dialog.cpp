@@ -13,6 +13,7 @@
 
 #include "src/lan.h"
 #include "src/mp_ui.h"
+#include "tests/support/net_peer.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ class Dialogs : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     lan_loopback_only = true;
-    lan_port = 30000 + (getpid() * 13) % 20000;
+    lan_port = net_test_lan_port();
     lan_clock = fakeClock;
     fakeNow = 50000;
-    tx_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    tx_ = net_peer_udp("127.0.0.1", 0);
   }
   void TearDown() override {
     lan_listen_stop();
@@ -37,17 +38,7 @@ class Dialogs : public ::testing::Test {
   }
   // A game announced from this PC on the test's discovery port.
   void announce(int port, int joined, const char* name) {
-    uint8_t d[40] = {'T', 'D', 'B', ' '};
-    d[4] = port & 0xFF;
-    d[5] = (port >> 8) & 0xFF;
-    d[6] = 2;
-    d[7] = static_cast<uint8_t>(joined);
-    std::snprintf(reinterpret_cast<char*>(d + 8), 32, "%s", name);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(lan_port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(tx_, d, sizeof(d), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    net_peer_datagram(tx_, lan_port, net_announcement(port, 2, joined, name));
     usleep(2000);
   }
   void tick(mp_dlg* d) { d->proc(d, MP_WM_TIMER, 1, 0); }
@@ -218,12 +209,8 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
 }
 
 TEST_F(Dialogs, JoinOpensWhenAnotherCopyIsSearching) {
-  int taken = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(lan_port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  int taken = net_peer_udp("127.0.0.1", lan_port);
+  ASSERT_GE(taken, 0);
   mp_dialog_prepare(7845, 3, nullptr);
   mp_dlg d;
   mp_dlg_create(&d, MP_DLG_JOIN);

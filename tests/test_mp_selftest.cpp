@@ -20,7 +20,7 @@ class SelfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lan_loopback_only = true;
-    lan_port = 30000 + (getpid() * 17) % 20000;
+    lan_port = net_test_lan_port();
     fds_ = net_open_fds();
   }
   void TearDown() override { EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open"; }
@@ -45,14 +45,10 @@ TEST_F(SelfTest, AHostOnThisPcIsListedAndJoined) {
   std::atomic<bool> stop{false};
   std::thread host([&] {
     // A hosting copy's announcements, sent to this PC every 100 ms.
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    uint8_t d[40] = {'T', 'D', 'B', ' ', 0xA5, 0x1E, 2, 1, 'H', 'O', 'S', 'T'};
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(lan_port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int s = net_peer_udp("127.0.0.1", 0);
+    std::vector<uint8_t> d = net_announcement(7845, 2, 1, "HOST");
     while (!stop) {
-      sendto(s, d, sizeof(d), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      net_peer_datagram(s, lan_port, d);
       SDL_Delay(100);
     }
     close(s);

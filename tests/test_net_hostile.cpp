@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -32,13 +33,7 @@ const char kDifferentRom[] = "online: rejected a connection (different ROM)\n";
 class Hostile : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_use_states();
-    saved_ = net_limits;
-    net_limits = {kBoundMs, kBoundMs, kBoundMs, kBoundMs};
-    net_rom_crc = kCrc;
-    net_loopback_only = true;
-    lan_loopback_only = true;
-    lan_port = 30000 + getpid() % 20000;
+    net_test_enter({kBoundMs, kBoundMs, kBoundMs, kBoundMs}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(3);
     peer_ = net_test_console(4);
@@ -47,13 +42,12 @@ class Hostile : public ::testing::Test {
     net_close(net_.get());
     snes_free(local_);
     snes_free(peer_);
-    net_limits = saved_;
+    net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
   std::unique_ptr<Net> net_ = std::make_unique<Net>();
   Snes* local_ = nullptr;
   Snes* peer_ = nullptr;
-  NetLimits saved_;
   int fds_ = 0;
 };
 
@@ -154,8 +148,9 @@ struct HostCase {
 };
 
 std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state) {
-  std::vector<uint8_t> p{delay};
-  p.insert(p.end(), state.begin(), state.end());
+  std::vector<uint8_t> p(1 + state.size());
+  p[0] = delay;
+  std::copy(state.begin(), state.end(), p.begin() + 1);
   return p;
 }
 

@@ -25,13 +25,7 @@ constexpr int kDelay = 3;
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_use_states();
-    saved_ = net_limits;
-    net_limits = {1000, 1000, 500, 500};
-    net_rom_crc = kCrc;
-    net_loopback_only = true;
-    lan_loopback_only = true;
-    lan_port = 30000 + getpid() % 20000;
+    net_test_enter({1000, 1000, 500, 500}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(5);
     remote_ = net_test_console(6);
@@ -41,7 +35,7 @@ class Protocol : public ::testing::Test {
     net_peer_close(peer_);
     snes_free(local_);
     snes_free(remote_);
-    net_limits = saved_;
+    net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
   void joinScriptedHost() {
@@ -91,7 +85,6 @@ class Protocol : public ::testing::Test {
   Snes* local_ = nullptr;
   Snes* remote_ = nullptr;
   int peer_ = -1;
-  NetLimits saved_;
   int fds_ = 0;
 };
 

@@ -20,13 +20,7 @@ constexpr uint32_t kCrc = 0x1234ABCD;
 class Lockstep : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_use_states();
-    saved_ = net_limits;
-    net_limits = {2000, 2000, 1000, 1000};
-    net_rom_crc = kCrc;
-    net_loopback_only = true;
-    lan_loopback_only = true;
-    lan_port = 30000 + getpid() % 20000;
+    net_test_enter({2000, 2000, 1000, 1000}, kCrc);
     fds_ = net_open_fds();
     hs_ = net_test_console(1);
     gs_ = net_test_console(2);
@@ -36,7 +30,7 @@ class Lockstep : public ::testing::Test {
     net_close(guest_.get());
     snes_free(hs_);
     snes_free(gs_);
-    net_limits = saved_;
+    net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
   bool start(int delay) {
@@ -48,7 +42,6 @@ class Lockstep : public ::testing::Test {
   std::unique_ptr<Net> guest_ = std::make_unique<Net>();
   Snes* hs_ = nullptr;
   Snes* gs_ = nullptr;
-  NetLimits saved_;
   int fds_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "snes/snes.h"
+#include "src/lan.h"
 #include "src/netplay.h"
 
 namespace {
@@ -227,4 +228,54 @@ int net_open_fds() {
     closedir(d);
   }
   return count - 1;  // the directory's own descriptor
+}
+
+static NetLimits savedLimits;
+
+int net_test_lan_port() { return 30000 + getpid() % 20000; }
+
+void net_test_enter(const NetLimits& limits, uint32_t crc) {
+  net_test_use_states();
+  savedLimits = net_limits;
+  net_limits = limits;
+  net_rom_crc = crc;
+  net_loopback_only = true;
+  lan_loopback_only = true;
+  lan_port = net_test_lan_port();
+}
+
+void net_test_leave() { net_limits = savedLimits; }
+
+int net_peer_udp(const char* from, int port) {
+  int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, from, &a.sin_addr);
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+bool net_peer_datagram(int s, int port, const std::vector<uint8_t>& data) {
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sendto(s, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) ==
+         static_cast<ssize_t>(data.size());
+}
+
+std::vector<uint8_t> net_announcement(int port, int total, int joined, const char* name) {
+  std::vector<uint8_t> d(40, 0);
+  std::memcpy(d.data(), "TDB ", 4);
+  d[4] = port & 0xFF;
+  d[5] = (port >> 8) & 0xFF;
+  d[6] = static_cast<uint8_t>(total);
+  d[7] = static_cast<uint8_t>(joined);
+  size_t n = std::strlen(name);
+  std::memcpy(d.data() + 8, name, n < 32 ? n : 32);
+  return d;
 }

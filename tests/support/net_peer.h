@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/netplay.h"
+
 struct Snes;
 
 // A console with a tiny image loaded when the core accepts one, its work RAM filled from seed.
@@ -35,3 +37,16 @@ bool net_peer_sees_close(int s, int timeout_ms);
 void net_peer_close(int s);
 
 int net_open_fds();  // descriptors open in this process
+
+// Settings every online-play test runs with: sockets on 127.0.0.1 only, a discovery port of
+// its own (parallel tests never share one), state calls that work, the given bounds and digest.
+// net_test_leave restores the bounds.
+void net_test_enter(const NetLimits& limits, uint32_t crc);
+void net_test_leave();
+int net_test_lan_port();
+
+// UDP on 127.0.0.1: a socket bound to from:port (port 0: any), and one datagram to port.
+int net_peer_udp(const char* from, int port);
+bool net_peer_datagram(int s, int port, const std::vector<uint8_t>& data);
+// A discovery announcement as a hosting copy sends it.
+std::vector<uint8_t> net_announcement(int port, int total, int joined, const char* name);
