@@ -349,6 +349,7 @@ TEST(DmaTiming, CostOfHdmaLinesAndInit) {
     std::vector<HdmaChannelSetup> channels;
     std::vector<uint8_t> table;
     uint64_t cycles;
+    int accessTime = 8;
   };
   const Row rows[] = {
       {"no channel enabled", false, {}, {}, 0},
@@ -367,6 +368,10 @@ TEST(DmaTiming, CostOfHdmaLinesAndInit) {
       {"init, indirect", true, {{true, 0, 0, false, false}}, {0x05, 0x00, 0x91}, 48},
       {"init, two channels", true, {{false, 0, 0, false, false}, {true, 0, 0, false, false}},
        {0x05, 0x00, 0x91}, 56},
+      {"direct line before a 6-cycle access", false, {{false, 0, 0x83, true, false}}, {0x00}, 36, 6},
+      {"direct line before a 12-cycle access", false, {{false, 0, 0x83, true, false}}, {0x00}, 36, 12},
+      {"init before a 6-cycle access", true, {{false, 0, 0, false, false}}, {0x05}, 30, 6},
+      {"init before a 12-cycle access", true, {{false, 0, 0, false, false}}, {0x05}, 36, 12},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -391,7 +396,7 @@ TEST(DmaTiming, CostOfHdmaLinesAndInit) {
     } else {
       dma->hdmaRunRequested = true;
     }
-    dma_handleDma(dma, 8);
+    dma_handleDma(dma, row.accessTime);
     EXPECT_EQ(s->cycles, row.cycles);
     EXPECT_FALSE(dma->hdmaInitRequested);
     EXPECT_FALSE(dma->hdmaRunRequested);
