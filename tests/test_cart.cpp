@@ -2,7 +2,9 @@
 // battery RAM; and the battery RAM on the bus and through the front end's calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -87,44 +89,47 @@ TEST(CartLoad, HeaderDetectionChoosesMapTimingAndBattery) {
   }
 }
 
-TEST(CartLoad, ImageWithoutPlausibleHeaderLoadsAsLoRom) {
-  std::vector<uint8_t> blank(0x40000, 0x00);
-  SnesPtr snes = load(blank);
-  ASSERT_NE(snes, nullptr);
-  EXPECT_EQ(snes->cart->type, 1);
-  std::vector<uint8_t> filled(0x40000, 0xFF);
-  snes = load(filled);
-  ASSERT_NE(snes, nullptr);
-  EXPECT_EQ(snes->cart->type, 1);
-}
-
-TEST(CartLoad, EqualScoresGoToTheLaterPlace) {
-  ConsoleImage spec;
-  spec.size = 0x40000;
-  std::vector<uint8_t> image = console_buildImage(spec);
+TEST(CartLoad, PlausibilityScoreChoosesThePlace) {
+  // Images of 256 KiB, made from a valid LoROM header at 0x7FC0 (or none) and then changed.
+  struct Row {
+    const char* what;
+    bool header;
+    std::function<void(std::vector<uint8_t>&)> change;
+    int type;
+  };
   // The same header at 0xFFC0, with its reset code at image offset 0x8000.
-  std::memcpy(&image[0xFFC0], &image[0x7FC0], 0x40);
-  image[0x8000] = 0x78;
-  SnesPtr snes = load(image);
-  ASSERT_NE(snes, nullptr);
-  EXPECT_EQ(snes->cart->type, 2);
-}
-
-TEST(CartLoad, ScoreDecidesBetweenPlaces) {
-  // A LoROM header whose checksum pair is wrong still beats nothing; a valid HiROM header beats it.
-  ConsoleImage spec;
-  spec.size = 0x40000;
-  std::vector<uint8_t> image = console_buildImage(spec);
-  image[0x7FDC] ^= 0xFF;
-  SnesPtr snes = load(image);
-  ASSERT_NE(snes, nullptr);
-  EXPECT_EQ(snes->cart->type, 1);
-  std::memcpy(&image[0xFFC0], &image[0x7FC0], 0x40);
-  image[0xFFDC] ^= 0xFF;  // valid again at 0xFFC0
-  image[0x8000] = 0x78;
-  snes = load(image);
-  ASSERT_NE(snes, nullptr);
-  EXPECT_EQ(snes->cart->type, 2);
+  auto copyToHiRomPlace = [](std::vector<uint8_t>& image) {
+    std::memcpy(&image[0xFFC0], &image[0x7FC0], 0x40);
+    image[0x8000] = 0x78;
+  };
+  const Row rows[] = {
+      {"no score above 0 anywhere: candidate 0", false, [](std::vector<uint8_t>&) {}, 1},
+      {"all bytes $FF: candidate 0", false, [](std::vector<uint8_t>& image) { std::fill(image.begin(), image.end(), 0xFF); }, 1},
+      {"equal best scores: the later place", true, copyToHiRomPlace, 2},
+      {"a wrong checksum pair still beats nothing", true, [](std::vector<uint8_t>& image) { image[0x7FDC] ^= 0xFF; }, 1},
+      {"a valid header beats one with a wrong checksum pair", true,
+       [&](std::vector<uint8_t>& image) {
+         copyToHiRomPlace(image);
+         image[0x7FDC] ^= 0xFF;
+       },
+       2},
+      {"a reset vector below $8000 loses", true,
+       [&](std::vector<uint8_t>& image) {
+         copyToHiRomPlace(image);
+         image[0xFFFD] = 0x70;
+       },
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ConsoleImage spec;
+    spec.size = 0x40000;
+    std::vector<uint8_t> image = row.header ? console_buildImage(spec) : std::vector<uint8_t>(spec.size, 0);
+    row.change(image);
+    SnesPtr snes = load(image);
+    ASSERT_NE(snes, nullptr);
+    EXPECT_EQ(snes->cart->type, row.type);
+  }
 }
 
 TEST(CartLoad, MirroringRepeatsTheTail) {
