@@ -82,6 +82,61 @@ inline constexpr RcRun rc_runs_80[] = {
     {0x80FFFE, 0, rc_runData, 1, 0x80FFFE, "data_as_code"},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
+    {0x808DA1, 0, 0, 0, 0x808DC9, "obj_play_companion_and_exit"},
+    {0x808DD2, 0, 0, 0, 0x808DD9, "obj_prepare_fifth_companion"},
+    {0x808DDA, 0, 0, 0, 0x808E1B, "obj_prepare_fourth_companion"},
+    {0x808E1C, 0, 0, 0, 0x808E87, "obj_burst_and_companion_proc"},
+    {0x808E88, 0, 0, 0, 0x808EA2, "obj_fifth_companion_proc"},
+    {0x808EA3, 0, 0, 0, 0x808EF3, "obj_two_stage_burst_proc"},
+    {0x808EF4, 0, 0, 0, 0x808F29, "obj_sub_emit_scripted"},
+    {0x808F2A, 0, 0, 0, 0x808F36, "obj_sub_play_script_handler_a"},
+    {0x808F37, 0, 0, 0, 0x808F41, "obj_sub_emit_pairs"},
+    {0x808F42, 0, 0, 0, 0x808F5B, "obj_sub_emit_mirrored"},
+    {0x808F5C, 0, 0, 0, 0x808F9D, "obj_sub_emit"},
+    {0x808F9E, 0, 0, 0, 0x808FB2, "obj_sub_take_and_place"},
+    {0x80920D, 0, 0, 0, 0x809217, "obj_sub_random_vel_y"},
+    {0x809238, 0, 0, 0, 0x80923D, "obj_sub_random_vel_x"},
+    {0x80923E, 0, 0, 0, 0x809244, "obj_sub_random_vel_x_flipped"},
+    {0x809245, 0, 0, 0, 0x809260, "obj_sub_set_vel_x_by_facing"},
+    {0x809265, 0, 0, 0, 0x809276, "rng_offset_steps_of_8"},
+    {0x8092CB, 0, 0, 0, 0x8092D6, "obj_create_effect_in_first_companion"},
+    {0x8092F2, 0, 0, 0, 0x809356, "obj_acquire_effect_object"},
+    {0x809357, 0, 0, 0, 0x8093FE, "obj_create_effect_object"},
+    {0x809401, 0, 0, 0, 0x80940B, "obj_create_effect_object"},
+    {0x80940C, 0, 0, 0, 0x809441, "obj_sub_alloc"},
+    {0x809442, 0, 0, 0, 0x809456, "obj_test_effect_reusable"},
+    {0x809457, 0, 0, 0, 0x809462, "obj_sub_show_frame"},
+    {0x809497, 0, 0, 0, 0x80951C, "obj_kind_offset_burst_proc"},
+    {0x80951D, 0, 0, 0, 0x809529, "obj_sub_play_script_handler_b"},
+    {0x809B24, 0, 0, 0, 0x809B2B, "obj_sub_play_random_sound"},
+    {0x809B2C, 0, 0, 0, 0x809B36, "obj_sub_set_handler"},
+    {0x809B37, 0, 0, 0, 0x809B42, "obj_sub_yield"},
+    {0x809B43, 0, 0, 0, 0x809B8A, "obj_sub_scheduler"},
+    {0x809B8B, 0, 0, 0, 0x809BA3, "obj_sub_play_script"},
+    {0x809BA4, 0, 0, 0, 0x809BAE, "obj_sub_end"},
+    {0x809BCA, 0, 0, 0, 0x809BF8, "obj_sub_fall_to_ground"},
+    {0x809C0B, 0, 0, 0, 0x809C3F, "obj_sub_fall_land_handler"},
+    {0x809C40, 0, 0, 1, 0x809C40, "obj_sub_end"},  // the JMP to its body at $9BA4
+    {0x809C70, 0, 0, 0, 0x809CB7, "obj_sub_place_at_owner"},
+    {0x809CEF, 0, 0, 0, 0x809CFA, "obj_sub_call"},
+    {0x809CFB, 0, 0, 0, 0x809D0B, "obj_sub_return"},
+    {0x809D0C, 0, 0, 0, 0x809D23, "obj_sub_set_anim_time"},
+    {0x809D24, 0, 0, 0, 0x809D42, "obj_sub_tick_anim"},
+    {0x809D43, 0, 0, 0, 0x809D5B, "obj_sub_peek_script"},
+    {0x809D5C, 0, 0, 0, 0x809D88, "obj_sub_script_step"},
+    {0x809D89, 0, 0, 0, 0x809D8A, "obj_sub_script_cmd_nop"},
+    {0x809D8B, 0, 0, 0, 0x809D96, "obj_sub_script_cmd_jump"},
+    {0x80A1B0, 0, 0, 0, 0x80A1B4, "obj_ground_effect_proc_a"},
+    {0x80A1B5, 0, 0, 0, 0x80A1B7, "obj_ground_effect_proc_b"},
+    {0x80A1B8, 0, 0, 0, 0x80A1E4, "obj_ground_effect_proc"},
+    {0x80A1E5, 0, 0, 0, 0x80A22B, "obj_ground_effect_add"},
+    {0x80A22C, 0, 0, 0, 0x80A238, "obj_sub_play_script_handler_c"},
+    {0x80A940, 0, rc_runData, 12, 0x80A95B, "sub_80A940"},  // ROM data in front of the routine, read as code
+    {0x80A95C, 0, 0, 0, 0x80AA06, "round_end_effect_sequence"},
+    {0x80AE8D, 0, 0, 0, 0x80AEA5, "obj_emit_burst"},
+    {0x80AEBD, 0, 0, 0, 0x80AF82, "obj_emit_burst"},  // after the 23 bytes the branch at $AEA4 skips
+    {0x80B2A3, 0, 0, 0, 0x80B2D9, "ftr_energy_fill_proc"},
+    {0x80B2DA, 0, 0, 0, 0x80B2E2, "ftr_set_energies"},
     // -- end
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end
@@ -112,6 +167,7 @@ inline constexpr RcNote rc_notes_80[] = {
     // -- start-up, interrupts, frame work, process kernel and DMA services
     // -- end
     // -- main loop, object passes, sprite lists and object tables
+    {0x809D0A, 0, rc_noteModeAfter, 0},  // the PLP of obj_sub_return pulls flags pushed in mode 0
     // -- end
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end

@@ -92,6 +92,86 @@ inline constexpr RcRun rc_runs_85[] = {
     {0x85E663, 0, 0, 3, 0x85E666, "math_mul16x16"},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
+    // Decompressor tail: interleaved token handlers, end of data and the four block engines.
+    {0x85BC02, 0, 0, 0, 0x85BC22, "tile_decompress_lz"},
+    {0x85BC24, 1, 0, 1, 0x85BC24, "tile_decompress_lz"},
+    {0x85BC27, 0, 0, 6, 0x85BC2F, "tile_decompress_lz"},
+    {0x85BC31, 1, 0, 3, 0x85BC36, "tile_decompress_lz"},
+    {0x85BC38, 0, 0, 4, 0x85BC3D, "tile_decompress_lz"},
+    {0x85BC3F, 1, 0, 25, 0x85BC6E, "tile_decompress_lz"},
+    {0x85BC70, 0, 0, 0, 0x85BC9C, "tile_decompress_lz"},
+    {0x85BC9E, 1, 0, 2, 0x85BCA0, "tile_decompress_lz"},
+    {0x85BCA3, 0, 0, 4, 0x85BCA7, "tile_decompress_lz"},
+    {0x85BCA8, 0, rc_runOverlaps, 3, 0x85BCAE, "tile_decompress_lz"},
+    {0x85BCA9, 0, rc_runOverlaps | rc_runData, 1, 0x85BCA9, "tile_decompress_lz"},
+    {0x85BCAD, 0, rc_runOverlaps | rc_runData, 1, 0x85BCAD, "tile_decompress_lz"},
+    {0x85BCB1, 0, 0, 16, 0x85BCDE, "tile_decompress_lz"},
+    {0x85BCE1, 1, 0, 37, 0x85BD4D, "tile_decompress_lz"},
+    {0x85BD17, 0, 0, 37, 0x85BD83, "tile_decompress_lz"},
+    {0x85BD86, 1, 0, 34, 0x85BDE9, "tile_decompress_lz"},
+    {0x85BDB9, 0, 0, 17, 0x85BDE9, "tile_decompress_lz"},
+    {0x85BEA8, 0, 0, 0, 0x85BF26, "obj_reset_all"},
+    {0x85BF27, 0, 0, 0, 0x85BF45, "cam_reset"},
+    {0x85BF46, 0, 0, 0, 0x85BF65, "obj_clear_motion_all"},
+    {0x85BF66, 0, 0, 0, 0x85BFFE, "obj_load_gfx_set"},
+    {0x85C001, 0, 0, 0, 0x85C014, "obj_load_gfx_set"},
+    {0x85C015, 0, 0, 0, 0x85C06A, "obj_draw_pass"},
+    {0x85C06B, 0, 0, 0, 0x85C093, "obj_apply_pending_updates"},
+    {0x85C0AA, 0, 0, 0, 0x85C11D, "spr_draw_frame_and_grid"},
+    {0x85C11E, 0, 0, 0, 0x85C164, "spr_draw_frame"},
+    {0x85C165, 0, 0, 0, 0x85C1AA, "obj_load_frame_boxes"},
+    {0x85C1AB, 0, 0, 0, 0x85C1CC, "obj_scale_box_x"},
+    {0x85C1CD, 0, 0, 0, 0x85C1F6, "obj_scale_box_y"},
+    {0x85C1F7, 0, 0, 0, 0x85C217, "obj_store_frame_boxes"},
+    {0x85C218, 0, 0, 0, 0x85C309, "spr_draw_frame_list"},  // with its frame-list command handlers
+    {0x85C31E, 0, 0, 0, 0x85C3D9, "ftr_setup_first_player"},
+    {0x85C3DA, 0, 0, 0, 0x85C3FE, "ftr_create_first_player_object"},
+    {0x85C402, 0, 0, 2, 0x85C405, "ftr_create_first_player_object"},
+    {0x85C409, 0, 0, 17, 0x85C438, "ftr_create_second_player_object"},
+    {0x85C45C, 0, 0, 17, 0x85C47C, "script_select_kind_extra_anim"},
+    {0x85C47D, 0, 0, 17, 0x85C49D, "script_select_kind_anim"},  // entry script_select_slot_anim at $C47F
+    {0x85C526, 0, 0, 10, 0x85C53F, "ftr_start_idle_anim"},
+    {0x85C554, 0, 0, 35, 0x85C5A0, "data_kind_offset_mirrored"},  // and _other at $C573, shared tail
+    {0x85C629, 0, 0, 57, 0x85C6A7, "ftr_create_fighter_object"},
+    {0x85C6A8, 0, 0, 5, 0x85C6B3, "pal_set_object_palette"},
+    {0x85C6B4, 0, 0, 31, 0x85C704, "pal_choose_fighter_palette"},
+    {0x85C705, 0, 0, 13, 0x85C722, "obj_place_on_floor"},
+    {0x85C782, 0, 0, 6, 0x85C78F, "pal_set_kind_palette"},
+    {0x85C792, 0, 0, 43, 0x85C7FF, "spr_build_oam"},
+    {0x85C802, 0, 0, 0, 0x85C82A, "spr_build_oam"},
+    {0x85C857, 0, 0, 0, 0x85C8AB, "spr_oam_sub_slots"},  // three entries, one hide mask each
+    {0x85C8AC, 0, 0, 0, 0x85C8F6, "spr_oam_sub_slots_alt_scroll"},
+    {0x85C8F7, 0, 0, 0, 0x85C8FE, "spr_oam_object_in_stage_mode"},
+    {0x85C8FF, 0, 0, 0, 0x85C90E, "spr_oam_object_alt_scroll"},
+    {0x85C90F, 0, 0, 0, 0x85C93C, "spr_oam_place_alt_scroll"},
+    {0x85C93D, 0, 0, 0, 0x85C94C, "spr_oam_object"},
+    {0x85C94D, 0, 0, 0, 0x85C978, "spr_oam_place"},
+    {0x85C979, 0, 0, 0, 0x85CA9B, "spr_oam_write_pieces"},
+    {0x85CA9C, 0, 0, 0, 0x85CACF, "spr_oam_object_clipped"},
+    {0x85CAD0, 0, 0, 0, 0x85CBF6, "spr_oam_write_pieces_clipped"},
+    {0x85CBF7, 0, 0, 3, 0x85CBFE, "game_main_loop"},
+    {0x85CC02, 0, 0, 22, 0x85CC38, "game_main_loop"},
+    {0x85CC3A, 0, 0, 1, 0x85CC3A, "joy_call_event_handler"},
+    {0x85CC3D, 0, 0, 2, 0x85CC41, "game_main_loop"},
+    {0x85CCA3, 0, 0, 5, 0x85CCB0, "joy_event_spawn_process_a"},
+    {0x85CCB1, 0, 0, 5, 0x85CCBE, "joy_event_spawn_process_b"},
+    {0x85CCC6, 0, 0, 63, 0x85CD6F, "joy_event_check_sequences"},
+    {0x85CDA8, 0, 0, 33, 0x85CDEC, "joy_match_event_sequence"},
+    {0x85CDED, 0, 0, 93, 0x85CECF, "joy_event_button_handlers"},  // 32 entries and their group tails
+    {0x85CED1, 0, 0, 45, 0x85CF3A, "ftr_input_event"},
+    {0x85CF3E, 0, 0, 22, 0x85CF63, "joy_record_input_event"},
+    {0x85CF64, 0, 0, 2, 0x85CF67, "ftr_check_input_allowed_second"},
+    {0x85CF69, 0, 0, 13, 0x85CF85, "ftr_check_input_allowed"},
+    {0x85CF86, 0, 0, 26, 0x85CFBF, "boot_init_kernel"},
+    {0x85CFC0, 0, 0, 25, 0x85CFFF, "joy_post_input_events"},
+    {0x85D001, 0, 0, 4, 0x85D007, "joy_post_input_events"},
+    {0x85D00A, 0, 0, 17, 0x85D028, "joy_post_player_events"},
+    {0x85D029, 0, 0, 17, 0x85D047, "joy_push_input_events"},
+    {0x85D048, 0, 0, 16, 0x85D074, "ftr_match_winner_sequence"},
+    {0x85D076, 1, 0, 2, 0x85D077, "ftr_match_winner_sequence"},
+    {0x85D079, 0, 0, 3, 0x85D080, "ftr_match_winner_sequence"},
+    {0x85D099, 0, 0, 12, 0x85D0B9, "ftr_spawn_companion_process"},
+    {0x85D220, 0, 0, 8, 0x85D22C, "data_slot_table_word"},
     // -- end
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end
@@ -155,6 +235,8 @@ inline constexpr RcFact rc_facts_85[] = {
     {0x2177, rc_allModes, 267},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
+    {0x216f, 1, 102},           // the decompressor tail holds every mode-1 case of the window
+    {0x2172, rc_allModes, 441},  // OAM builder and OAM routines (438) plus the main loop's first three
     // -- end
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end
