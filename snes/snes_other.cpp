@@ -140,7 +140,7 @@ bool snes_loadRom(Snes* snes, const uint8_t* data, int length) {
     std::printf("Failed to load rom: not enough memory (%u bytes)\n", newLength);
     return false;
   }
-  // Mirror up to a power of two: each set bit of the length repeats the piece it stands for.
+  // Mirror up to a power of two: each set bit of the length repeats the block it stands for.
   std::memcpy(rom, data, length);
   uint32_t filled = uint32_t(length);
   for (uint32_t t = 1; filled < newLength; t <<= 1) {

@@ -15,8 +15,8 @@ struct SnesDeleter {
 };
 using SnesPtr = std::unique_ptr<Snes, SnesDeleter>;
 
-SnesPtr newConsole(const ConsoleImage& spec) {
-  SnesPtr snes(console_newSnes(console_buildImage(spec)));
+SnesPtr newConsole(const ConsoleImage& layout) {
+  SnesPtr snes(console_newSnes(console_buildImage(layout)));
   EXPECT_NE(snes, nullptr);
   return snes;
 }
@@ -74,10 +74,10 @@ TEST(BusMapping, RomBanksAndOpenBusOfEachMap) {
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ConsoleImage spec;
-    spec.map = c.map;
-    spec.size = c.size;
-    SnesPtr snes = newConsole(spec);
+    ConsoleImage layout;
+    layout.map = c.map;
+    layout.size = c.size;
+    SnesPtr snes = newConsole(layout);
     ASSERT_EQ(snes->cart->type, c.map);
     ASSERT_EQ(snes->cart->romSize, c.size);
     uint8_t marker = 0x11;
@@ -258,9 +258,9 @@ TEST(BusClock, FrameLengthByTimingInterlaceAndField) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "pal " << row.pal << " interlace " << row.interlace << " even "
                                     << row.evenFrame);
-    ConsoleImage spec;
-    spec.region = row.pal ? 2 : 1;
-    SnesPtr snes = newConsole(spec);
+    ConsoleImage layout;
+    layout.region = row.pal ? 2 : 1;
+    SnesPtr snes = newConsole(layout);
     Snes* s = snes.get();
     ASSERT_EQ(s->palTiming, row.pal);
     snes_write(s, 0x002133, row.interlace ? 0x01 : 0x00);

@@ -33,7 +33,7 @@ SnesPtr load(const std::vector<uint8_t>& image, std::string* printed = nullptr) 
 TEST(CartLoad, HeaderDetectionChoosesMapTimingAndBattery) {
   struct Row {
     const char* what;
-    ConsoleImage spec;
+    ConsoleImage layout;
     int type;
     uint32_t romSize;
     uint32_t ramSize;
@@ -41,14 +41,14 @@ TEST(CartLoad, HeaderDetectionChoosesMapTimingAndBattery) {
     const char* printed;
   };
   auto image = [](int map, uint32_t size, uint8_t chips, uint8_t ramCode, uint8_t region, bool copier) {
-    ConsoleImage spec;
-    spec.map = map;
-    spec.size = size;
-    spec.chips = chips;
-    spec.ramSizeCode = ramCode;
-    spec.region = region;
-    spec.copierHeader = copier;
-    return spec;
+    ConsoleImage layout;
+    layout.map = map;
+    layout.size = size;
+    layout.chips = chips;
+    layout.ramSizeCode = ramCode;
+    layout.region = region;
+    layout.copierHeader = copier;
+    return layout;
   };
   const Row rows[] = {
       {"LoROM", image(1, 0x20000, 0, 0, 1, false), 1, 0x20000, 0, false,
@@ -74,7 +74,7 @@ TEST(CartLoad, HeaderDetectionChoosesMapTimingAndBattery) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::string printed;
-    SnesPtr snes = load(console_buildImage(row.spec), &printed);
+    SnesPtr snes = load(console_buildImage(row.layout), &printed);
     ASSERT_NE(snes, nullptr);
     EXPECT_EQ(snes->cart->type, row.type);
     EXPECT_EQ(snes->cart->romSize, row.romSize);
@@ -122,9 +122,9 @@ TEST(CartLoad, PlausibilityScoreChoosesThePlace) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    ConsoleImage spec;
-    spec.size = 0x40000;
-    std::vector<uint8_t> image = row.header ? console_buildImage(spec) : std::vector<uint8_t>(spec.size, 0);
+    ConsoleImage layout;
+    layout.size = 0x40000;
+    std::vector<uint8_t> image = row.header ? console_buildImage(layout) : std::vector<uint8_t>(layout.size, 0);
     row.change(image);
     SnesPtr snes = load(image);
     ASSERT_NE(snes, nullptr);
@@ -147,9 +147,9 @@ TEST(CartLoad, MirroringRepeatsTheTail) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
-    ConsoleImage spec;
-    spec.size = row.size;
-    std::vector<uint8_t> image = console_buildImage(spec);
+    ConsoleImage layout;
+    layout.size = row.size;
+    std::vector<uint8_t> image = console_buildImage(layout);
     for (uint32_t i = 0x10000; i < row.size; i += 0x1001) image[i] = uint8_t(i * 13 + (i >> 12));
     SnesPtr snes = load(image);
     ASSERT_NE(snes, nullptr);
@@ -202,10 +202,10 @@ TEST(CartLoad, AnySizeLoadsOrFailsCleanly) {
 }
 
 TEST(CartLoad, LaterLoadReplacesImageAndBlanksBattery) {
-  ConsoleImage spec;
-  spec.chips = 2;
-  spec.ramSizeCode = 1;
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.chips = 2;
+  layout.ramSizeCode = 1;
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   snes_write(snes.get(), 0x700000, 0x42);
   ConsoleImage hi;
@@ -224,11 +224,11 @@ TEST(CartLoad, LaterLoadReplacesImageAndBlanksBattery) {
 // ---- Battery RAM on the bus ---------------------------------------------------------------
 
 TEST(CartBattery, LoRomRamBanksAndMasking) {
-  ConsoleImage spec;
-  spec.size = 0x400000;
-  spec.chips = 2;
-  spec.ramSizeCode = 5;  // 32 KiB: one bank's worth, so every bank shows the same RAM
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.size = 0x400000;
+  layout.chips = 2;
+  layout.ramSizeCode = 5;  // 32 KiB: one bank's worth, so every bank shows the same RAM
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   Snes* s = snes.get();
   snes_write(s, 0xF00010, 0xA1);
@@ -252,11 +252,11 @@ TEST(CartBattery, LoRomRamBanksAndMasking) {
 }
 
 TEST(CartBattery, LoRomLargeRamSpansBanks) {
-  ConsoleImage spec;
-  spec.size = 0x400000;
-  spec.chips = 2;
-  spec.ramSizeCode = 8;  // 256 KiB: eight banks of 32 KiB
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.size = 0x400000;
+  layout.chips = 2;
+  layout.ramSizeCode = 8;  // 256 KiB: eight banks of 32 KiB
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   snes_write(snes.get(), 0x7D7FFF, 0x11);
   EXPECT_EQ(snes->cart->ram[(13 << 15 | 0x7FFF) & 0x3FFFF], 0x11);
@@ -267,11 +267,11 @@ TEST(CartBattery, LoRomLargeRamSpansBanks) {
 }
 
 TEST(CartBattery, HiRomRamWindow) {
-  ConsoleImage spec;
-  spec.map = 2;
-  spec.chips = 2;
-  spec.ramSizeCode = 3;  // 8 KiB
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.map = 2;
+  layout.chips = 2;
+  layout.ramSizeCode = 3;  // 8 KiB
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   Snes* s = snes.get();
   snes_write(s, 0x206000, 0x5A);
@@ -287,12 +287,12 @@ TEST(CartBattery, HiRomRamWindow) {
 }
 
 TEST(CartBattery, ExHiRomRamWindow) {
-  ConsoleImage spec;
-  spec.map = 3;
-  spec.size = 0x410000;
-  spec.chips = 2;
-  spec.ramSizeCode = 1;  // 2 KiB
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.map = 3;
+  layout.size = 0x410000;
+  layout.chips = 2;
+  layout.ramSizeCode = 1;  // 2 KiB
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   snes_write(snes.get(), 0x006800, 0x77);
   EXPECT_EQ(snes->cart->ram[0], 0x77);
@@ -300,10 +300,10 @@ TEST(CartBattery, ExHiRomRamWindow) {
 }
 
 TEST(CartBattery, SaveAndLoadThroughTheFrontEndCalls) {
-  ConsoleImage spec;
-  spec.chips = 2;
-  spec.ramSizeCode = 1;
-  SnesPtr snes = load(console_buildImage(spec));
+  ConsoleImage layout;
+  layout.chips = 2;
+  layout.ramSizeCode = 1;
+  SnesPtr snes = load(console_buildImage(layout));
   ASSERT_NE(snes, nullptr);
   Snes* s = snes.get();
   ASSERT_EQ(snes_saveBattery(s, nullptr), 2048);

@@ -20,7 +20,7 @@ using SnesPtr = std::unique_ptr<Snes, SnesDeleter>;
 const uint8_t kPortValues[4] = {0xA0, 0xA1, 0xA2, 0xA3};
 
 struct Console {
-  ConsoleImage spec;
+  ConsoleImage layout;
   std::vector<uint8_t> image;
   SnesPtr snes;
 };
@@ -29,9 +29,9 @@ struct Console {
 // keep the values a test gives them, and the clock in the middle of a visible line.
 Console newConsole(std::initializer_list<std::pair<uint32_t, std::vector<uint8_t>>> romData = {}) {
   Console c;
-  c.image = console_buildImage(c.spec);
+  c.image = console_buildImage(c.layout);
   for (const auto& [adr, bytes] : romData) {
-    long at = console_romOffset(c.spec.map, adr);
+    long at = console_romOffset(c.layout.map, adr);
     for (size_t i = 0; i < bytes.size(); i++) c.image.at(at + i) = bytes[i];
   }
   c.snes.reset(console_newSnes(c.image));
@@ -148,9 +148,9 @@ TEST(Dma, AddressStepsAndCount) {
 }
 
 TEST(Dma, CountZeroMovesAWholeBankAndStaysInIt) {
-  ConsoleImage spec;
-  spec.map = 2;
-  std::vector<uint8_t> image = console_buildImage(spec);
+  ConsoleImage layout;
+  layout.map = 2;
+  std::vector<uint8_t> image = console_buildImage(layout);
   for (size_t i = 0x10000; i < 0x20000; i++) image[i] = uint8_t(i * 3 + (i >> 8));
   SnesPtr snes(console_newSnes(image));
   Snes* s = snes.get();

@@ -74,8 +74,8 @@ uint32_t get32(const Stream& s, size_t at) {
 // A small program that keeps the console busy: native mode, NMI and the automatic joypad read
 // on, a loop that counts and copies the joypad and HVBJOY into WRAM, and an NMI that runs a DMA
 // from ROM through the WRAM port.
-std::vector<uint8_t> busyImage(ConsoleImage spec = {}) {
-  std::vector<uint8_t> image = console_buildImage(spec);
+std::vector<uint8_t> busyImage(ConsoleImage layout = {}) {
+  std::vector<uint8_t> image = console_buildImage(layout);
   std::vector<uint8_t> code = {
       0x78,                    // SEI
       0x18, 0xFB,              // CLC; XCE
@@ -117,8 +117,8 @@ std::vector<uint8_t> busyImage(ConsoleImage spec = {}) {
       0x40,                    // RTI
   };
   code.insert(code.end(), handler.begin(), handler.end());
-  for (size_t i = 0; i < code.size(); i++) console_put(image, spec, uint32_t(0x008000 + i), {code[i]});
-  console_put(image, spec, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
+  for (size_t i = 0; i < code.size(); i++) console_put(image, layout, uint32_t(0x008000 + i), {code[i]});
+  console_put(image, layout, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
   return image;
 }
 
@@ -359,10 +359,10 @@ TEST(SaveState, StreamsOfAnotherCartridgeAreRefused) {
   battery.ramSizeCode = 1;
   SnesPtr target = newConsole(busyImage());
   const Stream before = save(target.get());
-  for (const ConsoleImage& spec : {hi, big, battery}) {
-    SCOPED_TRACE(testing::Message() << "map " << spec.map << " size " << spec.size << " ram code "
-                                    << int(spec.ramSizeCode));
-    SnesPtr other = newConsole(busyImage(spec));
+  for (const ConsoleImage& layout : {hi, big, battery}) {
+    SCOPED_TRACE(testing::Message() << "map " << layout.map << " size " << layout.size << " ram code "
+                                    << int(layout.ramSizeCode));
+    SnesPtr other = newConsole(busyImage(layout));
     EXPECT_FALSE(tryLoad(target.get(), save(other.get())));
     EXPECT_EQ(save(target.get()), before);
   }

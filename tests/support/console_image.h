@@ -21,14 +21,14 @@ struct ConsoleImage {
   const char* title = "CONSOLE TEST";
 };
 
-std::vector<uint8_t> console_buildImage(const ConsoleImage& spec);
+std::vector<uint8_t> console_buildImage(const ConsoleImage& layout);
 
 // Image offset (copier header not counted) that the cartridge maps at CPU address adr, or -1
 // where the address is not ROM under the map.
 long console_romOffset(int map, uint32_t adr);
 
 // Writes bytes at the ROM behind CPU address adr (consecutive image bytes).
-void console_put(std::vector<uint8_t>& image, const ConsoleImage& spec, uint32_t adr,
+void console_put(std::vector<uint8_t>& image, const ConsoleImage& layout, uint32_t adr,
                  std::initializer_list<uint8_t> bytes);
 
 // A console with the image loaded (hard reset done), or null when the loader refused it.
