@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "snes/snes.h"
+#include "tests/support/console_image.h"
 #include "src/lan.h"
 #include "src/netplay.h"
 
@@ -39,25 +40,6 @@ bool standInLoad(Snes* snes, const uint8_t* data, int size) {
   return true;
 }
 
-// 32 KiB: reset vector $8000 -> SEI; CLC; XCE; BRA self.
-std::vector<uint8_t> tinyImage() {
-  std::vector<uint8_t> rom(0x8000, 0);
-  const uint8_t code[] = {0x78, 0x18, 0xFB, 0x80, 0xFE};
-  std::memcpy(rom.data(), code, sizeof(code));
-  std::memcpy(rom.data() + 0x7FC0, "NETTEST IMAGE        ", 21);
-  rom[0x7FD5] = 0x20;
-  rom[0x7FD7] = 0x05;
-  rom[0x7FFC] = 0x00;
-  rom[0x7FFD] = 0x80;
-  uint16_t sum = 0;
-  for (uint8_t b : rom) sum += b;
-  rom[0x7FDC] = ~sum & 0xFF;
-  rom[0x7FDD] = (~sum >> 8) & 0xFF;
-  rom[0x7FDE] = sum & 0xFF;
-  rom[0x7FDF] = sum >> 8;
-  return rom;
-}
-
 long long nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -70,9 +52,10 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
 }  // namespace
 
 Snes* net_test_console(uint8_t seed) {
-  Snes* snes = snes_init();
-  std::vector<uint8_t> image = tinyImage();
-  snes_loadRom(snes, image.data(), static_cast<int>(image.size()));
+  ConsoleImage layout;
+  layout.title = "NETPLAY TEST";
+  Snes* snes = console_newSnes(console_buildImage(layout));
+  if (!snes) snes = snes_init();
   uint32_t x = seed * 2654435761u + 1;
   for (uint8_t& b : snes->ram) {
     x = x * 1103515245u + 12345u;
