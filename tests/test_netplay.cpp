@@ -10,6 +10,7 @@
 #include "snes/snes.h"
 #include "src/lan.h"
 #include "src/netplay.h"
+#include "tests/support/console_image.h"
 #include "tests/support/net_pair.h"
 #include "tests/support/net_peer.h"
 
@@ -187,6 +188,63 @@ TEST_F(Lockstep, ListeningOnATakenPortFails) {
   EXPECT_NE(out.find("online: cannot listen on port " + std::to_string(host_->port) + " (error "),
             std::string::npos);
   EXPECT_EQ(other->state, NET_OFF);
+}
+
+// An image whose code folds both joypads into work RAM as fast as it can: any difference in
+// the masks or in the machine shows in the RAM hash.
+std::vector<uint8_t> joypadImage() {
+  ConsoleImage layout;
+  layout.title = "LOCKSTEP TEST";
+  std::vector<uint8_t> image = console_buildImage(layout);
+  console_put(image, layout, 0x008000,
+              {0x78, 0x18, 0xFB,         // SEI; CLC; XCE
+               0xA9, 0x01, 0x8D, 0x00, 0x42,  // LDA #$01; STA $4200 (joypad auto-read on)
+               0xAD, 0x18, 0x42,         // loop: LDA $4218 (player 1)
+               0x4D, 0x10, 0x00,         // EOR $0010
+               0x8D, 0x10, 0x00,         // STA $0010
+               0xAD, 0x1A, 0x42,         // LDA $421A (player 2)
+               0x6D, 0x11, 0x00,         // ADC $0011
+               0x8D, 0x11, 0x00,         // STA $0011
+               0xEE, 0x12, 0x00,         // INC $0012
+               0x80, 0xE8});             // BRA loop
+  return image;
+}
+
+void runConsoleFrame(Snes* s, uint32_t, uint16_t p1, uint16_t p2, bool) {
+  for (int b = 0; b < 12; b++) {
+    snes_setButtonState(s, 1, b, (p1 >> b) & 1);
+    snes_setButtonState(s, 2, b, (p2 >> b) & 1);
+  }
+  snes_runFrame(s);
+}
+
+TEST_F(Lockstep, TwoEmulatedConsolesStayInStep) {
+  std::vector<uint8_t> image = joypadImage();
+  snes_free(hs_);
+  snes_free(gs_);
+  hs_ = console_newSnes(image);
+  gs_ = console_newSnes(image);
+  ASSERT_TRUE(hs_ && gs_);
+  if (snes_saveState(hs_, nullptr) <= 0) GTEST_SKIP() << "the console core cannot save its state";
+  Snes* probe = console_newSnes(image);
+  runConsoleFrame(probe, 0, 0, 0, true);
+  runConsoleFrame(probe, 1, 0, 0, true);
+  bool runs = probe->ram[0x12] != 0;
+  snes_free(probe);
+  if (!runs) GTEST_SKIP() << "the console does not run the image's code yet";
+  net_save_state = snes_saveState;
+  net_load_state = snes_loadState;
+  ASSERT_TRUE(net_host_listen(host_.get(), 0, 4));
+  for (uint32_t f = 0; f < 30; f++) runConsoleFrame(hs_, f, static_cast<uint16_t>(f * 37), 0, true);  // alone
+  uint32_t before = net_ram_hash(hs_);
+  ASSERT_TRUE(net_connect_pair(host_.get(), hs_, guest_.get(), gs_));
+  EXPECT_EQ(net_ram_hash(gs_), before) << "the guest starts from the host's machine of now";
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 250, sideMask, runConsoleFrame));
+  EXPECT_NE(net_ram_hash(hs_), before) << "the game reacted to the masks";
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  EXPECT_EQ(host_->desyncs, 0u);
+  EXPECT_EQ(guest_->desyncs, 0u);
+  EXPECT_EQ(host_->hash_frame, 240u);
 }
 
 TEST(NetHash, IsFnv1aOverTheWholeWorkRam) {
