@@ -206,7 +206,7 @@ std::vector<uint8_t> joypadImage() {
                0x6D, 0x11, 0x00,         // ADC $0011
                0x8D, 0x11, 0x00,         // STA $0011
                0xEE, 0x12, 0x00,         // INC $0012
-               0x80, 0xE8});             // BRA loop
+               0x80, 0xE9});             // BRA loop
   return image;
 }
 
