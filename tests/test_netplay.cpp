@@ -197,16 +197,17 @@ std::vector<uint8_t> joypadImage() {
   layout.title = "LOCKSTEP TEST";
   std::vector<uint8_t> image = console_buildImage(layout);
   console_put(image, layout, 0x008000,
-              {0x78, 0x18, 0xFB,         // SEI; CLC; XCE
+              {0x78, 0x18, 0xFB,              // SEI; CLC; XCE
                0xA9, 0x01, 0x8D, 0x00, 0x42,  // LDA #$01; STA $4200 (joypad auto-read on)
-               0xAD, 0x18, 0x42,         // loop: LDA $4218 (player 1)
-               0x4D, 0x10, 0x00,         // EOR $0010
-               0x8D, 0x10, 0x00,         // STA $0010
-               0xAD, 0x1A, 0x42,         // LDA $421A (player 2)
-               0x6D, 0x11, 0x00,         // ADC $0011
-               0x8D, 0x11, 0x00,         // STA $0011
-               0xEE, 0x12, 0x00,         // INC $0012
-               0x80, 0xE9});             // BRA loop
+               0xC2, 0x20,                    // REP #$20: whole joypad words
+               0xAD, 0x18, 0x42,              // loop: LDA $4218 (player 1)
+               0x4D, 0x10, 0x00,              // EOR $0010
+               0x8D, 0x10, 0x00,              // STA $0010
+               0xAD, 0x1A, 0x42,              // LDA $421A (player 2)
+               0x6D, 0x12, 0x00,              // ADC $0012
+               0x8D, 0x12, 0x00,              // STA $0012
+               0xEE, 0x14, 0x00,              // INC $0014
+               0x80, 0xE9});                  // BRA loop
   return image;
 }
 
@@ -229,7 +230,7 @@ TEST_F(Lockstep, TwoEmulatedConsolesStayInStep) {
   Snes* probe = console_newSnes(image);
   runConsoleFrame(probe, 0, 0, 0, true);
   runConsoleFrame(probe, 1, 0, 0, true);
-  bool runs = probe->ram[0x12] != 0;
+  bool runs = probe->ram[0x14] != 0 || probe->ram[0x15] != 0;
   snes_free(probe);
   if (!runs) GTEST_SKIP() << "the console does not run the image's code yet";
   net_save_state = snes_saveState;
