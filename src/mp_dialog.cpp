@@ -91,7 +91,7 @@ static void joinTimer(mp_dlg* d) {
   d->nlines = 0;
   d->sel = -1;
   for (int i = 0; i < n; i++) {
-    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%s  -  %s%s  -  %d of %d players", now[i].name, now[i].addr,
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %.31s%s  -  %d of %d players", now[i].name, now[i].addr,
                   now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
     found[i] = now[i];
   }
@@ -243,10 +243,12 @@ int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastho
     gui = &own;
   }
   mp_gui_activate(gui);
+  gui->text = true;
   mp_dlg d;
   mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
   int result = runModal(&d, gui, win ? win : view.window);
   if (d.resource == MP_DLG_JOIN) lan_listen_stop();
+  gui->text = false;
   if (gui == &own) {
     mp_gui_close(&own);
     SDL_DestroyRenderer(ren);

@@ -14,6 +14,8 @@ static int watchers = 0;
 
 // Window input reaches the interface as SDL queues it, whoever drains the queue.
 static int feed(void*, SDL_Event* e) {
+  // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
+  if (e->type == SDL_TEXTINPUT && !(active && active->text)) return 0;
   if (active && active->win) {
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(active->ctx);

@@ -12,6 +12,9 @@ static void settle() {
 }
 
 int mp_pick_with_desktop(char* out, int n) {
+  static bool started = false;
+  if (!started) gtk_disable_setlocale();  // the program's number formats stay as they are
+  started = true;
   if (!gtk_init_check(nullptr, nullptr)) {
     std::printf("window: no file chooser available (no desktop session)\n");
     return 0;

@@ -109,6 +109,7 @@ struct mp_gui {
   ImGuiContext* ctx;
   SDL_Window* win;
   SDL_Renderer* ren;
+  bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
