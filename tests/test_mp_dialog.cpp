@@ -250,6 +250,35 @@ TEST_F(Dialogs, AModalHostDialogReturnsTheConfirmedChoice) {
   EXPECT_GE(turns, 3);
 }
 
+TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
+  SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_TRUE(win && ren);
+  SDL_RenderSetLogicalSize(ren, 512, 448);
+  mp_handle bar = mp_attach(win, 0);
+  ASSERT_NE(bar, nullptr);
+  SDL_Event plugged = {};
+  plugged.type = SDL_CONTROLLERDEVICEADDED;
+  SDL_PushEvent(&plugged);
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 4) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(bar, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.mode, MP_HOST);
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(ren, &lw, &lh);
+  EXPECT_EQ(lw, 512);
+  EXPECT_EQ(lh, 448);
+  SDL_Event e;
+  EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED), 1)
+      << "what the game handles waits for it in the queue";
+  mp_render(bar);  // the bar draws on as before
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+}
+
 TEST_F(Dialogs, AModalJoinDialogPollsDiscoveryAndCancelsOnQuit) {
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
