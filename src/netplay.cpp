@@ -284,7 +284,7 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
     n->their_hash_frame[slot] = f;
     n->their_hash[slot] = get32(p + 4);
     n->their_last_hash = f;
-  } else if (type == MSG_BYE) {
+  } else if (type == MSG_BYE && len == 0) {
     lose(n, "partner left");
   }
   // Any other type, or a known type with another length, is skipped.

@@ -121,7 +121,7 @@ TEST_F(Protocol, MessagesOfAnotherLengthOrTypeAreSkipped) {
   runFreeFrames();
   std::vector<uint8_t> bytes;
   for (const auto& m : {net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0)), net_frame(MSG_HASH, {1, 2, 3}),
-                        net_frame(9, {1, 2, 3}), net_frame(0, {}), net_frame(MSG_HELLO, std::vector<uint8_t>(12, 0)),
+                        net_frame(9, {1, 2, 3}), net_frame(0, {}), net_frame(MSG_BYE, {1}), net_frame(MSG_HELLO, std::vector<uint8_t>(12, 0)),
                         net_frame(MSG_STATE, std::vector<uint8_t>(2000, 7)), net_input(kDelay, 0x0777)})
     bytes.insert(bytes.end(), m.begin(), m.end());
   ASSERT_TRUE(net_peer_send(peer_, bytes));
