@@ -33,9 +33,19 @@ void net_close_socket(net_socket* s) {
   *s = NET_NO_SOCKET;
 }
 
-bool net_set_nodelay(net_socket s) {
+bool net_tune_connection(net_socket s) {
   int one = 1;
-  return setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0;
+  bool ok = setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0;
+  // A partner whose PC is gone (not one that merely pauses: its system still answers) is
+  // found within about 15 s, so a held frame cannot wait on it forever.
+  int idle = 5, interval = 2, count = 3;
+  unsigned userTimeout = 15000;
+  setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count));
+  setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof(userTimeout));
+  return ok;
 }
 
 static int remaining(uint64_t deadline) {

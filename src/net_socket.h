@@ -13,7 +13,8 @@ uint64_t net_ticks();  // milliseconds, monotonic
 net_socket net_tcp_socket();
 net_socket net_udp_socket();
 void net_close_socket(net_socket* s);
-bool net_set_nodelay(net_socket s);
+// Small messages leave at once; a vanished partner is noticed by the system.
+bool net_tune_connection(net_socket s);
 
 // Sends all of buf, retrying a send that would block every 1 ms until deadline (net_ticks).
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline);

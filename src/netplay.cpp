@@ -176,7 +176,7 @@ bool net_host_poll(Net* n, Snes* snes) {
   lan_announce(n->port, 2, 1);
   net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (c < 0) return false;
-  net_set_nodelay(c);
+  net_tune_connection(c);
   if (const char* why = check_hello(c)) {
     std::printf("online: rejected a connection (%s)\n", why);
     net_close_socket(&c);
@@ -228,7 +228,7 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
     net_close_socket(&s);
     return false;
   }
-  net_set_nodelay(s);
+  net_tune_connection(s);
 
   static const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)";
   static const char kNoLoad[] = "online: could not load the host's game state";
