@@ -111,7 +111,7 @@ bool dsp_stateValid(const Dsp* dsp) {
   if (dsp->firBufferIndex > 7 || dsp->noiseRate > 31 || dsp->counter > 30720) return false;
   for (const DspChannel& c : dsp->channel) {
     if (c.bufferOffset != 0 && c.bufferOffset != 4 && c.bufferOffset != 8) return false;
-    if (c.blockOffset > 7 || (c.blockOffset & 1) == 0) return false;
+    if (c.blockOffset > 8) return false;  // even offsets occur before a voice's first key-on
     if (c.startDelay > 5 || c.adsrState > 3 || c.gainMode > 3) return false;
     for (uint8_t rate : c.adsrRates)
       if (rate > 31) return false;
