@@ -64,7 +64,7 @@ bool evalExpr(const std::string& text, SpcAsmState* st, int* value, bool* usesLa
     } else if (isLabelChar(s[i])) {
       size_t j = i;
       while (i < s.size() && isLabelChar(s[i])) i++;
-      std::string name = s.substr(j, i - j);
+      std::string name = upper(s.substr(j, i - j));
       *usesLabel = true;
       auto it = st->labels.find(name);
       if (it != st->labels.end()) term = it->second;
