@@ -12,20 +12,13 @@
 #include "snes/spc.h"
 #include "snes/statehandler.h"
 #include "tests/support/asm_spc700.h"
+#include "tests/support/spc_console.h"
 #include "tests/support/spc_ipl.h"
 
 namespace {
 
-class ApuTest : public ::testing::Test {
+class ApuTest : public SpcConsoleTest {
  protected:
-  Snes* snes = nullptr;
-  Apu* apu = nullptr;
-  void SetUp() override {
-    snes = snes_init();
-    apu = snes->apu;
-    apu_reset(apu);
-  }
-  void TearDown() override { snes_free(snes); }
   void cycles(int n) {
     for (int k = 0; k < n; k++) apu_cycle(apu);
   }

@@ -10,25 +10,21 @@
 #include "snes/dsp.h"
 #include "snes/snes.h"
 #include "snes/statehandler.h"
+#include "tests/support/spc_console.h"
 
 namespace {
 
 constexpr uint16_t kDir = 0x0200;     // sample directory (DIR = $02)
 constexpr uint16_t kSample = 0x0300;  // first BRR block
 
-class DspTest : public ::testing::Test {
+class DspTest : public SpcConsoleTest {
  protected:
-  Snes* snes = nullptr;
-  Apu* apu = nullptr;
   Dsp* dsp = nullptr;
 
   void SetUp() override {
-    snes = snes_init();
-    apu = snes->apu;
-    apu_reset(apu);
+    SpcConsoleTest::SetUp();
     dsp = apu->dsp;
   }
-  void TearDown() override { snes_free(snes); }
 
   void reg(uint8_t adr, uint8_t val) { dsp_write(dsp, adr, val); }
   void poke(uint16_t adr, std::initializer_list<uint8_t> bytes) {

@@ -24,6 +24,19 @@ class SpcTest : public ::testing::Test {
     spc = bus->spc;
   }
   void TearDown() override { spcFlatBus_free(bus); }
+  // Zero memory and registers, no reset pending, the trace empty.
+  void clear() {
+    std::memset(bus->ram, 0, sizeof bus->ram);
+    spc_reset(spc, true);
+    spc->resetWanted = false;
+    bus->cycles.clear();
+  }
+  // Places one opcode with zero operands at $0400 on a cleared machine.
+  void placeOpcode(int op) {
+    clear();
+    spc->pc = 0x0400;
+    bus->ram[0x0400] = uint8_t(op);
+  }
   // Assembles source at adr, points pc at it and clears the trace.
   void load(const std::string& source, uint16_t adr = 0x0400) {
     std::vector<uint8_t> code = spcAsmBytes(source, adr);
@@ -90,11 +103,7 @@ const uint8_t kCyclesFromZero[256] = {
 
 TEST_F(SpcTest, EveryOpcodeTakesItsCycleCount) {
   for (int op = 0; op < 256; op++) {
-    std::memset(bus->ram, 0, sizeof bus->ram);
-    spc_reset(spc, true);
-    spc->resetWanted = false;
-    spc->pc = 0x0400;
-    bus->ram[0x0400] = uint8_t(op);
+    placeOpcode(op);
     EXPECT_EQ(spcFlatBus_step(bus), kCyclesFromZero[op])
         << std::hex << "opcode $" << op << " " << spc_opInfo[op].mnemonic << " " << spc_opInfo[op].operands;
   }
@@ -124,7 +133,7 @@ const BranchCase kBranchCases[] = {
 TEST_F(SpcTest, BranchesCostTwoMoreCyclesWhenTaken) {
   for (const BranchCase& c : kBranchCases) {
     SCOPED_TRACE(std::string(c.source) + " with $" + std::to_string(c.memory));
-    std::memset(bus->ram, 0, sizeof bus->ram);
+    clear();
     load(std::string(c.source) + "\nnop\nnop\ntarget: nop");
     spc_setFlags(spc, c.psw);
     spc->a = c.a;
@@ -147,11 +156,7 @@ bool isFlowOpcode(const SpcOpInfo& info) {
 TEST_F(SpcTest, OpcodeTableLengthsMatchWhatTheInterpreterFetches) {
   for (int op = 0; op < 256; op++) {
     if (isFlowOpcode(spc_opInfo[op])) continue;
-    std::memset(bus->ram, 0, sizeof bus->ram);
-    spc_reset(spc, true);
-    spc->resetWanted = false;
-    spc->pc = 0x0400;
-    bus->ram[0x0400] = uint8_t(op);
+    placeOpcode(op);
     spcFlatBus_step(bus);  // zero operands: every branch lands on the next instruction
     EXPECT_EQ(spc->pc, 0x0400 + spc_opLength(uint8_t(op)))
         << std::hex << "opcode $" << op << " " << spc_opInfo[op].mnemonic;
@@ -458,9 +463,7 @@ const SpcEdgeCase kEdgeCases[] = {
 TEST_F(SpcTest, OperationEdgeCases) {
   for (const SpcEdgeCase& c : kEdgeCases) {
     SCOPED_TRACE(c.name);
-    std::memset(bus->ram, 0, sizeof bus->ram);
-    spc_reset(spc, true);
-    spc->resetWanted = false;
+    clear();
     load(c.source);
     c.setup(spc, bus->ram);
     spcFlatBus_step(bus);
@@ -471,8 +474,7 @@ TEST_F(SpcTest, OperationEdgeCases) {
 TEST_F(SpcTest, SleepAndStopLeaveOnlyWaitingIdleCycles) {
   for (const char* source : {"sleep", "stop"}) {
     SCOPED_TRACE(source);
-    spc_reset(spc, true);
-    spc->resetWanted = false;
+    clear();
     load(source);
     EXPECT_EQ(spcFlatBus_step(bus), 3);
     EXPECT_TRUE(spc->stopped);
