@@ -185,7 +185,7 @@ static void dsp_handleGain(Dsp* dsp, DspChannel* c) {
   int newGain;
   int rate;
   if (!c->useGain) {
-    rate = c->adsrRates[c->adsrState];
+    rate = c->adsrRates[c->adsrState & 3];
     if (c->adsrState == 0) newGain = gain + (rate == 31 ? 1024 : 32);
     else newGain = gain - (((gain - 1) >> 8) + 1);
   } else if (c->directGain) {

@@ -193,7 +193,7 @@ const EnvelopeCase kEnvelopeCases[] = {
     {"decay rate 30 to sustain level 6, sustain rate 0", 0xFF, 0xC0, 0x00, 0, 64, 0x707, 2, true},
 };
 
-TEST_F(DspTest, EnvelopesReachTheirLevelsInTheSpecifiedSteps) {
+TEST_F(DspTest, EnvelopesReachTheirLevelsInTheirStepCounts) {
   for (const EnvelopeCase& c : kEnvelopeCases) {
     SCOPED_TRACE(c.name);
     TearDown();

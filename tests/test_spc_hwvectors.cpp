@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -19,7 +20,17 @@ namespace {
 struct HwState {
   std::map<std::string, int> regs;  // A, X, Y, P, SP
   std::vector<std::pair<int, int>> memory;
+  bool ok = true;  // every field parsed
 };
+
+bool parseHex(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 16);
+  if (*end != '\0' || v < 0 || v > 0xFFFF) return false;
+  *value = int(v);
+  return true;
+}
 
 struct HwTest {
   std::string name;
@@ -41,11 +52,14 @@ HwState parseState(const std::string& text) {
     if (j < text.size() && text[j] == '$') j++;
     size_t end = text.find(' ', j);
     if (end == std::string::npos) end = text.size();
-    int value = int(std::stol(text.substr(j, end - j), nullptr, 16));
-    if (key.size() > 3 && key[0] == '(' && key[1] == '$')
-      st.memory.push_back({int(std::stol(key.substr(2, key.size() - 3), nullptr, 16)), value});
-    else
+    int value = 0, adr = 0;
+    st.ok = st.ok && parseHex(text.substr(j, end - j), &value);
+    if (key.size() > 3 && key[0] == '(' && key[1] == '$') {
+      st.ok = st.ok && parseHex(key.substr(2, key.size() - 3), &adr);
+      st.memory.push_back({adr, value});
+    } else {
       st.regs[key] = value;
+    }
     i = end;
   }
   return st;
@@ -93,7 +107,11 @@ TEST(SpcHardwareVectors, InstructionsGiveTheVerifiedResults) {
     }
     SpcAsmOutput code;
     std::string diff;
-    if (!spcAsm(t.instruction, kCodeAddress, &code)) {
+    bool complete = t.input.ok && t.expected.ok;
+    for (const char* reg : {"A", "X", "Y", "P"}) complete = complete && t.input.regs.count(reg);
+    if (!complete) {
+      diff = " cannot read the listing's registers or memory";
+    } else if (!spcAsm(t.instruction, kCodeAddress, &code)) {
       diff = " cannot assemble: " + code.error;
     } else {
       apu_reset(apu);

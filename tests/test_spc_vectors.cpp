@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "snes/spc.h"
 #include "snes/spc_optable.h"
@@ -69,6 +70,28 @@ std::vector<ExpectedCycle> expectedCycles(int opcode, const SpcJson& test) {
   // SLEEP and STOP are recorded with spurious extra cycles after their own three.
   if ((opcode == 0xEF || opcode == 0xFF) && out.size() > 3) out.resize(3);
   return out;
+}
+
+// The fields a vector must carry, so that a damaged file fails with a message, not a crash.
+bool wellFormed(const SpcJson& test) {
+  for (const char* part : {"initial", "final"}) {
+    const SpcJson* regs = test.get(part);
+    if (!regs || regs->type != SpcJson::Object) return false;
+    for (const char* key : {"pc", "a", "x", "y", "sp", "psw"}) {
+      const SpcJson* v = regs->get(key);
+      if (!v || v->type != SpcJson::Number) return false;
+    }
+    const SpcJson* ram = regs->get("ram");
+    if (!ram || ram->type != SpcJson::Array) return false;
+    for (const SpcJson& entry : ram->items)
+      if (entry.items.size() != 2 || entry.items[0].type != SpcJson::Number) return false;
+  }
+  const SpcJson* cycles = test.get("cycles");
+  if (!cycles || cycles->type != SpcJson::Array) return false;
+  for (const SpcJson& c : cycles->items)
+    if (c.items.size() != 3 || c.items[2].type != SpcJson::String) return false;
+  const SpcJson* name = test.get("name");
+  return name && name->type == SpcJson::String;
 }
 
 void loadRegisters(Spc* spc, const SpcJson& regs) {
@@ -148,6 +171,11 @@ TEST(SpcVectors, EveryOpcodeMatchesRegistersMemoryAndCycles) {
       continue;
     }
     for (const SpcJson& test : file.items) {
+      if (!wellFormed(test)) {
+        ADD_FAILURE() << name + 1 << ": a vector lacks its registers, memory or cycles";
+        failed++;
+        continue;
+      }
       std::vector<ExpectedCycle> cycles = expectedCycles(opcode, test);
       std::string diff = runVector(bus, test, cycles);
       const SpcVectorDeviation* deviation = diff.empty() ? nullptr : findDeviation(opcode, test);
