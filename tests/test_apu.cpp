@@ -67,6 +67,20 @@ loop:   bra loop
   EXPECT_EQ(apu->outPorts[0], 255 - 0x10);
 }
 
+TEST_F(ApuTest, MainBusPortReadCatchesTheSoundUnitUp) {
+  snes_reset(snes, true);
+  snes_runCycles(snes, 100000);  // owes the unit about 4770 cycles; nothing has run yet
+  EXPECT_EQ(apu->cycles, 0u);
+  double owed = snes->apuCatchupCycles;
+  EXPECT_EQ(snes_readBBus(snes, 0x40), 0xAA);  // the boot ROM cleared page 0 and signalled
+  EXPECT_EQ(snes_readBBus(snes, 0x41), 0xBB);
+  EXPECT_GE(double(apu->cycles), owed - 1);
+  EXPECT_LT(snes->apuCatchupCycles, 1.0);     // only the fraction is left owing
+  EXPECT_GT(snes->apuCatchupCycles, -12.0);  // paid up to within one instruction
+  snes_writeBBus(snes, 0x40, 0xCC);
+  EXPECT_EQ(apu->inPorts[0], 0xCC);
+}
+
 TEST_F(ApuTest, ResetStartsTheSoundCpuInTheBootRom) {
   EXPECT_EQ(apu_runCycles(apu, 1), 8);  // the reset sequence: 5 reads, an idle, the vector
   EXPECT_EQ(apu->spc->pc, 0xFFC0);
