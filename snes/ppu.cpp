@@ -685,8 +685,9 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
         continue;
       }
       int pixel = ppu_mode7Dot(ppu, x);
-      if (l == 0) out[x] = pixel > 0 ? uint16_t(pixel) : 0;
-      else out[x] = (pixel & 0x7F) > 0 ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
+      if (pixel < 0) out[x] = 0;
+      else if (l == 0) out[x] = uint16_t(pixel);
+      else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
     }
     return;
   }

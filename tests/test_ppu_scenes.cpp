@@ -61,6 +61,8 @@ void solidSpriteTiles(PpuRig& t, uint16_t adr = 0) {
   for (int n = 0; n < 256; n++) t.solidTile(uint16_t(adr + n * 16), 4, 1);
 }
 
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
 void runScene(const Scene& s) {
   PpuRig t;
   s.setup(t);
@@ -656,6 +658,15 @@ std::vector<Scene> mode7Scenes() {
   out.push_back({"ExtBgHighUnderObj2", extBg(0x85, 2), {{1, 0, 129}}});
   out.push_back({"ExtBgLowUnderObj0", extBg(0x05, 0), {{1, 0, 129}, {1, 8, 5}}});
   out.push_back({"ExtBgPriorityBitOnlyIsTransparent", extBg(0x80, 0), {{1, 8, 0}}});
+  // Outside the large field without fill, BG2 is transparent too: the sprite and then the
+  // backdrop show from dot 4 on (horizontal offset 1020).
+  Scene outside{"ExtBgOutsideLargeField", nullptr, {{1, 0, 5}, {1, 4, 129}, {1, 8, 0}}};
+  outside.setup = [extBg](PpuRig& t) {
+    extBg(0x85, 0)(t);
+    t.w2(0x0D, 1020);
+    t.w(0x1A, 0x80);
+  };
+  out.push_back(outside);
   return out;
 }
 
