@@ -77,9 +77,12 @@ struct LineScreen {
 
 struct LineWork {
   int row;  // table row
+  bool colourWindowUsed;
   LineScreen screen[2];
   uint16_t bg[2][4][256];
   uint8_t window[6][256];
+  uint16_t value[2][256];  // per screen and dot: colour value of the front layer
+  uint8_t code[2][256];    // and its code
 };
 
 inline int sext13(int v) { return ((v & 0x1FFF) ^ 0x1000) - 0x1000; }
@@ -628,6 +631,32 @@ bool ppu_getWindowState(const Ppu* ppu, int layer, int x) {
   }
 }
 
+// The same test for a whole line at once: in1 / in2 mark the dots each window covers.
+static void ppu_windowLine(const Ppu* ppu, int layer, const uint8_t* in1, const uint8_t* in2,
+                           uint8_t* out) {
+  const WindowLayer& w = ppu->windowLayer[layer];
+  uint8_t inv1 = w.window1inversed, inv2 = w.window2inversed;
+  if (!w.window1enabled && !w.window2enabled) {
+    std::memset(out, 0, 256);
+  } else if (!w.window2enabled) {
+    for (int x = 0; x < 256; x++) out[x] = in1[x] ^ inv1;
+  } else if (!w.window1enabled) {
+    for (int x = 0; x < 256; x++) out[x] = in2[x] ^ inv2;
+  } else {
+    switch (w.maskLogic & 3) {
+      case 0: for (int x = 0; x < 256; x++) out[x] = (in1[x] ^ inv1) | (in2[x] ^ inv2); break;
+      case 1: for (int x = 0; x < 256; x++) out[x] = (in1[x] ^ inv1) & (in2[x] ^ inv2); break;
+      case 2: for (int x = 0; x < 256; x++) out[x] = in1[x] ^ inv1 ^ in2[x] ^ inv2; break;
+      default: for (int x = 0; x < 256; x++) out[x] = (in1[x] ^ inv1 ^ in2[x] ^ inv2) ^ 1; break;
+    }
+  }
+}
+
+static void ppu_windowSpan(uint8_t left, uint8_t right, uint8_t* in) {
+  std::memset(in, 0, 256);
+  if (left <= right) std::memset(in + left, 1, right - left + 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Backgrounds
 
@@ -669,6 +698,45 @@ void ppu_handleOPT(const Ppu* ppu, int layer, int y, int* lx, int* ly) {
   if (v & valid) *ly = y + (v & 0x3FF);
 }
 
+namespace {
+
+// What a background line keeps fixed while its dots are fetched.
+struct BgGeometry {
+  const BgLayer* bg;
+  int depth;
+  bool wide, tall;
+  int paletteShift, paletteAdd;
+};
+
+// The eight dots of the tile row at (X, Y), X and Y within 0-1023: byte j of the result is the
+// pixel of dot (X & ~7) + j; *base receives the palette part and the priority bit.
+inline uint64_t ppu_fetchSliver(const Ppu* ppu, const BgGeometry& g, int X, int Y,
+                                uint16_t* base) {
+  const BgLayer& bg = *g.bg;
+  int tileBitsX = g.wide ? 4 : 3, tileBitsY = g.tall ? 4 : 3;
+  uint16_t mapAdr = bg.tilemapAdr + (((Y >> tileBitsY) & 31) << 5) + ((X >> tileBitsX) & 31);
+  if ((X & (g.wide ? 0x200 : 0x100)) && bg.tilemapWider) mapAdr += 0x400;
+  if ((Y & (g.tall ? 0x200 : 0x100)) && bg.tilemapHigher) mapAdr += bg.tilemapWider ? 0x800 : 0x400;
+  uint16_t entry = ppu->vram[mapAdr & 0x7FFF];
+  int tile = entry & 0x3FF;
+  bool hFlip = entry & 0x4000, vFlip = entry & 0x8000;
+  int tileRow = vFlip ? 7 - (Y & 7) : (Y & 7);
+  if (g.wide && (((X >> 3) & 1) != hFlip)) tile++;
+  if (g.tall && (((Y >> 3) & 1) != vFlip)) tile += 16;
+  tile &= 0x3FF;
+  int palette = ((entry >> 10) & 7) + g.paletteAdd;
+  *base = uint16_t((palette << g.paletteShift) | ((entry & 0x2000) << 2));
+  int charAdr = bg.tileAdr + tile * g.depth * 4 + tileRow;
+  uint64_t pixels = 0;
+  for (int plane = 0; plane < g.depth; plane += 2) {
+    uint16_t w = ppu->vram[(charAdr + plane * 4) & 0x7FFF];
+    pixels |= (spreadBits.v[w & 0xFF] << plane) | (spreadBits.v[w >> 8] << (plane + 1));
+  }
+  return hFlip ? __builtin_bswap64(pixels) : pixels;
+}
+
+}  // namespace
+
 // One line of background `l` into out[256] (colour value | bgPriorityBit; 0 where transparent),
 // as the main screen (`sub` false) or the sub screen sees it.
 static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, uint16_t* out) {
@@ -692,19 +760,41 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
     return;
   }
 
-  int depth = bitDepthsPerMode[row][l];
+  BgGeometry g;
+  g.bg = &bg;
+  g.depth = bitDepthsPerMode[row][l];
   bool hires = mode == 5 || mode == 6;
   bool opt = mode == 2 || mode == 4 || mode == 6;
+  g.wide = bg.bigTiles || hires;
+  g.tall = bg.bigTiles;
+  g.paletteShift = g.depth == 2 ? 2 : g.depth == 4 ? 4 : 8;
+  g.paletteAdd = mode == 0 ? l * 8 : 0;
+
+  if (!hires && !opt) {
+    // Dot x reads X = x + hScroll: whole tile rows at a time, then mosaic blocks copied.
+    int Y = (y + bg.vScroll) & 0x3FF;
+    int X = bg.hScroll & 0x3FF;
+    for (int x = 0; x < 256;) {
+      uint16_t base;
+      uint64_t pixels = ppu_fetchSliver(ppu, g, X & ~7, Y, &base) >> (8 * (X & 7));
+      int n = 8 - (X & 7);
+      if (n > 256 - x) n = 256 - x;
+      for (int k = 0; k < n; k++, pixels >>= 8) {
+        int pixel = pixels & 0xFF;
+        out[x + k] = pixel ? uint16_t(base + pixel) : 0;
+      }
+      x += n;
+      X = (X + n) & 0x3FF;
+    }
+    if (mosaic)
+      for (int x = 0; x < 256; x++)
+        if (x % mosaicSize) out[x] = out[x - x % mosaicSize];
+    return;
+  }
+
   if (hires && ppu->interlace) y = (!bg.mosaicEnabled && !ppu->evenFrame) ? y * 2 + 1 : y * 2;
   int xAdd = hires && !sub && !bg.mosaicEnabled ? 1 : 0;
-  bool wide = bg.bigTiles || hires;
-  bool tall = bg.bigTiles;
-  int tileBitsX = wide ? 4 : 3, tileHighBitX = wide ? 0x200 : 0x100;
-  int tileBitsY = tall ? 4 : 3, tileHighBitY = tall ? 0x200 : 0x100;
-  int paletteShift = depth == 2 ? 2 : depth == 4 ? 4 : 8;
-  int paletteAdd = mode == 0 ? l * 8 : 0;
-
-  // The last decoded eight dots: valid while X (without its low 3 bits) and Y stay the same.
+  // The last fetched eight dots: valid while X (without its low 3 bits) and Y stay the same.
   int cachedX = -1, cachedY = -1;
   uint64_t cachedPixels = 0;
   uint16_t cachedBase = 0;
@@ -722,25 +812,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
     if ((X & ~7) != cachedX || Y != cachedY) {
       cachedX = X & ~7;
       cachedY = Y;
-      uint16_t mapAdr = bg.tilemapAdr + (((Y >> tileBitsY) & 31) << 5) + ((X >> tileBitsX) & 31);
-      if ((X & tileHighBitX) && bg.tilemapWider) mapAdr += 0x400;
-      if ((Y & tileHighBitY) && bg.tilemapHigher) mapAdr += bg.tilemapWider ? 0x800 : 0x400;
-      uint16_t entry = ppu->vram[mapAdr & 0x7FFF];
-      int tile = entry & 0x3FF;
-      bool hFlip = entry & 0x4000, vFlip = entry & 0x8000;
-      int tileRow = vFlip ? 7 - (Y & 7) : (Y & 7);
-      if (wide && (((X >> 3) & 1) != hFlip)) tile++;
-      if (tall && (((Y >> 3) & 1) != vFlip)) tile += 16;
-      tile &= 0x3FF;
-      int palette = ((entry >> 10) & 7) + paletteAdd;
-      cachedBase = uint16_t((palette << paletteShift) | ((entry & 0x2000) << 2));
-      int charAdr = bg.tileAdr + tile * depth * 4 + tileRow;
-      cachedPixels = 0;
-      for (int plane = 0; plane < depth; plane += 2) {
-        uint16_t w = ppu->vram[(charAdr + plane * 4) & 0x7FFF];
-        cachedPixels |= (spreadBits.v[w & 0xFF] << plane) | (spreadBits.v[w >> 8] << (plane + 1));
-      }
-      if (hFlip) cachedPixels = __builtin_bswap64(cachedPixels);
+      cachedPixels = ppu_fetchSliver(ppu, g, cachedX, Y, &cachedBase);
     }
     int pixel = (cachedPixels >> (8 * (X & 7))) & 0xFF;
     out[x] = pixel ? uint16_t(cachedBase + pixel) : 0;
@@ -757,44 +829,37 @@ static int ppu_tableRow(const Ppu* ppu) {
   return mode;
 }
 
-// The front layer at dot x of one screen: its colour as 5-bit components and its code
-// (0-3 background, 4 sprite of palette 4-7, 5 backdrop, 6 sprite of palette 0-3).
-static int ppu_getPixel(const Ppu* ppu, const LineWork& work, int x, bool sub, int* r, int* g,
-                        int* b) {
-  const LineScreen& screen = work.screen[sub];
-  for (int i = 0; i < screen.count; i++) {
+// Paints one screen's line back to front: per dot the colour value of the front layer and its
+// code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
+// palette 0-3).
+static void ppu_composeScreen(const Ppu* ppu, LineWork& work, int s) {
+  static const uint8_t noWindow[256] = {};
+  const LineScreen& screen = work.screen[s];
+  uint16_t* value = work.value[s];
+  uint8_t* code = work.code[s];
+  std::memset(value, 0, sizeof(work.value[s]));
+  std::memset(code, codeBackdrop, sizeof(work.code[s]));
+  for (int i = screen.count - 1; i >= 0; i--) {
     const LineEntry& e = screen.entry[i];
-    if (e.windowed && work.window[e.layer][x]) continue;
-    int value;
+    const uint8_t* masked = e.windowed ? work.window[e.layer] : noWindow;
     if (e.layer == 4) {
-      value = ppu->objPriorityBuffer[x] == e.priority ? ppu->objPixelBuffer[x] : 0;
-      if (!value) continue;
-      uint16_t c = ppu->cgram[value];
-      *r = c & 0x1F;
-      *g = (c >> 5) & 0x1F;
-      *b = (c >> 10) & 0x1F;
-      return value < 192 ? codeObjLowPalette : 4;
-    }
-    uint16_t w = screen.bg[e.layer][x];
-    if (!w || (w >> 15) != e.priority) continue;
-    value = w & 0x7FFF;
-    if (ppu->directColor && bitDepthsPerMode[work.row][e.layer] == 8) {
-      *r = ((value & 7) << 2) | ((value >> 7) & 2);
-      *g = ((value >> 1) & 0x1C) | ((value >> 8) & 2);
-      *b = ((value >> 3) & 0x18) | ((value >> 8) & 4);
+      const uint8_t* pix = ppu->objPixelBuffer;
+      const uint8_t* prio = ppu->objPriorityBuffer;
+      for (int x = 0; x < 256; x++)
+        if (pix[x] && prio[x] == e.priority && !masked[x]) {
+          value[x] = pix[x];
+          code[x] = pix[x] < 192 ? codeObjLowPalette : 4;
+        }
     } else {
-      uint16_t c = ppu->cgram[value & 0xFF];
-      *r = c & 0x1F;
-      *g = (c >> 5) & 0x1F;
-      *b = (c >> 10) & 0x1F;
+      const uint16_t* src = screen.bg[e.layer];
+      uint16_t want = e.priority ? bgPriorityBit : 0;
+      for (int x = 0; x < 256; x++)
+        if (src[x] && (src[x] & bgPriorityBit) == want && !masked[x]) {
+          value[x] = src[x] & ~bgPriorityBit;
+          code[x] = e.layer;
+        }
     }
-    return e.layer;
   }
-  uint16_t c = ppu->cgram[0];
-  *r = c & 0x1F;
-  *g = (c >> 5) & 0x1F;
-  *b = (c >> 10) & 0x1F;
-  return codeBackdrop;
 }
 
 static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& work) {
@@ -818,10 +883,17 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
     }
   }
   uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
-  if (clip == 1 || clip == 2 || prevent == 1 || prevent == 2) windowNeeded[5] = true;
-  for (int l = 0; l < 6; l++)
-    if (windowNeeded[l])
-      for (int x = 0; x < 256; x++) work.window[l][x] = ppu_getWindowState(ppu, l, x);
+  work.colourWindowUsed = clip == 1 || clip == 2 || prevent == 1 || prevent == 2;
+  windowNeeded[5] = work.colourWindowUsed;
+  bool anyWindow = false;
+  for (bool n : windowNeeded) anyWindow |= n;
+  if (anyWindow) {
+    uint8_t in1[256], in2[256];
+    ppu_windowSpan(ppu->window1left, ppu->window1right, in1);
+    ppu_windowSpan(ppu->window2left, ppu->window2right, in2);
+    for (int l = 0; l < 6; l++)
+      if (windowNeeded[l]) ppu_windowLine(ppu, l, in1, in2, work.window[l]);
+  }
 
   for (int l = 0; l < 4; l++) {
     if (hiresBg) {
@@ -834,49 +906,84 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
+  ppu_composeScreen(ppu, work, 0);
+  if (needSub) ppu_composeScreen(ppu, work, 1);
 }
 
-static inline int ppu_clamp5(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+namespace {
+
+// The settings one line's dots use, copied out of the unit so that the byte stores of the
+// output cannot make the compiler read them again for every dot.
+struct DotSettings {
+  const uint16_t* cgram;
+  uint8_t directLayers;  // bit l: background l shows direct colour
+  uint8_t mathLayers;    // bit code: colour math applies to that code
+  bool clipInside, clipOutside, preventInside, preventOutside;
+  bool addSubscreen, subtract, half, hires, colourWindow;
+  int fixedR, fixedG, fixedB;
+  uint8_t bright[32];
+};
+
+inline void ppu_colourOf(const DotSettings& d, int code, int value, int* r, int* g, int* b) {
+  if (code < 4 && (d.directLayers >> code & 1)) {
+    *r = ((value & 7) << 2) | ((value >> 7) & 2);
+    *g = ((value >> 1) & 0x1C) | ((value >> 8) & 2);
+    *b = ((value >> 3) & 0x18) | ((value >> 8) & 4);
+    return;
+  }
+  uint16_t c = d.cgram[value & 0xFF];
+  *r = c & 0x1F;
+  *g = (c >> 5) & 0x1F;
+  *b = (c >> 10) & 0x1F;
+}
+
+// The front layer at dot x of one screen: its colour and its code.
+inline int ppu_getPixel(const DotSettings& d, const LineWork& work, int x, bool sub, int* r,
+                        int* g, int* b) {
+  int code = work.code[sub][x];
+  ppu_colourOf(d, code, work.value[sub][x], r, g, b);
+  return code;
+}
+
+inline int ppu_clamp5(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
-static void ppu_handlePixel(const Ppu* ppu, const LineWork& work, int x, bool hires,
-                            const uint8_t* bright, uint8_t* out) {
+inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, uint8_t* out) {
   int r, g, b;
   int r2 = 0, g2 = 0, b2 = 0;
-  int code = ppu_getPixel(ppu, work, x, false, &r, &g, &b);
-  bool cw = (ppu->clipMode == 1 || ppu->clipMode == 2 || ppu->preventMathMode == 1 ||
-             ppu->preventMathMode == 2) && work.window[5][x];
-  uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
-  if (clip == 3 || (clip == 2 && cw) || (clip == 1 && !cw)) r = g = b = 0;
-  bool math = code < 6 && ppu->mathEnabled[code] &&
-              !(prevent == 3 || (prevent == 2 && cw) || (prevent == 1 && !cw));
+  int code = ppu_getPixel(d, work, x, false, &r, &g, &b);
+  bool cw = d.colourWindow && work.window[5][x];
+  if (cw ? d.clipInside : d.clipOutside) r = g = b = 0;
+  bool math = (d.mathLayers >> code & 1) && !(cw ? d.preventInside : d.preventOutside);
   if (math) {
-    bool halve = ppu->halfColor;
-    int ar = ppu->fixedColorR, ag = ppu->fixedColorG, ab = ppu->fixedColorB;
-    if (ppu->addSubscreen) {
-      int code2 = ppu_getPixel(ppu, work, x, true, &r2, &g2, &b2);
+    bool halve = d.half;
+    int ar = d.fixedR, ag = d.fixedG, ab = d.fixedB;
+    if (d.addSubscreen) {
+      int code2 = ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
       if (code2 == codeBackdrop) halve = false;
       else ar = r2, ag = g2, ab = b2;
-    } else if (hires) {
-      ppu_getPixel(ppu, work, x, true, &r2, &g2, &b2);
+    } else if (d.hires) {
+      ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
     }
-    if (ppu->subtractColor) r -= ar, g -= ag, b -= ab;
+    if (d.subtract) r -= ar, g -= ag, b -= ab;
     else r += ar, g += ag, b += ab;
     if (halve) r >>= 1, g >>= 1, b >>= 1;
     r = ppu_clamp5(r);
     g = ppu_clamp5(g);
     b = ppu_clamp5(b);
-  } else if (hires) {
-    ppu_getPixel(ppu, work, x, true, &r2, &g2, &b2);
+  } else if (d.hires) {
+    ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
   }
-  if (!hires) r2 = r, g2 = g, b2 = b;
-  out[0] = bright[b2];
-  out[1] = bright[g2];
-  out[2] = bright[r2];
-  out[4] = bright[b];
-  out[5] = bright[g];
-  out[6] = bright[r];
+  if (!d.hires) r2 = r, g2 = g, b2 = b;
+  out[0] = d.bright[b2];
+  out[1] = d.bright[g2];
+  out[2] = d.bright[r2];
+  out[4] = d.bright[b];
+  out[5] = d.bright[g];
+  out[6] = d.bright[r];
 }
+
+}  // namespace
 
 void ppu_runLine(Ppu* ppu, int line) {
   if (line < 1 || line > ppu_fieldRows) return;
@@ -891,15 +998,33 @@ void ppu_runLine(Ppu* ppu, int line) {
     return;
   }
   int mode = ppu->mode & 7;
-  bool hires = ppu->pseudoHires || mode == 5 || mode == 6;
-  bool anyMath = false;
-  for (bool m : ppu->mathEnabled) anyMath |= m;
-  LineWork work;
-  ppu_prepareLine(ppu, line, hires || (anyMath && ppu->addSubscreen), work);
-  uint8_t bright[32];
+  DotSettings d;
+  d.cgram = ppu->cgram;
+  d.hires = ppu->pseudoHires || mode == 5 || mode == 6;
+  d.mathLayers = 0;
+  for (int i = 0; i < 6; i++) d.mathLayers |= uint8_t(ppu->mathEnabled[i] << i);
+  uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
+  d.clipInside = clip == 3 || clip == 2;
+  d.clipOutside = clip == 3 || clip == 1;
+  d.preventInside = prevent == 3 || prevent == 2;
+  d.preventOutside = prevent == 3 || prevent == 1;
+  d.addSubscreen = ppu->addSubscreen;
+  d.subtract = ppu->subtractColor;
+  d.half = ppu->halfColor;
+  d.fixedR = ppu->fixedColorR;
+  d.fixedG = ppu->fixedColorG;
+  d.fixedB = ppu->fixedColorB;
   int brightness = ppu->brightness & 0xF;
-  for (int v = 0; v < 32; v++) bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
-  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(ppu, work, x, hires, bright, out);
+  for (int v = 0; v < 32; v++) d.bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
+
+  LineWork work;
+  ppu_prepareLine(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
+  d.colourWindow = work.colourWindowUsed;
+  d.directLayers = 0;
+  if (ppu->directColor)
+    for (int l = 0; l < 4; l++)
+      if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
+  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, out);
 }
 
 // ---------------------------------------------------------------------------------------------
