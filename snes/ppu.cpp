@@ -511,7 +511,7 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
-void ppu_evaluateSprites(Ppu* ppu, int line) {
+static void ppu_evaluateSprites(Ppu* ppu, int line) {
   uint8_t foundSprites[32];
   int found = 0;
   const uint8_t* sizes = spriteSizes[ppu->objSize & 7];
@@ -581,7 +581,7 @@ void ppu_evaluateSprites(Ppu* ppu, int line) {
 
 static int ppu_clip10(int v) { return (v & 0x2000) ? (v | ~0x3FF) : (v & 0x3FF); }
 
-void ppu_calculateMode7Starts(Ppu* ppu, int y) {
+static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
   int a = ppu->m7matrix[0], b = ppu->m7matrix[1], c = ppu->m7matrix[2], d = ppu->m7matrix[3];
   int hScroll = sext13(ppu->m7matrix[6]);
   int vScroll = sext13(ppu->m7matrix[7]);
@@ -616,23 +616,9 @@ static int ppu_mode7Dot(const Ppu* ppu, int x) {
 // ---------------------------------------------------------------------------------------------
 // Windows
 
-bool ppu_getWindowState(const Ppu* ppu, int layer, int x) {
-  const WindowLayer& w = ppu->windowLayer[layer];
-  if (!w.window1enabled && !w.window2enabled) return false;
-  bool test1 = (x >= ppu->window1left && x <= ppu->window1right) != w.window1inversed;
-  bool test2 = (x >= ppu->window2left && x <= ppu->window2right) != w.window2inversed;
-  if (!w.window2enabled) return test1;
-  if (!w.window1enabled) return test2;
-  switch (w.maskLogic & 3) {
-    case 0: return test1 || test2;
-    case 1: return test1 && test2;
-    case 2: return test1 != test2;
-    default: return test1 == test2;
-  }
-}
-
-// The same test for a whole line at once: in1 / in2 mark the dots each window covers.
-static void ppu_windowLine(const Ppu* ppu, int layer, const uint8_t* in1, const uint8_t* in2,
+// Whether each dot of the line is inside the combined window of `layer` (0-3 BG, 4 OBJ, 5 the
+// colour window); in1 / in2 mark the dots that window 1 and window 2 cover.
+static void ppu_getWindowState(const Ppu* ppu, int layer, const uint8_t* in1, const uint8_t* in2,
                            uint8_t* out) {
   const WindowLayer& w = ppu->windowLayer[layer];
   uint8_t inv1 = w.window1inversed, inv2 = w.window2inversed;
@@ -660,7 +646,7 @@ static void ppu_windowSpan(uint8_t left, uint8_t right, uint8_t* in) {
 // ---------------------------------------------------------------------------------------------
 // Backgrounds
 
-uint16_t ppu_getOffsetValue(const Ppu* ppu, int col, int row) {
+static uint16_t ppu_getOffsetValue(const Ppu* ppu, int col, int row) {
   const BgLayer& bg3 = ppu->bgLayer[2];
   int s = bg3.bigTiles ? 4 : 3;
   int highBit = bg3.bigTiles ? 0x200 : 0x100;
@@ -673,7 +659,7 @@ uint16_t ppu_getOffsetValue(const Ppu* ppu, int col, int row) {
 }
 
 // Offset-per-tile: X and Y are the scrolled coordinates, y the unscrolled line.
-void ppu_handleOPT(const Ppu* ppu, int layer, int y, int* lx, int* ly) {
+static void ppu_handleOPT(const Ppu* ppu, int layer, int y, int* lx, int* ly) {
   int x = *lx;
   int hScroll = ppu->bgLayer[layer].hScroll;
   int mode = ppu->mode & 7;
@@ -892,7 +878,7 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
     ppu_windowSpan(ppu->window1left, ppu->window1right, in1);
     ppu_windowSpan(ppu->window2left, ppu->window2right, in2);
     for (int l = 0; l < 6; l++)
-      if (windowNeeded[l]) ppu_windowLine(ppu, l, in1, in2, work.window[l]);
+      if (windowNeeded[l]) ppu_getWindowState(ppu, l, in1, in2, work.window[l]);
   }
 
   for (int l = 0; l < 4; l++) {

@@ -1,7 +1,6 @@
 // Picture unit: frames per second for a busy scene (Mode 1, three backgrounds, 128 sprites,
 // colour math with the sub screen, windows on every layer, scroll changed on every line), and
 // the number of heap allocations the rendering makes per frame.
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,8 +10,10 @@
 #include "snes/snes.h"
 #include "tests/support/ppu_rig.h"
 
-// Every allocation of the process passes through here while counting is on.
+// Every allocation of the process passes through here while counting is on (not under the
+// address sanitizer, which owns the allocator itself).
 static bool counting = false;
+#if !defined(__SANITIZE_ADDRESS__)
 static long allocations = 0;
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
@@ -29,6 +30,8 @@ extern "C" void* realloc(void* p, size_t n) {
   if (counting) allocations++;
   return __libc_realloc(p, n);
 }
+#define TDB_COUNTS_ALLOCATIONS 1
+#endif
 
 static void busyScene(PpuRig& t) {
   std::mt19937 rng(2024);
@@ -92,7 +95,12 @@ int main() {
               seconds, frames / seconds, 1000.0 * seconds / frames);
   std::printf("ppu busy scene: sprite flags range over %d, time over %d\n", t.ppu->rangeOver,
               t.ppu->timeOver);
+#ifdef TDB_COUNTS_ALLOCATIONS
   std::printf("ppu busy scene: heap allocations while rendering: %ld (%.2f per frame)\n",
               allocations, double(allocations) / frames);
   return allocations == 0 ? 0 : 1;
+#else
+  std::printf("ppu busy scene: heap allocations not counted in this build\n");
+  return 0;
+#endif
 }
