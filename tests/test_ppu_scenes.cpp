@@ -582,6 +582,12 @@ void mode7World(PpuRig& t) {
   t.w(0x2C, 0x01);
 }
 
+// A = D = 1.0 from reset (B = C = 0): the map unrotated and unscaled.
+void mode7Unscaled(PpuRig& t) {
+  t.w2(0x1B, 0x0100);
+  t.w2(0x1E, 0x0100);
+}
+
 struct Mode7Setting {
   int16_t a, b, c, d;
   int16_t cx, cy, h, v;
@@ -648,10 +654,7 @@ std::vector<Scene> mode7Scenes() {
       t.uploadOam();
       t.w(0x33, 0x40);
       t.w(0x2C, 0x12);
-      t.w(0x1B, 0x00);
-      t.w(0x1B, 0x01);
-      t.w(0x1E, 0x00);
-      t.w(0x1E, 0x01);
+      mode7Unscaled(t);
     };
   };
   out.push_back({"ExtBgHighOverObj1", extBg(0x85, 1), {{1, 0, 5}, {1, 8, 5}}});
@@ -687,10 +690,7 @@ std::vector<Scene> directColourScenes() {
     t.w(0x00, 0x0F);
     t.w(0x05, 0x07);
     t.vramFill(0, 0x4000, 0xFF00);
-    t.w(0x1B, 0x00);
-    t.w(0x1B, 0x01);
-    t.w(0x1E, 0x00);
-    t.w(0x1E, 0x01);
+    mode7Unscaled(t);
     t.w(0x2C, 0x01);
     t.w(0x30, 0x01);
   };

@@ -56,7 +56,7 @@ static void busyScene(PpuRig& t) {
   t.uploadOam();
   t.w(0x2C, 0x13);  // main: BG1, BG2, OBJ
   t.w(0x2D, 0x14);  // sub: BG3, OBJ
-  t.w(0x23, 0x32);  // BG1 window 1, BG2 window 1 inverted + window 2... see masks below
+  t.w(0x23, 0x32);  // BG1: window 1; BG2: window 1 inverted
   t.w(0x25, 0x28);  // OBJ window 2, colour window 1
   t.w(0x26, 40);
   t.w(0x27, 180);
