@@ -747,16 +747,16 @@ std::vector<Scene> hiresScenes() {
 // Offset-per-tile in Mode 2: BG3's map row 0 holds horizontal offsets, row 1 vertical ones,
 // for the tile columns from 1 on. BG1: map row r holds tile r + 1 (solid r + 1) in every column
 // except column 5, which holds tile 9 (solid 9).
-std::function<void(PpuRig&)> opt(uint16_t hOffset, uint16_t vOffset) {
+std::function<void(PpuRig&)> opt(uint16_t hOffset, uint16_t vOffset, int mode = 2, int entry = 1) {
   return [=](PpuRig& t) {
-    base(t, 2);
+    base(t, mode);
     for (int r = 0; r < 32; r++)
       for (int c = 0; c < 32; c++)
         t.vram(uint16_t(mapAdr[0] + r * 32 + c), {uint16_t(c == 5 ? 9 : (r % 8) + 1)});
-    for (int n = 1; n <= 9; n++) bgTile(t, 2, 0, n, [n](int, int) { return n; });
-    // BG3 map (offsets) at 0x7400: entry 1 (for column 2) of rows 0 and 1.
-    t.vram(uint16_t(mapAdr[2] + 1), {hOffset});
-    t.vram(uint16_t(mapAdr[2] + 32 + 1), {vOffset});
+    for (int n = 1; n <= 9; n++) bgTile(t, mode, 0, n, [n](int, int) { return n; });
+    // BG3 map (offsets) at 0x7400: entry e of rows 0 and 1 serves tile column e + 1.
+    t.vram(uint16_t(mapAdr[2] + entry), {hOffset});
+    t.vram(uint16_t(mapAdr[2] + 32 + entry), {vOffset});
     t.w(0x2C, 0x01);
   };
 }
@@ -769,6 +769,12 @@ std::vector<Scene> optScenes() {
       {"OffsetPerTileVertical", opt(0, 0x2000 | 16), {{1, 16, 3}, {1, 15, 1}}},
       // Offsets without BG1's valid bit change nothing.
       {"OffsetPerTileOtherLayer", opt(0x4000 | 24, 0x4000 | 16), {{1, 16, 1}}},
+      // Entry 0 serves column 1 (dots 8-15); the leftmost column never moves.
+      {"OffsetPerTileColumn0Stays", opt(0x2000 | 32, 0x2000 | 16, 2, 0),
+       {{1, 0, 1}, {1, 7, 1}, {1, 8, 9}, {1, 16, 1}}},
+      // Mode 4 has one offset word per column: bit 15 makes it vertical.
+      {"OffsetPerTileMode4Horizontal", opt(0x2000 | 24, 0x2000 | 16, 4), {{1, 16, 9}, {1, 24, 1}}},
+      {"OffsetPerTileMode4Vertical", opt(0xA000 | 16, 0x2000 | 24, 4), {{1, 16, 3}, {1, 15, 1}}},
   };
 }
 
