@@ -104,7 +104,9 @@ bool parseExpr(const std::string& text, Expr* out, std::string* error) {
         return false;
       }
       t.value = std::strtoll(s.substr(b, p - b).c_str(), nullptr, base);
-      if (!sizeKnown && out->terms.empty() && base == 16) {
+      if (!sizeKnown && out->terms.empty() && base == 2) {
+        out->size = t.value < 0x100 ? sizeDp : t.value < 0x10000 ? sizeAbs : sizeLong;
+      } else if (!sizeKnown && out->terms.empty()) {
         size_t digits = p - b;
         out->size = digits <= 2 ? sizeDp : digits <= 4 ? sizeAbs : sizeLong;
         if (digits > 6) {
