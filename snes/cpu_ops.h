@@ -198,36 +198,44 @@ inline uint32_t cpu_adrImm(Cpu* cpu, F& f, uint32_t* low, bool xFlag) {
   return f.adrImm(cpu, low, xFlag);
 }
 
+// The direct-page operand byte and the idle cycle that a direct page off a page boundary costs.
 template <class F>
-inline uint32_t cpu_adrDp(Cpu* cpu, F& f, uint32_t* low) {
+inline uint8_t cpu_dpOperand(Cpu* cpu, F& f) {
   uint8_t adr = f.f8(cpu);
   if (cpu->dp & 0xff) cpu_idle(cpu);
+  return adr;
+}
+
+// The 24-bit pointer of [dp] and [dp],Y: three reads in bank 0, no poll.
+inline uint32_t cpu_dpLongPointer(Cpu* cpu, uint8_t adr) {
+  uint32_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr), uint16_t(cpu->dp + adr + 1), false);
+  return pointer | uint32_t(cpu_read(cpu, uint16_t(cpu->dp + adr + 2))) << 16;
+}
+
+template <class F>
+inline uint32_t cpu_adrDp(Cpu* cpu, F& f, uint32_t* low) {
+  uint8_t adr = cpu_dpOperand(cpu, f);
   *low = uint16_t(cpu->dp + adr);
   return uint16_t(cpu->dp + adr + 1);
 }
 
 template <class F>
-inline uint32_t cpu_adrDpx(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
+inline uint32_t cpu_adrDpIndexed(Cpu* cpu, F& f, uint32_t* low, uint16_t index) {
+  uint8_t adr = cpu_dpOperand(cpu, f);
   cpu_idle(cpu);
-  *low = uint16_t(cpu->dp + adr + cpu->x);
-  return uint16_t(cpu->dp + adr + cpu->x + 1);
+  *low = uint16_t(cpu->dp + adr + index);
+  return uint16_t(cpu->dp + adr + index + 1);
 }
 
 template <class F>
-inline uint32_t cpu_adrDpy(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
-  cpu_idle(cpu);
-  *low = uint16_t(cpu->dp + adr + cpu->y);
-  return uint16_t(cpu->dp + adr + cpu->y + 1);
-}
+inline uint32_t cpu_adrDpx(Cpu* cpu, F& f, uint32_t* low) { return cpu_adrDpIndexed(cpu, f, low, cpu->x); }
+
+template <class F>
+inline uint32_t cpu_adrDpy(Cpu* cpu, F& f, uint32_t* low) { return cpu_adrDpIndexed(cpu, f, low, cpu->y); }
 
 template <class F>
 inline uint32_t cpu_adrIdp(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
+  uint8_t adr = cpu_dpOperand(cpu, f);
   uint16_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr), uint16_t(cpu->dp + adr + 1), false);
   *low = (uint32_t(cpu->db) << 16) | pointer;
   return (*low + 1) & 0xffffff;
@@ -235,8 +243,7 @@ inline uint32_t cpu_adrIdp(Cpu* cpu, F& f, uint32_t* low) {
 
 template <class F>
 inline uint32_t cpu_adrIdx(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
+  uint8_t adr = cpu_dpOperand(cpu, f);
   cpu_idle(cpu);
   uint16_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr + cpu->x),
                                   uint16_t(cpu->dp + adr + cpu->x + 1), false);
@@ -244,32 +251,31 @@ inline uint32_t cpu_adrIdx(Cpu* cpu, F& f, uint32_t* low) {
   return (*low + 1) & 0xffffff;
 }
 
+// Stores, read-modify-writes and 16-bit index registers always take the index cycle; 8-bit
+// index reads only when the page is crossed (a sum above $FFFF counts as a crossing).
+inline void cpu_indexIdle(Cpu* cpu, uint16_t base, uint16_t index, bool write) {
+  if (write || !cpu->xf || (base >> 8) != ((base + index) >> 8)) cpu_idle(cpu);
+}
+
 template <class F>
 inline uint32_t cpu_adrIdy(Cpu* cpu, F& f, uint32_t* low, bool write) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
+  uint8_t adr = cpu_dpOperand(cpu, f);
   uint16_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr), uint16_t(cpu->dp + adr + 1), false);
-  if (write || !cpu->xf || (pointer >> 8) != ((pointer + cpu->y) >> 8)) cpu_idle(cpu);
+  cpu_indexIdle(cpu, pointer, cpu->y, write);
   *low = ((uint32_t(cpu->db) << 16) + pointer + cpu->y) & 0xffffff;
   return (*low + 1) & 0xffffff;
 }
 
 template <class F>
 inline uint32_t cpu_adrIdl(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
-  uint32_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr), uint16_t(cpu->dp + adr + 1), false);
-  pointer |= uint32_t(cpu_read(cpu, uint16_t(cpu->dp + adr + 2))) << 16;
+  uint32_t pointer = cpu_dpLongPointer(cpu, cpu_dpOperand(cpu, f));
   *low = pointer;
   return (pointer + 1) & 0xffffff;
 }
 
 template <class F>
 inline uint32_t cpu_adrIly(Cpu* cpu, F& f, uint32_t* low) {
-  uint8_t adr = f.f8(cpu);
-  if (cpu->dp & 0xff) cpu_idle(cpu);
-  uint32_t pointer = cpu_readWord(cpu, uint16_t(cpu->dp + adr), uint16_t(cpu->dp + adr + 1), false);
-  pointer |= uint32_t(cpu_read(cpu, uint16_t(cpu->dp + adr + 2))) << 16;
+  uint32_t pointer = cpu_dpLongPointer(cpu, cpu_dpOperand(cpu, f));
   *low = (pointer + cpu->y) & 0xffffff;
   return (pointer + cpu->y + 1) & 0xffffff;
 }
@@ -300,19 +306,21 @@ inline uint32_t cpu_adrAbs(Cpu* cpu, F& f, uint32_t* low) {
 }
 
 template <class F>
-inline uint32_t cpu_adrAbx(Cpu* cpu, F& f, uint32_t* low, bool write) {
+inline uint32_t cpu_adrAbsIndexed(Cpu* cpu, F& f, uint32_t* low, bool write, uint16_t index) {
   uint16_t adr = f.f16(cpu, false);
-  if (write || !cpu->xf || (adr >> 8) != ((adr + cpu->x) >> 8)) cpu_idle(cpu);
-  *low = ((uint32_t(cpu->db) << 16) + adr + cpu->x) & 0xffffff;
+  cpu_indexIdle(cpu, adr, index, write);
+  *low = ((uint32_t(cpu->db) << 16) + adr + index) & 0xffffff;
   return (*low + 1) & 0xffffff;
 }
 
 template <class F>
+inline uint32_t cpu_adrAbx(Cpu* cpu, F& f, uint32_t* low, bool write) {
+  return cpu_adrAbsIndexed(cpu, f, low, write, cpu->x);
+}
+
+template <class F>
 inline uint32_t cpu_adrAby(Cpu* cpu, F& f, uint32_t* low, bool write) {
-  uint16_t adr = f.f16(cpu, false);
-  if (write || !cpu->xf || (adr >> 8) != ((adr + cpu->y) >> 8)) cpu_idle(cpu);
-  *low = ((uint32_t(cpu->db) << 16) + adr + cpu->y) & 0xffffff;
-  return (*low + 1) & 0xffffff;
+  return cpu_adrAbsIndexed(cpu, f, low, write, cpu->y);
 }
 
 template <class F>
@@ -379,80 +387,44 @@ inline void cpu_eor(Cpu* cpu, uint32_t low, uint32_t high) {
   cpu_setA(cpu, cpu->a ^ cpu_readOperand(cpu, low, high, cpu->mf));
 }
 
-inline void cpu_doAdc(Cpu* cpu, uint16_t value) {
+// A + value + c in the mf width, binary or decimal; SBC passes the value's ones' complement.
+// Decimal mode works digit by digit from the low one, adjusting each carry (ADC) or borrow
+// (SBC) before the next; v is taken before the final adjustment, c after it, and invalid BCD
+// digits run through the same arithmetic unchecked.
+inline void cpu_addWithCarry(Cpu* cpu, int value, bool subtract) {
+  bool byte = cpu->mf;
+  int a = byte ? (cpu->a & 0xff) : cpu->a;
   int result;
-  if (cpu->mf) {
-    int a = cpu->a & 0xff;
-    if (cpu->d) {
-      result = (a & 0xf) + (value & 0xf) + cpu->c;
-      if (result >= 0xa) result = ((result + 6) & 0xf) + 0x10;
-      result = (a & 0xf0) + (value & 0xf0) + result;
-    } else {
-      result = a + value + cpu->c;
-    }
-    cpu->v = (a & 0x80) == (value & 0x80) && (value & 0x80) != (result & 0x80);
-    if (cpu->d && result > 0x9f) result += 0x60;
-    cpu->c = result > 0xff;
-    cpu->a = (cpu->a & 0xff00) | (result & 0xff);
-    cpu_setZN(cpu, cpu->a, true);
-    return;
-  }
-  int a = cpu->a;
-  if (cpu->d) {
-    result = (a & 0xf) + (value & 0xf) + cpu->c;
-    if (result >= 0xa) result = ((result + 6) & 0xf) + 0x10;
-    result = (a & 0xf0) + (value & 0xf0) + result;
-    if (result >= 0xa0) result = ((result + 0x60) & 0xff) + 0x100;
-    result = (a & 0xf00) + (value & 0xf00) + result;
-    if (result >= 0xa00) result = ((result + 0x600) & 0xfff) + 0x1000;
-    result = (a & 0xf000) + (value & 0xf000) + result;
-  } else {
+  if (!cpu->d) {
     result = a + value + cpu->c;
+  } else {
+    int digits = byte ? 2 : 4;
+    result = cpu->c;
+    for (int i = 0; i < digits - 1; i++) {
+      int shift = 4 * i, digit = 0xf << shift;
+      result += (a & digit) + (value & digit);
+      if (!subtract && result >= (0xa << shift)) {
+        result = ((result + (6 << shift)) & ((0x10 << shift) - 1)) + (0x10 << shift);
+      } else if (subtract && result < (0x10 << shift)) {
+        int t = result - (6 << shift);
+        result = t & (t < 0 ? (0x10 << shift) - 1 : (0x20 << shift) - 1);
+      }
+    }
+    int top = 0xf << (4 * (digits - 1));
+    result += (a & top) + (value & top);
   }
-  cpu->v = (a & 0x8000) == (value & 0x8000) && (value & 0x8000) != (result & 0x8000);
-  if (cpu->d && result > 0x9fff) result += 0x6000;
-  cpu->c = result > 0xffff;
-  cpu->a = result & 0xffff;
-  cpu_setZN(cpu, cpu->a, false);
+  int sign = byte ? 0x80 : 0x8000;
+  cpu->v = (a & sign) == (value & sign) && (value & sign) != (result & sign);
+  if (cpu->d && !subtract && result > (byte ? 0x9f : 0x9fff)) result += byte ? 0x60 : 0x6000;
+  if (cpu->d && subtract && result < (byte ? 0x100 : 0x10000)) result -= byte ? 0x60 : 0x6000;
+  cpu->c = result > (byte ? 0xff : 0xffff);
+  cpu_setA(cpu, uint16_t(result));
 }
 
-inline void cpu_doSbc(Cpu* cpu, uint16_t operand) {
-  int result;
-  if (cpu->mf) {
-    int a = cpu->a & 0xff;
-    int value = (operand & 0xff) ^ 0xff;
-    if (cpu->d) {
-      result = (a & 0xf) + (value & 0xf) + cpu->c;
-      if (result < 0x10) result = (result - 6) & ((result - 6 < 0) ? 0xf : 0x1f);
-      result = (a & 0xf0) + (value & 0xf0) + result;
-    } else {
-      result = a + value + cpu->c;
-    }
-    cpu->v = (a & 0x80) == (value & 0x80) && (value & 0x80) != (result & 0x80);
-    if (cpu->d && result < 0x100) result -= 0x60;
-    cpu->c = result > 0xff;
-    cpu->a = (cpu->a & 0xff00) | (result & 0xff);
-    cpu_setZN(cpu, cpu->a, true);
-    return;
-  }
-  int a = cpu->a;
-  int value = operand ^ 0xffff;
-  if (cpu->d) {
-    result = (a & 0xf) + (value & 0xf) + cpu->c;
-    if (result < 0x10) result = (result - 6) & ((result - 6 < 0) ? 0xf : 0x1f);
-    result = (a & 0xf0) + (value & 0xf0) + result;
-    if (result < 0x100) result = (result - 0x60) & ((result - 0x60 < 0) ? 0xff : 0x1ff);
-    result = (a & 0xf00) + (value & 0xf00) + result;
-    if (result < 0x1000) result = (result - 0x600) & ((result - 0x600 < 0) ? 0xfff : 0x1fff);
-    result = (a & 0xf000) + (value & 0xf000) + result;
-  } else {
-    result = a + value + cpu->c;
-  }
-  cpu->v = (a & 0x8000) == (value & 0x8000) && (value & 0x8000) != (result & 0x8000);
-  if (cpu->d && result < 0x10000) result -= 0x6000;
-  cpu->c = result > 0xffff;
-  cpu->a = result & 0xffff;
-  cpu_setZN(cpu, cpu->a, false);
+inline void cpu_doAdc(Cpu* cpu, uint16_t value) { cpu_addWithCarry(cpu, cpu->mf ? (value & 0xff) : value, false); }
+
+inline void cpu_doSbc(Cpu* cpu, uint16_t value) {
+  cpu_addWithCarry(cpu, cpu->mf ? ((value & 0xff) ^ 0xff) : (value ^ 0xffff), true);
 }
 
 inline void cpu_adc(Cpu* cpu, uint32_t low, uint32_t high) {
@@ -570,64 +542,44 @@ inline uint16_t cpu_decValue(Cpu* cpu, uint16_t value, bool byte) {
   return result;
 }
 
+// TSB and TRB set only z, from the value as read.
+inline uint16_t cpu_tsbValue(Cpu* cpu, uint16_t value, bool byte) {
+  uint16_t a = byte ? (cpu->a & 0xff) : cpu->a;
+  cpu->z = (value & a) == 0;
+  return value | a;
+}
+
+inline uint16_t cpu_trbValue(Cpu* cpu, uint16_t value, bool byte) {
+  uint16_t a = byte ? (cpu->a & 0xff) : cpu->a;
+  cpu->z = (value & a) == 0;
+  return value & ~a;
+}
+
 // Read-modify-write: read, idle, then the write; width 8 polls before its write, width 16
 // writes the high byte first and polls between the writes. Width 8 never touches `high`.
-template <class Op>
-inline void cpu_modify(Cpu* cpu, uint32_t low, uint32_t high, Op op) {
+template <uint16_t (*Op)(Cpu*, uint16_t, bool)>
+inline void cpu_modify(Cpu* cpu, uint32_t low, uint32_t high) {
   if (cpu->mf) {
     uint8_t value = cpu_read(cpu, low);
     cpu_idle(cpu);
-    uint8_t result = op(value, true);
+    uint8_t result = Op(cpu, value, true);
     cpu_checkInt(cpu);
     cpu_write(cpu, low, result);
   } else {
     uint16_t value = cpu_readWord(cpu, low, high, false);
     cpu_idle(cpu);
-    uint16_t result = op(value, false);
-    cpu_writeWord(cpu, low, high, result, true, true);
+    cpu_writeWord(cpu, low, high, Op(cpu, value, false), true, true);
   }
 }
 
-inline void cpu_asl(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_aslValue(cpu, v, byte); });
-}
-
-inline void cpu_lsr(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_lsrValue(cpu, v, byte); });
-}
-
-inline void cpu_rol(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_rolValue(cpu, v, byte); });
-}
-
-inline void cpu_ror(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_rorValue(cpu, v, byte); });
-}
-
-inline void cpu_inc(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_incValue(cpu, v, byte); });
-}
-
-inline void cpu_dec(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) { return cpu_decValue(cpu, v, byte); });
-}
-
-// TSB and TRB set only z, from the value as read.
-inline void cpu_tsb(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) -> uint16_t {
-    uint16_t a = byte ? (cpu->a & 0xff) : cpu->a;
-    cpu->z = (v & a) == 0;
-    return v | a;
-  });
-}
-
-inline void cpu_trb(Cpu* cpu, uint32_t low, uint32_t high) {
-  cpu_modify(cpu, low, high, [cpu](uint16_t v, bool byte) -> uint16_t {
-    uint16_t a = byte ? (cpu->a & 0xff) : cpu->a;
-    cpu->z = (v & a) == 0;
-    return v & ~a;
-  });
-}
+inline void cpu_asl(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_aslValue>(cpu, low, high); }
+inline void cpu_lsr(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_lsrValue>(cpu, low, high); }
+inline void cpu_rol(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_rolValue>(cpu, low, high); }
+inline void cpu_ror(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_rorValue>(cpu, low, high); }
+inline void cpu_inc(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_incValue>(cpu, low, high); }
+inline void cpu_dec(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_decValue>(cpu, low, high); }
+inline void cpu_tsb(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_tsbValue>(cpu, low, high); }
+inline void cpu_trb(Cpu* cpu, uint32_t low, uint32_t high) { cpu_modify<cpu_trbValue>(cpu, low, high); }
 
 // ---------------------------------------------------------------------------------------
 // Instruction bodies, one per opcode, each run after its opcode byte has been fetched.
@@ -770,6 +722,9 @@ inline void cpu_blockMove(Cpu* cpu, F& f, int step) {
   cpu_idle(cpu);
 }
 
+// The body of opcode Op, run after its opcode fetch: cpu_exec<0xA5>(cpu, fetch) is LDA dp. With
+// a policy that does not advance PC, set PC to the next instruction and perform the opcode
+// read (K:instruction address) before calling it, as the interpreter's fetch would have.
 template <int Op, class F>
 inline void cpu_exec(Cpu* cpu, F& f) {
   static_assert(Op >= 0 && Op < 256);
@@ -787,13 +742,13 @@ inline void cpu_exec(Cpu* cpu, F& f) {
     }
   } else if constexpr (cpu_opInfo[Op].form == cpu_formAcc) {
     cpu_adrImp(cpu);
-    uint16_t result;
-    if constexpr (Op == 0x0a) result = cpu_aslValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
-    else if constexpr (Op == 0x4a) result = cpu_lsrValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
-    else if constexpr (Op == 0x2a) result = cpu_rolValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
-    else if constexpr (Op == 0x6a) result = cpu_rorValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
-    else if constexpr (Op == 0x1a) result = cpu_incValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
-    else if constexpr (Op == 0x3a) result = cpu_decValue(cpu, cpu->mf ? (cpu->a & 0xff) : cpu->a, cpu->mf);
+    uint16_t value = cpu->mf ? (cpu->a & 0xff) : cpu->a, result;
+    if constexpr (Op == 0x0a) result = cpu_aslValue(cpu, value, cpu->mf);
+    else if constexpr (Op == 0x4a) result = cpu_lsrValue(cpu, value, cpu->mf);
+    else if constexpr (Op == 0x2a) result = cpu_rolValue(cpu, value, cpu->mf);
+    else if constexpr (Op == 0x6a) result = cpu_rorValue(cpu, value, cpu->mf);
+    else if constexpr (Op == 0x1a) result = cpu_incValue(cpu, value, cpu->mf);
+    else if constexpr (Op == 0x3a) result = cpu_decValue(cpu, value, cpu->mf);
     else static_assert(Op < 0, "accumulator form without a body");
     cpu->a = cpu->mf ? ((cpu->a & 0xff00) | result) : result;
   }
