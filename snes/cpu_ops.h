@@ -168,7 +168,8 @@ inline void cpu_doInterrupt(Cpu* cpu) {
 // Bodies read cpu->pc directly only after their last operand fetch (branches, BRL, PER,
 // JSR, JSL, BRK, COP, MVN/MVP, cpu_adrImp), so a policy that does not advance PC must
 // have set PC to the next instruction's address before the body runs. The opcode fetch
-// itself is not part of a body.
+// itself is not part of a body. tests/support/cpu_replay.h holds the policy with decoded
+// operands that the differential tests run every body under.
 
 // The interpreter's policy: operand bytes come from the bus at K:PC, which advances.
 struct CpuFetchLive {

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cpu, CpuTrace, ::testing::ValuesIn(kTraceCases),
                          [](const ::testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
-// Register results of the Part's edge cases
+// Register results at the edges of the operations
 
 TEST(CpuOps, DecimalArithmetic) {
   struct Case {

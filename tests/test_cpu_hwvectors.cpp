@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,7 +102,7 @@ bool changesFlow(uint8_t op) {
                                       "BEQ", "JMP", "JML", "JSR", "JSL", "RTS", "RTL", "RTI", "BRK",
                                       "COP", "STP", "WAI"};
   for (const char* n : names) {
-    if (cpu_opIs(op, *reinterpret_cast<const char(*)[4]>(n))) return true;
+    if (std::strncmp(cpu_opInfo[op].mnemonic, n, 4) == 0) return true;
   }
   return false;
 }
