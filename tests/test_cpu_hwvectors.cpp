@@ -14,6 +14,7 @@
 #include "tests/support/asm65816.h"
 #include "tests/support/cpu_bus.h"
 #include "tests/support/cpu_vectors.h"
+#include "tests/support/spc_testdata.h"
 
 namespace {
 
@@ -179,12 +180,10 @@ void cleanUp(CpuTestBus& bus, const HwTest& test, size_t codeSize) {
 }
 
 TEST(CpuHwVectors, InstructionResults) {
-  std::string root = cpu_testdataDir(TDB_TESTDATA_DEFAULT);
-  if (root.empty()) GTEST_SKIP() << "published test vectors not found (set TDB_TESTDATA)";
-  std::string path = root + "/hw-vectors/cpu-tests-full.txt";
+  std::string path = spcTestdataDir() + "/hw-vectors/cpu-tests-full.txt";
+  if (!spcPathExists(path)) GTEST_SKIP() << "published test vectors not found: " << path << " (set TDB_TESTDATA)";
   std::vector<HwTest> tests;
   std::string error;
-  if (!std::ifstream(path)) GTEST_SKIP() << "no " << path;
   ASSERT_TRUE(readTests(path, &tests, &error)) << error;
   ASSERT_FALSE(tests.empty());
 

@@ -1,7 +1,5 @@
 #include "tests/support/cpu_vectors.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,12 +144,4 @@ void CpuVectorTally::print(const char* suite) const {
   }
   std::printf("%s vectors:\n%d passed, %d failed, %d expected deviations\n", suite, passed, failed, deviations);
   std::fflush(stdout);
-}
-
-std::string cpu_testdataDir(const char* buildDefault) {
-  const char* env = std::getenv("TDB_TESTDATA");
-  std::string dir = env && *env ? env : buildDefault ? buildDefault : "";
-  struct stat st;
-  if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-  return dir;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the two suites of published processor vectors: a vector's starting state and
 // expected result in one form, their comparison with our CPU, the one table of expected
-// deviations, the folder lookup and the tally.
+// deviations and the tally.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +50,3 @@ struct CpuVectorTally {
   // The deviations per entry, then the last line "N passed, M failed, D expected deviations".
   void print(const char* suite) const;
 };
-
-// The folder of published vectors: env TDB_TESTDATA, else the build's default; "" when absent.
-std::string cpu_testdataDir(const char* buildDefault);
