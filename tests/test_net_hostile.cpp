@@ -102,7 +102,7 @@ TEST_F(Hostile, HostRefusesABadGuestInTimeAndKeepsWaiting) {
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
     EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
     EXPECT_EQ(net_->state, NET_HOST_WAITING);
-    EXPECT_TRUE(net_peer_sees_close(s, 1000)) << "the host hung up";
+    EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << "the host hung up without sending anything";
     net_peer_close(s);
   }
   // A proper guest still gets in afterwards.

@@ -186,18 +186,22 @@ bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int 
   return len == 0 || net_peer_recv(s, payload->data(), len, timeout_ms);
 }
 
-bool net_peer_sees_close(int s, int timeout_ms) {
+long net_peer_bytes_before_close(int s, int timeout_ms) {
   long long end = nowMs() + timeout_ms;
+  long bytes = 0;
   for (;;) {
     long long left = end - nowMs();
     pollfd pfd = {s, POLLIN, 0};
-    if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return false;
+    if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return -1;
     uint8_t buf[4096];
     ssize_t n = recv(s, buf, sizeof(buf), 0);
-    if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
-    if (n < 0) return false;
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) return bytes;
+    if (n < 0) return -1;
+    bytes += n;
   }
 }
+
+bool net_peer_sees_close(int s, int timeout_ms) { return net_peer_bytes_before_close(s, timeout_ms) >= 0; }
 
 void net_peer_close(int s) {
   if (s >= 0) close(s);

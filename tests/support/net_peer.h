@@ -34,6 +34,8 @@ bool net_peer_recv(int s, void* buf, size_t len, int timeout_ms);
 bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int timeout_ms);
 // True when the other side has closed (end of stream) within timeout_ms, discarding any data.
 bool net_peer_sees_close(int s, int timeout_ms);
+// Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
+long net_peer_bytes_before_close(int s, int timeout_ms);
 void net_peer_close(int s);
 
 int net_open_fds();  // descriptors open in this process
