@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -363,6 +364,36 @@ TEST(Boxes, AskingForTheImage) {
   }
   mp_message_box = savedBox;
   mp_file_picker = savedPick;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Picker, WithoutADesktopSessionNothingIsPicked) {
+  std::fflush(stdout);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    dup2(fds[1], 1);
+    char out[64] = "stale";
+    int picked = mp_pick_with_desktop(out, sizeof(out));
+    std::fflush(stdout);
+    _exit(picked == 0 ? 0 : 3);
+  }
+  close(fds[1]);
+  std::string said;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof(buf))) > 0) said.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(said.rfind("window: no file chooser available", 0), 0u) << said;
 }
 
 }  // namespace
