@@ -202,7 +202,7 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
     SDL_SetRenderDrawColor(gui->ren, 24, 28, 36, 255);
     SDL_RenderClear(gui->ren);
     mp_gui_begin(gui, 0, 0);
-    mp_gui_draw_dialog(d);
+    mp_gui_draw_dialog(d, mp_gui_take_keys(gui));
     mp_gui_end(gui);
     SDL_RenderPresent(gui->ren);
     mp_dlg_pump(d);
@@ -244,6 +244,7 @@ int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastho
   }
   mp_gui_activate(gui);
   gui->text = true;
+  gui->keys = 0;
   mp_dlg d;
   mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
   int result = runModal(&d, gui, win ? win : view.window);
@@ -268,7 +269,7 @@ static void drawOnce(mp_gui* gui, SDL_Surface* surface, mp_dlg* d) {
   SDL_SetRenderDrawColor(gui->ren, 0, 0, 0, 255);
   SDL_RenderClear(gui->ren);
   mp_gui_begin(gui, surface->w, surface->h);
-  mp_gui_draw_dialog(d);
+  mp_gui_draw_dialog(d, 0);
   mp_gui_end(gui);
   SDL_RenderPresent(gui->ren);
 }

@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 
@@ -16,13 +17,43 @@ static int watchers = 0;
 static int feed(void*, SDL_Event* e) {
   // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
   if (e->type == SDL_TEXTINPUT && !(active && active->text)) return 0;
+  if (active && e->type == SDL_KEYDOWN && !e->key.repeat) {
+    SDL_Keycode k = e->key.keysym.sym;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) active->keys |= MP_KEY_ENTER;
+    if (k == SDLK_ESCAPE) active->keys |= MP_KEY_ESCAPE;
+  }
   if (active && active->win) {
+    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+      int sc = e->key.keysym.scancode;
+      if (sc < 0 || sc >= SDL_NUM_SCANCODES) return 0;
+      if (e->type == SDL_KEYDOWN) active->fresh[sc] = true;
+      if (e->type == SDL_KEYUP && (active->fresh[sc] || active->deferring)) {
+        active->releaseLater[sc] = true;  // released after the next frame
+        active->deferring = true;
+        return 0;
+      }
+    }
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(active->ctx);
     ImGui_ImplSDL2_ProcessEvent(e);
     ImGui::SetCurrentContext(prev);
   }
   return 0;
+}
+
+// After a frame has seen the keys: the taps end now, before the next frame.
+static void settleKeys(mp_gui* g) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
+    if (g->releaseLater[sc] && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = false;
+    g->releaseLater[sc] = g->fresh[sc] = false;
+  }
+  g->deferring = false;
+  SDL_Keymod mod = SDL_GetModState();
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
 }
 
 static const char* const kFonts[] = {
@@ -82,6 +113,12 @@ void mp_gui_close(mp_gui* g) {
 
 void mp_gui_activate(mp_gui* g) { active = g; }
 
+int mp_gui_take_keys(mp_gui* g) {
+  int keys = g->keys;
+  g->keys = 0;
+  return keys;
+}
+
 void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
   ImGuiIO& io = ImGui::GetIO();
@@ -93,6 +130,12 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     // The renderer's own output size: the game's logical scaling is set aside while drawing.
     SDL_GetRendererOutputSize(g->ren, &pw, &ph);
     if (w > 0 && h > 0) io.DisplayFramebufferScale = ImVec2(static_cast<float>(pw) / w, static_cast<float>(ph) / h);
+    // The pointer as SDL tracks it inside the window: the desktop-wide position is not kept
+    // up to date everywhere (virtual displays, some compositors).
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
+                                               : ImVec2(-FLT_MAX, -FLT_MAX);
   } else {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -104,6 +147,7 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();
+  if (g->win) settleKeys(g);
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(g->ren, &lw, &lh);
   if (lw) SDL_RenderSetLogicalSize(g->ren, 0, 0);
@@ -163,6 +207,10 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
   std::snprintf(name, sizeof(name), "##%d", id);
   ImGui::SetNextItemWidth(width);
   ImGuiInputTextFlags flags = digits ? ImGuiInputTextFlags_CallbackCharFilter : 0;
+  if (d->refocus == id) {
+    ImGui::SetKeyboardFocusHere();
+    d->refocus = 0;
+  }
   bool changed = ImGui::InputText(name, buf, size, flags, digits ? digitsOnly : nullptr);
   if (ImGui::IsItemActive()) d->focus = id;
   if (changed) command(d, id, MP_EN_CHANGE);
@@ -210,7 +258,7 @@ static void drawJoin(mp_dlg* d) {
   labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
 }
 
-void mp_gui_draw_dialog(mp_dlg* d) {
+void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Always);
@@ -235,18 +283,17 @@ void mp_gui_draw_dialog(mp_dlg* d) {
     if (d->box_open && !ImGui::IsPopupOpen(d->box_title)) ImGui::OpenPopup(d->box_title);
     if (ImGui::BeginPopupModal(d->box_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
       ImGui::TextUnformatted(d->box_text);
-      if (ImGui::Button("OK", ImVec2(90, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
+      if (ImGui::Button("OK", ImVec2(90, 0)) || keys) {
         d->box_open = false;
+        d->refocus = d->focus;  // the field being corrected gets the keyboard back
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndPopup();
-    } else if (d->result < 0 && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    } else if (d->result < 0) {
       // The default button and the dialog manager's Escape.
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+      if (keys & MP_KEY_ESCAPE)
         command(d, MP_IDCANCEL);
-      else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))
+      else if (keys & MP_KEY_ENTER)
         d->posted = MP_IDOK;
     }
   }

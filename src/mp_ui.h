@@ -74,6 +74,7 @@ struct mp_dlg {
   int nlines;
   int sel;                    // selected line, -1 for none
   int focus;                  // control with the keyboard focus
+  int refocus;                // edit field to give the focus back to (after an input-error box)
   int timer_ms;               // period of timer 1, 0 when stopped
   int result;                 // -1 while open, else the value it ended with
   int posted;                 // a command posted to the dialog, 0 for none
@@ -110,7 +111,17 @@ struct mp_gui {
   SDL_Window* win;
   SDL_Renderer* ren;
   bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
+  int keys;   // MP_KEY_* pressed since the last frame
+  // Keys that went down since the last frame, and those released again before it saw them:
+  // every tap lasts at least one frame.
+  bool fresh[SDL_NUM_SCANCODES];
+  bool releaseLater[SDL_NUM_SCANCODES];
+  bool deferring;  // a release waits: later ones wait too (Ctrl let go right after A)
 };
+
+// Keys a dialog answers however briefly they were down: the default button and the dialog
+// manager's Escape.
+enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
@@ -119,7 +130,9 @@ void mp_gui_activate(mp_gui* g);
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
 void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);
-void mp_gui_draw_dialog(mp_dlg* d);
+// Takes the MP_KEY_* presses that arrived since the last call.
+int mp_gui_take_keys(mp_gui* g);
+void mp_gui_draw_dialog(mp_dlg* d, int keys);
 
 // What an owner handle stands for: the game window and its interface context (both null for
 // no owner: a dialog then opens a window of its own).

@@ -251,6 +251,62 @@ TEST_F(Dialogs, AModalHostDialogReturnsTheConfirmedChoice) {
   EXPECT_GE(turns, 3);
 }
 
+// A key pressed and released before the next frame still counts.
+void tapKey(SDL_Keycode key) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, EnterIsTheDefaultButtonAndClosesAnInputErrorFirst) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 2: mp_dlg_type(d, MP_IDC_PORT, "0"); tapKey(SDLK_RETURN); break;
+      case 4: EXPECT_TRUE(d->box_open); tapKey(SDLK_KP_ENTER); break;
+      case 6: EXPECT_FALSE(d->box_open); EXPECT_EQ(d->result, -1); mp_dlg_type(d, MP_IDC_PORT, "9000"); break;
+      case 7: tapKey(SDLK_RETURN); break;
+      case 30: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when Enter works
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.port, 9000);
+  EXPECT_LT(turns, 30);
+}
+
+TEST_F(Dialogs, QuickKeyTapsAreNotLost) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 2: d->refocus = MP_IDC_PORT; break;  // the port field takes the keyboard, all selected
+      case 4: EXPECT_EQ(d->focus, MP_IDC_PORT); tapKey(SDLK_END); break;
+      case 6: tapKey(SDLK_BACKSPACE); break;
+      case 8: tapKey(SDLK_BACKSPACE); break;
+      case 10: tapKey(SDLK_RETURN); break;
+      case 30: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.port, 78) << "each tap, down and up between two frames, counted once";
+}
+
+TEST_F(Dialogs, EscapeCancels) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 3) tapKey(SDLK_ESCAPE);
+    if (turns == 30) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when Escape works
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, nullptr, &out), 0);
+  EXPECT_LT(turns, 30);
+}
+
 TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
   SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
