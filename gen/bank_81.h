@@ -309,6 +309,39 @@ inline constexpr RcRun rc_runs_81[] = {
     {0x819FFB, 0, 0, 3, 0x819FFF, "tile_expand_control_byte_de"},  // runs on at $A000
     // -- end
     // -- last decompressor routines, fighter control, hit resolution, damage and camera
+    // Tail of the $DE member, members $DF-$FC and the head of the $FD member of the packed-tile family.
+    {0x81A000, 0, 0, 16, 0x81A01E, "tile_unpack_group_de"},  // the tail of the member that starts at $9FFB
+    {0x81A01F, 0, 0, 19, 0x81A040, "tile_unpack_group_df"},
+    {0x81A041, 0, 0, 12, 0x81A059, "tile_unpack_group_e0"},
+    {0x81A05A, 0, 0, 16, 0x81A079, "tile_unpack_group_e1"},
+    {0x81A07A, 0, 0, 15, 0x81A098, "tile_unpack_group_e2"},
+    {0x81A099, 0, 0, 15, 0x81A0B5, "tile_unpack_group_e3"},
+    {0x81A0B6, 0, 0, 16, 0x81A0D5, "tile_unpack_group_e4"},
+    {0x81A0D6, 0, 0, 20, 0x81A0FC, "tile_unpack_group_e5"},
+    {0x81A0FD, 0, 0, 19, 0x81A122, "tile_unpack_group_e6"},
+    {0x81A123, 0, 0, 19, 0x81A146, "tile_unpack_group_e7"},
+    {0x81A147, 0, 0, 15, 0x81A165, "tile_unpack_group_e8"},
+    {0x81A166, 0, 0, 19, 0x81A18B, "tile_unpack_group_e9"},
+    {0x81A18C, 0, 0, 18, 0x81A1B0, "tile_unpack_group_ea"},
+    {0x81A1B1, 0, 0, 18, 0x81A1D3, "tile_unpack_group_eb"},
+    {0x81A1D4, 0, 0, 15, 0x81A1F0, "tile_unpack_group_ec"},
+    {0x81A1F1, 0, 0, 19, 0x81A214, "tile_unpack_group_ed"},
+    {0x81A215, 0, 0, 18, 0x81A237, "tile_unpack_group_ee"},
+    {0x81A238, 0, 0, 18, 0x81A258, "tile_unpack_group_ef"},
+    {0x81A259, 0, 0, 12, 0x81A26F, "tile_unpack_group_f0"},
+    {0x81A270, 0, 0, 16, 0x81A28D, "tile_unpack_group_f1"},
+    {0x81A28E, 0, 0, 15, 0x81A2AA, "tile_unpack_group_f2"},
+    {0x81A2AB, 0, 0, 15, 0x81A2C5, "tile_unpack_group_f3"},
+    {0x81A2C6, 0, 0, 16, 0x81A2E3, "tile_unpack_group_f4"},
+    {0x81A2E4, 0, 0, 20, 0x81A308, "tile_unpack_group_f5"},
+    {0x81A309, 0, 0, 19, 0x81A32C, "tile_unpack_group_f6"},
+    {0x81A32D, 0, 0, 19, 0x81A34E, "tile_unpack_group_f7"},
+    {0x81A34F, 0, 0, 15, 0x81A36B, "tile_unpack_group_f8"},
+    {0x81A36C, 0, 0, 19, 0x81A38F, "tile_unpack_group_f9"},
+    {0x81A390, 0, 0, 18, 0x81A3B2, "tile_unpack_group_fa"},
+    {0x81A3B3, 0, 0, 18, 0x81A3D3, "tile_unpack_group_fb"},
+    {0x81A3D4, 0, 0, 15, 0x81A3EE, "tile_unpack_group_fc"},
+    {0x81A3EF, 0, 0, 10, 0x81A3FF, "tile_unpack_group_fd"},  // its LDA at $A3FF runs on to $A400; the last nine follow at $A401
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
     // -- end
@@ -399,6 +432,8 @@ inline constexpr RcFact rc_facts_81[] = {
     {0x2067, 0, 528},
     // -- end
     // -- last decompressor routines, fighter control, hit resolution, damage and camera
+    {0x2068, rc_allModes, 534},
+    {0x2068, 0, 534},
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
     // -- end
