@@ -1,0 +1,157 @@
+#include "tests/support/frontend_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/controls.h"
+#include "src/devmodes.h"
+#include "src/image.h"
+#include "src/rc_rt.h"
+#include "src/settings.h"
+
+std::vector<uint8_t> fe_buildImage() {
+  std::vector<uint8_t> rom(ROM_SIZE);
+  for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t((i * 7) ^ (i >> 9));
+  static const uint8_t program[] = {
+      0x78,              // $8000 SEI
+      0x18,              //       CLC
+      0xFB,              //       XCE
+      0xA9, 0x0F,        //       LDA #$0F
+      0x8D, 0x00, 0x21,  //       STA $2100   screen on
+      0xA9, 0x81,        //       LDA #$81
+      0x8D, 0x00, 0x42,  //       STA $4200   NMI and automatic joypad read
+      0xCB,              // $800D WAI
+      0x80, 0xFD,        //       BRA $800D
+      0x40,              // $8010 RTI
+  };
+  std::memcpy(rom.data(), program, sizeof(program));
+  uint8_t* h = rom.data() + 0x7FC0;
+  std::memset(h, ' ', 21);
+  std::memcpy(h, "TIDEBREAKER TEST", 16);
+  h[0x15] = 0x30;  // fast LoROM
+  h[0x16] = 0x02;  // ROM, RAM and battery
+  h[0x17] = 0x0C;  // 4 MiB
+  h[0x18] = 0x03;  // 8 KiB
+  h[0x19] = 0x01;
+  h[0x1A] = 0x00;
+  h[0x1B] = 0x01;
+  for (int v = 0x7FE0; v < 0x8000; v += 2) rom[size_t(v)] = 0x10, rom[size_t(v) + 1] = 0x80;  // every vector: RTI
+  rom[0x7FFC] = 0x00;                                                                       // reset: $8000
+  rom[0x7FFD] = 0x80;
+  h[0x1C] = h[0x1D] = 0xFF;
+  h[0x1E] = h[0x1F] = 0x00;
+  uint16_t sum = 0;
+  for (uint8_t b : rom) sum = uint16_t(sum + b);
+  // the 4 MiB mirror repeats the last MiB
+  for (size_t i = 0x200000; i < 0x300000; i++) sum = uint16_t(sum + rom[i]);
+  h[0x1C] = uint8_t(~sum);
+  h[0x1D] = uint8_t(~sum >> 8);
+  h[0x1E] = uint8_t(sum);
+  h[0x1F] = uint8_t(sum >> 8);
+  return rom;
+}
+
+void fe_acceptImage(const std::vector<uint8_t>& image) {
+  g_romCrc = crc32(image.data(), image.size());
+  g_romCrcSet = true;
+}
+
+bool fe_coreRuns() {
+  static int known = -1;
+  if (known < 0) {
+    std::vector<uint8_t> image = fe_buildImage();
+    Snes* snes = snes_init();
+    FeCapture quiet;
+    known = snes_loadRom(snes, image.data(), int(image.size()));
+    if (known) snes_runFrame(snes);
+    known = known && snes->frames > 0;
+    quiet.finish();
+    snes_free(snes);
+  }
+  return known == 1;
+}
+
+FeTempDir::FeTempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tdbfe.XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) ADD_FAILURE() << "cannot make a scratch folder";
+  path = std::string(buf.data()) + "/";
+}
+
+FeTempDir::~FeTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void fe_writeFile(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+void fe_writeText(const std::string& path, const std::string& text) {
+  fe_writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool fe_readFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string fe_readText(const std::string& path) {
+  std::vector<uint8_t> d;
+  fe_readFile(path, &d);
+  return std::string(d.begin(), d.end());
+}
+
+bool fe_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> fe_listDir(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void fe_resetAll() {
+  appResetGlobals();
+  cfgDefaults();
+  controls_reset();
+  controls_virtualOnly = false;
+  botReset();
+  rc_allocCoverage();
+  rc_clearStats();
+}
+
+int fe_run(const std::vector<std::string>& args, const std::string& base) {
+  static std::vector<std::string> keep;  // the globals point into the arguments after the run
+  keep = args;
+  keep.insert(keep.begin(), "tidebreaker");
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& a : keep) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return appRun(int(keep.size()), argv.data(), base.c_str());
+}
+
+FeCapture::FeCapture() : active(true) {
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+}
+
+std::string FeCapture::finish() {
+  if (!active) return "";
+  active = false;
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
