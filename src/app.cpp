@@ -68,6 +68,12 @@ bool parsePort(const char* text, int* port) {
   return true;
 }
 
+bool addressPortOk(const char* address) {
+  const char* colon = std::strrchr(address, ':');
+  int port;
+  return !colon || parsePort(colon + 1, &port);
+}
+
 // Command-line numbers are 32-bit; a count cannot be negative.
 static int32_t toInt(const char* text) {
   int64_t v = leadingNumber(text);

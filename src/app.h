@@ -44,3 +44,5 @@ int modeFindHosts(uint32_t seconds);
 int64_t leadingNumber(const char* text);
 // A TCP port written in decimal, 1..65535, with nothing after it. False otherwise.
 bool parsePort(const char* text, int* port);
+// An address to join: the text after its last ":", when there is one, must be such a port.
+bool addressPortOk(const char* address);

@@ -221,6 +221,10 @@ int modeNetTest(const char* role, const char* where, uint32_t frames) {
   bool host = std::strcmp(role, "host") == 0;
   if (!host) {
     g_rng = 777;
+    if (!addressPortOk(where)) {
+      std::printf("online: the port in '%s' is not a number from 1 to 65535\n", where);
+      return 1;
+    }
     if (!net_join(&net, where, snes, 10000)) return 1;
   } else {
     int port;

@@ -167,13 +167,6 @@ int playFrame(void* ctx, int queued) {
   return advanced;
 }
 
-// The text after the last ":" of an address, when there is one, must be a port.
-bool addressPortOk(const char* address) {
-  const char* colon = std::strrchr(address, ':');
-  int port;
-  return !colon || parsePort(colon + 1, &port);
-}
-
 void startOnline(Play* p, char* fail, int n) {
   if (!net_startup()) {
     std::snprintf(fail, size_t(n), "Windows networking failed to start.\nPlaying offline.");

@@ -135,6 +135,12 @@ TEST(CommandLine, NumbersAndPorts) {
       EXPECT_EQ(port, p.port);
     }
   }
+  struct Address {
+    const char* text;
+    bool ok;
+  } addresses[] = {{"10.0.0.1", true},   {"pc.lan:7845", true}, {"pc.lan:0", false},
+                   {"pc.lan:", false},   {"pc:70000", false},   {"a:b:65535", true}};
+  for (const Address& a : addresses) EXPECT_EQ(addressPortOk(a.text), a.ok) << a.text;
 }
 
 class Program : public testing::Test {
@@ -375,6 +381,28 @@ TEST_F(Modes, HiddenPlayTestRunsItsFramesAndSavesNothing) {
   EXPECT_NE(out.find(" in 20 frames"), std::string::npos) << out;
   EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
   EXPECT_TRUE(fe_listDir(dir / "coverage").empty());
+}
+
+TEST_F(Modes, PortsOutsideTheRangeNeverReachTheNetwork) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"--host", "70000", "--hidden-test", "3"}, 0, "online: Could not host: \"70000\" is not a port number"},
+      {{"--host", "0", "--hidden-test", "3"}, 0, "online: Could not host: \"0\" is not a port number"},
+      {{"--join", "10.0.0.1:99999", "--hidden-test", "3"}, 0, "The port after the colon must be a number"},
+      {{"--nettest", "host", "65536", "10"}, 1, "online: '65536' is not a port (1..65535)"},
+      {{"--nettest", "guest", "127.0.0.1:0", "10"}, 1, "online: the port in '127.0.0.1:0' is not a number"},
+  };
+  for (const Case& c : cases) {
+    fe_resetAll();
+    fe_acceptImage(image);
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), c.status) << c.args[0];
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(out.find("online: cannot"), std::string::npos) << out;
+  }
 }
 
 TEST_F(Modes, BatteryFileOfTheWrongSizeIsKeptAside) {
