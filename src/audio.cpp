@@ -135,6 +135,7 @@ int modeWav(uint32_t frames) {
     std::printf("can't write wav files\n");
     for (FILE* f : {fo, fn, fr})
       if (f) std::fclose(f);
+    snes_free(snes);
     return 1;
   }
   wavHeaderRate(fo, 0, 48000);
@@ -166,12 +167,14 @@ int modeWav(uint32_t frames) {
     ok &= std::ferror(file) == 0;
     ok &= std::fclose(file) == 0;
   }
+  uint32_t v = snes->frames;
+  uint64_t cycles = snes->cycles;
+  snes_free(snes);
   if (!ok) {
     std::printf("can't write wav files\n");
     return 1;
   }
-  uint32_t v = snes->frames;
-  double c = v ? double(snes->cycles) / v : 0.0;
+  double c = v ? double(cycles) / v : 0.0;
   std::printf("%u video frames in %u runFrame calls; per video frame: %.1f master cycles (real NTSC ~357366), "
               "%.3f S-DSP samples (real %.3f)\n",
               v, frames, c, v ? double(rawCount) / v : 0.0, c > 0 ? 32040.0 / (21477272.7 / c) : 0.0);

@@ -110,6 +110,7 @@ int modeTrace(uint32_t frames) {
   char path[1200];
   coveragePath(path, sizeof(path), "trace_bot");
   covWrite(path);
+  snes_free(snes);
   return 0;
 }
 
@@ -141,11 +142,15 @@ int modeVerify(uint32_t frames) {
     if (diff >= 0) {
       std::printf("MISMATCH after frame %u at state offset %d (cpu a: k=%02x pc=%04x  b: k=%02x pc=%04x)\n", f, diff,
                   a->cpu->k, cpuPc(a), b->cpu->k, cpuPc(b));
+      snes_free(a);
+      snes_free(b);
       return 1;
     }
   }
   std::printf("verify OK: %u frames identical to the interpreter (full machine state)\n", frames);
   report(secondsNow() - t0, frames);
+  snes_free(a);
+  snes_free(b);
   return 0;
 }
 
@@ -161,6 +166,7 @@ int modeBench(uint32_t frames) {
   char path[1200];
   coveragePath(path, sizeof(path), "bench");
   covWrite(path);
+  snes_free(snes);
   return 0;
 }
 
@@ -206,15 +212,12 @@ int modeSprites(uint32_t frames) {
     }
     runFrame(snes, hookRecomp);
   }
+  snes_free(snes);
   return 0;
 }
 
-int modeNetTest(const char* role, const char* where, uint32_t frames) {
-  if (!net_startup()) {
-    std::printf("winsock failed\n");
-    return 1;
-  }
-  Snes* snes = newSnes();
+// The lockstep game of the nettest mode on a console made for it.
+static int netTest(Snes* snes, const char* role, const char* where, uint32_t frames) {
   net_loopback_only = true;
   Net net;
   std::memset(&net, 0, sizeof(net));
@@ -255,4 +258,15 @@ int modeNetTest(const char* role, const char* where, uint32_t frames) {
   platform_sleep(1500);
   net_close(&net);
   return net.desyncs > 0 ? 1 : 0;
+}
+
+int modeNetTest(const char* role, const char* where, uint32_t frames) {
+  if (!net_startup()) {
+    std::printf("winsock failed\n");
+    return 1;
+  }
+  Snes* snes = newSnes();
+  int status = netTest(snes, role, where, frames);
+  snes_free(snes);
+  return status;
 }

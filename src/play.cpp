@@ -243,6 +243,8 @@ int modePlay(bool interp, bool bot) {
   }
   if (!p->tex) {
     std::printf("window: cannot create the game window: %s\n", SDL_GetError());
+    if (p->ren) SDL_DestroyRenderer(p->ren);
+    if (p->win) SDL_DestroyWindow(p->win);
     SDL_Quit();
     return 1;
   }
@@ -378,7 +380,12 @@ int modePlay(bool interp, bool bot) {
     std::snprintf(path, sizeof(path), "%scoverage/play_%u.txt", g_base, unsigned(std::time(nullptr)));
     covWrite(path);
   }
+  if (p->audio) SDL_CloseAudioDevice(p->audio);
+  SDL_DestroyTexture(p->tex);
+  SDL_DestroyRenderer(p->ren);
+  SDL_DestroyWindow(p->win);
   SDL_Quit();
+  snes_free(p->snes);
   if (relaunch) relaunchWith(relaunchArgs);
   return 0;
 }

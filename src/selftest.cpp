@@ -167,6 +167,7 @@ int modeTestControls() {
 
   if (failures) std::printf("controls test FAILED (%d)\n", failures);
   else std::printf("controls test passed\n");
+  snes_free(snes);
   SDL_Quit();
   return failures ? 1 : 0;
 }

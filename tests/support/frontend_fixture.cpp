@@ -17,6 +17,10 @@
 #include "src/rc_rt.h"
 #include "src/settings.h"
 
+// Tests start SDL many times in one process, and SDL's udev device watcher leaks each time;
+// they use virtual controllers only, which need no device discovery.
+static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
+
 std::vector<uint8_t> fe_buildImage() {
   std::vector<uint8_t> rom(ROM_SIZE);
   for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t((i * 7) ^ (i >> 9));
@@ -155,3 +159,4 @@ std::string FeCapture::finish() {
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
+
