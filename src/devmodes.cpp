@@ -97,16 +97,22 @@ static void coveragePath(char* out, size_t n, const char* kind) {
   std::snprintf(out, n, "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
 }
 
-int modeTrace(uint32_t frames) {
-  Snes* snes = newSnes();
+// The bot plays `frames` frames; with "--shots" every `shotEvery`th is photographed. Returns
+// the seconds it took.
+static double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress) {
   double t0 = secondsNow();
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
-    runFrame(snes, hookTrace);
-    if (f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
-    if (g_shots && f % 600 == 0) saveShot(snes, f);
+    runFrame(snes, hook);
+    if (progress && f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
+    if (g_shots && f % shotEvery == 0) saveShot(snes, f);
   }
-  std::printf("traced %u frames in %.1fs\n", frames, secondsNow() - t0);
+  return secondsNow() - t0;
+}
+
+int modeTrace(uint32_t frames) {
+  Snes* snes = newSnes();
+  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true));
   char path[1200];
   coveragePath(path, sizeof(path), "trace_bot");
   covWrite(path);
@@ -156,13 +162,7 @@ int modeVerify(uint32_t frames) {
 
 int modeBench(uint32_t frames) {
   Snes* snes = newSnes();
-  double t0 = secondsNow();
-  for (uint32_t f = 0; f < frames; f++) {
-    applyBot(snes, f);
-    runFrame(snes, hookRecomp);
-    if (g_shots && f % 1200 == 0) saveShot(snes, f);
-  }
-  report(secondsNow() - t0, frames);
+  report(botRun(snes, frames, hookRecomp, 1200, false), frames);
   char path[1200];
   coveragePath(path, sizeof(path), "bench");
   covWrite(path);

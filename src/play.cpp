@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "snes/snes.h"
@@ -87,6 +88,25 @@ void saveSram(Snes* snes, bool keepRefused) {
     std::printf("battery: the old %s is kept as %s\n", path, bad);
   }
   platform_writeFileAtomic(path, data.data(), data.size());
+}
+
+std::vector<std::string> relaunchArguments(const char* args, const char* romArg) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = args;; p++) {
+    if (*p == ' ' || !*p) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (!*p) break;
+    } else {
+      word += *p;
+    }
+  }
+  if (romArg) {
+    words.push_back("--rom");
+    words.push_back(romArg);
+  }
+  return words;
 }
 
 namespace {
@@ -202,13 +222,9 @@ void startOnline(Play* p, char* fail, int n) {
 }
 
 void relaunchWith(const char* args) {
-  std::vector<char> text(args, args + std::strlen(args) + 1);
+  std::vector<std::string> words = relaunchArguments(args, g_romArg);
   std::vector<const char*> argv;
-  for (char* tok = std::strtok(text.data(), " "); tok; tok = std::strtok(nullptr, " ")) argv.push_back(tok);
-  if (g_romArg) {
-    argv.push_back("--rom");
-    argv.push_back(g_romArg);
-  }
+  for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
   mp_relaunch(argv.data());
 }

@@ -2,6 +2,8 @@
 // The interactive game: window, picture, sound, input, online play, the menu bar and the
 // frame pacing, for the play, interp and bot modes and the hidden menu self-test.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Snes;
 
@@ -40,5 +42,9 @@ bool loadSram(Snes* snes);
 // Writes the console's battery RAM whole or not at all. A file that loadSram refused is kept
 // beside it as "tdb.srm.bad" first.
 void saveSram(Snes* snes, bool keepRefused);
+
+// The arguments of the next start of the program after Host, Join or Leave: the words of
+// `args`, then the image option when one was given. Each is one argument; no shell reads them.
+std::vector<std::string> relaunchArguments(const char* args, const char* romArg);
 
 int modePlay(bool interp, bool bot);

@@ -143,6 +143,21 @@ TEST(CommandLine, NumbersAndPorts) {
   for (const Address& a : addresses) EXPECT_EQ(addressPortOk(a.text), a.ok) << a.text;
 }
 
+TEST(CommandLine, RelaunchArgumentsAreWordsNotAShellLine) {
+  using W = std::vector<std::string>;
+  struct Case {
+    const char* args;
+    const char* rom;
+    W want;
+  } cases[] = {
+      {"", nullptr, W{}},
+      {"", "my rom.sfc", W{"--rom", "my rom.sfc"}},
+      {"--host 9100 --delay 5", nullptr, W{"--host", "9100", "--delay", "5"}},
+      {"--join pc.lan:7845", "a \"b\" $(x).sfc", W{"--join", "pc.lan:7845", "--rom", "a \"b\" $(x).sfc"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(relaunchArguments(c.args, c.rom), c.want) << c.args;
+}
+
 class Program : public testing::Test {
  protected:
   void SetUp() override {
@@ -286,6 +301,15 @@ class Modes : public Program {
     if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
     install();
   }
+  // The one list in the coverage folder, which must be named with `prefix`.
+  std::string coverageList(const char* prefix) {
+    std::vector<std::string> files = fe_listDir(dir / "coverage");
+    if (files.size() != 1 || files[0].rfind(prefix, 0) != 0) {
+      ADD_FAILURE() << "coverage folder holds " << files.size() << " files, wanted one " << prefix;
+      return "";
+    }
+    return fe_readText(dir / ("coverage/" + files[0]));
+  }
 };
 
 TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
@@ -294,10 +318,7 @@ TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
   EXPECT_EQ(run({"--trace", "5"}, &out), 0);
   EXPECT_NE(out.find("frame 0, "), std::string::npos) << out;
   EXPECT_NE(out.find("traced 5 frames in "), std::string::npos) << out;
-  std::vector<std::string> files = fe_listDir(dir / "coverage");
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].rfind("trace_bot_", 0), 0u);
-  std::string list = fe_readText(dir / ("coverage/" + files[0]));
+  std::string list = coverageList("trace_bot_");
   EXPECT_EQ(list.rfind("008000 7\n008001 7\n008002 7\n008003 3\n", 0), 0u) << list;
   EXPECT_NE(list.find("00800d 3\n"), std::string::npos);
   EXPECT_NE(out.find("wrote "), std::string::npos);
@@ -329,9 +350,7 @@ TEST_F(Modes, BenchPrintsItsReport) {
   EXPECT_EQ(run({"--bench", "10"}, &out), 0);
   EXPECT_NE(out.find("10 frames in "), std::string::npos) << out;
   EXPECT_NE(out.find("executed: 0.000% recompiled, "), std::string::npos) << out;
-  std::vector<std::string> files = fe_listDir(dir / "coverage");
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].rfind("bench_", 0), 0u);
+  EXPECT_NE(coverageList("bench_"), "");
 }
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
