@@ -176,7 +176,7 @@ int modeFindHosts(uint32_t seconds) {
   lan_game games[16];
   int n = 0;
   for (uint64_t t = 0; t < uint64_t(seconds) * 10; t++) {
-    platform_sleep(100);
+    SDL_Delay(100);
     n = lan_poll(games, 16);
   }
   if (n <= 0) {

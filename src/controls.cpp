@@ -71,7 +71,7 @@ static int lowestPadExcept(int except) {
   return -1;
 }
 
-void controls_resolve(int player, bool* keyboard, int* pad) {
+int controls_resolve(int player, bool* keyboard, int* pad) {
   bool kb = false;
   int slot = -1;
   const InputSource& me = g_playerInput[player & 1];
@@ -82,12 +82,11 @@ void controls_resolve(int player, bool* keyboard, int* pad) {
     kb = other.kind != SRC_KEYBOARD;
     slot = lowestPadExcept(other.kind == SRC_PAD ? other.pad : -1);
   } else {
-    int first;
-    controls_resolve(0, nullptr, &first);
-    slot = lowestPadExcept(first);
+    slot = lowestPadExcept(controls_resolve(0, nullptr, nullptr));
   }
   if (keyboard) *keyboard = kb;
   if (pad) *pad = slot;
+  return slot;
 }
 
 uint16_t controls_keyboardMask(const uint8_t* keys) {

@@ -26,7 +26,8 @@ void controls_event(const SDL_Event* event);
 bool controls_takeChanged();
 int controls_padCount();
 const char* controls_padName(int slot);
-void controls_resolve(int player, bool* keyboard, int* pad);
+// Returns the slot as well (-1 for none).
+int controls_resolve(int player, bool* keyboard, int* pad);
 uint16_t controls_player(int player);
 uint16_t controls_everything();
 void controls_choose(int player, InputKind kind, int pad);

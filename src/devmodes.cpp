@@ -13,9 +13,7 @@
 #include "src/app.h"
 #include "src/controls.h"
 #include "src/image.h"
-#include "src/lan.h"
 #include "src/netplay.h"
-#include "src/platform.h"
 #include "src/rc_rt.h"
 
 uint32_t g_rng = 12345;
@@ -245,7 +243,7 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
   while (net.state == NET_PLAYING && net.frame < frames) {
     uint16_t m1, m2;
     if (!net_next_frame(&net, botButtons(local), &m1, &m2)) {
-      platform_sleep(0);
+      SDL_Delay(0);
       continue;
     }
     local++;
@@ -255,7 +253,7 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
   }
   std::printf("nettest %s: %u lockstep frames, %u desyncs, final RAM hash %08x\n", role, net.frame, net.desyncs,
               ramHash(snes));
-  platform_sleep(1500);
+  SDL_Delay(1500);
   net_close(&net);
   return net.desyncs > 0 ? 1 : 0;
 }

@@ -32,10 +32,7 @@ class Image : public testing::Test {
     fe_acceptImage(image);
     std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
   }
-  void TearDown() override {
-    fe_resetAll();
-    platform_pickHook = nullptr;
-  }
+  void TearDown() override { fe_resetAll(); }
   std::vector<uint8_t> withHeader() const {
     std::vector<uint8_t> d(512, 0xEE);
     d.insert(d.end(), image.begin(), image.end());
@@ -195,18 +192,6 @@ TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
   }
 }
 
-TEST(Platform, FileChooserCanBeAnsweredByTests) {
-  platform_pickHook = [](char* out, int n) {
-    std::snprintf(out, size_t(n), "/some/where.sfc");
-    return 1;
-  };
-  const char* patterns[] = {"*.sfc", "*.smc", nullptr};
-  char out[64];
-  EXPECT_EQ(platform_pickFile("Pick", "SNES ROM (*.sfc;*.smc)", patterns, out, sizeof(out)), 1);
-  EXPECT_STREQ(out, "/some/where.sfc");
-  platform_pickHook = nullptr;
-}
-
 TEST(Platform, WholeFileWritesReplaceOrLeaveAlone) {
   FeTempDir dir;
   std::string path = dir / "f.bin";
@@ -229,9 +214,6 @@ TEST(Platform, BasePathEndsWithASeparator) {
   platform_basePath(base, sizeof(base));
   ASSERT_NE(base[0], 0);
   EXPECT_EQ(base[std::strlen(base) - 1], '/');
-  char name[64];
-  platform_computerName(name, sizeof(name));
-  EXPECT_NE(name[0], 0);
 }
 
 }  // namespace
