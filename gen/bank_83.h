@@ -11,6 +11,112 @@ inline constexpr RcRun rc_runs_83[] = {
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end
     // -- animation timing, object queries, fades and DMA, fighter helpers, sound driver interface
+    {0x83F401, 0, 0, 9, 0x83F415, "script_play_anim_reverse"},  // tail: entered from $F3FF, loops back to $F3FB
+    {0x83F419, 0, 0, 30, 0x83F458, "script_play_anim_steps"},
+    {0x83F4A1, 0, 0, 9, 0x83F4B2, "script_set_frame_time"},
+    {0x83F4B3, 0, 0, 5, 0x83F4BC, "obj_set_x_on_screen"},
+    {0x83F4D1, 0, 0, 4, 0x83F4D6, "obj_move_slot_pending"},
+    {0x83F4D8, 0, 0, 29, 0x83F51D, "obj_move_pending"},
+    {0x83F51E, 0, 0, 2, 0x83F520, "obj_commit_opponent_position"},
+    {0x83F522, 0, 0, 1, 0x83F522, "obj_commit_own_position"},
+    {0x83F524, 0, 0, 8, 0x83F538, "obj_commit_position"},
+    {0x83F549, 0, 0, 15, 0x83F56C, "obj_face_opponent"},
+    {0x83F56D, 0, 0, 29, 0x83F5BC, "obj_place_other_here"},
+    {0x83F5BD, 0, 0, 5, 0x83F5C7, "obj_set_y_ground"},
+    {0x83F5C8, 0, 0, 21, 0x83F5F9, "obj_compare_opponent_x"},
+    {0x83F5FA, 0, 0, 11, 0x83F60F, "ftr_test_selected_fighter"},
+    {0x83F610, 0, 0, 4, 0x83F615, "obj_pick_by_opponent_kind_pair"},
+    {0x83F617, 0, 0, 14, 0x83F633, "obj_pick_by_kind_pair"},
+    {0x83F634, 0, 0, 2, 0x83F636, "obj_test_kind_pair"},
+    {0x83F638, 0, 0, 10, 0x83F64A, "obj_test_opponent_kind_pair"},  // with the body both entries share
+    {0x83F64B, 0, 0, 7, 0x83F65A, "obj_test_kind_outside_pair"},
+    {0x83F65C, 0, 0, 10, 0x83F66E, "obj_test_kind_pair_second"},
+    {0x83F66F, 0, 0, 2, 0x83F671, "obj_get_opponent_box_y1"},
+    {0x83F673, 0, 0, 6, 0x83F67E, "obj_get_box_y1"},
+    {0x83F67F, 0, 0, 2, 0x83F681, "obj_get_opponent_box_y2"},  // its BRA skips the two bytes $F683-$F684
+    {0x83F685, 0, 0, 5, 0x83F68E, "obj_get_opponent_box_y2"},
+    {0x83F68F, 0, 0, 2, 0x83F691, "obj_get_opponent_box_x2"},
+    {0x83F693, 0, 0, 14, 0x83F6B0, "obj_get_box_x2"},
+    {0x83F6B1, 0, 0, 2, 0x83F6B3, "obj_get_opponent_box_x1"},
+    {0x83F6B5, 0, 0, 14, 0x83F6D2, "obj_get_box_x1"},
+    {0x83F6D3, 0, 0, 2, 0x83F6D5, "obj_height_above_ground"},
+    {0x83F6D7, 0, 0, 6, 0x83F6E2, "obj_height_above_floor"},
+    {0x83F765, 0, 0, 2, 0x83F767, "ftr_get_opponent_energy"},
+    {0x83F769, 0, 0, 8, 0x83F77B, "ftr_get_energy"},
+    {0x83F77C, 0, 0, 2, 0x83F77E, "ftr_get_opponent_rounds_won"},
+    {0x83F780, 0, 0, 7, 0x83F78F, "ftr_get_rounds_won"},
+    {0x83F7AB, 0, 0, 4, 0x83F7B2, "script_tick_anim_while_owned"},
+    {0x83F7B4, 1, 0, 2, 0x83F7B5, "script_tick_anim_while_owned"},  // the one PLA of the bank byte
+    {0x83F7B7, 0, 0, 1, 0x83F7B7, "script_tick_anim_while_owned"},
+    {0x83F7BB, 0, 0, 8, 0x83F7CB, "script_tick_anim"},
+    {0x83F7E1, 0, 0, 3, 0x83F7E7, "game_set_state_countdown"},
+    {0x83F7E8, 0, 0, 9, 0x83F7FE, "ftr_clear_action_state"},  // its last store runs on to $F800
+    {0x83F801, 0, 0, 7, 0x83F811, "ftr_clear_action_state"},
+    {0x83F812, 0, 0, 3, 0x83F816, "obj_release_extra"},
+    {0x83F81A, 0, 0, 2, 0x83F81C, "obj_forget_extra"},
+    {0x83F829, 0, 0, 3, 0x83F82F, "proc_kill_fixed_type"},
+    {0x83F833, 0, 0, 9, 0x83F840, "mem_fill_words_far"},
+    {0x83F843, 0, 0, 2, 0x83F845, "proc_restart_at"},
+    {0x83F847, 0, 0, 12, 0x83F85F, "proc_restart_preset"},
+    {0x83F860, 0, 0, 2, 0x83F863, "obj_remove_type_group_from_draw_list"},
+    {0x83F865, 0, 0, 2, 0x83F868, "proc_kill_type_group"},
+    {0x83F86C, 0, 0, 8, 0x83F87C, "proc_spawn_replacing"},
+    {0x83F880, 0, 0, 12, 0x83F895, "proc_spawn_if_absent"},
+    {0x83F896, 0, 0, 2, 0x83F899, "proc_find_fixed_type_alt"},
+    {0x83F89D, 0, 0, 21, 0x83F8CB, "obj_remove_type_group_from_draw_list"},
+    {0x83F8CC, 0, 0, 1, 0x83F8CC, "pal_load_object_palette"},
+    {0x83F8CE, 0, 0, 21, 0x83F8FA, "pal_load_slot_palette"},
+    {0x83F8FB, 0, 0, 9, 0x83F908, "pal_slot_palette_index"},
+    {0x83F909, 0, 0, 14, 0x83F920, "pal_mark_object_palette"},
+    {0x83F921, 0, 0, 40, 0x83F970, "pal_cycle_process"},  // entered only through the kernel
+    {0x83F972, 0, 0, 13, 0x83F98A, "mem_clear_listed_words"},
+    {0x83F98B, 0, 0, 15, 0x83F9A8, "mem_clear_listed_word_pairs"},
+    {0x83F9A9, 0, 0, 8, 0x83F9B7, "data_select_by_slot"},
+    {0x83F9B8, 0, 0, 16, 0x83F9D6, "data_slot_time_elapsed"},
+    {0x83F9D7, 0, 0, 8, 0x83F9E6, "data_stamp_slot_time"},
+    {0x83F9E7, 0, 0, 3, 0x83F9EE, "proc_park_forever"},
+    {0x83F9F0, 0, 0, 9, 0x83FA02, "obj_place_opponent_here_flipped"},
+    {0x83FA03, 0, 0, 2, 0x83FA05, "obj_place_opponent_here"},
+    {0x83FA08, 0, 0, 14, 0x83FA1F, "obj_place_self_at_opponent"},
+    {0x83FA8B, 0, 0, 8, 0x83FA99, "script_next_frame_opponent"},
+    {0x83FAED, 0, 0, 24, 0x83FB1B, "script_start_opponent_anim"},
+    {0x83FB1C, 0, 0, 11, 0x83FB34, "script_play_anim_pair"},
+    {0x83FB38, 0, 0, 27, 0x83FB68, "script_next_frame_pair"},
+    {0x83FB69, 0, 0, 2, 0x83FB6B, "ftr_restart_opponent_preset"},
+    {0x83FB6D, 0, 0, 3, 0x83FB6F, "ftr_restart_opponent_at"},
+    {0x83FB71, 0, 0, 3, 0x83FB73, "ftr_restart_opponent_at_direct"},
+    {0x83FB77, 0, 0, 16, 0x83FB9C, "ftr_restart_opponent_at"},  // the body both entries share
+    {0x83FB9D, 0, 0, 3, 0x83FBA1, "proc_restart_opponent_at"},
+    {0x83FBA4, 0, 0, 3, 0x83FBA8, "proc_restart_opponent_preset"},
+    {0x83FBAB, 0, 0, 1, 0x83FBAB, "obj_move_opponent_pending"},
+    {0x83FBAE, 0, 0, 8, 0x83FBBC, "obj_move_opponent_pending_xy"},
+    {0x83FBC7, 0, 0, 7, 0x83FBD4, "ftr_opponent_height"},
+    {0x83FBD5, 0, 0, 8, 0x83FBE4, "ftr_call_in_opponent_context"},
+    {0x83FBE5, 0, 0, 6, 0x83FBF2, "obj_put_opponent_on_ground"},
+    {0x83FBF3, 0, 0, 5, 0x83FBFD, "ftr_push_opponent"},  // its EOR # runs on to $FBFF
+    {0x83FC00, 0, 0, 10, 0x83FC14, "ftr_push_opponent"},
+    {0x83FC15, 0, 0, 2, 0x83FC17, "script_select_opponent_anim"},
+    {0x83FC2B, 0, 0, 1, 0x83FC2B, "obj_check_serial"},
+    {0x83FC2D, 0, 0, 7, 0x83FC37, "obj_check_slot_serial"},
+    {0x83FC38, 0, 0, 12, 0x83FC56, "pal_fade_in"},
+    {0x83FC57, 0, 0, 12, 0x83FC75, "pal_fade_out"},
+    {0x83FC76, 0, 0, 9, 0x83FC8A, "pal_fade_in_process"},  // entered only through the kernel
+    {0x83FC8E, 0, 0, 9, 0x83FCA2, "pal_fade_out_process"},  // entered only through the kernel
+    {0x83FCA6, 0, 0, 15, 0x83FCC5, "pal_start_effect"},
+    {0x83FCC6, 0, 0, 65, 0x83FD5A, "pal_effect_process"},  // entered only through the kernel
+    {0x83FD5E, 0, 0, 45, 0x83FDBD, "pal_fade_palette_steps"},
+    {0x83FDC1, 0, 0, 3, 0x83FDC6, "pal_scale_colours_extra"},
+    {0x83FDC8, 0, 0, 51, 0x83FE20, "pal_scale_colours"},
+    {0x83FE21, 0, 0, 48, 0x83FE8B, "obj_pick_free_slot"},
+    {0x83FF00, 0, 0, 15, 0x83FF23, "vid_dma_to_cgram"},
+    {0x83FF25, 1, 0, 4, 0x83FF2F, "vid_dma_to_cgram"},
+    {0x83FF31, 0, 0, 1, 0x83FF31, "vid_dma_to_cgram"},
+    {0x83FF32, 0, 0, 13, 0x83FF51, "vid_dma_to_vram"},
+    {0x83FF53, 1, 0, 7, 0x83FF65, "vid_dma_to_vram"},
+    {0x83FF67, 0, 0, 1, 0x83FF67, "vid_dma_to_vram"},
+    {0x83FFCC, 0, 0, 1, 0x83FFCC, "vid_brightness_ramp_wait"},
+    {0x83FFCE, 1, 0, 12, 0x83FFE9, "vid_brightness_ramp_wait"},
+    {0x83FFEB, 0, 0, 1, 0x83FFEB, "vid_brightness_ramp_wait"},
     // -- end
     // -- text drawing, graphics stream decompressor, arena set-up, event scripts, sprite assembly
     // -- end
@@ -71,6 +177,14 @@ inline constexpr RcFact rc_facts_83[] = {
     // -- camera shake, banners, opening and status screens, fighter actions, script-stream library
     // -- end
     // -- animation timing, object queries, fades and DMA, fighter helpers, sound driver interface
+    {0x20fd, rc_allModes, 326},
+    {0x20fd, 0, 324},
+    {0x20fd, 1, 2},
+    {0x20fe, rc_allModes, 393},
+    {0x20fe, 0, 393},
+    {0x20ff, rc_allModes, 344},
+    {0x20ff, 0, 321},
+    {0x20ff, 1, 23},
     // -- end
     // -- text drawing, graphics stream decompressor, arena set-up, event scripts, sprite assembly
     // -- end

@@ -65,9 +65,20 @@ void snes_setSamples(Snes* snes, int16_t* sampleData, int samplesPerFrame);
 int snes_saveBattery(Snes* snes, uint8_t* data);
 bool snes_loadBattery(Snes* snes, const uint8_t* data, int size);
 int snes_saveState(Snes* snes, uint8_t* data);
+// Accepts only a stream of exactly the length this console writes, with its magic, version and
+// cartridge, whose values the console can run from; otherwise leaves the machine untouched.
 bool snes_loadState(Snes* snes, const uint8_t* data, int size);
 
-// Bus, used inside the core.
+// Whether a console freshly loaded from a stream holds only values it can run from: no index
+// that reaches outside a memory, no position the clock would step past. Each component checks
+// its own record; the processors' and picture unit's checks default to true until their
+// modules provide them.
+bool snes_stateValid(const Snes* snes);
+bool cpu_stateValid(const Cpu* cpu);
+bool apu_stateValid(const Apu* apu);
+bool ppu_stateValid(const Ppu* ppu);
+
+// Bus, used inside the core. The timed callbacks take the console as their opaque pointer.
 uint8_t snes_cpuRead(void* mem, uint32_t adr);
 void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val);
 void snes_cpuIdle(void* mem, bool waiting);

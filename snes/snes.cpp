@@ -1,0 +1,441 @@
+#include "snes/snes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "snes/spc.h"
+#include "snes/statehandler.h"
+
+// Sound-unit cycles per step of 2 master cycles.
+static const double snes_apuRatioNtsc = 0.09547580964504865;
+static const double snes_apuRatioPal = 0.09635469896909832;
+
+// The DRAM refresh pause: an access that spans this position takes 40 cycles longer.
+static const int snes_refreshPos = 536;
+static const int snes_refreshCycles = 40;
+
+static const uint16_t snes_autoJoyCycles = 4224;
+
+Snes* snes_init(void) {
+  Snes* snes = static_cast<Snes*>(std::calloc(1, sizeof(Snes)));
+  snes->cpu = cpu_init(snes, snes_cpuRead, snes_cpuWrite, snes_cpuIdle);
+  snes->apu = apu_init(snes);
+  snes->dma = dma_init(snes);
+  snes->ppu = ppu_init(snes);
+  snes->cart = cart_init(snes);
+  snes->input1 = input_init(snes);
+  snes->input2 = input_init(snes);
+  snes->palTiming = false;
+  return snes;
+}
+
+void snes_free(Snes* snes) {
+  cpu_free(snes->cpu);
+  apu_free(snes->apu);
+  dma_free(snes->dma);
+  ppu_free(snes->ppu);
+  cart_free(snes->cart);
+  input_free(snes->input1);
+  input_free(snes->input2);
+  std::free(snes);
+}
+
+void snes_reset(Snes* snes, bool hard) {
+  cpu_reset(snes->cpu, hard);
+  apu_reset(snes->apu);
+  dma_reset(snes->dma);
+  ppu_reset(snes->ppu);
+  input_reset(snes->input1);
+  input_reset(snes->input2);
+  cart_reset(snes->cart);
+  if (hard) std::memset(snes->ram, 0, sizeof(snes->ram));
+  snes->ramAdr = 0;
+  snes->hPos = 0;
+  snes->vPos = 0;
+  snes->frames = 0;
+  snes->cycles = 0;
+  snes->syncCycle = 0;
+  snes->apuCatchupCycles = 0.0;
+  snes->hIrqEnabled = false;
+  snes->vIrqEnabled = false;
+  snes->nmiEnabled = false;
+  snes->hTimer = 0x1FF;
+  snes->vTimer = 0x1FF;
+  snes->inNmi = false;
+  snes->irqCondition = false;
+  snes->inIrq = false;
+  snes->inVblank = false;
+  for (uint16_t& word : snes->portAutoRead) word = 0;
+  snes->autoJoyRead = false;
+  snes->autoJoyTimer = 0;
+  snes->ppuLatch = false;
+  snes->multiplyA = 0xFF;
+  snes->multiplyResult = 0xFE01;
+  snes->divideA = 0xFFFF;
+  snes->divideResult = 0x0101;
+  snes->fastMem = false;
+  snes->openBus = 0;
+}
+
+static void snes_catchupApu(Snes* snes) {
+  int cycles = apu_runCycles(snes->apu, int(snes->apuCatchupCycles));
+  snes->apuCatchupCycles -= cycles;
+}
+
+void snes_runFrame(Snes* snes) {
+  while (snes->inVblank) cpu_runOpcode(snes->cpu);
+  uint32_t frame = snes->frames;
+  while (!snes->inVblank && frame == snes->frames) cpu_runOpcode(snes->cpu);
+  snes_catchupApu(snes);
+}
+
+void snes_runCpuCycle(Snes* snes) { cpu_runOpcode(snes->cpu); }
+
+void snes_runSpcCycle(Snes* snes) { spc_runOpcode(snes->apu->spc); }
+
+void snes_handleState(Snes* snes, StateHandler* sh) {
+  sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
+                 &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
+                 &snes->fastMem, nullptr);
+  sh_handleBytes(sh, &snes->multiplyA, &snes->openBus, nullptr);
+  sh_handleWords(sh, &snes->hPos, &snes->vPos, &snes->hTimer, &snes->vTimer, &snes->portAutoRead[0],
+                 &snes->portAutoRead[1], &snes->portAutoRead[2], &snes->portAutoRead[3], &snes->autoJoyTimer,
+                 &snes->multiplyResult, &snes->divideA, &snes->divideResult, nullptr);
+  sh_handleInts(sh, &snes->ramAdr, &snes->frames, nullptr);
+  sh_handleLongLongs(sh, &snes->cycles, &snes->syncCycle, nullptr);
+  sh_handleDoubles(sh, &snes->apuCatchupCycles, nullptr);
+  sh_handleByteArray(sh, snes->ram, sizeof(snes->ram));
+  cpu_handleState(snes->cpu, sh);
+  dma_handleState(snes->dma, sh);
+  ppu_handleState(snes->ppu, sh);
+  apu_handleState(snes->apu, sh);
+  input_handleState(snes->input1, sh);
+  input_handleState(snes->input2, sh);
+  cart_handleState(snes->cart, sh);
+}
+
+bool snes_stateValid(const Snes* snes) {
+  // The clock ends lines and frames on exact positions; it must be able to reach them.
+  if ((snes->hPos & 1) != 0 || snes->hPos > (snes->palTiming ? 1366 : 1362)) return false;
+  if (snes->vPos > (snes->palTiming ? 312 : 262)) return false;
+  // Outside vblank the current line gets rendered: it must be one the picture unit has.
+  if (!snes->inVblank && (snes->vPos > 240 || (snes->vPos == 240 && snes->hPos != 0))) return false;
+  if (snes->ramAdr > 0x1FFFF) return false;
+  if (snes->hTimer > 0x1FF || snes->vTimer > 0x1FF) return false;
+  // Counted down by 2 to exactly 0 from 4224.
+  if ((snes->autoJoyTimer & 1) != 0 || snes->autoJoyTimer > snes_autoJoyCycles) return false;
+  // The sound unit's debt is converted to an int and paid in one go; even a long DMA stays far
+  // below this bound.
+  if (!std::isfinite(snes->apuCatchupCycles) || snes->apuCatchupCycles < -1024.0 ||
+      snes->apuCatchupCycles > 1048576.0) {
+    return false;
+  }
+  return cpu_stateValid(snes->cpu) && dma_stateValid(snes->dma) && ppu_stateValid(snes->ppu) &&
+         apu_stateValid(snes->apu) && input_stateValid(snes->input1) && input_stateValid(snes->input2) &&
+         cart_stateValid(snes->cart);
+}
+
+// The automatic joypad read at vblank start: all 16 bits of both ports at once.
+static void snes_doAutoJoypad(Snes* snes) {
+  for (uint16_t& word : snes->portAutoRead) word = 0;
+  snes->autoJoyTimer = snes_autoJoyCycles;
+  input_latch(snes->input1, true);
+  input_latch(snes->input2, true);
+  input_latch(snes->input1, false);
+  input_latch(snes->input2, false);
+  for (int b = 15; b >= 0; b--) {
+    uint8_t r = input_read(snes->input1);
+    snes->portAutoRead[0] |= uint16_t((r & 1) << b);
+    snes->portAutoRead[2] |= uint16_t(((r >> 1) & 1) << b);
+    r = input_read(snes->input2);
+    snes->portAutoRead[1] |= uint16_t((r & 1) << b);
+    snes->portAutoRead[3] |= uint16_t(((r >> 1) & 1) << b);
+  }
+}
+
+static void snes_startVblank(Snes* snes) {
+  ppu_handleVblank(snes->ppu);
+  snes->inVblank = true;
+  snes->inNmi = true;
+  if (snes->autoJoyRead) snes_doAutoJoypad(snes);
+  if (snes->nmiEnabled) cpu_nmi(snes->cpu);
+}
+
+void snes_runCycle(Snes* snes) {
+  snes->apuCatchupCycles += snes->palTiming ? snes_apuRatioPal : snes_apuRatioNtsc;
+  snes->cycles += 2;
+  const uint16_t hPos = snes->hPos;
+  const uint16_t vPos = snes->vPos;
+  bool condition = false;
+  if (snes->vIrqEnabled) {
+    condition = vPos == snes->vTimer && (!snes->hIrqEnabled || hPos == 4 * snes->hTimer);
+  } else if (snes->hIrqEnabled) {
+    condition = hPos == 4 * snes->hTimer;
+  }
+  if (condition && !snes->irqCondition) {
+    snes->inIrq = true;
+    cpu_setIrq(snes->cpu, true);
+  }
+  snes->irqCondition = condition;
+  switch (hPos) {
+    case 0:
+      if (vPos == 0) {
+        snes->inVblank = false;
+        snes->inNmi = false;
+        ppu_handleFrameStart(snes->ppu);
+      } else if (vPos == 225) {
+        if (!ppu_checkOverscan(snes->ppu)) snes_startVblank(snes);
+      } else if (vPos == 240) {
+        if (!snes->inVblank) snes_startVblank(snes);
+      }
+      break;
+    case 16:
+      if (vPos == 0) snes->dma->hdmaInitRequested = true;
+      break;
+    case 512:
+      if (!snes->inVblank && vPos != 0) ppu_runLine(snes->ppu, vPos);
+      break;
+    case 1104:
+      if (!snes->inVblank) snes->dma->hdmaRunRequested = true;
+      break;
+    default:
+      break;
+  }
+  if (snes->autoJoyTimer != 0) snes->autoJoyTimer -= 2;
+  snes->hPos += 2;
+  const Ppu* ppu = snes->ppu;
+  bool lineEnds;
+  if (!snes->palTiming) {
+    // Line 240 of a non-interlaced odd frame is 4 cycles short.
+    lineEnds = snes->hPos == 1364 ||
+               (snes->hPos == 1360 && vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace);
+  } else {
+    // Line 311 of an interlaced odd frame is 4 cycles long.
+    lineEnds = snes->hPos == 1368 ||
+               (snes->hPos == 1364 && (vPos != 311 || ppu->evenFrame || !ppu->frameInterlace));
+  }
+  if (!lineEnds) return;
+  snes->hPos = 0;
+  snes->vPos++;
+  // Long interlaced frames carry one more line.
+  bool longFrame = ppu->frameInterlace && ppu->evenFrame;
+  uint16_t lastLine = snes->palTiming ? 312 : 262;
+  if (snes->vPos == lastLine + 1 || (snes->vPos == lastLine && !longFrame)) {
+    snes->frames++;
+    snes->vPos = 0;
+  }
+}
+
+void snes_runCycles(Snes* snes, int cycles) {
+  if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
+  for (int i = 0; i < cycles; i += 2) snes_runCycle(snes);
+}
+
+void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
+  int cycles;
+  if (start) {
+    snes->syncCycle = snes->cycles;
+    cycles = syncCycles - int(snes->cycles % syncCycles);
+  } else {
+    cycles = syncCycles - int((snes->cycles - snes->syncCycle) % syncCycles);
+  }
+  snes_runCycles(snes, cycles);
+}
+
+int snes_getAccessTime(Snes* snes, uint32_t adr) {
+  uint8_t bank = uint8_t(adr >> 16);
+  uint16_t offset = uint16_t(adr);
+  if ((bank >= 0x40 && bank < 0x80) || bank >= 0xC0 || offset >= 0x8000) {
+    return snes->fastMem && bank >= 0x80 ? 6 : 8;
+  }
+  if (offset < 0x2000 || offset >= 0x6000) return 8;
+  if (offset < 0x4000 || offset >= 0x4200) return 6;
+  return 12;
+}
+
+uint8_t snes_cpuRead(void* mem, uint32_t adr) {
+  Snes* snes = static_cast<Snes*>(mem);
+  int cycles = snes_getAccessTime(snes, adr);
+  dma_handleDma(snes->dma, cycles);
+  snes_runCycles(snes, cycles);
+  return snes_read(snes, adr);
+}
+
+void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
+  Snes* snes = static_cast<Snes*>(mem);
+  int cycles = snes_getAccessTime(snes, adr);
+  dma_handleDma(snes->dma, cycles);
+  snes_runCycles(snes, cycles);
+  snes_write(snes, adr, val);
+}
+
+void snes_cpuIdle(void* mem, bool waiting) {
+  Snes* snes = static_cast<Snes*>(mem);
+  dma_handleDma(snes->dma, 6);
+  snes_runCycles(snes, 6);
+}
+
+static inline bool snes_isSystemBank(uint8_t bank) { return (bank & 0x7F) < 0x40; }
+
+uint8_t snes_readBBus(Snes* snes, uint8_t adr) {
+  if (adr < 0x40) return ppu_read(snes->ppu, adr);
+  if (adr < 0x80) {
+    snes_catchupApu(snes);
+    return snes->apu->outPorts[adr & 3];
+  }
+  if (adr == 0x80) {
+    uint8_t val = snes->ram[snes->ramAdr & 0x1FFFF];
+    snes->ramAdr = (snes->ramAdr + 1) & 0x1FFFF;
+    return val;
+  }
+  return snes->openBus;
+}
+
+void snes_writeBBus(Snes* snes, uint8_t adr, uint8_t val) {
+  if (adr < 0x40) {
+    ppu_write(snes->ppu, adr, val);
+    return;
+  }
+  if (adr < 0x80) {
+    snes_catchupApu(snes);
+    snes->apu->inPorts[adr & 3] = val;
+    return;
+  }
+  switch (adr) {
+    case 0x80:
+      snes->ram[snes->ramAdr & 0x1FFFF] = val;
+      snes->ramAdr = (snes->ramAdr + 1) & 0x1FFFF;
+      break;
+    case 0x81: snes->ramAdr = (snes->ramAdr & 0x1FF00) | val; break;
+    case 0x82: snes->ramAdr = (snes->ramAdr & 0x100FF) | uint32_t(val) << 8; break;
+    case 0x83: snes->ramAdr = (snes->ramAdr & 0x0FFFF) | uint32_t(val & 1) << 16; break;
+    default: break;
+  }
+}
+
+// $4016/$4017 and $4200-$421F; bits a register does not drive come from the open bus.
+static uint8_t snes_readReg(Snes* snes, uint16_t adr) {
+  switch (adr) {
+    case 0x4016: return uint8_t(input_read(snes->input1) | (snes->openBus & 0xFC));
+    case 0x4017: return uint8_t(input_read(snes->input2) | (snes->openBus & 0xE0) | 0x1C);
+    case 0x4210: {
+      uint8_t val = uint8_t(snes->inNmi << 7 | (snes->openBus & 0x70) | 0x02);
+      snes->inNmi = false;
+      return val;
+    }
+    case 0x4211: {
+      uint8_t val = uint8_t(snes->inIrq << 7 | (snes->openBus & 0x7F));
+      snes->inIrq = false;
+      cpu_setIrq(snes->cpu, false);
+      return val;
+    }
+    case 0x4212: {
+      bool hBlank = uint16_t(snes->hPos - 4) > 1091;
+      return uint8_t(snes->inVblank << 7 | hBlank << 6 | (snes->openBus & 0x3E) | (snes->autoJoyTimer != 0));
+    }
+    case 0x4213: return uint8_t(snes->ppuLatch << 7);
+    case 0x4214: return uint8_t(snes->divideResult);
+    case 0x4215: return uint8_t(snes->divideResult >> 8);
+    case 0x4216: return uint8_t(snes->multiplyResult);
+    case 0x4217: return uint8_t(snes->multiplyResult >> 8);
+    case 0x4218:
+    case 0x421A:
+    case 0x421C:
+    case 0x421E: return uint8_t(snes->portAutoRead[(adr - 0x4218) / 2]);
+    case 0x4219:
+    case 0x421B:
+    case 0x421D:
+    case 0x421F: return uint8_t(snes->portAutoRead[(adr - 0x4219) / 2] >> 8);
+    default: return snes->openBus;
+  }
+}
+
+static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
+  switch (adr) {
+    case 0x4016:
+      input_latch(snes->input1, val & 1);
+      input_latch(snes->input2, val & 1);
+      break;
+    case 0x4200:
+      snes->autoJoyRead = val & 0x01;
+      if (!snes->autoJoyRead) snes->autoJoyTimer = 0;
+      snes->hIrqEnabled = val & 0x10;
+      snes->vIrqEnabled = val & 0x20;
+      if (!snes->hIrqEnabled && !snes->vIrqEnabled) {
+        snes->inIrq = false;
+        cpu_setIrq(snes->cpu, false);
+      }
+      // Enabling NMI while the vblank flag is still up raises it at once.
+      if (!snes->nmiEnabled && (val & 0x80) && snes->inNmi) cpu_nmi(snes->cpu);
+      snes->nmiEnabled = val & 0x80;
+      break;
+    case 0x4201:
+      if (!(val & 0x80) && snes->ppuLatch) ppu_read(snes->ppu, 0x37);
+      snes->ppuLatch = val & 0x80;
+      break;
+    case 0x4202: snes->multiplyA = val; break;
+    case 0x4203: snes->multiplyResult = uint16_t(snes->multiplyA * val); break;
+    case 0x4204: snes->divideA = uint16_t((snes->divideA & 0xFF00) | val); break;
+    case 0x4205: snes->divideA = uint16_t((snes->divideA & 0x00FF) | val << 8); break;
+    case 0x4206:
+      if (val == 0) {
+        snes->divideResult = 0xFFFF;
+        snes->multiplyResult = snes->divideA;
+      } else {
+        snes->divideResult = snes->divideA / val;
+        snes->multiplyResult = snes->divideA % val;
+      }
+      break;
+    case 0x4207: snes->hTimer = uint16_t((snes->hTimer & 0x100) | val); break;
+    case 0x4208: snes->hTimer = uint16_t((snes->hTimer & 0x0FF) | (val & 1) << 8); break;
+    case 0x4209: snes->vTimer = uint16_t((snes->vTimer & 0x100) | val); break;
+    case 0x420A: snes->vTimer = uint16_t((snes->vTimer & 0x0FF) | (val & 1) << 8); break;
+    case 0x420B: dma_startDma(snes->dma, val, false); break;
+    case 0x420C: dma_startDma(snes->dma, val, true); break;
+    case 0x420D: snes->fastMem = val & 1; break;
+    default: break;
+  }
+}
+
+uint8_t snes_rread(Snes* snes, uint32_t adr) {
+  uint8_t bank = uint8_t(adr >> 16);
+  uint16_t offset = uint16_t(adr);
+  if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
+  if (snes_isSystemBank(bank)) {
+    if (offset < 0x2000) return snes->ram[offset];
+    if (offset >= 0x2100 && offset < 0x2200) return snes_readBBus(snes, uint8_t(offset));
+    if (offset == 0x4016 || offset == 0x4017 || (offset >= 0x4200 && offset < 0x4220)) {
+      return snes_readReg(snes, offset);
+    }
+    if (offset >= 0x4300 && offset < 0x4380) return dma_read(snes->dma, offset);
+  }
+  return cart_read(snes->cart, bank, offset);
+}
+
+uint8_t snes_read(Snes* snes, uint32_t adr) {
+  uint8_t val = snes_rread(snes, adr);
+  snes->openBus = val;
+  return val;
+}
+
+void snes_write(Snes* snes, uint32_t adr, uint8_t val) {
+  uint8_t bank = uint8_t(adr >> 16);
+  uint16_t offset = uint16_t(adr);
+  snes->openBus = val;
+  if (bank == 0x7E || bank == 0x7F) {
+    snes->ram[adr & 0x1FFFF] = val;
+  } else if (snes_isSystemBank(bank)) {
+    if (offset < 0x2000) {
+      snes->ram[offset] = val;
+    } else if (offset >= 0x2100 && offset < 0x2200) {
+      snes_writeBBus(snes, uint8_t(offset), val);
+    } else if (offset == 0x4016 || (offset >= 0x4200 && offset < 0x4220)) {
+      snes_writeReg(snes, offset, val);
+    } else if (offset >= 0x4300 && offset < 0x4380) {
+      dma_write(snes->dma, offset, val);
+    }
+  }
+  // Battery RAM may sit behind any address; the cartridge decides.
+  cart_write(snes->cart, bank, offset, val);
+}
