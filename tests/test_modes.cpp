@@ -319,8 +319,8 @@ TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
   EXPECT_NE(out.find("frame 0, "), std::string::npos) << out;
   EXPECT_NE(out.find("traced 5 frames in "), std::string::npos) << out;
   std::string list = coverageList("trace_bot_");
-  EXPECT_EQ(list.rfind("008000 7\n008001 7\n008002 7\n008003 3\n", 0), 0u) << list;
-  EXPECT_NE(list.find("00800d 3\n"), std::string::npos);
+  EXPECT_EQ(list.rfind("008000 7\n008001 7\n008003 3\n008010 7\n008011 7\n008012 3\n", 0), 0u) << list;
+  EXPECT_NE(list.find("00801c 3\n00801d 3\n"), std::string::npos) << list;
   EXPECT_NE(out.find("wrote "), std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "snes/snes.h"
+#include "tests/support/console_image.h"
 #include "src/app.h"
 #include "src/controls.h"
 #include "src/devmodes.h"
@@ -22,39 +23,31 @@
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
 
 std::vector<uint8_t> fe_buildImage() {
-  std::vector<uint8_t> rom(ROM_SIZE);
-  for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t((i * 7) ^ (i >> 9));
-  static const uint8_t program[] = {
-      0x78,              // $8000 SEI
-      0x18,              //       CLC
-      0xFB,              //       XCE
-      0xA9, 0x0F,        //       LDA #$0F
-      0x8D, 0x00, 0x21,  //       STA $2100   screen on
-      0xA9, 0x81,        //       LDA #$81
-      0x8D, 0x00, 0x42,  //       STA $4200   NMI and automatic joypad read
-      0xCB,              // $800D WAI
-      0x80, 0xFD,        //       BRA $800D
-      0x40,              // $8010 RTI
-  };
-  std::memcpy(rom.data(), program, sizeof(program));
+  ConsoleImage layout;
+  layout.size = ROM_SIZE;
+  layout.chips = 2;        // ROM with battery RAM
+  layout.ramSizeCode = 3;  // 8 KiB
+  layout.title = "TIDEBREAKER TEST";
+  std::vector<uint8_t> rom = console_buildImage(layout);
+  // The reset code's loop branches on to the program; the interrupt vectors keep their RTI.
+  console_put(rom, layout, 0x008001, {0x80, 0x0B});  // $8001 BRA $8010
+  console_put(rom, layout, 0x008010,
+              {
+                  0x18,              // $8010 CLC
+                  0xFB,              //       XCE
+                  0xA9, 0x0F,        //       LDA #$0F
+                  0x8D, 0x00, 0x21,  //       STA $2100   screen on
+                  0xA9, 0x81,        //       LDA #$81
+                  0x8D, 0x00, 0x42,  //       STA $4200   NMI and automatic joypad read
+                  0xCB,              // $801C WAI
+                  0x80, 0xFD,        //       BRA $801C
+              });
+  // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
   uint8_t* h = rom.data() + 0x7FC0;
-  std::memset(h, ' ', 21);
-  std::memcpy(h, "TIDEBREAKER TEST", 16);
-  h[0x15] = 0x30;  // fast LoROM
-  h[0x16] = 0x02;  // ROM, RAM and battery
-  h[0x17] = 0x0C;  // 4 MiB
-  h[0x18] = 0x03;  // 8 KiB
-  h[0x19] = 0x01;
-  h[0x1A] = 0x00;
-  h[0x1B] = 0x01;
-  for (int v = 0x7FE0; v < 0x8000; v += 2) rom[size_t(v)] = 0x10, rom[size_t(v) + 1] = 0x80;  // every vector: RTI
-  rom[0x7FFC] = 0x00;                                                                       // reset: $8000
-  rom[0x7FFD] = 0x80;
   h[0x1C] = h[0x1D] = 0xFF;
   h[0x1E] = h[0x1F] = 0x00;
   uint16_t sum = 0;
   for (uint8_t b : rom) sum = uint16_t(sum + b);
-  // the 4 MiB mirror repeats the last MiB
   for (size_t i = 0x200000; i < 0x300000; i++) sum = uint16_t(sum + rom[i]);
   h[0x1C] = uint8_t(~sum);
   h[0x1D] = uint8_t(~sum >> 8);
@@ -75,8 +68,9 @@ bool fe_coreRuns() {
     Snes* snes = snes_init();
     FeCapture quiet;
     known = snes_loadRom(snes, image.data(), int(image.size()));
-    if (known) snes_runFrame(snes);
-    known = known && snes->frames > 0;
+    for (int f = 0; known && f < 3; f++) snes_runFrame(snes);
+    // The program has run into its wait loop: the processor executes instructions.
+    known = known && snes->cpu->pc >= 0x801C && snes->cpu->pc <= 0x801F;
     quiet.finish();
     snes_free(snes);
   }
