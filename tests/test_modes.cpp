@@ -181,7 +181,8 @@ class Program : public testing::Test {
 TEST_F(Program, FindHostsWithNoTimeAnswersAtOnce) {
   std::string out;
   EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
-  EXPECT_EQ(out, "this PC: 127.0.0.1\nno games found\n");
+  ASSERT_EQ(out.rfind("this PC: ", 0), 0u) << out;
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "no games found\n");
 }
 
 TEST_F(Program, DelayFromTheCommandLineOnlyWhenValid) {

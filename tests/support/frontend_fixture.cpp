@@ -30,7 +30,7 @@ std::vector<uint8_t> fe_buildImage() {
   layout.title = "TIDEBREAKER TEST";
   std::vector<uint8_t> rom = console_buildImage(layout);
   // The reset code's loop branches on to the program; the interrupt vectors keep their RTI.
-  console_put(rom, layout, 0x008001, {0x80, 0x0B});  // $8001 BRA $8010
+  console_put(rom, layout, 0x008001, {0x80, 0x0D});  // $8001 BRA $8010
   console_put(rom, layout, 0x008010,
               {
                   0x18,              // $8010 CLC
