@@ -213,13 +213,12 @@ int appRun(int argc, char** argv, const char* base) {
 
   if (!std::strcmp(mode, "find-hosts")) return modeFindHosts(args.frames);
   if (!std::strcmp(mode, "mp-selftest")) return mp_selftest(g_cfgPort, g_cfgDelay);
+  static const char noDigest[] =
+      "This build accepts no cartridge image: it was configured without the image's CRC-32 (TDB_ROM_CRC).";
+  if (!g_romCrcSet) std::printf("%s\n", noDigest);
   if (!std::strcmp(mode, "import")) return importRom(args.importPath) ? 0 : 1;
-
   if (!g_romCrcSet) {
-    static const char text[] =
-        "This build accepts no cartridge image: it was configured without the image's CRC-32 (TDB_ROM_CRC).";
-    std::printf("%s\n", text);
-    if (play && !g_hiddenTest) mp_message(nullptr, text);
+    if (play && !g_hiddenTest) mp_message(nullptr, noDigest);
     return 1;
   }
   if (!findRom(args.romPath[0] ? args.romPath : nullptr)) {

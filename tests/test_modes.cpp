@@ -246,10 +246,13 @@ TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
 
 TEST_F(Program, BuildWithoutDigestAcceptsNothing) {
   install();
-  g_romCrcSet = false;
-  std::string out;
-  EXPECT_EQ(run({"--verify", "0"}, &out), 1);
-  EXPECT_NE(out.find("accepts no cartridge image"), std::string::npos) << out;
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--verify", "0"}, {"--import", dir / ROM_STANDARD_NAME}, {"--hidden-test", "5"}}) {
+    g_romCrcSet = false;
+    std::string out;
+    EXPECT_EQ(run(args, &out), 1) << args[0];
+    EXPECT_NE(out.find("accepts no cartridge image"), std::string::npos) << out;
+  }
 }
 
 TEST(Bot, MasksOfTheListedFrames) {
