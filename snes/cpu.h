@@ -27,12 +27,21 @@ struct Cpu {
 
 typedef bool (*CpuExecHook)(Cpu* cpu);
 // Consulted before every opcode fetch that no reset, STP, WAI or pending interrupt preempts.
+// It returns false having done nothing at all, or true having executed one or more whole
+// instructions with the interpreter's exact bus traffic.
 extern CpuExecHook cpu_execHook;
 
 Cpu* cpu_init(void* mem, CpuReadHandler read, CpuWriteHandler write, CpuIdleHandler idle);
 void cpu_free(Cpu* cpu);
 void cpu_reset(Cpu* cpu, bool hard);
 void cpu_handleState(Cpu* cpu, StateHandler* sh);
+// One step: the reset sequence, a stopped or waiting cycle, an interrupt, or one instruction
+// (by the hook or by the interpreter).
 void cpu_runOpcode(Cpu* cpu);
+// Executes the instruction whose opcode byte has just been fetched (PC points past it).
+void cpu_doOpcode(Cpu* cpu, uint8_t opcode);
 void cpu_nmi(Cpu* cpu);
 void cpu_setIrq(Cpu* cpu, bool state);
+// False when a loaded register state breaks an invariant the interpreter relies on (a state
+// the processor itself can never reach).
+bool cpu_stateValid(const Cpu* cpu);
