@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "snes/ppu.h"
 #include "snes/snes.h"
 #include "src/app.h"
 #include "src/controls.h"
@@ -169,19 +170,12 @@ int modeBench(uint32_t frames) {
 }
 
 // Keeps the chosen layers on the main screen only, over a magenta backdrop.
-template <class P>
-static void isolateLayers(P* ppu, long mask) {
-  if constexpr (requires { ppu->layer[0].mainScreenEnabled; ppu->cgram[0]; }) {
-    for (int i = 0; i < 5; i++) {
-      ppu->layer[i].subScreenEnabled = false;
-      ppu->layer[i].mainScreenEnabled = ppu->layer[i].mainScreenEnabled && ((mask >> i) & 1);
-    }
-    ppu->cgram[0] = 0x7C1F;
-  } else {
-    static bool told = false;
-    if (!told) std::printf("sprites: this picture unit has no layer switches; object shots show every layer\n");
-    told = true;
+static void isolateLayers(Ppu* ppu, long mask) {
+  for (int i = 0; i < 5; i++) {
+    ppu->layer[i].subScreenEnabled = false;
+    ppu->layer[i].mainScreenEnabled = ppu->layer[i].mainScreenEnabled && ((mask >> i) & 1);
   }
+  ppu->cgram[0] = 0x7C1F;
 }
 
 int modeSprites(uint32_t frames) {

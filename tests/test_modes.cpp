@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -382,12 +384,31 @@ TEST_F(Modes, WavWritesThreeConsistentFiles) {
   }
 }
 
-TEST_F(Modes, SpritesBeforeFrame600TakesNoShot) {
+// The colour of one pixel of a screenshot, as 0xRRGGBB.
+uint32_t shotPixel(const std::string& path, int x, int y) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (!s) {
+    ADD_FAILURE() << "no picture " << path;
+    return 0xFFFFFFFF;
+  }
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+  uint32_t p = static_cast<uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF;
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(s);
+  return p;
+}
+
+TEST_F(Modes, SpritesShootsFromFrame600WithTheLayersIsolated) {
   std::filesystem::create_directories(dir / "build/shots_full");
   std::filesystem::create_directories(dir / "build/shots_obj");
-  EXPECT_EQ(run({"--sprites", "30"}), 0);
-  EXPECT_TRUE(fe_listDir(dir / "build/shots_full").empty());
-  EXPECT_TRUE(fe_listDir(dir / "build/shots_obj").empty());
+  EXPECT_EQ(run({"--sprites", "601"}), 0);
+  ASSERT_EQ(fe_listDir(dir / "build/shots_full"), std::vector<std::string>{"f000600.bmp"});
+  ASSERT_EQ(fe_listDir(dir / "build/shots_obj"), std::vector<std::string>{"f000600.bmp"});
+  // None before frame 600. The program shows no layer: the full picture is the black backdrop, the object shot the
+  // magenta one; the border rows stay black in both.
+  EXPECT_EQ(shotPixel(dir / "build/shots_full/f000600.bmp", 256, 240), 0x000000u);
+  EXPECT_EQ(shotPixel(dir / "build/shots_obj/f000600.bmp", 256, 240), 0xFF00FFu);
+  EXPECT_EQ(shotPixel(dir / "build/shots_obj/f000600.bmp", 256, 4), 0x000000u);
 }
 
 TEST_F(Modes, ControllerSelfTestPasses) {

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> image = fe_buildImage();
   fe_acceptImage(image);
   fe_writeFile(dir / "Tidebreaker (USA) (Rev 1).sfc", image);
+  std::filesystem::create_directory(dir / "coverage");
   std::printf("bench mode, synthetic image:\n");
   return fe_run({"--bench", std::to_string(frames)}, dir.path);
 }
