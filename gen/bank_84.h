@@ -161,6 +161,149 @@ inline constexpr RcRun rc_runs_84[] = {
     // -- packed-tile decompressor control-byte routines
     // -- end
     // -- last decompressor routines, fighter control, hit resolution, damage and camera
+    // Fighter control loop and move scripts, pad tests, hit-box test, damage, camera and stage objects.
+    // The five cases in the data at $9000-$9023 have no entry: only their range is known.
+    {0x8490CA, 0, 0, 5, 0x8490D1, "obj_get_kind_index"},
+    {0x8490DA, 0, 0, 6, 0x8490E2, "obj_get_kind_index_wide"},
+    {0x8490E3, 0, 0, 4, 0x8490E9, "obj_get_kind"},
+    {0x8490EA, 0, 0, 4, 0x8490F0, "obj_get_opponent_kind"},
+    {0x8490FF, 0, 0, 11, 0x84911E, "ftr_start_control"},
+    {0x84911F, 0, 0, 41, 0x849199, "ftr_enter_control_loop"},
+    {0x84919A, 0, 0, 24, 0x8491E0, "ftr_jump_script"},
+    {0x8491E1, 0, 0, 23, 0x849220, "ftr_jump_airborne"},
+    {0x849221, 0, 0, 8, 0x849235, "ftr_crouch_at_once"},
+    {0x849236, 0, 0, 5, 0x849244, "ftr_set_side_word_then_hold"},
+    {0x849245, 0, 0, 21, 0x849284, "ftr_hold_action_loop"},
+    {0x849285, 0, 0, 7, 0x84929A, "ftr_set_side_word_and_face"},
+    {0x84929B, 0, 0, 2, 0x84929D, "ftr_count_crouch_pass"},
+    {0x84929E, 0, 0, 5, 0x8492AC, "ftr_play_action_anim"},
+    {0x8492AD, 0, 0, 7, 0x8492C5, "ftr_crouch_down_anim"},
+    {0x8492C6, 0, 0, 7, 0x8492DE, "ftr_crouch_held_control_anim"},
+    {0x8492DF, 0, 0, 10, 0x8492FC, "ftr_crouch_move_then_hold"},
+    {0x8492FD, 0, 0, 6, 0x84930E, "ftr_anim_with_sound_then_end"},
+    {0x84930F, 0, 0, 5, 0x84931D, "ftr_crouch_held_control"},
+    {0x84931E, 0, 0, 27, 0x84936E, "ftr_wait_then_turn"},
+    {0x84936F, 0, 0, 20, 0x8493A2, "ftr_crouch_move_by_result"},
+    {0x8493A3, 0, 0, 25, 0x8493E7, "ftr_crouch_move_by_opponent_flag"},  // with the tail at $93D9 that the other one shares
+    {0x8493E8, 0, 0, 8, 0x8493FB, "ftr_walk_left"},
+    {0x8493FC, 0, 0, 2, 0x8493FF, "ftr_walk_right"},  // its STA runs on to $9400
+    {0x849401, 0, 0, 53, 0x84948A, "ftr_walk_right"},  // the body both walk entries share
+    {0x84948B, 0, 0, 8, 0x8494A1, "ftr_pad_follow_up_first"},
+    {0x84956D, 0, 0, 9, 0x849584, "ftr_tick_periodic_effect"},
+    {0x849585, 0, 0, 8, 0x84959B, "ftr_pad_follow_up_second"},
+    {0x84959C, 0, 0, 8, 0x8495AA, "ftr_stop_opponent_motion"},
+    {0x8495AB, 0, 0, 17, 0x8495D4, "ftr_stop_motion"},  // with the inner entry ftr_set_speed at $95B7
+    {0x8495D5, 0, 0, 23, 0x849610, "ftr_wait_pad_pattern"},
+    {0x849611, 0, 0, 13, 0x84962F, "ftr_branch_on_pad_pattern"},
+    {0x849630, 0, 0, 4, 0x849638, "joy_test_own_pad_bits"},
+    {0x849639, 0, 0, 4, 0x849640, "joy_read_own_pad"},
+    {0x849641, 0, 0, 14, 0x84965D, "joy_test_held_control"},
+    {0x84969E, 0, 0, 6, 0x8496B0, "ftr_enter_held_control"},
+    {0x8496B1, 0, 0, 21, 0x8496EF, "ftr_wait_control_loop"},
+    {0x8496F0, 0, 0, 5, 0x849700, "ftr_chain_attack_by_pad"},
+    {0x849701, 0, 0, 4, 0x84970E, "ftr_chain_attack_open"},
+    {0x84970F, 0, 0, 31, 0x849763, "ftr_chain_step_1"},
+    {0x849764, 0, 0, 30, 0x8497B5, "ftr_chain_step_2"},
+    {0x8497B6, 0, 0, 4, 0x8497C2, "ftr_chain_finish_late"},
+    {0x8497C3, 0, 0, 2, 0x8497C9, "ftr_chain_finish_early"},
+    {0x8497CA, 0, 0, 8, 0x8497E2, "ftr_chain_finish"},
+    {0x8497E3, 0, 0, 7, 0x8497FC, "ftr_chain_to_step_4"},
+    {0x8497FD, 0, 0, 1, 0x8497FD, "ftr_chain_to_step_3"},  // the last instruction of the window
+    {0x849800, 0, 0, 7, 0x849819, "ftr_chain_to_step_3"},
+    {0x84981A, 0, 0, 18, 0x849846, "ftr_run_kind_routine"},
+    {0x84985F, 0, 0, 9, 0x84987A, "ftr_chain_attack"},
+    {0x84987E, 0, 0, 31, 0x8498D1, "ftr_chain_step_3"},
+    {0x8498D3, 0, 0, 31, 0x849925, "ftr_chain_step_4"},
+    {0x849928, 0, 0, 22, 0x849977, "ftr_chain_exits"},  // the four sequence selections that end steps 3 and 4
+    {0x849978, 0, 0, 6, 0x849987, "ftr_start_move_script_a"},
+    {0x84998A, 0, 0, 6, 0x84999B, "ftr_start_move_script_b"},
+    {0x84999C, 0, 0, 15, 0x8499C3, "ftr_try_close_move"},
+    {0x8499C4, 0, 0, 54, 0x849A48, "ftr_decide_counter"},
+    {0x849A49, 0, 0, 5, 0x849A57, "ftr_chain_attack"},  // its counter exit
+    {0x849A59, 0, 0, 1, 0x849A59, "ftr_exit_to_neutral"},
+    {0x849A5D, 0, 0, 22, 0x849A93, "ftr_try_skill_reaction"},
+    {0x849AA8, 0, 0, 12, 0x849AC7, "ftr_try_close_move_b"},
+    {0x849AC8, 0, 0, 6, 0x849AD3, "ftr_get_distance"},  // its BRA skips the 11 bytes $9AD5-$9ADF
+    {0x849AE0, 0, 0, 5, 0x849AE8, "ftr_get_distance"},
+    {0x849AE9, 0, 0, 19, 0x849B18, "ftr_attack_window"},
+    {0x849B19, 0, 0, 4, 0x849B23, "joy_read_newest_history"},
+    {0x849B24, 0, 0, 5, 0x849B2E, "joy_mark_history"},
+    {0x849B2F, 0, 0, 14, 0x849B57, "ftr_start_move_by_pad"},
+    {0x849B58, 0, 0, 14, 0x849B80, "ftr_start_move_by_pad_close"},
+    {0x849BA5, 0, 0, 2, 0x849BAA, "ftr_test_hit_box"},
+    {0x849BAB, 0, 0, 48, 0x849BFF, "ftr_test_hit_box_at"},
+    {0x849C00, 0, 0, 109, 0x849CE6, "ftr_test_hit_box_at"},
+    {0x849CE7, 0, 0, 5, 0x849CF4, "ftr_restart_opponent_and_flag"},
+    {0x849CF5, 0, 0, 22, 0x849D2C, "ftr_test_hit_box_at"},  // its side branch
+    {0x849D2D, 0, 0, 54, 0x849DAB, "ftr_reduce_energy"},
+    {0x849DAC, 0, 0, 34, 0x849DF5, "ftr_scale_damage"},
+    {0x849DF6, 0, 0, 1, 0x849DF6, "ftr_damage_keep"},
+    {0x849E2F, 0, 0, 2, 0x849E31, "ftr_damage_half"},
+    {0x849E32, 0, 0, 8, 0x849E3D, "ftr_damage_three_quarters"},
+    {0x849E3E, 0, 0, 17, 0x849E58, "obj_narrow_box_x"},
+    {0x849E59, 0, 0, 15, 0x849E74, "ftr_check_round_events"},
+    {0x849E7B, 0, 0, 3, 0x849E86, "ftr_check_round_events"},  // the JML stubs of the first jump table
+    {0x849E8B, 0, 0, 2, 0x849E92, "ftr_check_round_events"},  // the JML stubs of the second jump table
+    {0x849E93, 0, 0, 12, 0x849EA9, "ftr_set_opponent_side_word"},
+    {0x849EAA, 0, 0, 2, 0x849EAD, "ftr_set_side_word"},
+    {0x849EAF, 0, 0, 1, 0x849EAF, "ftr_set_side_word_second"},
+    {0x849EB2, 0, 0, 7, 0x849EC0, "ftr_set_side_word_a"},
+    {0x849EC1, 0, 0, 7, 0x849ED1, "ftr_set_draw_priorities"},
+    {0x849ED2, 0, 0, 3, 0x849ED7, "ftr_set_draw_priorities_swapped"},
+    {0x849ED8, 0, 0, 4, 0x849EE1, "obj_set_status_bit"},
+    {0x849EE2, 0, 0, 12, 0x849EF9, "ftr_take_damage"},
+    {0x849EFA, 0, 0, 6, 0x849F05, "ftr_play_current_move_anim"},
+    {0x849F06, 0, 0, 7, 0x849F15, "ftr_play_move_anim_opponent_front"},
+    {0x849F16, 0, 0, 8, 0x849F27, "ftr_play_extra_move_anim"},
+    {0x849F28, 0, 0, 24, 0x849F5F, "ftr_play_move_anim"},  // with the tail the other three entries share
+    {0x849F60, 0, 0, 14, 0x849F7A, "joy_test_pad_by_side"},
+    {0x849F7B, 0, 0, 7, 0x849F87, "joy_test_own_pad"},
+    {0x849F88, 0, 0, 38, 0x849FDA, "ftr_test_opponent_guard"},
+    {0x849FDB, 0, 0, 11, 0x849FEF, "ftr_test_opponent_airborne"},
+    {0x849FF0, 0, 0, 7, 0x849FFF, "ftr_test_airborne"},  // its STA runs on to $A001
+    {0x84A002, 0, 0, 7, 0x84A00C, "ftr_test_airborne"},
+    {0x84A00D, 0, 0, 8, 0x84A01A, "ftr_test_opponent_flag"},
+    {0x84A01B, 0, 0, 5, 0x84A023, "ftr_test_flag"},
+    {0x84A024, 0, 0, 14, 0x84A040, "ftr_test_facing_side"},
+    {0x84A041, 0, 0, 12, 0x84A05B, "ftr_test_opponent_facing_side"},
+    {0x84A05C, 0, 0, 7, 0x84A066, "obj_test_kind"},
+    {0x84A961, 0, rc_runData, 1, 0x84A961, "data_as_code"},
+    {0x84A964, 0, rc_runData, 1, 0x84A964, "data_as_code"},
+    {0x84A967, 0, rc_runData, 1, 0x84A967, "data_as_code"},
+    {0x84A968, 0, rc_runData, 1, 0x84A968, "data_as_code"},
+    {0x84A96B, 0, rc_runData, 1, 0x84A96B, "data_as_code"},
+    {0x84A96D, 0, rc_runData, 1, 0x84A96D, "data_as_code"},
+    {0x84A970, 0, rc_runData, 1, 0x84A970, "data_as_code"},
+    {0x84AABF, 0, 0, 145, 0x84ABFF, "cam_follow_fighters"},  // its SBC # runs on to $AC01
+    {0x84AC02, 0, 0, 45, 0x84AC60, "cam_follow_fighters"},
+    {0x84AC63, 0, 0, 3, 0x84AC69, "cam_stop"},
+    {0x84AC6A, 0, 0, 24, 0x84ACAD, "script_stage_anim_in_place"},
+    {0x84ACD1, 0, 0, 32, 0x84AD2A, "script_stage_periodic_anim"},
+    {0x84AD54, 0, 0, 52, 0x84ADD4, "obj_setup_stage_object"},
+    {0x84ADD5, 0, 0, 69, 0x84AE96, "script_stage_random_crossing"},
+    {0x84AEBB, 0, 0, 82, 0x84AF9F, "script_stage_shuttle"},
+    {0x84AFFA, 0, 0, 1, 0x84AFFA, "script_stage_wait_x_below"},
+    {0x84AFFD, 0, rc_runOverlaps, 1, 0x84AFFD, "script_stage_wait_x_below"},  // its JSL runs on to $B000, which is decoded again
+    {0x84B000, 0, rc_runOverlaps | rc_runData, 1, 0x84B000, "script_stage_wait_x_below"},  // bytes inside the real instructions, decoded from other offsets
+    {0x84B001, 0, rc_runOverlaps, 1, 0x84B001, "script_stage_wait_x_below"},  // the sleep resumes here
+    {0x84B002, 0, rc_runOverlaps | rc_runData, 1, 0x84B002, "script_stage_wait_x_below"},
+    {0x84B003, 0, rc_runOverlaps | rc_runData, 1, 0x84B003, "script_stage_wait_x_below"},
+    {0x84B005, 0, rc_runOverlaps, 1, 0x84B005, "script_stage_wait_x_below"},
+    {0x84B006, 0, rc_runOverlaps | rc_runData, 1, 0x84B006, "script_stage_wait_x_below"},
+    {0x84B007, 0, rc_runOverlaps, 1, 0x84B007, "script_stage_wait_x_below"},
+    {0x84B008, 0, rc_runOverlaps | rc_runData, 1, 0x84B008, "script_stage_wait_x_below"},
+    {0x84B009, 0, rc_runOverlaps | rc_runData, 1, 0x84B009, "script_stage_wait_x_below"},
+    {0x84B00B, 0, rc_runOverlaps, 1, 0x84B00B, "script_stage_wait_x_below"},
+    {0x84B00C, 0, rc_runOverlaps | rc_runData, 1, 0x84B00C, "script_stage_wait_x_below"},
+    {0x84B00D, 0, rc_runOverlaps, 1, 0x84B00D, "script_stage_wait_x_below"},
+    {0x84B00E, 0, rc_runOverlaps | rc_runData, 1, 0x84B00E, "script_stage_wait_x_below"},
+    {0x84B010, 0, 0, 2, 0x84B013, "script_stage_wait_x_below"},
+    {0x84B015, 0, 0, 21, 0x84B054, "script_stage_depart"},
+    {0x84B800, 0, rc_runData, 1, 0x84B800, "data_as_code"},
+    {0x84B802, 0, rc_runData, 1, 0x84B802, "data_as_code"},
+    {0x84B804, 0, rc_runData, 1, 0x84B804, "data_as_code"},
+    {0x84B806, 0, rc_runData, 1, 0x84B806, "data_as_code"},
+    {0x84B808, 0, rc_runData, 1, 0x84B808, "data_as_code"},  // decodes as BRK
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
     // -- end
@@ -241,6 +384,18 @@ inline constexpr RcFact rc_facts_84[] = {
     // -- packed-tile decompressor control-byte routines
     // -- end
     // -- last decompressor routines, fighter control, hit resolution, damage and camera
+    {0x2125, rc_allModes, 280},
+    {0x2125, 0, 280},
+    {0x2126, rc_allModes, 356},
+    {0x2126, 0, 356},
+    {0x2127, rc_allModes, 442},
+    {0x2127, 0, 442},
+    {0x2128, rc_allModes, 53},
+    {0x2128, 0, 53},
+    {0x212a, rc_allModes, 152},
+    {0x212a, 0, 152},
+    {0x212e, rc_allModes, 5},
+    {0x212e, 0, 5},
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
     // -- end
