@@ -306,6 +306,106 @@ inline constexpr RcRun rc_runs_84[] = {
     {0x84B808, 0, rc_runData, 1, 0x84B808, "data_as_code"},  // decodes as BRK
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
+    {0x84BE5D, 0, 0, 16, 0x84BE89, "obj_check_scripted_trigger"},
+    {0x84BE8B, 1, 0, 2, 0x84BE8C, "obj_check_scripted_trigger"},  // the 8-bit pull of the caller's bank byte
+    {0x84BE8E, 0, 0, 3, 0x84BE95, "obj_check_scripted_trigger"},
+    {0x84BE96, 0, 0, 7, 0x84BEA0, "obj_read_slot_pair_word"},
+    {0x84BED0, 0, 0, 3, 0x84BED6, "obj_mark_scripted_end"},
+    {0x84BEDA, 0, 0, 2, 0x84BEDE, "obj_dispatch_scripted_by_kind"},
+    {0x84BEF4, 0, rc_runOverlaps | rc_runData, 3, 0x84BEF8, "obj_scripted_state_table"},  // handler words read as CPY dp; the last takes $BEF9 as operand
+    {0x84BEF9, 0, rc_runOverlaps, 2, 0x84BEFC, "obj_scripted_state_endless_substeps"},  // the two PEA of its process call
+    {0x84BEFA, 0, rc_runOverlaps | rc_runData, 2, 0x84BEFD, "obj_scripted_state_endless_substeps"},  // PEA operands read as LDX abs,Y and BRK
+    {0x84BEFF, 0, 0, 22, 0x84BF3A, "obj_scripted_state_endless_substeps"},
+    {0x84BF54, 0, 0, 24, 0x84BF98, "obj_scripted_state_counted_substeps"},
+    {0x84BFB6, 0, 0, 21, 0x84BFF3, "obj_scripted_state_one_frame_to_control"},
+    {0x84C0D2, 0, 0, 48, 0x84C14F, "obj_scripted_state_play_then_pair"},
+    {0x84C16F, 0, 0, 41, 0x84C1D7, "obj_scripted_state_pair"},
+    {0x84C20F, 0, 0, 56, 0x84C2B0, "obj_scripted_state_companion_fall"},
+    {0x84C2CE, 0, 0, 45, 0x84C344, "obj_scripted_state_wait_then_pair"},
+    {0x84C366, 0, 0, 33, 0x84C3C9, "obj_scripted_state_fourth_companion"},
+    {0x84C449, 0, 0, 23, 0x84C48E, "obj_scripted_state_caption"},
+    {0x84C49C, 0, 0, 23, 0x84C4DF, "obj_scripted_state_play"},
+    {0x84C822, 0, rc_runData, 1, 0x84C822, "data_as_code"},
+    {0x84D1C9, 0, 0, 3, 0x84D1CC, "sub_84D1C9"},  // REP #$10, PLX, RTL: exit of a routine that saved X, reached by no recompiled transfer
+    {0x84D1ED, 0, 0, 4, 0x84D1F4, "vid_upload_vram_blocks"},
+    {0x84D1F6, 2, 0, 27, 0x84D233, "vid_upload_vram_blocks"},
+    {0x84D235, 0, 0, 2, 0x84D238, "vid_upload_vram_blocks"},
+    {0x84D239, 0, 0, 1, 0x84D239, "vid_write_mode7_registers"},
+    {0x84D23B, 1, 0, 33, 0x84D29B, "vid_write_mode7_registers"},
+    {0x84D29D, 0, 0, 1, 0x84D29D, "vid_write_mode7_registers"},
+    {0x84DA6B, 0, rc_runData, 2, 0x84DA6C, "data_as_code"},
+    {0x84E0AD, 0, rc_runData, 6, 0x84E0B6, "data_as_code"},  // its SEP #$0A changes no register width
+    {0x84E932, 0, 0, 6, 0x84E93B, "round_bring_in_next_fighter"},
+    {0x84E93D, 1, 0, 2, 0x84E93E, "round_bring_in_next_fighter"},
+    {0x84E940, 0, 0, 34, 0x84E997, "round_bring_in_next_fighter"},
+    {0x84E99B, 0, 0, 6, 0x84E9A4, "round_bring_in_next_fighter_second"},
+    {0x84E9A6, 1, 0, 2, 0x84E9A7, "round_bring_in_next_fighter_second"},
+    {0x84E9A9, 0, 0, 34, 0x84EA00, "round_bring_in_next_fighter_second"},
+    {0x84EA27, 0, 0, 6, 0x84EA30, "round_compare_rounds_won"},
+    {0x84EA32, 1, 0, 2, 0x84EA33, "round_compare_rounds_won"},
+    {0x84EA35, 0, 0, 22, 0x84EA6A, "round_compare_rounds_won"},
+    {0x84EA6E, 0, 0, 2, 0x84EA71, "round_redispatch_winner"},
+    {0x84EA73, 0, 0, 4, 0x84EA79, "round_redispatch_winner_other"},
+    {0x84EA7B, 1, 0, 2, 0x84EA7C, "round_redispatch_winner_other"},  // shared by both entries
+    {0x84EA7E, 0, 0, 6, 0x84EA8C, "round_redispatch_winner_other"},  // shared by both entries
+    {0x84EA8F, 0, 0, 7, 0x84EAA4, "ftr_dispatch_by_kind"},
+    {0x84EAC9, 0, 0, 35, 0x84EB2C, "ftr_kind_seq_by_distance"},
+    {0x84EB33, 0, 0, 10, 0x84EB4F, "ftr_kind_seq_by_distance"},  // the far branch, behind the sound bytes
+    {0x84EB51, 0, 0, 2, 0x84EB54, "ftr_kind_seq_packed_first"},
+    {0x84EB56, 0, 0, 11, 0x84EB72, "ftr_kind_seq_packed_second"},
+    {0x84EB74, 0, 0, 7, 0x84EB84, "ftr_kind_seq_selected"},
+    {0x84EB88, 0, 0, 2, 0x84EB8B, "ftr_kind_seq_selected"},
+    {0x84EB8F, 0, 0, 1, 0x84EB8F, "ftr_kind_seq_park"},
+    {0x84EB93, 0, 0, 16, 0x84EBC2, "ftr_kind_seq_by_mode"},
+    {0x84EBC4, 0, 0, 1, 0x84EBC4, "ftr_kind_seq_clear_bit"},
+    {0x84EBC8, 0, 0, 6, 0x84EBD6, "ftr_kind_seq_by_mode"},  // the packed animation both sequences share
+    {0x84EBD8, 0, 0, 15, 0x84EBFE, "ftr_kind_seq_spawn"},  // its last LDX # runs on to $EC00
+    {0x84EC01, 0, 0, 22, 0x84EC44, "ftr_kind_seq_spawn"},
+    {0x84EC47, 0, 0, 51, 0x84ECD4, "ftr_companion_pair_effect"},
+    {0x84ECD8, 0, 0, 28, 0x84ED29, "ftr_stop_and_play_sequences"},
+    {0x84EFAC, 0, 0, 27, 0x84EFFD, "round_end_wait_script"},  // its last JSL runs on to $F000
+    {0x84F001, 0, 0, 22, 0x84F03D, "round_end_wait_script"},
+    {0x84F043, 0, 0, 34, 0x84F0A5, "round_end_shake_script"},
+    {0x84F0A8, 0, 0, 35, 0x84F107, "round_script_spawn_and_play"},
+    {0x84F484, 0, rc_runData, 1, 0x84F484, "data_as_code"},
+    {0x84F8C7, 0, 0, 69, 0x84F957, "bg_build_ramp_tables"},
+    {0x84F9B4, 0, 0, 2, 0x84F9B7, "cam_update_scroll"},
+    {0x84F9C2, 0, 0, 30, 0x84FA0C, "cam_step_scroll_and_objects"},
+    {0x84FA0F, 0, 0, 16, 0x84FA32, "cam_step_scroll_and_objects"},
+    {0x84FA35, 0, 0, 12, 0x84FA4F, "cam_step_scroll_and_objects"},
+    {0x84FA66, 0, 0, 35, 0x84FAB3, "obj_pick_waiting_subslot"},
+    {0x84FAB6, 0, 0, 19, 0x84FADA, "bg_update_alt_hscroll"},
+    {0x84FADB, 0, 0, 2, 0x84FADE, "obj_step_alt_scroll"},
+    {0x84FAE1, 0, 0, 8, 0x84FAF6, "obj_step_and_clip"},
+    {0x84FAF7, 0, 0, 25, 0x84FB29, "obj_clip_to_screen"},
+    {0x84FB2B, 0, 0, 16, 0x84FB4B, "obj_follow_owner_height"},
+    {0x84FB4E, 0, 0, 33, 0x84FBA9, "obj_step_trail"},
+    {0x84FBAA, 0, 0, 1, 0x84FBAA, "obj_step_subslots_alt_scroll"},  // its JSR, then it falls into the next routine
+    {0x84FBAD, 0, 0, 16, 0x84FBCB, "obj_step_subslots_unless_held"},
+    {0x84FBCC, 0, 0, 23, 0x84FBFE, "obj_step_unless_held"},  // its last AND # runs on to $FC00
+    {0x84FC01, 0, 0, 43, 0x84FC5D, "obj_step_unless_held"},
+    {0x84FC5E, 0, 0, 23, 0x84FC91, "ftr_clamp_to_arena"},
+    {0x84FC92, 0, 0, 1, 0x84FC92, "obj_add_own_to_draw_list"},
+    {0x84FC94, 0, 0, 2, 0x84FC97, "obj_add_to_draw_list_default"},
+    {0x84FC99, 0, 0, 1, 0x84FC99, "obj_add_to_draw_list_own"},
+    {0x84FC9B, 0, 0, 45, 0x84FD10, "obj_add_to_draw_list"},
+    {0x84FD29, 0, 0, 1, 0x84FD29, "pal_load_no_kind_palette"},  // the RTL entry of the palette-step table
+    {0x84FD2A, 0, 0, 8, 0x84FD3B, "pal_load_kind_palette_first"},
+    {0x84FD3C, 0, 0, 8, 0x84FD4D, "pal_load_kind_palette_second"},
+    {0x84FD4E, 0, 0, 16, 0x84FD72, "obj_remove_from_draw_list"},
+    {0x84FD73, 0, 0, 17, 0x84FD9A, "obj_remove_type_from_draw_list"},
+    {0x84FD9B, 0, 0, 12, 0x84FDAE, "obj_is_in_draw_list"},
+    {0x84FDAF, 0, 0, 25, 0x84FDE4, "obj_sort_draw_list_step"},
+    {0x84FDE5, 0, 0, 12, 0x84FDFF, "obj_step_listed_ramped"},
+    {0x84FE16, 0, 0, 1, 0x84FE16, "obj_step_ramped"},  // the handler-table entry that jumps to its body at $FE39
+    {0x84FE19, 0, 0, 1, 0x84FE19, "obj_step_ramped_none"},  // the RTS entry of the handler table
+    {0x84FE1A, 0, 0, 16, 0x84FE38, "obj_step_subslots_ramped"},
+    {0x84FE39, 0, 0, 66, 0x84FECB, "obj_step_ramped"},
+    {0x84FECC, 0, 0, 20, 0x84FEFC, "cam_step_y_and_objects"},
+    {0x84FF13, 0, 0, 1, 0x84FF13, "obj_step_plain"},  // the handler-table entry that jumps to its body at $FF36
+    {0x84FF16, 0, 0, 1, 0x84FF16, "obj_step_plain_none"},  // the RTS entry of the handler table
+    {0x84FF17, 0, 0, 16, 0x84FF35, "obj_step_subslots_plain"},
+    {0x84FF36, 0, 0, 36, 0x84FF8A, "obj_step_plain"},
     // -- end
     // -- arena background streaming and animation, power-on, option, selection and match-list screens
     // -- end
@@ -398,6 +498,34 @@ inline constexpr RcFact rc_facts_84[] = {
     {0x212e, 0, 5},
     // -- end
     // -- scripted objects, Mode 7, round flow, scrolling, display list and arena HDMA
+    {0x212f, rc_allModes, 107},
+    {0x2130, rc_allModes, 223},
+    {0x2130, 0, 223},
+    {0x2131, rc_allModes, 46},
+    {0x2131, 0, 46},
+    {0x2132, rc_allModes, 1},
+    {0x2132, 0, 1},
+    {0x2134, rc_allModes, 71},
+    {0x2134, 0, 11},
+    {0x2134, 1, 33},
+    {0x2134, 2, 27},
+    {0x2136, rc_allModes, 2},
+    {0x2136, 0, 2},
+    {0x2138, rc_allModes, 6},
+    {0x2138, 0, 6},
+    {0x213a, rc_allModes, 241},
+    {0x213a, 0, 233},
+    {0x213a, 1, 8},
+    {0x213b, rc_allModes, 128},
+    {0x213b, 0, 128},
+    {0x213c, rc_allModes, 91},
+    {0x213c, 0, 91},
+    {0x213d, rc_allModes, 1},
+    {0x213d, 0, 1},
+    {0x213e, rc_allModes, 307},
+    {0x213e, 0, 307},
+    {0x213f, rc_allModes, 372},
+    {0x213f, 0, 372},
     // -- end
     // -- arena background streaming and animation, power-on, option, selection and match-list screens
     // -- end
