@@ -135,7 +135,8 @@ int lan_listen() {
   if (ls != NET_NO_SOCKET) return 0;
   ls = net_udp_socket();
   if (ls == NET_NO_SOCKET) return -1;
-  // No address sharing: a second copy that searches is told the port is taken.
+  int one = 1;
+  setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(lan_port));

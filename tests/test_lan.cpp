@@ -208,12 +208,25 @@ TEST_F(Discovery, PollCopiesTheFirstEntriesRankedAmongThemselves) {
   EXPECT_STREQ(out[2].addr, "127.0.0.5");
 }
 
-TEST_F(Discovery, ASecondListenerIsRefusedThePort) {
-  int taken = net_peer_udp("127.0.0.1", lan_port);
+TEST_F(Discovery, APortHeldByAnotherProgramIsRefused) {
+  int taken = net_peer_udp("127.0.0.1", lan_port);  // a socket that shares its port with nobody
   ASSERT_GE(taken, 0);
   EXPECT_EQ(lan_listen(), -1);
   close(taken);
   EXPECT_EQ(lan_listen(), 0);
+}
+
+TEST_F(Discovery, TwoCopiesCanSearchAtOnce) {
+  ASSERT_EQ(lan_listen(), 0);
+  int other = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(lan_port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0) << "the listener shares its port";
+  close(other);
 }
 
 TEST_F(Discovery, TheTableOutlivesTheListenerUntilTheNextListen) {
