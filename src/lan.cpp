@@ -135,13 +135,7 @@ int lan_listen() {
   if (ls != NET_NO_SOCKET) return 0;
   ls = net_udp_socket();
   if (ls == NET_NO_SOCKET) return -1;
-  int one = 1;
-  setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(lan_port));
-  a.sin_addr.s_addr = htonl(lan_loopback_only ? INADDR_LOOPBACK : INADDR_ANY);
-  if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+  if (!net_bind(ls, lan_port, lan_loopback_only)) {
     net_close_socket(&ls);
     return -1;
   }

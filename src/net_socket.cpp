@@ -33,6 +33,16 @@ void net_close_socket(net_socket* s) {
   *s = NET_NO_SOCKET;
 }
 
+bool net_bind(net_socket s, int port, bool loopbackOnly) {
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  return bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+}
+
 bool net_tune_connection(net_socket s) {
   int one = 1;
   bool ok = setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0;

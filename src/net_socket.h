@@ -13,6 +13,9 @@ uint64_t net_ticks();  // milliseconds, monotonic
 net_socket net_tcp_socket();
 net_socket net_udp_socket();
 void net_close_socket(net_socket* s);
+// Binds s to the port on every IPv4 interface, or on 127.0.0.1 only, with the address reusable;
+// false (errno set) when it cannot be bound.
+bool net_bind(net_socket s, int port, bool loopbackOnly);
 // Small messages leave at once; a vanished partner is noticed by the system.
 bool net_tune_connection(net_socket s);
 

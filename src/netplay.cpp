@@ -113,16 +113,10 @@ bool net_host_listen(Net* n, int port, int delay) {
   n->port = port;
   net_socket s = net_tcp_socket();
   if (s == NET_NO_SOCKET) return false;
-  int one = 1;
-  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(net_loopback_only ? INADDR_LOOPBACK : INADDR_ANY);
   int err = 0;
   if (port < 0 || port > 65535)
     err = EINVAL;
-  else if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, 1) != 0)
+  else if (!net_bind(s, port, net_loopback_only) || listen(s, 1) != 0)
     err = errno;
   if (err) {
     std::printf("online: cannot listen on port %d (error %d)\n", port, err);
@@ -130,6 +124,7 @@ bool net_host_listen(Net* n, int port, int delay) {
     return false;
   }
   if (port == 0) {  // an ephemeral port: show the one the system picked
+    sockaddr_in a = {};
     socklen_t len = sizeof(a);
     if (getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) n->port = ntohs(a.sin_port);
   }
