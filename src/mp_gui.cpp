@@ -2,12 +2,12 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
-#include <backends/imgui_impl_sdlrenderer.h>
 
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
 
+#include "src/mp_imgui_sdl.h"
 #include "src/mp_ui.h"
 
 static mp_gui* active = nullptr;  // the context that receives window input
@@ -83,7 +83,7 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
     }
   }
   if (!font) io.Fonts->AddFontDefault();
-  bool ok = (!win || ImGui_ImplSDL2_InitForSDLRenderer(win)) && ImGui_ImplSDLRenderer_Init(ren);
+  bool ok = (!win || ImGui_ImplSDL2_InitForSDLRenderer(win)) && mp_imgui_renderer_init(ren);
   if (!ok) {
     if (win && io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(g->ctx);
@@ -101,7 +101,7 @@ void mp_gui_close(mp_gui* g) {
   if (active == g) active = nullptr;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
-  ImGui_ImplSDLRenderer_Shutdown();
+  mp_imgui_renderer_shutdown();
   if (g->win) {
     ImGui_ImplSDL2_Shutdown();
     if (--watchers == 0) SDL_DelEventWatch(feed, nullptr);
@@ -122,7 +122,6 @@ int mp_gui_take_keys(mp_gui* g) {
 void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
   ImGuiIO& io = ImGui::GetIO();
-  ImGui_ImplSDLRenderer_NewFrame();
   if (g->win) {
     ImGui_ImplSDL2_NewFrame();
     int w = 0, h = 0, pw = 0, ph = 0;
@@ -151,7 +150,7 @@ void mp_gui_end(mp_gui* g) {
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(g->ren, &lw, &lh);
   if (lw) SDL_RenderSetLogicalSize(g->ren, 0, 0);
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  mp_imgui_render(ImGui::GetDrawData());
   if (lw) SDL_RenderSetLogicalSize(g->ren, lw, lh);
 }
 

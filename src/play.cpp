@@ -381,6 +381,7 @@ int modePlay(bool interp, bool bot) {
     SDL_RenderClear(p->ren);
     SDL_Rect src{0, 16, 512, 448};
     SDL_RenderCopy(p->ren, p->tex, &src, nullptr);
+    mp_render(p->hwnd);  // the menu bar and any open dialog, over the picture
     SDL_RenderPresent(p->ren);
   }
 
