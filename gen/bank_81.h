@@ -354,6 +354,20 @@ inline constexpr RcRun rc_runs_81[] = {
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
+    // Window $BC00: ground moves, the two-stage move and the air attacks, in one stretch.
+    {0x81BC1E, 0, 0, 13, 0x81BC40, "ftr_move_voiced_box_zero"},  // its BRA joins the tail of ftr_move_voiced at $BC6A
+    {0x81BC42, 0, 0, 26, 0x81BC89, "ftr_move_voiced"},  // with the tail from $BC6A
+    {0x81BC8C, 0, 0, 23, 0x81BCC8, "ftr_move_from_reaction"},
+    {0x81BCCB, 0, 0, 18, 0x81BCF8, "ftr_move_preset_recovery"},
+    {0x81BCFB, 0, 0, 13, 0x81BD1A, "ftr_move_play_only_a"},
+    {0x81BD1E, 0, 0, 13, 0x81BD3D, "ftr_move_play_only_b"},
+    {0x81BD41, 0, 0, 81, 0x81BE28, "ftr_script_anim_with_sound"},
+    {0x81BE2C, 0, 0, 15, 0x81BE53, "ftr_air_attack_move_a"},  // its BRA joins the shared tail at $BE7C
+    {0x81BE55, 0, 0, 14, 0x81BE7A, "ftr_air_attack_move_b"},
+    {0x81BE7C, 0, 0, 41, 0x81BEE6, "ftr_air_attack_move_b"},  // the tail both air attacks run
+    {0x81BFD8, 0, 0, 14, 0x81BFFE, "ftr_move_voiced_kind_speed"},  // runs on at $C000
+    {0x81C000, 0, 0, 17, 0x81C02B, "ftr_move_voiced_kind_speed"},  // begins at $BFD8
+    {0x81C346, 0, 0, 47, 0x81C3C4, "ftr_extra_move_by_opponent"},
     // -- end
     RC_RUNS_END,
 };
@@ -446,6 +460,10 @@ inline constexpr RcFact rc_facts_81[] = {
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
+    {0x206F, rc_allModes, 271},
+    {0x206F, 0, 271},
+    {0x2070, rc_allModes, 64},
+    {0x2070, 0, 64},
     // -- end
     RC_FACTS_END,
 };
