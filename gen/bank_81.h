@@ -384,6 +384,145 @@ inline constexpr RcRun rc_runs_81[] = {
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
+    // Window $BC00: ground moves, the two-stage move and the air attacks, in one stretch.
+    {0x81BC1E, 0, 0, 13, 0x81BC40, "ftr_move_voiced_box_zero"},  // its BRA joins the tail of ftr_move_voiced at $BC6A
+    {0x81BC42, 0, 0, 26, 0x81BC89, "ftr_move_voiced"},  // with the tail from $BC6A
+    {0x81BC8C, 0, 0, 23, 0x81BCC8, "ftr_move_from_reaction"},
+    {0x81BCCB, 0, 0, 18, 0x81BCF8, "ftr_move_preset_recovery"},
+    {0x81BCFB, 0, 0, 13, 0x81BD1A, "ftr_move_play_only_a"},
+    {0x81BD1E, 0, 0, 13, 0x81BD3D, "ftr_move_play_only_b"},
+    {0x81BD41, 0, 0, 81, 0x81BE28, "ftr_script_anim_with_sound"},
+    {0x81BE2C, 0, 0, 15, 0x81BE53, "ftr_air_attack_move_a"},  // its BRA joins the shared tail at $BE7C
+    {0x81BE55, 0, 0, 14, 0x81BE7A, "ftr_air_attack_move_b"},
+    {0x81BE7C, 0, 0, 41, 0x81BEE6, "ftr_air_attack_move_b"},  // the tail both air attacks run
+    {0x81BFD8, 0, 0, 14, 0x81BFFE, "ftr_move_voiced_kind_speed"},  // runs on at $C000
+    {0x81C000, 0, 0, 17, 0x81C02B, "ftr_move_voiced_kind_speed"},  // begins at $BFD8
+    {0x81C346, 0, 0, 47, 0x81C3C4, "ftr_extra_move_by_opponent"},
+    // Window $E000 (its first three cases are entered beside the fighter helpers).
+    {0x81E1F7, 0, 0, 38, 0x81E269, "ftr_script_anim_then_watch"},
+    {0x81E26C, 0, 0, 15, 0x81E298, "ftr_anim_script_spawn_guarded"},
+    {0x81E29B, 0, 0, 16, 0x81E2C9, "ftr_script_check_and_act"},
+    {0x81E2CC, 0, 0, 17, 0x81E2FC, "ftr_arc_script_limited_push"},
+    {0x81E355, 0, 0, 30, 0x81E3AE, "ftr_arc_script_shaken"},
+    // Window $E400.
+    {0x81E403, 0, 0, 15, 0x81E423, "ftr_test_input_condition"},
+    {0x81E47C, 0, 0, 20, 0x81E4B8, "ftr_anim_script_spawn_shake_push"},
+    {0x81E4BB, 0, 0, 16, 0x81E4E8, "ftr_arc_script_counted_push"},
+    {0x81E51A, 0, 0, 17, 0x81E54A, "ftr_anim_script_push_by_height"},
+    {0x81E556, 0, 0, 31, 0x81E5B3, "ftr_arc_script_spawned"},
+    {0x81E616, 0, 0, 13, 0x81E63D, "ftr_script_push_handoff"},
+    {0x81E6E4, 0, 0, 1, 0x81E6E6, "ftr_start_action_then_end"},  // its fixed speed, then on into ftr_push_anim_then_end
+    {0x81E6E7, 0, 0, 10, 0x81E702, "ftr_push_anim_then_end"},
+    {0x81E73A, 0, 0, 8, 0x81E74D, "ftr_fall_or_push_end"},  // falls into ftr_fall_script
+    {0x81E74E, 0, 0, 36, 0x81E7B0, "ftr_fall_script"},
+    // Window $E800: damage scripts, limit restarts, the recovery and the round-result guards.
+    {0x81E8E1, 0, 0, 3, 0x81E8E8, "ftr_damage_bounce_script"},  // its BRA skips $E8EA-$E8FB
+    {0x81E8FC, 0, 0, 37, 0x81E966, "ftr_damage_bounce_script"},
+    {0x81E969, 0, 0, 28, 0x81E9BF, "ftr_arc_damage_by_opponent_script"},
+    {0x81EA28, 0, 0, 4, 0x81EA2F, "ftr_force_opponent_at_limit"},
+    {0x81EA31, 0, 0, 6, 0x81EA3D, "ftr_force_opponent_at_limit_or_corner"},
+    {0x81EA3F, 0, 0, 4, 0x81EA49, "ftr_force_opponent_at_limit_or_corner"},  // the restart both entries share
+    {0x81EA4A, 0, 0, 2, 0x81EA4E, "ftr_recover_after_move"},  // its BRA joins ftr_recover_after_landing at $EA52
+    {0x81EA4F, 0, 0, 40, 0x81EAC9, "ftr_recover_after_landing"},
+    {0x81EACD, 0, 0, 8, 0x81EAE4, "ftr_kind_palette_and_sound"},
+    {0x81EAE5, 0, 0, 5, 0x81EAF4, "ftr_recover_after_landing"},  // Down held before the animation started
+    {0x81EB09, 0, 0, 11, 0x81EB24, "ftr_park_if_round_lost"},
+    {0x81EB25, 0, 0, 13, 0x81EB44, "ftr_round_script_if_rounds_won"},  // up to its SEP #$20
+    {0x81EB46, 1, 0, 2, 0x81EB47, "ftr_round_script_if_rounds_won"},  // PLA of the bank byte, REP #$20
+    {0x81EB49, 0, 0, 2, 0x81EB4D, "ftr_round_script_if_rounds_won"},
+    // Window $EC00: loop scripts, the cornered push-back, the slide and the shared endings.
+    {0x81ECE4, 0, 0, 5, 0x81ECF3, "ftr_loop_script_counted_push_1"},  // its BRA joins the stretch the twins share at $ED02
+    {0x81ECF4, 0, 0, 4, 0x81ED01, "ftr_loop_script_counted_push_2"},  // falls into that stretch
+    {0x81ED02, 0, 0, 9, 0x81ED1B, "ftr_loop_script_counted_push_1"},  // the stretch both twins run
+    {0x81ED1C, 0, 0, 7, 0x81ED31, "ftr_action_limit_reached"},
+    {0x81ED36, 0, 0, 17, 0x81ED5F, "ftr_test_cornered_then_restart"},
+    {0x81ED65, 0, 0, 39, 0x81EDCE, "ftr_slide_or_arc_script"},
+    {0x81EE20, 0, 0, 1, 0x81EE22, "ftr_loop_script_by_height"},  // the JMP its BCS at $EE48 reaches
+    {0x81EE3D, 0, 0, 7, 0x81EE51, "ftr_loop_script_by_height"},
+    {0x81EE9D, 0, 0, 9, 0x81EEAF, "ftr_play_loop_then_idle"},  // falls into ftr_check_then_idle_script
+    {0x81EEB0, 0, 0, 8, 0x81EEC9, "ftr_check_then_idle_script"},
+    {0x81EECA, 0, 0, 8, 0x81EEDC, "ftr_choose_by_kind_pair"},
+    {0x81EEDD, 0, 0, 7, 0x81EEE9, "obj_pick_byte_by_height"},
+    {0x81EEEA, 0, 0, 19, 0x81EF1D, "ftr_play_two_frame_loop"},
+    {0x81EF45, 0, 0, 8, 0x81EF5C, "ftr_shake_then_play"},
+    {0x81EF5D, 0, 0, 3, 0x81EF67, "ftr_shake_and_sound"},
+    {0x81EF68, 0, 0, 25, 0x81EFA5, "ftr_play_sequence_repeated"},
+    {0x81EFA6, 0, 0, 1, 0x81EFA9, "ftr_end_script"},
+    // Window $F000: decision by distance, its tests and the throw.
+    {0x81F14F, 0, 0, 47, 0x81F1DD, "ftr_decide_by_distance"},
+    {0x81F1EE, 0, 0, 15, 0x81F218, "ftr_decide_by_distance"},  // the hooked actions while the opponent rises
+    {0x81F219, 0, 0, 10, 0x81F233, "ftr_try_kind_script_far"},
+    {0x81F24D, 0, 0, 27, 0x81F297, "ftr_try_counted_move_far"},  // with the RTS at $F297 the three tests share
+    {0x81F298, 0, 0, 15, 0x81F2BF, "ftr_try_counted_move"},
+    {0x81F2EC, 0, 0, 2, 0x81F2EF, "rng_chance_fixed"},
+    {0x81F30D, 0, 0, 4, 0x81F316, "ftr_decide_by_distance"},  // the chance between the throw and the fixed action
+    {0x81F319, 0, 0, 54, 0x81F3B0, "ftr_throw_opponent"},
+    // Window $F400: leap, box attack with its follow-up, fixed reaction moves.
+    {0x81F41A, 0, 0, 63, 0x81F4D1, "ftr_leap_onto_opponent"},
+    {0x81F50C, 0, 0, 2, 0x81F50F, "script_start_preset_anim"},
+    {0x81F660, 0, 0, 20, 0x81F695, "ftr_box_attack_with_follow_up"},  // its BRA skips $F697-$F701
+    {0x81F702, 0, 0, 12, 0x81F71E, "ftr_box_attack_with_follow_up"},  // ends with a BRA to the next instruction
+    {0x81F720, 0, 0, 8, 0x81F734, "ftr_follow_up_by_chance"},
+    {0x81F737, 0, 0, 8, 0x81F74C, "ftr_sound_then_fixed_action"},
+    {0x81F74F, 0, 0, 8, 0x81F762, "ftr_box_attack_with_follow_up"},  // the end the miss and restart paths share
+    {0x81F78C, 0, 0, 25, 0x81F7D2, "ftr_move_then_throw_or_script"},
+    {0x81F7D5, 0, 0, 15, 0x81F7FE, "ftr_move_then_two_actions"},  // its PEA straddles into $F800; the rest follows at $F801
+    // Window $F800: reaction handler of one kind, distance tests, idle decision of another kind.
+    {0x81F801, 0, 0, 4, 0x81F809, "ftr_move_then_two_actions"},  // begins at $F7D5
+    {0x81F80C, 0, 0, 11, 0x81F824, "ftr_decide_by_opponent_action"},
+    {0x81F839, 0, 0, 3, 0x81F840, "ftr_reaction_direct"},
+    {0x81F844, 0, rc_runData, 1, 0x81F846, "ftr_reaction_direct"},  // inline block after its JSL, read as JMP $81F8
+    {0x81F8D9, 0, 0, 8, 0x81F8EE, "ftr_reaction_with_stance_check"},
+    {0x81F8F2, 0, rc_runData, 1, 0x81F8F4, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F8EE
+    {0x81F8F5, 0, rc_runData, 1, 0x81F8F5, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F8EE
+    {0x81F917, 0, 0, 7, 0x81F923, "ftr_test_opponent_near"},
+    {0x81F924, 0, 0, 3, 0x81F92B, "ftr_reaction_with_stance_check"},
+    {0x81F92F, 0, rc_runData, 1, 0x81F930, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F92B
+    {0x81F931, 0, rc_runData, 1, 0x81F932, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F92B
+    {0x81F933, 0, rc_runData, 1, 0x81F934, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F92B
+    {0x81F935, 0, rc_runData, 1, 0x81F935, "ftr_reaction_with_stance_check"},  // inline block after the JSL at $F92B
+    {0x81F937, 0, 0, 12, 0x81F957, "ftr_reaction_with_stance_check"},
+    {0x81F95A, 0, 0, 9, 0x81F96C, "ftr_test_opponent_grounded_or_near"},
+    {0x81F96D, 0, 0, 7, 0x81F97E, "ftr_reaction_with_repeat_check"},
+    {0x81F982, 0, rc_runData, 1, 0x81F984, "ftr_reaction_with_repeat_check"},  // inline block after its JSL at $F97E
+    {0x81F985, 0, rc_runData, 1, 0x81F985, "ftr_reaction_with_repeat_check"},  // inline block after its JSL at $F97E
+    {0x81F9BE, 0, 0, 1, 0x81F9BE, "ftr_reaction_with_repeat_check"},  // the JML its count test at $F9E0 reaches
+    {0x81F9D6, 0, 0, 5, 0x81F9E2, "ftr_reaction_with_repeat_check"},
+    {0x81FA50, 0, 0, 2, 0x81FA53, "ftr_start_random_script"},
+    {0x81FA64, 0, 0, 2, 0x81FA67, "snd_either_effect_alt_preset"},
+    {0x81FA6B, 0, 0, 31, 0x81FAC2, "ftr_decide_by_timer"},
+    {0x81FAD7, 0, 0, 46, 0x81FB5C, "ftr_try_limited_anim_sequence"},
+    {0x81FBF5, 0, 0, 4, 0x81FBFE, "ftr_wait_facing_then_pick_script"},  // its JSL straddles into $FC00
+    // Window $FC00: rush attack, the second kind's reactions, short moves and the long-jump veneers.
+    {0x81FC02, 0, 0, 12, 0x81FC23, "ftr_wait_facing_then_pick_script"},  // begins at $FBF5
+    {0x81FC65, 0, 0, 7, 0x81FC75, "ftr_run_numbered_stub_then_neutral"},
+    {0x81FCED, 0, 0, 78, 0x81FDC1, "ftr_rush_attack"},
+    {0x81FDC4, 0, 0, 11, 0x81FDDE, "ftr_decide_by_random_state"},
+    {0x81FE24, 0, 0, 10, 0x81FE39, "ftr_react_to_opponent_action"},
+    {0x81FE57, 0, 0, 7, 0x81FE68, "ftr_react_random_or_repeat"},
+    {0x81FE71, 0, 0, 8, 0x81FE85, "ftr_react_by_distance"},
+    {0x81FE88, 0, 0, 5, 0x81FE94, "ftr_react_random_or_repeat"},  // the repeat count test
+    {0x81FE97, 0, 0, 8, 0x81FEAC, "ftr_react_with_stance_check"},
+    {0x81FEB0, 0, rc_runData, 1, 0x81FEB1, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEAC
+    {0x81FEB2, 0, rc_runData, 1, 0x81FEB3, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEAC
+    {0x81FEB4, 0, rc_runData, 1, 0x81FEB5, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEAC
+    {0x81FEB6, 0, rc_runData, 1, 0x81FEB7, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEAC
+    {0x81FEB8, 0, 0, 3, 0x81FEBF, "ftr_react_with_stance_check"},
+    {0x81FEC3, 0, rc_runData, 1, 0x81FEC3, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEBF, read as WAI
+    {0x81FEC4, 0, rc_runData, 1, 0x81FEC6, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEBF
+    {0x81FEC7, 0, rc_runData, 1, 0x81FEC7, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEBF, read as WAI
+    {0x81FEC8, 0, rc_runData, 1, 0x81FECA, "ftr_react_with_stance_check"},  // inline block after the JSL at $FEBF
+    {0x81FECB, 0, 0, 12, 0x81FEEB, "ftr_react_with_stance_check"},
+    {0x81FEEE, 0, 0, 20, 0x81FF22, "ftr_react_to_still_opponent"},
+    {0x81FF25, 0, 0, 7, 0x81FF36, "ftr_react_direct_or_decide"},
+    {0x81FF3A, 0, rc_runData, 1, 0x81FF3B, "ftr_react_direct_or_decide"},  // first two bytes of its inline block, read as WDM
+    {0x81FF57, 0, 0, 18, 0x81FF87, "ftr_fixed_move_then_follow_up"},
+    {0x81FF8A, 0, 0, 3, 0x81FF92, "ftr_stop_ground_and_face"},
+    {0x81FF96, 0, 0, 8, 0x81FFA7, "ftr_random_choice_index"},
+    {0x81FFBC, 0, 0, 1, 0x81FFBF, "ftr_get_opponent_action_veneer"},
+    {0x81FFC0, 0, 0, 1, 0x81FFC3, "ftr_return_to_neutral_veneer"},
+    {0x81FFC4, 0, 0, 1, 0x81FFC7, "ftr_get_distance_veneer"},
+    {0x81FFE8, 0, 0, 1, 0x81FFEB, "ftr_resume_after_reaction_veneer"},
     // -- end
     RC_RUNS_END,
 };
@@ -478,6 +617,27 @@ inline constexpr RcFact rc_facts_81[] = {
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
+    {0x206F, rc_allModes, 271},
+    {0x206F, 0, 271},
+    {0x2070, rc_allModes, 64},
+    {0x2070, 0, 64},
+    {0x2078, rc_allModes, 119},  // with the three cases at $E003-$E009 entered beside the fighter helpers
+    {0x2078, 0, 119},
+    {0x2079, rc_allModes, 167},
+    {0x2079, 0, 167},
+    {0x207A, rc_allModes, 165},
+    {0x207A, 0, 163},
+    {0x207A, 1, 2},
+    {0x207B, rc_allModes, 177},
+    {0x207B, 0, 177},
+    {0x207C, rc_allModes, 174},
+    {0x207C, 0, 174},
+    {0x207D, rc_allModes, 161},
+    {0x207D, 0, 161},
+    {0x207E, rc_allModes, 164},
+    {0x207E, 0, 164},
+    {0x207F, rc_allModes, 230},
+    {0x207F, 0, 230},
     // -- end
     RC_FACTS_END,
 };
