@@ -294,6 +294,37 @@ inline constexpr RcRun rc_runs_83[] = {
     {0x839F3F, 0, 0, 11, 0x839F5E, "game_enter_mode_from_screen"},
     {0x839F5F, 0, 0, 20, 0x839F97, "game_end_if_no_players"},
     {0x839F98, 0, 0, 37, 0x83A002, "game_enter_mode_and_clear"},  // its last JSL ends in the next window
+    {0x83CA28, 0, 0, 45, 0x83CA9C, "scene_build_fight_layer"},
+    {0x83CA9D, 0, 0, 15, 0x83CACA, "pal_load_fight_layer_colours"},
+    {0x83CACB, 0, 0, 42, 0x83CB2E, "scene_fill_fight_layer"},
+    {0x83CB2F, 0, 0, 2, 0x83CB33, "scene_fill_tilemap_run"},
+    {0x83CB34, 0, 0, 9, 0x83CB48, "scene_fill_tilemap_run_other"},  // with the run body both entries share
+    {0x83CB49, 0, 0, 2, 0x83CB4D, "scene_fill_tilemap_count"},
+    {0x83CB4E, 0, 0, 9, 0x83CB62, "scene_fill_tilemap_count_other"},  // with the count body both entries share
+    {0x83CB63, 0, 0, 6, 0x83CB73, "scene_fill_tilemap_queue_tail"},  // returns into the clock writer
+    {0x83CB74, 0, 0, 33, 0x83CBC2, "scene_write_clock_tiles"},
+    {0x83CBC3, 0, 0, 2, 0x83CBC8, "math_scale_by_divide"},
+    {0x83CBC9, 1, 0, 3, 0x83CBD0, "math_scale_by_divide"},
+    {0x83CBD1, 0, 0, 9, 0x83CBDA, "math_scale_by_divide"},
+    {0x83CBDB, 1, 0, 4, 0x83CBE5, "math_scale_by_divide"},
+    {0x83CBE6, 0, 0, 1, 0x83CBE6, "math_scale_by_divide"},
+    {0x83CBE7, 0, 0, 12, 0x83CC00, "scene_draw_fight_captions"},  // its last LDA # ends in the next window
+    {0x83CC01, 0, 0, 30, 0x83CC45, "scene_draw_fight_captions"},
+    {0x83CC67, 0, 0, 55, 0x83CCD9, "scene_decompress_set_a"},
+    {0x83CCDA, 1, 0, 3, 0x83CCDF, "scene_decompress_set_a"},
+    {0x83CCE0, 0, 0, 12, 0x83CCF8, "scene_decompress_set_a"},
+    {0x83CCF9, 1, 0, 3, 0x83CCFE, "scene_decompress_set_a"},
+    {0x83CCFF, 0, 0, 108, 0x83CDD6, "scene_decompress_set_a"},
+    {0x83CDD7, 0, 0, 12, 0x83CDF0, "scene_fill_pointer_region"},
+    {0x83CDF1, 0, 0, 20, 0x83CE25, "scene_decompress_set_b"},
+    {0x83CE26, 0, 0, 27, 0x83CE6D, "round_start_player_flash"},
+    {0x83CE6E, 0, 0, 4, 0x83CE79, "scene_set_panel_p1"},
+    {0x83CE7A, 0, 0, 17, 0x83CEA4, "scene_set_panel_p2"},  // with the fill both panels share
+    {0x83CEA5, 0, 0, 16, 0x83CECC, "scene_fill_tilemap_block"},
+    {0x83CECD, 0, 0, 16, 0x83CEF3, "scene_fill_tilemap_block_count"},
+    {0x83CEF4, 0, 0, 16, 0x83CF1B, "scene_fill_tilemap_block_other"},
+    {0x83CF1C, 0, 0, 23, 0x83CF4B, "scene_write_tile_sequence"},
+    {0x83CF4C, 0, 0, 73, 0x83D000, "round_draw_energy_bars"},  // goes on in the next window
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
@@ -326,6 +357,10 @@ inline constexpr RcNote rc_notes_83[] = {
     // -- match screens, round run and clock, results, intro sequence, game-state routines
     // -- end
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
+    {0x83CCD8, 0, rc_noteReturn, 0},  // the unpacker's width changes end the call
+    {0x83CCDE, 1, rc_noteReturn, 0},
+    {0x83CCF7, 0, rc_noteReturn, 0},
+    {0x83CCFD, 1, rc_noteReturn, 0},
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
@@ -386,6 +421,12 @@ inline constexpr RcFact rc_facts_83[] = {
     {0x20E6, 0, 180},
     {0x20E7, rc_allModes, 341},
     {0x20E7, 0, 341},
+    {0x20F2, rc_allModes, 194},
+    {0x20F2, 0, 187},
+    {0x20F2, 1, 7},
+    {0x20F3, rc_allModes, 435},
+    {0x20F3, 0, 429},
+    {0x20F3, 1, 6},
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
