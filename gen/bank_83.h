@@ -308,6 +308,124 @@ inline constexpr RcRun rc_runs_83[] = {
     {0x83BB1A, 0, 0, 45, 0x83BB6C, "vid_sweep_draw_line"},
     // -- end
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
+    {0x838000, 0, 0, 3, 0x838004, "script_run_numbered_stub"},
+    {0x838031, 0, 0, 2, 0x838036, "script_stand_keep_action_flip"},
+    {0x838037, 0, 0, 2, 0x83803C, "script_stand_action_flip"},
+    {0x83803D, 0, 0, 5, 0x838049, "script_stand_flip"},  // with the turn-away tail the other two share
+    {0x83804A, 0, 0, 64, 0x8380F8, "script_stub_companion_then_alternate"},
+    {0x838174, 0, 0, 28, 0x8381C7, "script_stub_pair_then_spawn"},
+    {0x8381C8, 0, rc_runOverlaps, 1, 0x8381CA, "script_stub_pair_then_spawn"},  // its operand is decoded again at $81C9
+    {0x8381C9, 0, rc_runOverlaps | rc_runData, 1, 0x8381CA, "script_stub_pair_then_spawn"},  // operand bytes read as STA $00,S
+    {0x8381CB, 0, 0, 11, 0x8381EA, "script_stub_pair_then_spawn"},
+    {0x838222, 0, rc_runOverlaps | rc_runData, 2, 0x838226, "script_companion_hit_or_leave"},  // PEA and ORA around the entry's LDA
+    {0x838224, 0, rc_runOverlaps, 1, 0x838226, "script_companion_hit_or_leave"},  // the real first instruction
+    {0x838227, 0, 0, 21, 0x83826B, "script_companion_hit_or_leave"},
+    {0x83826C, 0, 0, 31, 0x8382CE, "script_stub_pair_then_companion_process"},
+    {0x83832C, 0, 0, 77, 0x8383FF, "script_stub_companion_follows"},  // its last store is the head of the follow routine
+    {0x838400, 0, 0, 11, 0x83841E, "script_companion_follow_frames"},
+    {0x83841F, 0, 0, 73, 0x8384EC, "script_projectile_hit_or_leave"},
+    {0x8384ED, 0, 0, 13, 0x838513, "script_projectile_launch_step"},
+    {0x838514, 0, 0, 52, 0x83859E, "script_stub_packed_then_pair_process"},
+    {0x838630, 0, 0, 30, 0x83868C, "script_stub_anim_then_typed_process"},
+    {0x838749, 0, 0, 37, 0x8387C0, "script_stub_offset_companion_typed_process"},
+    {0x8388C0, 0, 0, 45, 0x838948, "script_stub_clipped_companion_process"},
+    {0x838C25, 0, 0, 51, 0x838CB5, "script_stub_pair_then_typed_process"},
+    {0x838D6C, 0, 0, 82, 0x838E4F, "script_stub_spawn_then_companion_follows"},
+    {0x838F53, 0, 0, 21, 0x838F8E, "script_stub_offset_companion_keep_height"},
+    {0x838F8F, 0, 0, 20, 0x838FC8, "script_stub_offset_companion_extra_anim"},
+    {0x838FC9, 0, 0, 19, 0x838FFE, "script_stub_offset_companion_kind_anim"},
+    {0x838FFF, 0, 0, 1, 0x838FFF, "script_offset_companion_tail"},  // PHX; the body goes on at $9000
+    {0x839000, 0, 0, 27, 0x83904C, "script_offset_companion_tail"},
+    {0x83904D, 0, 0, 59, 0x8390FC, "script_companion_sweep_then_fly"},
+    {0x8390FD, 0, 0, 9, 0x839114, "script_stub_pair_then_process_with_args"},
+    {0x839115, 0, 0, 8, 0x83912A, "script_stub_pair_then_process_with_args_b"},
+    {0x83912B, 0, 0, 12, 0x839142, "script_stub_pair_then_process_with_args"},  // the body both pair stubs share: three words kept
+    {0x839143, 0, 0, 52, 0x8391D4, "script_stub_pair_then_process_with_args"},
+    {0x839329, 0, 0, 4, 0x839335, "script_stub_stamp_companion_ground_or_air"},
+    {0x839336, 0, 0, 23, 0x83937D, "script_stub_stamp_companion_ground_or_air"},  // standing
+    {0x83937E, 0, 0, 20, 0x8393BA, "script_stub_stamp_companion_ground_or_air"},  // airborne
+    {0x8393BB, 0, 0, 13, 0x8393DE, "script_airborne_then_fixed_anim"},
+    {0x8393DF, 0, 0, 17, 0x8393FF, "script_launch_first_companion_at_offset"},
+    {0x839400, 0, 0, 7, 0x839415, "script_launch_first_companion_at_offset"},
+    {0x83950F, 0, 0, 39, 0x83957D, "script_stub_companion_process_ground_or_air"},  // standing
+    {0x83957E, 0, 0, 4, 0x83958A, "script_set_action_sleep_return"},
+    {0x83958B, 0, 0, 29, 0x8395E9, "script_stub_companion_process_ground_or_air"},  // airborne
+    {0x83965E, 0, 0, 36, 0x8396C4, "script_stub_front_pair_then_companion_process"},
+    {0x8396C5, 0, 0, 56, 0x839774, "script_companion_fly_then_follow_opponent"},
+    {0x839775, 0, 0, 11, 0x83979A, "script_step_then_test_hit_twice"},
+    {0x83979B, 0, 0, 14, 0x8397C7, "script_stub_three_companions"},
+    {0x8397C8, 0, 0, 11, 0x8397E9, "script_stub_two_companions"},
+    {0x8397EA, 0, 0, 7, 0x8397FE, "script_stub_one_companion"},
+    {0x8397FF, 0, 0, 1, 0x839801, "script_set_action_sleep_return_b"},  // its operand ends in the next window
+    {0x839802, 0, 0, 3, 0x83980B, "script_set_action_sleep_return_b"},
+    {0x83980C, 0, 0, 4, 0x839818, "script_launch_first_companion"},
+    {0x839819, 0, 0, 4, 0x839825, "script_launch_second_companion"},
+    {0x839826, 0, 0, 3, 0x839830, "script_launch_third_companion"},
+    {0x839831, 0, 0, 28, 0x83987C, "script_launch_companion_tail"},
+    {0x83987D, 0, 0, 8, 0x83988E, "pal_load_and_mark_slot_palette"},
+    {0x8399B1, 0, 0, 101, 0x839AD4, "script_stub_companion_hit_loop"},
+    {0x839B7C, 0, 0, 29, 0x839BBD, "script_spawn_companion_process"},
+    {0x839C1E, 0, 0, 18, 0x839C44, "obj_test_beyond_edge"},
+    {0x839C45, 0, 0, 12, 0x839C5E, "obj_test_companion_drawn"},
+    {0x839C5F, 0, 0, 3, 0x839C66, "obj_place_sixth_companion"},
+    {0x839C67, 0, 0, 3, 0x839C6E, "obj_place_fifth_companion"},
+    {0x839C6F, 0, 0, 3, 0x839C76, "obj_place_fourth_companion"},
+    {0x839C77, 0, 0, 3, 0x839C7E, "obj_place_third_companion"},
+    {0x839C7F, 0, 0, 3, 0x839C86, "obj_place_second_companion"},
+    {0x839C87, 0, 0, 37, 0x839CE6, "obj_place_first_companion"},  // with the body all six share
+    {0x839D17, 0, 0, 3, 0x839D20, "script_remove_object_and_exit"},
+    {0x839D21, 0, 0, 12, 0x839D3A, "obj_set_x_velocity_facing"},
+    {0x839D3B, 0, 0, 4, 0x839D43, "obj_set_draw_priority"},
+    {0x839D44, 0, 0, 4, 0x839D4D, "snd_play_effect_variant"},
+    {0x839D4E, 0, 0, 6, 0x839D5A, "script_load_box_ptr_from_kind"},
+    {0x839D5B, 0, 0, 3, 0x839D60, "script_set_action_id"},
+    {0x839D61, 0, 0, 9, 0x839D74, "ftr_test_hit_unless_opponent_kind"},
+    {0x839D75, 0, 0, 6, 0x839D85, "game_join_request_first"},
+    {0x839D86, 0, 0, 5, 0x839D94, "game_join_request_second"},
+    {0x839D95, 0, 0, 8, 0x839DA6, "game_dispatch_join_request"},
+    {0x839DA7, 0, 0, 45, 0x839E1A, "game_join_with_interlude"},
+    {0x839E1B, 0, 0, 21, 0x839E53, "game_join_new_game"},
+    {0x839E54, 0, 0, 5, 0x839E5C, "game_join_by_side_state"},
+    {0x839E93, 0, 0, 1, 0x839E96, "game_join_refuse"},  // a state-table handler
+    {0x839E97, 0, 0, 1, 0x839E99, "game_join_accept"},  // two state-table handlers with the same code
+    {0x839E9A, 0, 0, 1, 0x839E9C, "game_join_accept"},
+    {0x839E9D, 0, 0, 33, 0x839EF4, "game_join_restart_selector"},
+    {0x839EFF, 0, 0, 6, 0x839F0E, "game_run_start_then_join"},
+    {0x839F0F, 0, 0, 18, 0x839F3E, "game_setup_joining_side"},
+    {0x839F3F, 0, 0, 11, 0x839F5E, "game_enter_mode_from_screen"},
+    {0x839F5F, 0, 0, 20, 0x839F97, "game_end_if_no_players"},
+    {0x839F98, 0, 0, 37, 0x83A002, "game_enter_mode_and_clear"},  // its last JSL ends in the next window
+    {0x83CA28, 0, 0, 45, 0x83CA9C, "scene_build_fight_layer"},
+    {0x83CA9D, 0, 0, 15, 0x83CACA, "pal_load_fight_layer_colours"},
+    {0x83CACB, 0, 0, 42, 0x83CB2E, "scene_fill_fight_layer"},
+    {0x83CB2F, 0, 0, 2, 0x83CB33, "scene_fill_tilemap_run"},
+    {0x83CB34, 0, 0, 9, 0x83CB48, "scene_fill_tilemap_run_other"},  // with the run body both entries share
+    {0x83CB49, 0, 0, 2, 0x83CB4D, "scene_fill_tilemap_count"},
+    {0x83CB4E, 0, 0, 9, 0x83CB62, "scene_fill_tilemap_count_other"},  // with the count body both entries share
+    {0x83CB63, 0, 0, 6, 0x83CB73, "scene_fill_tilemap_queue_tail"},  // returns into the clock writer
+    {0x83CB74, 0, 0, 33, 0x83CBC2, "scene_write_clock_tiles"},
+    {0x83CBC3, 0, 0, 2, 0x83CBC8, "math_scale_by_divide"},
+    {0x83CBC9, 1, 0, 3, 0x83CBD0, "math_scale_by_divide"},
+    {0x83CBD1, 0, 0, 9, 0x83CBDA, "math_scale_by_divide"},
+    {0x83CBDB, 1, 0, 4, 0x83CBE5, "math_scale_by_divide"},
+    {0x83CBE6, 0, 0, 1, 0x83CBE6, "math_scale_by_divide"},
+    {0x83CBE7, 0, 0, 12, 0x83CC00, "scene_draw_fight_captions"},  // its last LDA # ends in the next window
+    {0x83CC01, 0, 0, 30, 0x83CC45, "scene_draw_fight_captions"},
+    {0x83CC67, 0, 0, 55, 0x83CCD9, "scene_decompress_set_a"},
+    {0x83CCDA, 1, 0, 3, 0x83CCDF, "scene_decompress_set_a"},
+    {0x83CCE0, 0, 0, 12, 0x83CCF8, "scene_decompress_set_a"},
+    {0x83CCF9, 1, 0, 3, 0x83CCFE, "scene_decompress_set_a"},
+    {0x83CCFF, 0, 0, 108, 0x83CDD6, "scene_decompress_set_a"},
+    {0x83CDD7, 0, 0, 12, 0x83CDF0, "scene_fill_pointer_region"},
+    {0x83CDF1, 0, 0, 20, 0x83CE25, "scene_decompress_set_b"},
+    {0x83CE26, 0, 0, 27, 0x83CE6D, "round_start_player_flash"},
+    {0x83CE6E, 0, 0, 4, 0x83CE79, "scene_set_panel_p1"},
+    {0x83CE7A, 0, 0, 17, 0x83CEA4, "scene_set_panel_p2"},  // with the fill both panels share
+    {0x83CEA5, 0, 0, 16, 0x83CECC, "scene_fill_tilemap_block"},
+    {0x83CECD, 0, 0, 16, 0x83CEF3, "scene_fill_tilemap_block_count"},
+    {0x83CEF4, 0, 0, 16, 0x83CF1B, "scene_fill_tilemap_block_other"},
+    {0x83CF1C, 0, 0, 23, 0x83CF4B, "scene_write_tile_sequence"},
+    {0x83CF4C, 0, 0, 73, 0x83D000, "round_draw_energy_bars"},  // goes on in the next window
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
@@ -343,6 +461,10 @@ inline constexpr RcNote rc_notes_83[] = {
     {0x83B85D, 0, rc_noteModeAfter, 0},
     // -- end
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
+    {0x83CCD8, 0, rc_noteReturn, 0},  // the unpacker's width changes end the call
+    {0x83CCDE, 1, rc_noteReturn, 0},
+    {0x83CCF7, 0, rc_noteReturn, 0},
+    {0x83CCFD, 1, rc_noteReturn, 0},
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
@@ -387,6 +509,28 @@ inline constexpr RcFact rc_facts_83[] = {
     // -- match screens, round run and clock, results, intro sequence, game-state routines
     // -- end
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
+    {0x20E0, rc_allModes, 249},
+    {0x20E0, 0, 249},
+    {0x20E1, rc_allModes, 216},
+    {0x20E1, 0, 216},
+    {0x20E2, rc_allModes, 45},
+    {0x20E2, 0, 45},
+    {0x20E3, rc_allModes, 194},
+    {0x20E3, 0, 194},
+    {0x20E4, rc_allModes, 244},
+    {0x20E4, 0, 244},
+    {0x20E5, rc_allModes, 215},
+    {0x20E5, 0, 215},
+    {0x20E6, rc_allModes, 180},
+    {0x20E6, 0, 180},
+    {0x20E7, rc_allModes, 341},
+    {0x20E7, 0, 341},
+    {0x20F2, rc_allModes, 194},
+    {0x20F2, 0, 187},
+    {0x20F2, 1, 7},
+    {0x20F3, rc_allModes, 435},
+    {0x20F3, 0, 429},
+    {0x20F3, 1, 6},
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
     // -- end
