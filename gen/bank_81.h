@@ -382,6 +382,68 @@ inline constexpr RcRun rc_runs_81[] = {
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
+    {0x81A87D, 0, 0, 19, 0x81A8B7, "ftr_return_to_neutral"},
+    {0x81A8B8, 0, 0, 26, 0x81A8ED, "ftr_start_move_script"},
+    {0x81A8EE, 0, 0, 8, 0x81A8FD, "ftr_stamp_move_time"},
+    {0x81A8FE, 0, 0, 1, 0x81A900, "ftr_start_move"},
+    {0x81A913, 0, 0, 16, 0x81A942, "ftr_start_move_stubs"},  // three long stubs, then the one that falls into the kind dispatch
+    {0x81A943, 0, 0, 11, 0x81A95B, "ftr_jump_to_kind_list"},
+    {0x81A95C, 0, 0, 16, 0x81A988, "ftr_start_move_stubs"},  // two long stubs and three short ones
+    {0x81AAB8, 0, 0, 1, 0x81AABA, "ftr_start_move_other"},
+    {0x81AACD, 0, 0, 3, 0x81AAD3, "ftr_start_move_other_stubs"},  // the bare RTL and one short stub
+    {0x81AAD4, 0, rc_runData, 12, 0x81AAEB, "data_kind_command_lists"},  // per-kind table words read as code
+    {0x81AAEC, 0, 0, 2, 0x81AAF1, "ftr_start_move_other_stubs"},
+    {0x81AC0D, 0, 0, 2, 0x81AC12, "ftr_dispatch_command_list"},
+    {0x81AC89, 0, 0, 1, 0x81AC89, "ftr_command_list_empty"},
+    {0x81AC8A, 0, 0, 2, 0x81AC8F, "ftr_dispatch_command_list_other"},
+    {0x81ACA8, 0, 0, 1, 0x81ACA8, "ftr_command_list_exit"},  // shared RTL of lists 1 and 2
+    {0x81ACA9, 0, 0, 10, 0x81ACC5, "ftr_command_list_1"},
+    {0x81ACC6, 0, 0, 6, 0x81ACD7, "ftr_command_list_2"},
+    {0x81AE36, 0, 0, 4, 0x81AE41, "ftr_command_list_3"},
+    {0x81AE42, 0, 0, 4, 0x81AE4D, "ftr_command_list_4"},
+    {0x81AECC, 0, 0, 13, 0x81AEEC, "ftr_try_held_buttons_action"},
+    {0x81AF1C, 0, 0, 44, 0x81AF96, "ftr_command_list_5"},
+    {0x81AF97, 0, 0, 2, 0x81AF9A, "joy_test_function_all_held_long"},
+    {0x81AF9B, 0, 0, 14, 0x81AFB8, "joy_test_function_all_held"},
+    {0x81AFB9, 0, 0, 12, 0x81AFD0, "joy_test_function_any_held"},
+    {0x81B000, 0, rc_runData, 7, 0x81B00A, "ftr_command_list_6"},  // bytes inside its uncompiled entry read as code
+    {0x81B00B, 0, 0, 25, 0x81B053, "ftr_command_list_6"},
+    {0x81B0C3, 0, 0, 10, 0x81B0DF, "ftr_command_list_7"},
+    {0x81B0E0, 0, 0, 5, 0x81B0F0, "ftr_command_list_8"},
+    {0x81B0F1, 0, 0, 12, 0x81B114, "ftr_command_list_9"},
+    {0x81B115, 0, 0, 5, 0x81B122, "ftr_command_list_10"},
+    {0x81B12B, 0, 0, 1, 0x81B12B, "ftr_command_list_exit"},  // shared RTL of lists 7, 9 and 10
+    {0x81B2AA, 0, 0, 23, 0x81B2EC, "ftr_command_list_11"},
+    {0x81B31A, 0, 0, 12, 0x81B33D, "ftr_command_list_12"},
+    {0x81B33E, 0, 0, 1, 0x81B33E, "ftr_command_list_exit"},  // shared RTL of lists 11, 12 and 13
+    {0x81B33F, 0, 0, 14, 0x81B365, "ftr_command_list_13"},
+    {0x81B366, 0, 0, 18, 0x81B38C, "joy_test_previous_event"},
+    {0x81B38D, 0, 0, 7, 0x81B39F, "ftr_command_list_14"},
+    {0x81B3A0, 0, 0, 5, 0x81B3B0, "ftr_command_list_15"},
+    {0x81B424, 0, 0, 1, 0x81B424, "ftr_command_list_exit"},  // shared RTL of lists 16, 17 and 18
+    {0x81B425, 0, 0, 6, 0x81B436, "ftr_command_list_16"},
+    {0x81B437, 0, 0, 6, 0x81B448, "ftr_command_list_17"},
+    {0x81B449, 0, 0, 16, 0x81B477, "ftr_command_list_18"},
+    {0x81B518, 0, 0, 1, 0x81B51B, "ftr_jump_action_script"},
+    {0x81B521, 0, 0, 2, 0x81B525, "ftr_action_entry_1"},
+    {0x81B526, 0, 0, 2, 0x81B52A, "ftr_action_entry_2"},
+    {0x81B535, 0, 0, 2, 0x81B539, "ftr_action_entry_3"},
+    {0x81B53F, 0, 0, 2, 0x81B543, "ftr_action_entry_4"},
+    {0x81B544, 0, 0, 2, 0x81B548, "ftr_action_entry_5"},
+    {0x81B549, 0, 0, 2, 0x81B54D, "ftr_action_entry_6"},
+    {0x81B54E, 0, 0, 2, 0x81B552, "ftr_action_entry_7"},
+    {0x81B558, 0, 0, 2, 0x81B55C, "ftr_action_entry_8"},
+    {0x81B8E1, 0, 0, 53, 0x81B972, "ftr_action_companion_hit"},
+    {0x81B973, 0, 0, 7, 0x81B984, "ftr_action_random_kind_change"},
+    {0x81B9BA, 0, 0, 42, 0x81BA2E, "ftr_action_change_kind"},
+    {0x81BAE5, 0, 0, 2, 0x81BAE9, "ftr_run_numbered_stub_plain"},  // entry: a fixed stub number, then BRA
+    {0x81BB08, 0, 0, 2, 0x81BB0C, "ftr_run_numbered_stub_plain"},  // entry
+    {0x81BB1A, 0, 0, 2, 0x81BB1F, "ftr_run_numbered_stub_plain"},
+    {0x81BB39, 0, 0, 27, 0x81BB81, "ftr_action_numbered_or_fall"},
+    {0x81BB82, 0, 0, 2, 0x81BB86, "ftr_run_numbered_stub_plain"},  // entry
+    {0x81BB8C, 0, 0, 6, 0x81BB9E, "ftr_action_play_next_sequence"},
+    {0x81BB9F, 0, 0, 6, 0x81BBB3, "ftr_action_stop_and_play"},
+    {0x81BBB4, 0, 0, 21, 0x81BBED, "ftr_action_kind_timed_anim"},
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
     // Window $BC00: ground moves, the two-stage move and the air attacks, in one stretch.
@@ -615,6 +677,11 @@ inline constexpr RcFact rc_facts_81[] = {
     // -- process scripts and their helpers, screen builders, fight-layer tilemaps
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
+    {0x206A, rc_allModes, 175},  // with the grid builder's 60 cases at $A800-$A87C
+    {0x206B, rc_allModes, 115},
+    {0x206C, rc_allModes, 145},
+    {0x206D, rc_allModes, 46},
+    {0x206E, rc_allModes, 170},
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
     {0x206F, rc_allModes, 271},

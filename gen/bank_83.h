@@ -428,6 +428,54 @@ inline constexpr RcRun rc_runs_83[] = {
     {0x83CF4C, 0, 0, 73, 0x83D000, "round_draw_energy_bars"},  // goes on in the next window
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
+    {0x83D001, 0, 0, 22, 0x83D036, "round_step_energy_bars"},  // player 2's raising step and transfer, from the previous window
+    {0x83D037, 0, 0, 3, 0x83D03F, "round_update_energy_bars"},
+    {0x83D040, 0, 0, 10, 0x83D058, "round_reset_player_flash"},
+    {0x83D059, 0, 0, 57, 0x83D0EC, "round_step_player_flash"},
+    {0x83D0ED, 0, 0, 9, 0x83D107, "round_settle_player_flash"},
+    {0x83D108, 0, 0, 80, 0x83D1CA, "scene_draw_indexed_message"},
+    {0x83D1CB, 0, 0, 49, 0x83D246, "scene_draw_fighter_names"},
+    {0x83D24A, 0, 0, 1, 0x83D24C, "scene_clear_tilemap_region"},
+    {0x83D24D, 0, 0, 17, 0x83D27A, "scene_draw_message_page"},
+    {0x83D2A9, 0, 0, 17, 0x83D2D6, "scene_draw_message_page_other"},
+    {0x83D2D7, 0, 0, 25, 0x83D319, "scene_draw_message_page_coloured"},
+    {0x83D348, 0, 0, 59, 0x83D3E6, "scene_draw_round_text"},
+    {0x83D42C, 0, 0, 33, 0x83D479, "scene_draw_numbered_caption"},
+    {0x83D4BE, 0, 0, 35, 0x83D510, "scene_show_caption_tiles"},
+    {0x83D511, 0, 0, 9, 0x83D526, "text_clear_buffer"},
+    {0x83D527, 0, 0, 14, 0x83D549, "scene_clear_tilemap_region"},
+    {0x83D54A, 0, 0, 14, 0x83D56C, "scene_clear_tilemap_buffer"},
+    {0x83D56D, 0, 0, 35, 0x83D5BF, "scene_show_caption_tiles_second"},
+    {0x83D5C0, 0, 0, 60, 0x83D63D, "tile_load_fighter_graphics_player_one"},
+    {0x83D63E, 0, 0, 90, 0x83D703, "tile_load_fighter_graphics_player_two"},
+    {0x83D963, 0, 0, 28, 0x83D9A8, "scene_draw_round_marks"},
+    {0x83D9A9, 0, 0, 4, 0x83D9B2, "scene_put_round_mark"},
+    {0x83DC50, 0, 0, 20, 0x83DC81, "scene_draw_caption"},
+    {0x83DC82, 0, 0, 20, 0x83DCB3, "scene_draw_caption_second"},
+    {0x83DCB4, 0, 0, 6, 0x83DCC0, "script_dispatch_by_number"},
+    {0x83DCDF, 0, 0, 15, 0x83DD0F, "ftr_action_followup_if_opponent_standing"},
+    {0x83DD10, 0, 0, 104, 0x83DE3B, "ftr_action_grab_opponent"},
+    {0x83DE60, 0, 0, 66, 0x83DF18, "ftr_action_drop_onto_opponent"},
+    {0x83DF72, 0, 0, 48, 0x83DFFF, "ftr_action_moving_hit_test"},  // its last JSL returns into the next window
+    {0x83E003, 0, 0, 39, 0x83E071, "ftr_action_moving_hit_test"},
+    {0x83E072, 0, 0, 26, 0x83E0BB, "ftr_action_voiced_airborne"},
+    {0x83E133, 0, 0, 63, 0x83E1E3, "ftr_action_companion_airborne"},
+    {0x83E350, 0, 0, 60, 0x83E3FD, "ftr_action_timed_hit_test"},
+    {0x83E400, 0, 0, 16, 0x83E435, "ftr_action_timed_hit_test"},
+    {0x83E436, 0, 0, 124, 0x83E583, "ftr_action_rising_hit_test"},
+    {0x83E584, 0, 0, 26, 0x83E5CF, "ftr_action_airborne_grab"},
+    {0x83E5D0, 0, 0, 9, 0x83E5E3, "ftr_hook_grab_on_hit"},  // up to the SEP #$20 of its hit path
+    {0x83E5E5, 1, 0, 2, 0x83E5E6, "ftr_hook_grab_on_hit"},  // PLA of one byte, REP #$20
+    {0x83E5E8, 0, 0, 147, 0x83E765, "ftr_hook_grab_on_hit"},
+    {0x83E766, 0, 0, 3, 0x83E76E, "ftr_action_await_opponent_change"},
+    {0x83E76F, 0, 0, 51, 0x83E7FE, "ftr_action_spawn_timed_hit_test"},  // its last JSL returns into the next window
+    {0x83E802, 0, 0, 16, 0x83E836, "ftr_action_spawn_timed_hit_test"},
+    {0x83E837, 0, 0, 89, 0x83E930, "ftr_action_leap_at_opponent"},
+    {0x83E931, 0, 0, 28, 0x83E97D, "ftr_drop_after_hit"},
+    {0x83E97E, 0, 0, 54, 0x83EA1B, "ftr_action_rise_and_drop_on_opponent"},
+    {0x83EA1C, 0, 0, 88, 0x83EB29, "ftr_action_rise_and_glide"},
+    {0x83EB2A, 0, 0, 4, 0x83EB31, "ftr_clear_flag_bits"},
+    {0x83EB32, 0, 0, 71, 0x83EBFD, "ftr_action_lunge_grab"},  // its last JSL returns into the next window
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
     // -- end
@@ -533,6 +581,15 @@ inline constexpr RcFact rc_facts_83[] = {
     {0x20F3, 1, 6},
     // -- end
     // -- energy bars, captions, round marks, fighter action scripts, move-start dispatch
+    {0x20F4, rc_allModes, 349},
+    {0x20F5, rc_allModes, 290},
+    {0x20F6, rc_allModes, 32},
+    {0x20F7, rc_allModes, 279},
+    {0x20F8, rc_allModes, 188},
+    {0x20F9, rc_allModes, 378},
+    {0x20F9, 0, 376},
+    {0x20F9, 1, 2},
+    {0x20FA, rc_allModes, 350},
     // -- end
     // -- move scripts, recoveries, throws, reaction handlers and long-jump veneers
     // -- end
