@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <cstring>
@@ -422,7 +424,13 @@ TEST_F(Modes, HiddenPlayTestRunsItsFramesAndSavesNothing) {
   std::string out;
   EXPECT_EQ(run({"--bot", "--hidden-test", "20"}, &out), 0) << out;
   EXPECT_NE(out.find("audio (new): "), std::string::npos) << out;
-  EXPECT_NE(out.find(" in 20 frames"), std::string::npos) << out;
+  // The loop ends at the first turn that starts at frame 20 or later; a turn that catches up
+  // after a slow one runs up to four frames, so a loaded machine may stop a few frames late.
+  size_t at = out.find(" dropped blocks in ");
+  ASSERT_NE(at, std::string::npos) << out;
+  unsigned frames = unsigned(std::strtoul(out.c_str() + at + 19, nullptr, 10));
+  EXPECT_GE(frames, 20u) << out;
+  EXPECT_LE(frames, 23u) << out;
   EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
   EXPECT_TRUE(fe_listDir(dir / "coverage").empty());
 }
