@@ -5,8 +5,6 @@
 
 #include "snes/snes.h"
 
-const RcChunkFn* const rc_banks[256] = {};
-const int32_t rc_insn_count = 0;
 uint64_t rc_icount = 0;
 uint64_t g_missRom = 0;
 uint64_t g_missRam = 0;
