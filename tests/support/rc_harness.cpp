@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "snes/cpu_ops.h"
@@ -73,7 +74,8 @@ RcImage::RcImage(uint32_t size) {
   bytes = console_buildImage(layout);
 }
 
-static std::string withImmediates(const std::string& source) {
+// The source with every "#imm" replaced by the immediate `value`.
+static std::string withImmediates(const std::string& source, const char* value, bool* found) {
   std::string out;
   for (size_t i = 0; i < source.size(); i++) {
     if (source[i] == '#' && i + 4 <= source.size()) {
@@ -81,7 +83,8 @@ static std::string withImmediates(const std::string& source) {
       for (char& c : word) c = char(std::tolower(uint8_t(c)));
       bool ends = i + 4 == source.size() || !std::isalnum(uint8_t(source[i + 4]));
       if (word == "imm" && ends) {
-        out += "#0";
+        out += value;
+        *found = true;
         i += 3;
         continue;
       }
@@ -92,12 +95,28 @@ static std::string withImmediates(const std::string& source) {
 }
 
 bool RcImage::assemble(uint32_t org, const std::string& source, AsmWidths widths, std::string* error) {
+  bool marked = false;
   AsmProgram program(org, widths);
-  program.add(withImmediates(source));
+  program.add(withImmediates(source, "#0", &marked));
   std::string message;
   if (!program.assemble(&message)) {
     if (error) *error = message;
     return false;
+  }
+  if (marked) {
+    // Assembled again with another value, the bytes that change are the "#imm" operands.
+    AsmProgram other(org, widths);
+    bool unused = false;
+    other.add(withImmediates(source, "#1", &unused));
+    if (other.assemble(&message)) {
+      for (size_t s = 0; s < program.segments().size(); s++) {
+        const AsmSegment& a = program.segments()[s];
+        const AsmSegment& b = other.segments()[s];
+        for (size_t i = 0; i < a.bytes.size() && i < b.bytes.size(); i++) {
+          if (a.bytes[i] != b.bytes[i]) immSites_.push_back(a.addressOf(i));
+        }
+      }
+    }
   }
   for (const AsmSegment& seg : program.segments()) {
     for (size_t i = 0; i < seg.bytes.size(); i++) {
@@ -109,7 +128,16 @@ bool RcImage::assemble(uint32_t org, const std::string& source, AsmWidths widths
       bytes[size_t(at)] = seg.bytes[i];
     }
   }
+  programs_.push_back(program);
   return true;
+}
+
+uint32_t RcImage::label(const std::string& name) const {
+  for (const AsmProgram& p : programs_) {
+    if (p.label(name) >= 0) return uint32_t(p.label(name));
+  }
+  std::fprintf(stderr, "rc fixture: no label '%s'\n", name.c_str());
+  std::abort();
 }
 
 void RcImage::put(uint32_t adr, const std::vector<uint8_t>& data) {
@@ -139,6 +167,7 @@ void RcImage::randomizeImmediates(const RcManifests& manifests, std::mt19937& rn
       const RcCase& c = w->cases[i];
       CpuForm form = cpu_opInfo[c.opcode].form;
       if ((form != cpu_formImmM && form != cpu_formImmX) || c.opcode == 0x89) continue;
+      if (std::find(immSites_.begin(), immSites_.end(), c.fa) == immSites_.end()) continue;
       std::vector<uint8_t> value;
       for (int k = 1; k < c.length; k++) value.push_back(uint8_t(rng()));
       put(c.fa, value);

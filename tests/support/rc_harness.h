@@ -57,12 +57,18 @@ class RcImage {
   void put(uint32_t adr, const std::vector<uint8_t>& bytes);
   void setVector(uint16_t vector, uint16_t target);  // $FFE4 COP ... $FFFC reset
   uint8_t at(uint32_t adr) const;                    // 0 where adr is not ROM
-  // Decodes the manifests from this image and fills the immediate operands of the loads,
-  // arithmetic, logic and compares that became cases with random bytes (BIT # stays).
+  // A label's 24-bit address from any listing assembled so far (the test aborts if unknown).
+  uint32_t label(const std::string& name) const;
+  // Decodes the manifests from this image and fills every "#imm" operand of an instruction
+  // that became a case with random bytes in the case's width.
   void randomizeImmediates(const RcManifests& manifests, std::mt19937& rng);
 
   ConsoleImage layout;
   std::vector<uint8_t> bytes;
+
+ private:
+  std::vector<AsmProgram> programs_;
+  std::vector<uint32_t> immSites_;  // first bytes of "#imm" operands
 };
 
 // A random processor state that the interpreter could be in at an instruction boundary in
