@@ -30,6 +30,21 @@ RcManifests& RcManifests::fact(uint16_t chunk, int mode, int count) {
   return *this;
 }
 
+RcManifests RcManifests::from(const RcManifest& m, uint32_t first, uint32_t last, bool withFacts) {
+  RcManifests out;
+  for (const RcRun* r = m.runs; r->name; r++) {
+    if (r->first >= first && r->first <= last) out.runs.push_back(*r);
+  }
+  for (const RcNote* n = m.notes; n->addr; n++) {
+    if (n->addr >= first && n->addr <= last) out.notes.push_back(*n);
+  }
+  for (const RcFact* f = m.facts; withFacts && f->count; f++) {
+    uint32_t start = uint32_t(f->chunk >> 6) << 16 | uint32_t(f->chunk & 63) << 10;
+    if (start >= first && start + 0x3ff <= last) out.facts.push_back(*f);
+  }
+  return out;
+}
+
 std::string RcManifests::decode(const Cart* cart) const {
   // One manifest per bank, each list ended as the generated ones are.
   std::map<int, int> banks;

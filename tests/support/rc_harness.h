@@ -35,6 +35,9 @@ class RcManifests {
                    const char* name = "fixture");
   RcManifests& note(uint32_t addr, int mode, uint8_t flags, int modeAfter = 0);
   RcManifests& fact(uint16_t chunk, int mode, int count);
+  // The entries of a bank's manifest (gen/bank_XX.h) for first..last: the runs that start
+  // there, the notes there, and with withFacts the facts of windows inside the range.
+  static RcManifests from(const RcManifest& m, uint32_t first, uint32_t last, bool withFacts = false);
   // Decodes into the process's case tables from the cartridge; returns the decoder's lines
   // ("" when every run lands where it says).
   std::string decode(const Cart* cart) const;
