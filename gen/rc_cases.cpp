@@ -17,8 +17,10 @@ inline bool rc_mustExit(const Cpu* cpu, const RcEntry& e) {
   return cpu->intWanted || cpu->waiting || cpu->stopped || e.s->inVblank != e.v0 || e.s->frames != e.f0;
 }
 
+// Flattened: the body, the fetch replays and the exit test become one straight function per
+// opcode, with only the bus callbacks left as calls.
 template <int Op>
-const RcCase* rc_case(Cpu* cpu, const RcCase* c, const RcEntry& e) {
+[[gnu::flatten]] const RcCase* rc_case(Cpu* cpu, const RcCase* c, const RcEntry& e) {
   cpu->pc = c->nextPc;  // first: everything the body derives from PC sees the next instruction
   cpu_read(cpu, c->adr);  // the opcode fetch, its byte already known
   RcFetch f{c->fa, c->v};
