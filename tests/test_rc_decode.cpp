@@ -51,7 +51,9 @@ TEST(RcPeek, RomUnderEachMap) {
     if (k.type != cart_typeNone) cart_load(cart, k.type, rom.data(), int(rom.size()), k.ramSize);
     uint8_t b = 0xee;
     EXPECT_EQ(cart_peekRom(cart, uint8_t(k.adr >> 16), uint16_t(k.adr), &b), k.rom) << std::hex << k.adr;
-    if (k.rom) EXPECT_EQ(b, rom[k.index]) << std::hex << k.adr;
+    if (k.rom) {
+      EXPECT_EQ(b, rom[k.index]) << std::hex << k.adr;
+    }
     cart_free(cart);
   }
 }

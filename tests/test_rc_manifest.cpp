@@ -171,7 +171,9 @@ TEST(RcManifest, StatedCountsAddUpToTheFacts) {
         EXPECT_LE(s.counted[m], s.fact[m]) << what << ": the counted runs alone exceed the fact";
       }
     }
-    if (s.fact[4] >= 0) EXPECT_LE(perModeFacts, s.fact[4]) << "window " << hex(chunk, 4) << ": per-mode facts";
+    if (s.fact[4] >= 0) {
+      EXPECT_LE(perModeFacts, s.fact[4]) << "window " << hex(chunk, 4) << ": per-mode facts";
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "snes/cpu_ops.h"
@@ -229,6 +230,12 @@ std::string rc_cpuText(const Cpu& c) {
 
 static std::vector<RcTwin*> g_twins;
 
+void rc_testReset() {
+  rc_resetTables();
+  rc_icount = g_missRom = g_missRam = g_covNew = 0;
+  if (g_cov) std::memset(g_cov, 0, size_t(1) << 24);
+}
+
 bool rc_chunkHook(Cpu* cpu) {
   const RcChunkFn* table = rc_banks[cpu->k];
   if (!table) return false;
@@ -246,6 +253,7 @@ RcTwin::RcTwin(const RcImage& image, const RcManifests& manifests) {
     s->cpu->write = busWrite;
     s->cpu->idle = busIdle;
   }
+  rc_testReset();
   decodeLines = manifests.decode(native->cart);
 }
 

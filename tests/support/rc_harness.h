@@ -80,7 +80,8 @@ Cpu rc_randomCpu(std::mt19937& rng, int mode, bool e);
 
 class RcTwin {
  public:
-  // Two consoles from the image (hard reset done), the manifests decoded from the first.
+  // Two consoles from the image (hard reset done), the runtime reset (rc_testReset) and the
+  // manifests decoded from the first console's cartridge.
   RcTwin(const RcImage& image, const RcManifests& manifests);
   ~RcTwin();
   RcTwin(const RcTwin&) = delete;
@@ -123,6 +124,9 @@ class RcTwin {
   static void busIdle(void* mem, bool waiting);
   void note(void* mem, CpuCycle c);
 };
+
+// Tests start from nothing: no case tables, the run counters at 0, the coverage bitmap clear.
+void rc_testReset();
 
 // The hook of the runtime's algorithm, without its counters: the chunk of K and PC >> 10.
 bool rc_chunkHook(Cpu* cpu);
