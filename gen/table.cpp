@@ -42,25 +42,22 @@ RC_BANK_TABLE(83)
 RC_BANK_TABLE(84)
 RC_BANK_TABLE(85)
 
-const RcChunkFn* const rc_banks[256] = {
-    rc_bank_00, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    rc_bank_80, rc_bank_81, rc_bank_82, rc_bank_83, rc_bank_84, rc_bank_85,
-};
+constexpr std::array<const RcChunkFn*, 256> rc_bankTable = [] {
+  std::array<const RcChunkFn*, 256> t{};
+  t[0x00] = rc_bank_00;
+  t[0x80] = rc_bank_80;
+  t[0x81] = rc_bank_81;
+  t[0x82] = rc_bank_82;
+  t[0x83] = rc_bank_83;
+  t[0x84] = rc_bank_84;
+  t[0x85] = rc_bank_85;
+  return t;
+}();
+
+#define RC_B(i) rc_bankTable[i]
+#define RC_B8(i) RC_B(i), RC_B(i + 1), RC_B(i + 2), RC_B(i + 3), RC_B(i + 4), RC_B(i + 5), RC_B(i + 6), RC_B(i + 7)
+#define RC_B64(i) RC_B8(i), RC_B8(i + 8), RC_B8(i + 16), RC_B8(i + 24), RC_B8(i + 32), RC_B8(i + 40), RC_B8(i + 48), RC_B8(i + 56)
+const RcChunkFn* const rc_banks[256] = {RC_B64(0), RC_B64(64), RC_B64(128), RC_B64(192)};
 
 const RcManifest* const rc_bankManifests[7] = {&rc_manifest_00, &rc_manifest_80, &rc_manifest_81,
                                                &rc_manifest_82, &rc_manifest_83, &rc_manifest_84,

@@ -107,46 +107,45 @@ TEST_F(RcWindowTest, CallIntoTheSameWindowReturnsAfterThePush) {
   EXPECT_EQ(twin->native->cpu->pc, 0x8003);
 }
 
-TEST_F(RcWindowTest, BlockMoveRunsEveryByteInOneCall) {
+// A block move runs all its bytes in one call, one pass of its case per byte, unless an
+// interrupt arrives between two bytes: then the call ends with PC still at the move.
+TEST_F(RcWindowTest, BlockMoveRunsItsBytesInOneCallUntilAnInterrupt) {
   code(0x808000, "MVN $7E,$7F\nRTS\n");
   man.run(0x808000, 0, 1);
   build();
-  Cpu c = state(0, 0x808000);
-  c.a = 2;
-  c.x = 0x1000;
-  c.y = 0x2000;
-  twin->setCpu(c);
-  EXPECT_EQ(stepMatching(), 3u);
-  const Cpu& n = *twin->native->cpu;
-  EXPECT_EQ(n.a, 0xffff);
-  EXPECT_EQ(n.pc, 0x8003);
-  EXPECT_EQ(n.db, 0x7f);
-}
-
-TEST_F(RcWindowTest, InterruptBetweenBlockMoveBytesEndsTheCallAtTheMove) {
-  code(0x808000, "MVN $7E,$7F\nRTS\n");
-  man.run(0x808000, 0, 1);
-  build();
-  Cpu c = state(0, 0x808000);
-  c.a = 5;
-  c.x = 0x1000;
-  c.y = 0x2000;
-  twin->setCpu(c);
-  // Seven cycles per byte; the NMI line goes up during the second byte, before its poll.
-  twin->onCycle = [](Snes* s, size_t i) {
-    if (i == 9) cpu_nmi(s->cpu);
+  struct Case {
+    uint16_t a;
+    long nmiAfter;  // cycle index after which the NMI line goes up, -1 for none
+    uint64_t count;
+    uint16_t pc, aAfter;
   };
-  EXPECT_EQ(stepMatching(), 2u);
-  twin->onCycle = nullptr;
-  const Cpu& n = *twin->native->cpu;
-  EXPECT_TRUE(n.intWanted);
-  EXPECT_EQ(n.pc, 0x8000);
-  EXPECT_EQ(n.a, 3);
-  // The interrupt runs on both; the move resumes after the handler's RTI.
-  RcTwin::Step s = twin->step();
-  EXPECT_FALSE(s.hooked);
-  EXPECT_EQ(twin->compare(true), "");
-  EXPECT_EQ(n.k, 0);
+  const Case cases[] = {
+      {2, -1, 3, 0x8003, 0xffff},
+      {0, -1, 1, 0x8003, 0xffff},
+      {5, 9, 2, 0x8000, 3},  // seven cycles a byte: raised in the second byte, before its poll
+  };
+  for (const Case& k : cases) {
+    Cpu c = state(0, 0x808000);
+    c.a = k.a;
+    c.x = 0x1000;
+    c.y = 0x2000;
+    twin->setCpu(c);
+    twin->onCycle = [&](Snes* s, size_t i) {
+      if (long(i) == k.nmiAfter) cpu_nmi(s->cpu);
+    };
+    EXPECT_EQ(stepMatching(), k.count) << k.a;
+    twin->onCycle = nullptr;
+    const Cpu& n = *twin->native->cpu;
+    EXPECT_EQ(n.pc, k.pc);
+    EXPECT_EQ(n.a, k.aAfter);
+    EXPECT_EQ(n.db, 0x7f);
+    EXPECT_EQ(n.intWanted, k.nmiAfter >= 0);
+    if (!n.intWanted) continue;
+    // The interrupt runs on both consoles, then the move resumes where it was.
+    EXPECT_FALSE(twin->step().hooked);
+    EXPECT_EQ(twin->compare(true), "");
+    EXPECT_EQ(n.k, 0);
+  }
 }
 
 TEST_F(RcWindowTest, PendingInterruptEndsTheCallAfterOneInstruction) {

@@ -8,6 +8,7 @@
 
 #include "gen/rc_helpers.h"
 #include "tests/support/cpu_bus.h"
+#include "tests/support/rc_harness.h"
 
 namespace {
 
@@ -153,13 +154,7 @@ TEST(RcHelpers, ReplaysMatchTheInterpretersAddressingRoutines) {
       st.pc = t % 5 == 0 ? uint16_t(0xfffe) : uint16_t(rng());
       bool write = t & 4;
       for (CpuTestBus* b : {&live, &replay}) {
-        Cpu* c = b->cpu;
-        void* mem = c->mem;
-        auto rd = c->read;
-        auto wr = c->write;
-        auto id = c->idle;
-        *c = st;
-        c->mem = mem, c->read = rd, c->write = wr, c->idle = id;
+        rc_putCpu(b->cpu, st);
         b->clearCycles();
       }
       uint32_t fa = (uint32_t(st.k) << 16) | uint16_t(st.pc + 1);

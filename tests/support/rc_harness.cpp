@@ -264,19 +264,20 @@ RcTwin::~RcTwin() {
   rc_resetTables();
 }
 
+void rc_putCpu(Cpu* cpu, const Cpu& state) {
+  void* mem = cpu->mem;
+  CpuReadHandler r = cpu->read;
+  CpuWriteHandler w = cpu->write;
+  CpuIdleHandler i = cpu->idle;
+  *cpu = state;
+  cpu->mem = mem;
+  cpu->read = r;
+  cpu->write = w;
+  cpu->idle = i;
+}
+
 void RcTwin::setCpu(const Cpu& state) {
-  for (Snes* s : {native, interp}) {
-    Cpu* c = s->cpu;
-    void* mem = c->mem;
-    CpuReadHandler r = c->read;
-    CpuWriteHandler w = c->write;
-    CpuIdleHandler i = c->idle;
-    *c = state;
-    c->mem = mem;
-    c->read = r;
-    c->write = w;
-    c->idle = i;
-  }
+  for (Snes* s : {native, interp}) rc_putCpu(s->cpu, state);
 }
 
 void RcTwin::fillRam(std::mt19937& rng) {

@@ -74,6 +74,9 @@ class RcImage {
   std::vector<uint32_t> immSites_;  // first bytes of "#imm" operands
 };
 
+// Puts a processor state into cpu, keeping its owner and bus callbacks.
+void rc_putCpu(Cpu* cpu, const Cpu& state);
+
 // A random processor state that the interpreter could be in at an instruction boundary in
 // `mode` (e only with mode 3); PC and K are left for the caller.
 Cpu rc_randomCpu(std::mt19937& rng, int mode, bool e);
