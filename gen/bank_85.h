@@ -178,6 +178,93 @@ inline constexpr RcRun rc_runs_85[] = {
     // -- animation timing, object queries, fades and DMA, fighter helpers, sound driver interface
     // -- end
     // -- text drawing, graphics stream decompressor, arena set-up, event scripts, sprite assembly
+    {0x8585C3, 0, rc_runData, 1, 0x8585C3, "data_as_code"},
+    {0x8585C5, 0, rc_runData, 1, 0x8585C5, "data_as_code"},
+    {0x8585C9, 0, rc_runData, 1, 0x8585C9, "data_as_code"},
+    {0x8585CB, 0, rc_runData, 1, 0x8585CB, "data_as_code"},
+    {0x8585CD, 0, rc_runData, 1, 0x8585CD, "data_as_code"},
+    {0x8585CF, 0, rc_runData, 1, 0x8585CF, "data_as_code"},
+    {0x8585D1, 0, rc_runData, 1, 0x8585D1, "data_as_code"},
+    {0x8585D3, 0, rc_runData, 1, 0x8585D3, "data_as_code"},
+    {0x8585D5, 0, rc_runData, 1, 0x8585D5, "data_as_code"},
+    {0x8585D7, 0, rc_runData, 1, 0x8585D7, "data_as_code"},
+    {0x858DB6, 0, rc_runData, 1, 0x858DB6, "data_as_code"},
+    {0x858DB9, 0, rc_runData, 1, 0x858DB9, "data_as_code"},
+    {0x858DBB, 0, rc_runData, 1, 0x858DBB, "data_as_code"},
+    {0x858DBF, 0, rc_runData, 1, 0x858DBF, "data_as_code"},
+    {0x85AA4A, 0, 0, 4, 0x85AA56, "obj_dispatch_kind_after_reset"},
+    {0x85AA59, 0, 0, 35, 0x85AAB4, "ftr_grab_opponent"},
+    {0x85AC86, 0, 0, 6, 0x85AC97, "ftr_airborne_then_anim"},
+    {0x85ACBA, 0, 0, 7, 0x85ACCB, "ftr_throw_with_spawn"},
+    {0x85ACCD, 0, 0, 4, 0x85ACD8, "ftr_throw_after_frame"},
+    {0x85ACDA, 0, 0, 3, 0x85ACE1, "ftr_throw_with_sound"},
+    {0x85ACE3, 0, 0, 1, 0x85ACE3, "ftr_throw_with_spawn"},  // its voice call, reached by the BRA at $ACCB
+    {0x85ACE7, 0, 0, 87, 0x85ADE9, "ftr_throw_body"},
+    {0x85ADEA, 0, 0, 19, 0x85AE11, "ftr_throw_impact"},
+    {0x85AE4B, 0, 0, 45, 0x85AEC6, "ftr_throw_with_bound_check"},
+    {0x85AEE9, 0, 0, 66, 0x85AF9F, "ftr_throw_with_bound_check"},  // after the per-kind shift table
+    {0x85AFA0, 0, 0, 13, 0x85AFBE, "game_check_selection_event"},
+    {0x85AFC0, 1, 0, 2, 0x85AFC1, "game_check_selection_event"},  // last byte of the dropped return address
+    {0x85AFC3, 0, 0, 20, 0x85AFFF, "game_check_selection_event"},
+    {0x85B003, 0, 0, 76, 0x85B0E0, "game_play_event_match"},
+    {0x85B0E4, 0, 0, 44, 0x85B14A, "game_check_match_list_event"},
+    {0x85B14C, 1, 0, 2, 0x85B14D, "game_check_match_list_event"},
+    {0x85B14F, 0, 0, 8, 0x85B160, "game_check_match_list_event"},
+    {0x85B163, 0, 0, 32, 0x85B1AB, "game_check_special_trigger"},
+    {0x85B1AD, 1, 0, 2, 0x85B1AE, "game_check_special_trigger"},
+    {0x85B1B0, 0, 0, 2, 0x85B1B3, "game_check_special_trigger"},
+    {0x85B1B5, 0, 0, 194, 0x85B3FF, "game_play_special_match"},
+    {0x85B401, 0, 0, 20, 0x85B446, "game_play_special_match"},  // $B400 is the operand of the LDX at $B3FE
+    {0x85B447, 0, 0, 49, 0x85B4D3, "scene_setup_arena"},
+    {0x85B4D6, 0, 0, 2, 0x85B4D9, "text_select_window"},
+    {0x85B4DA, 0, 0, 0, 0x85B509, "text_select_window_body"},
+    {0x85B50E, 0, 0, 18, 0x85B52C, "text_clear_tiles"},
+    {0x85B531, 0, 0, 12, 0x85B54A, "text_clear_tilemap"},
+    {0x85B54B, 0, 0, 0, 0x85B5E2, "text_define_window"},
+    {0x85B5E3, 0, 0, 55, 0x85B640, "text_draw_cell"},
+    {0x85B641, 0, 0, 39, 0x85B691, "text_plot_cell"},
+    {0x85B6A2, 0, 0, 11, 0x85B6B6, "text_plot_row"},
+    {0x85B6B8, 1, 0, 5, 0x85B6C0, "text_plot_row"},  // reads the two tile bytes
+    {0x85B6C2, 0, 0, 16, 0x85B6DA, "text_plot_row"},  // with the shift chain at $B6CC-$B6D2
+    {0x85B6DC, 1, 0, 5, 0x85B6E4, "text_plot_row"},  // writes them back
+    {0x85B6E6, 0, 0, 1, 0x85B6E6, "text_plot_row"},
+    {0x85B6E7, 0, 0, 39, 0x85B73B, "text_draw_glyph_2x2"},
+    {0x85B73C, 0, 0, 9, 0x85B74E, "text_draw_glyph_1x1"},
+    {0x85B74F, 0, 0, 36, 0x85B78D, "text_draw_glyph"},
+    {0x85B79F, 0, 0, 22, 0x85B7C6, "text_draw_string_centred"},
+    {0x85B7C7, 0, 0, 23, 0x85B7FF, "text_measure_string"},
+    {0x85B800, 0, 0, 2, 0x85B803, "text_measure_string"},
+    {0x85B805, 1, 0, 2, 0x85B807, "text_measure_string"},
+    {0x85B809, 0, 0, 34, 0x85B850, "text_measure_string"},
+    {0x85B852, 1, 0, 2, 0x85B854, "text_measure_string"},
+    {0x85B856, 0, 0, 8, 0x85B861, "text_measure_string"},
+    {0x85B862, 0, 0, 8, 0x85B873, "text_draw_string"},
+    {0x85B876, 0, 0, 0, 0x85B87A, "text_draw_string"},
+    {0x85B87B, 0, 0, 22, 0x85B8B0, "text_draw_string"},
+    {0x85B8B2, 1, 0, 2, 0x85B8B4, "text_draw_string"},  // reads the string byte
+    {0x85B8B6, 0, 0, 12, 0x85B8D0, "text_draw_string"},
+    {0x85B93B, 0, 0, 30, 0x85B97A, "text_draw_string"},
+    {0x85B97D, 0, 0, 49, 0x85B9D6, "text_cell_address"},
+    {0x85B9D7, 0, 0, 1, 0x85B9D7, "text_window_area"},
+    {0x85B9D9, 1, 0, 2, 0x85B9DD, "text_window_area"},
+    {0x85B9DF, 0, 0, 2, 0x85B9E0, "text_window_area"},
+    {0x85B9E2, 1, 0, 2, 0x85B9E6, "text_window_area"},
+    {0x85B9E8, 0, 0, 6, 0x85B9F0, "text_window_area"},
+    {0x85B9FC, 0, 0, 17, 0x85BA1A, "tile_decompress_lz"},
+    {0x85BA2E, 0, 0, 6, 0x85BA35, "tile_decompress_lz"},
+    {0x85BA37, 0, 0, 10, 0x85BA4A, "tile_decompress_lz"},  // behind a test of dp $72, cleared at entry: never reached
+    {0x85BA4C, 0, 0, 3, 0x85BA53, "tile_decompress_lz"},
+    {0x85BA5E, 0, 0, 16, 0x85BA7D, "tile_decompress_lz"},
+    {0x85BA7F, 1, 0, 3, 0x85BA85, "tile_decompress_lz"},  // near copy byte
+    {0x85BA87, 0, 0, 35, 0x85BAC4, "tile_decompress_lz"},
+    {0x85BAC6, 1, 0, 3, 0x85BACB, "tile_decompress_lz"},  // last literal byte of an even run
+    {0x85BACD, 0, 0, 83, 0x85BB5F, "tile_decompress_lz"},
+    {0x85BB61, 0, 0, 24, 0x85BB89, "tile_decompress_lz"},  // behind a test of dp $72, cleared at entry: never reached
+    {0x85BB8B, 0, 0, 3, 0x85BB92, "tile_decompress_lz"},
+    {0x85BBA4, 0, 0, 25, 0x85BBD6, "tile_decompress_lz"},
+    {0x85BBA4, 1, 0, 1, 0x85BBA4, "tile_decompress_lz"},  // the lane loop's REP, reached with 8-bit A from the handlers
+    {0x85BBD8, 1, 0, 7, 0x85BBE1, "tile_decompress_lz"},  // counting run
+    {0x85BBE4, 0, 0, 16, 0x85BBFF, "tile_decompress_lz"},  // lane copy, going on at $BC02
     // -- end
     // -- packed-tile decompressor control-byte routines
     // -- end
@@ -243,6 +330,13 @@ inline constexpr RcFact rc_facts_85[] = {
     // -- animation timing, object queries, fades and DMA, fighter helpers, sound driver interface
     // -- end
     // -- text drawing, graphics stream decompressor, arena set-up, event scripts, sprite assembly
+    {0x2161, rc_allModes, 10},
+    {0x2163, rc_allModes, 4},
+    {0x216a, rc_allModes, 39},
+    {0x216c, rc_allModes, 360},  // the event match, both special-match checks and the special match
+    {0x216c, 1, 4},
+    {0x216d, rc_allModes, 467},  // special match end, arena set-up, text windows, cells and glyphs
+    {0x216d, 1, 10},
     // -- end
     // -- packed-tile decompressor control-byte routines
     // -- end

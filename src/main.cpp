@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "src/app.h"
 
-int main(int argc, char** argv) {
-  std::printf("Tidebreaker: the front end is not built yet\n");
-  return 0;
-}
+int main(int argc, char** argv) { return appMain(argc, argv); }

@@ -1,17 +1,29 @@
 #pragma once
-// Menu bar, Host/Join dialogs, the cartridge-image picker, message boxes and relaunch.
+// The online-play user interface, drawn inside the game window: the menu bar (Multiplayer,
+// Controllers), the Host and Join dialogs, message boxes, the cartridge-image picker, and the
+// process services: relaunch, console and log.
 #include <SDL.h>
 
+// Menu command codes handed to the play loop.
 enum { MP_NONE = 0, MP_HOST = 1, MP_JOIN = 2, MP_LEAVE = 3, MP_CONTROLLER = 4, MP_TESTCMD = 5 };
 
-struct mp_choice {
-  int mode;        // MP_HOST or MP_JOIN
-  int port;
-  int delay;
-  char addr[64];   // as typed, possibly with a colon and a port
+// Menu command identifiers.
+enum {
+  MP_ID_HOST = 2001,
+  MP_ID_JOIN = 2002,
+  MP_ID_LEAVE = 2003,
+  MP_ID_CONTROLLER = 2100,  // + 32 * player + choice (0 automatic, 1 keyboard, 2 + slot)
+  MP_ID_TEST = 2999,
 };
 
-// The in-window menu bar; stands for the native window handle of the menu.
+struct mp_choice {
+  int mode;        // MP_HOST or MP_JOIN (MP_NONE while unset)
+  int port;        // 1..65535
+  int delay;       // 1..30, Host dialog only
+  char addr[64];   // as typed or picked, possibly with a colon and a port (Join dialog only)
+};
+
+// The game window's menu bar; stands where the native window handle would.
 typedef void* mp_handle;
 
 void mp_logfile(const char* path);
@@ -24,5 +36,26 @@ void mp_refresh_controllers(mp_handle handle);
 int mp_event_command(const SDL_Event* event, int* player, int* choice);
 void mp_message(mp_handle owner, const char* text);
 int mp_ask_rom(char* out, int n);
+// Starts a new copy of this program with args (a null-terminated array, each entry one
+// argument, never through a shell); 1 when the new process was started.
 int mp_relaunch(const char* const* args);
 void mp_post_testcmd(mp_handle handle, int player, int choice);
+
+// Draws the menu bar over the picture: the play loop calls it every turn after copying the
+// frame into the renderer and before presenting it.
+void mp_render(mp_handle handle);
+
+// Where the Controllers menu reads each player's chosen device and the connected controllers
+// (the front end's controller assignment; tests put their own here).
+struct mp_controls_source {
+  void (*choice)(int player, int* kind, int* pad);  // kind: 0 automatic, 1 keyboard, 2 controller
+  const char* (*pad_name)(int slot);                // null when slot 0..7 is empty
+  int (*resolve)(int player, bool* keyboard, int* slot);
+};
+extern mp_controls_source mp_controls;
+
+// Message boxes and the file chooser, replaceable by tests. The box returns 1 for OK.
+extern int (*mp_message_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel);
+extern int (*mp_file_picker)(char* out, int n);
+// The program a relaunch starts; null means this program itself (tests start another).
+extern const char* mp_relaunch_program;

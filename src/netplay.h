@@ -1,21 +1,69 @@
 #pragma once
-// Two-player online play in lockstep over TCP.
+// Two-player online play in lockstep over TCP: the host sends its whole machine state to a
+// joining guest, then both run the same console frame by frame, exchanging each frame's
+// joypad word with an input delay and, every 120 frames, a hash of work RAM.
 #include <cstdint>
 
 struct Snes;
 
 enum NetState { NET_OFF = 0, NET_HOST_WAITING = 1, NET_PLAYING = 2, NET_LOST = 3 };
 
+enum NetMsgType { MSG_HELLO = 1, MSG_STATE = 2, MSG_INPUT = 3, MSG_HASH = 4, MSG_BYE = 5 };
+
+typedef int net_socket;
+constexpr net_socket NET_NO_SOCKET = -1;
+
+constexpr int NET_DEFAULT_PORT = 7845;
+constexpr int NET_MAX_DELAY = 30;
+constexpr uint32_t NET_HASH_EVERY = 120;
+constexpr int NET_HASH_SLOTS = 64;
+constexpr uint32_t NET_NO_FRAME = 0xFFFFFFFFu;
+constexpr int NET_RX_SIZE = 65536;
+constexpr uint32_t NET_MAX_MESSAGE = 0x4000000;  // 64 MiB: no message of the protocol is larger
+
 struct Net {
   NetState state;
   bool is_host;
-  uint32_t frame;    // lockstep frames completed
-  uint32_t desyncs;  // RAM-hash mismatches seen
-  char status[128];  // shown in the window title and the final report
+  int delay;             // input delay in frames, 1..30
+  uint32_t frame;        // lockstep frames run (index of the next frame to run)
+  uint32_t sent_upto;    // next frame whose local mask is still to be sent
+  uint16_t local[256];   // local masks by frame & 0xFF
+  uint16_t remote[256];  // partner's masks by frame & 0xFF
+  bool have_remote[256];
+  uint32_t desyncs;
+  uint32_t hash_frame;   // frame of the last hash comparison
+  char status[128];      // shown in the window title and the final report
+  char wait_status[96];  // the host's waiting text, to rebuild status after a partner leaves
+  int port;              // TCP port hosted (0 on a guest)
+  net_socket listen_sock;
+  net_socket sock;
+  uint8_t rx[NET_RX_SIZE];
+  int rx_len;
+  uint32_t my_hash[NET_HASH_SLOTS];
+  uint32_t their_hash[NET_HASH_SLOTS];
+  uint32_t my_hash_frame[NET_HASH_SLOTS];
+  uint32_t their_hash_frame[NET_HASH_SLOTS];
+  uint32_t recv_upto;        // the next frame whose partner mask may arrive
+  uint32_t their_last_hash;  // frame of the partner's last hash, NET_NO_FRAME before the first
 };
 
-extern bool net_loopback_only;
-extern uint32_t net_rom_crc;
+// Upper bounds, in milliseconds, on the total time of each blocking exchange: a partner that
+// trickles bytes or stops reading cannot hold the program longer than this. Tests shorten them.
+struct NetLimits {
+  int hello_ms;   // host: reading a new guest's hello
+  int state_ms;   // host: sending the state; guest: sending the hello and receiving the state
+  int send_ms;    // one message during lockstep
+  int bye_ms;     // the goodbye on close
+};
+extern NetLimits net_limits;
+
+// The machine-state calls of the join: the core's save state by default; tests of this
+// module alone may stand in for them with the same contract.
+extern int (*net_save_state)(Snes* snes, uint8_t* data);
+extern bool (*net_load_state)(Snes* snes, const uint8_t* data, int size);
+
+extern bool net_loopback_only;  // bind the listening socket to 127.0.0.1 only
+extern uint32_t net_rom_crc;    // digest of the accepted cartridge image, sent in the hello
 
 bool net_startup();
 bool net_host_listen(Net* net, int port, int delay);
@@ -24,3 +72,6 @@ bool net_join(Net* net, const char* address, Snes* snes, int timeout_ms);
 bool net_next_frame(Net* net, uint16_t local, uint16_t* p1, uint16_t* p2);
 void net_after_frame(Net* net, Snes* snes);
 void net_close(Net* net);
+
+// FNV-1a 32-bit over the console's 128 KiB work RAM.
+uint32_t net_ram_hash(const Snes* snes);

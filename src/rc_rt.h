@@ -23,3 +23,14 @@ void covMark(Cpu* cpu);
 void covWrite(const char* path);
 void report(double seconds, unsigned frames);
 void runFrame(Snes* snes, CpuExecHook hook);
+
+// Bank $7E/$7F is work RAM; elsewhere ROM is banks $40-$7D and $C0-$FF, and $8000-$FFFF of
+// the other banks.
+inline bool isRomAddress(uint8_t bank, uint16_t pc) {
+  if (bank == 0x7E || bank == 0x7F) return false;
+  return (bank >= 0x40 && bank <= 0x7D) || pc >= 0x8000 || bank >= 0xC0;
+}
+// The coverage bitmap, zeroed, allocated once for the whole run.
+void rc_allocCoverage();
+// Tests start every run from nothing: counters to 0 and the bitmap cleared.
+void rc_clearStats();

@@ -1,0 +1,188 @@
+#include "src/controls.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+InputSource g_playerInput[2] = {{SRC_AUTO, 0}, {SRC_AUTO, 0}};
+
+bool controls_virtualOnly = false;
+
+static SDL_GameController* pads[CONTROLS_SLOTS];
+static bool changed;
+
+static void addPad(int device) {
+  if (controls_virtualOnly && !SDL_JoystickIsVirtual(device)) return;
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+  int free = -1;
+  for (int s = 0; s < CONTROLS_SLOTS; s++) {
+    if (pads[s] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[s])) == id) return;
+    if (!pads[s] && free < 0) free = s;
+  }
+  if (free < 0) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(device);
+  if (!pad) return;
+  pads[free] = pad;
+  changed = true;
+  std::printf("controller %d connected: %s\n", free + 1, controls_padName(free));
+}
+
+void controls_init() {
+  for (int d = 0; d < SDL_NumJoysticks(); d++)
+    if (SDL_IsGameController(d)) addPad(d);
+}
+
+void controls_event(const SDL_Event* event) {
+  if (event->type == SDL_CONTROLLERDEVICEADDED) {
+    if (SDL_IsGameController(event->cdevice.which)) addPad(event->cdevice.which);
+  } else if (event->type == SDL_CONTROLLERDEVICEREMOVED) {
+    for (int s = 0; s < CONTROLS_SLOTS; s++) {
+      if (pads[s] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[s])) == event->cdevice.which) {
+        std::printf("controller %d disconnected\n", s + 1);
+        SDL_GameControllerClose(pads[s]);
+        pads[s] = nullptr;
+        changed = true;
+      }
+    }
+  }
+}
+
+bool controls_takeChanged() {
+  bool c = changed;
+  changed = false;
+  return c;
+}
+
+int controls_padCount() {
+  int n = 0;
+  for (SDL_GameController* p : pads) n += p != nullptr;
+  return n;
+}
+
+const char* controls_padName(int slot) {
+  if (slot < 0 || slot >= CONTROLS_SLOTS || !pads[slot]) return nullptr;
+  const char* name = SDL_GameControllerName(pads[slot]);
+  return name ? name : "controller";
+}
+
+static int lowestPadExcept(int except) {
+  for (int s = 0; s < CONTROLS_SLOTS; s++)
+    if (pads[s] && s != except) return s;
+  return -1;
+}
+
+int controls_resolve(int player, bool* keyboard, int* pad) {
+  bool kb = false;
+  int slot = -1;
+  const InputSource& me = g_playerInput[player & 1];
+  const InputSource& other = g_playerInput[(player & 1) ^ 1];
+  if (me.kind == SRC_KEYBOARD) kb = true;
+  else if (me.kind == SRC_PAD) slot = me.pad;
+  else if ((player & 1) == 0) {
+    kb = other.kind != SRC_KEYBOARD;
+    slot = lowestPadExcept(other.kind == SRC_PAD ? other.pad : -1);
+  } else {
+    slot = lowestPadExcept(controls_resolve(0, nullptr, nullptr));
+  }
+  if (keyboard) *keyboard = kb;
+  if (pad) *pad = slot;
+  return slot;
+}
+
+uint16_t controls_keyboardMask(const uint8_t* keys) {
+  static const struct { uint8_t scancode, button; } map[] = {
+      {SDL_SCANCODE_Z, BTN_B},      {SDL_SCANCODE_X, BTN_A},        {SDL_SCANCODE_A, BTN_Y},
+      {SDL_SCANCODE_S, BTN_X},      {SDL_SCANCODE_D, BTN_L},        {SDL_SCANCODE_C, BTN_R},
+      {SDL_SCANCODE_RSHIFT, BTN_SELECT}, {SDL_SCANCODE_UP, BTN_UP}, {SDL_SCANCODE_DOWN, BTN_DOWN},
+      {SDL_SCANCODE_LEFT, BTN_LEFT}, {SDL_SCANCODE_RIGHT, BTN_RIGHT},
+  };
+  uint16_t m = 0;
+  for (const auto& e : map)
+    if (keys[e.scancode]) m |= uint16_t(1u << e.button);
+  // Alt+Return toggles full screen; it must not press Start as well.
+  if (keys[SDL_SCANCODE_RETURN] && !keys[SDL_SCANCODE_LALT] && !keys[SDL_SCANCODE_RALT])
+    m |= 1u << BTN_START;
+  return m;
+}
+
+uint16_t controls_padMask(SDL_GameController* pad) {
+  static const struct { uint8_t button, snes; } map[] = {
+      {SDL_CONTROLLER_BUTTON_A, BTN_B},          {SDL_CONTROLLER_BUTTON_B, BTN_A},
+      {SDL_CONTROLLER_BUTTON_X, BTN_Y},          {SDL_CONTROLLER_BUTTON_Y, BTN_X},
+      {SDL_CONTROLLER_BUTTON_BACK, BTN_SELECT},  {SDL_CONTROLLER_BUTTON_START, BTN_START},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, BTN_L}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, BTN_R},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, BTN_UP},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, BTN_DOWN},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, BTN_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, BTN_RIGHT},
+  };
+  uint16_t m = 0;
+  for (const auto& e : map)
+    if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(e.button))) m |= uint16_t(1u << e.snes);
+  int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+  int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+  if (x < -16000) m |= 1u << BTN_LEFT;
+  if (x > 16000) m |= 1u << BTN_RIGHT;
+  if (y < -16000) m |= 1u << BTN_UP;
+  if (y > 16000) m |= 1u << BTN_DOWN;
+  return m;
+}
+
+uint16_t controls_clean(uint16_t m) {
+  const uint16_t lr = (1u << BTN_LEFT) | (1u << BTN_RIGHT), ud = (1u << BTN_UP) | (1u << BTN_DOWN);
+  if ((m & lr) == lr) m &= uint16_t(~lr);
+  if ((m & ud) == ud) m &= uint16_t(~ud);
+  return m;
+}
+
+static uint16_t rawMask(int player) {
+  bool kb;
+  int slot;
+  controls_resolve(player, &kb, &slot);
+  uint16_t m = 0;
+  if (kb) m |= controls_keyboardMask(SDL_GetKeyboardState(nullptr));
+  if (slot >= 0 && slot < CONTROLS_SLOTS && pads[slot]) m |= controls_padMask(pads[slot]);
+  return m;
+}
+
+uint16_t controls_player(int player) { return controls_clean(rawMask(player & 1)); }
+uint16_t controls_everything() { return controls_clean(rawMask(0) | rawMask(1)); }
+
+void controls_choose(int player, InputKind kind, int pad) {
+  if (player < 0 || player > 1) return;
+  if (kind == SRC_PAD && (pad < 0 || pad >= CONTROLS_SLOTS)) return;
+  g_playerInput[player] = {kind, kind == SRC_PAD ? pad : 0};
+  InputSource& other = g_playerInput[player ^ 1];
+  if ((kind == SRC_PAD && other.kind == SRC_PAD && other.pad == pad) ||
+      (kind == SRC_KEYBOARD && other.kind == SRC_KEYBOARD))
+    other = {SRC_AUTO, 0};
+}
+
+void controls_toText(int player, char* out, int size) {
+  const InputSource& s = g_playerInput[player & 1];
+  if (s.kind == SRC_KEYBOARD) std::snprintf(out, size_t(size), "keyboard");
+  else if (s.kind == SRC_PAD) std::snprintf(out, size_t(size), "controller %d", s.pad + 1);
+  else std::snprintf(out, size_t(size), "auto");
+}
+
+void controls_fromText(int player, const char* text) {
+  while (*text == ' ' || *text == '\t') text++;
+  if (std::strncmp(text, "keyboard", 8) == 0) {
+    if (player == 0 || player == 1) controls_choose(player, SRC_KEYBOARD, 0);
+  } else if (std::strncmp(text, "controller", 10) == 0) {
+    const char* p = text + 10;
+    while (*p == ' ' || *p == '\t') p++;
+    int n = 0, digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 3) n = n * 10 + (*p++ - '0'), digits++;
+    if (digits && n >= 1 && n <= 8) controls_choose(player, SRC_PAD, n - 1);
+  } else if (std::strncmp(text, "auto", 4) == 0) {
+    if (player == 0 || player == 1) g_playerInput[player] = {SRC_AUTO, 0};
+  }
+}
+
+void controls_reset() {
+  for (SDL_GameController*& p : pads) {
+    if (p) SDL_GameControllerClose(p);
+    p = nullptr;
+  }
+  changed = false;
+  g_playerInput[0] = g_playerInput[1] = {SRC_AUTO, 0};
+}

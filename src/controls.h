@@ -1,0 +1,45 @@
+#pragma once
+// Keyboard and game controllers: controllers in numbered slots as they come and go, each
+// player's chosen device, and the 12-bit button mask of each player.
+#include <SDL.h>
+
+#include <cstdint>
+
+enum {
+  BTN_B = 0, BTN_Y, BTN_SELECT, BTN_START, BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT,
+  BTN_A, BTN_X, BTN_L, BTN_R,
+};
+
+enum InputKind { SRC_AUTO = 0, SRC_KEYBOARD = 1, SRC_PAD = 2 };
+
+struct InputSource {
+  InputKind kind;
+  int32_t pad;  // slot, for SRC_PAD; 0 otherwise
+};
+
+extern InputSource g_playerInput[2];
+
+enum { CONTROLS_SLOTS = 8 };
+
+void controls_init();
+void controls_event(const SDL_Event* event);
+bool controls_takeChanged();
+int controls_padCount();
+const char* controls_padName(int slot);
+// Returns the slot as well (-1 for none).
+int controls_resolve(int player, bool* keyboard, int* pad);
+uint16_t controls_player(int player);
+uint16_t controls_everything();
+void controls_choose(int player, InputKind kind, int pad);
+void controls_toText(int player, char* out, int size);
+void controls_fromText(int player, const char* text);
+
+// The buttons that a keyboard state (SDL scancode array) and an open controller hold.
+uint16_t controls_keyboardMask(const uint8_t* keys);
+uint16_t controls_padMask(SDL_GameController* pad);
+// Left and Right together give neither; so do Up and Down.
+uint16_t controls_clean(uint16_t mask);
+// Only SDL's virtual controllers are opened (the self-tests): real devices stay out.
+extern bool controls_virtualOnly;
+// Closes every slot and sets both players to automatic (the start state).
+void controls_reset();

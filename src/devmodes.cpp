@@ -1,0 +1,264 @@
+#include "src/devmodes.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <vector>
+
+#include "snes/ppu.h"
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/controls.h"
+#include "src/image.h"
+#include "src/netplay.h"
+#include "src/rc_rt.h"
+
+uint32_t g_rng = 12345;
+static uint16_t botHeld = 0;
+static uint32_t botUntil = 0;
+
+void botReset() {
+  g_rng = 12345;
+  botHeld = 0;
+  botUntil = 0;
+}
+
+static uint32_t botDraw(uint32_t* x) {
+  *x = *x * 1103515245u + 12345u;
+  return *x >> 16;
+}
+
+uint16_t botButtons(uint32_t frame) {
+  static const int8_t dirs[5] = {-1, BTN_LEFT, BTN_RIGHT, BTN_UP, BTN_DOWN};
+  static const uint8_t buttons[6] = {BTN_B, BTN_Y, BTN_A, BTN_X, BTN_L, BTN_R};
+  if (frame < 300) return 0;
+  if (frame < 2400) {
+    uint32_t m = frame % 40;
+    if (m <= 1) return 1u << BTN_START;
+    if (m == 20 || m == 21) return 1u << BTN_B;
+    return 0;
+  }
+  uint32_t m = frame % 1200;
+  if (m == 0 || m == 1 || m == 30 || m == 31) return 1u << BTN_START;
+  if (frame < botUntil) return botHeld;
+  uint32_t x = g_rng;
+  uint16_t result = 0;
+  botHeld = 0;
+  if (botDraw(&x) % 100 <= 69) {
+    int d = dirs[botDraw(&x) % 5];
+    if (d >= 0) result |= uint16_t(1u << d);
+  }
+  if (botDraw(&x) % 3 != 0) result |= uint16_t(1u << buttons[botDraw(&x) % 6]);
+  botHeld = result;
+  uint32_t hold = botDraw(&x) % 27;
+  g_rng = x;
+  botUntil = frame + 4 + hold;
+  return result;
+}
+
+void setButtons(Snes* snes, uint16_t mask1, uint16_t mask2) {
+  for (int b = 0; b < 12; b++) {
+    snes_setButtonState(snes, 1, b, (mask1 >> b) & 1);
+    snes_setButtonState(snes, 2, b, (mask2 >> b) & 1);
+  }
+}
+
+void applyBot(Snes* snes, uint32_t frame) {
+  uint16_t m = botButtons(frame);
+  setButtons(snes, m, m);
+}
+
+static uint8_t g_shotBuffer[512 * 480 * 4];
+
+void saveShot(Snes* snes, uint32_t frame) {
+  snes_setPixels(snes, g_shotBuffer);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g_shotBuffer, 512, 480, 32, 2048, SDL_PIXELFORMAT_RGBX8888);
+  if (!s) return;
+  char path[1200];
+  std::snprintf(path, sizeof(path), "%sbuild/shots_%s/f%06u.bmp", g_base, g_shotTag, frame);
+  if (SDL_RWops* rw = SDL_RWFromFile(path, "wb")) SDL_SaveBMP_RW(s, rw, 1);
+  SDL_FreeSurface(s);
+}
+
+uint32_t ramHash(const Snes* snes) {
+  uint32_t h = 0x811C9DC5u;
+  for (uint8_t b : snes->ram) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+static void coveragePath(char* out, size_t n, const char* kind) {
+  std::snprintf(out, n, "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
+}
+
+// The bot plays `frames` frames; with "--shots" every `shotEvery`th is photographed. Returns
+// the seconds it took.
+static double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress) {
+  double t0 = secondsNow();
+  for (uint32_t f = 0; f < frames; f++) {
+    applyBot(snes, f);
+    runFrame(snes, hook);
+    if (progress && f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
+    if (g_shots && f % shotEvery == 0) saveShot(snes, f);
+  }
+  return secondsNow() - t0;
+}
+
+int modeTrace(uint32_t frames) {
+  Snes* snes = newSnes();
+  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true));
+  char path[1200];
+  coveragePath(path, sizeof(path), "trace_bot");
+  covWrite(path);
+  snes_free(snes);
+  return 0;
+}
+
+static int cpuPc(const Snes* s) { return s->cpu->pc; }
+
+int modeVerify(uint32_t frames) {
+  Snes* a = newSnes();
+  Snes* b = newSnes();
+  std::vector<uint8_t> sa(size_t(std::max(snes_saveState(a, nullptr), 0))), sb(sa.size());
+  double t0 = secondsNow();
+  for (uint32_t f = 0; f < frames; f++) {
+    uint16_t m = botButtons(f);
+    setButtons(a, m, m);
+    setButtons(b, m, m);
+    runFrame(a, nullptr);
+    runFrame(b, hookRecomp);
+    int la = snes_saveState(a, nullptr), lb = snes_saveState(b, nullptr);
+    if (size_t(la) > sa.size()) sa.resize(size_t(la));
+    if (size_t(lb) > sb.size()) sb.resize(size_t(lb));
+    snes_saveState(a, sa.data());
+    snes_saveState(b, sb.data());
+    int diff = la != lb ? (la < lb ? la : lb) : -1;
+    for (int i = 0; i < la && i < lb; i++) {
+      if (sa[size_t(i)] != sb[size_t(i)]) {
+        diff = i;
+        break;
+      }
+    }
+    if (diff >= 0) {
+      std::printf("MISMATCH after frame %u at state offset %d (cpu a: k=%02x pc=%04x  b: k=%02x pc=%04x)\n", f, diff,
+                  a->cpu->k, cpuPc(a), b->cpu->k, cpuPc(b));
+      snes_free(a);
+      snes_free(b);
+      return 1;
+    }
+  }
+  std::printf("verify OK: %u frames identical to the interpreter (full machine state)\n", frames);
+  report(secondsNow() - t0, frames);
+  snes_free(a);
+  snes_free(b);
+  return 0;
+}
+
+int modeBench(uint32_t frames) {
+  Snes* snes = newSnes();
+  report(botRun(snes, frames, hookRecomp, 1200, false), frames);
+  char path[1200];
+  coveragePath(path, sizeof(path), "bench");
+  covWrite(path);
+  snes_free(snes);
+  return 0;
+}
+
+// Keeps the chosen layers on the main screen only, over a magenta backdrop.
+static void isolateLayers(Ppu* ppu, long mask) {
+  for (int i = 0; i < 5; i++) {
+    ppu->layer[i].subScreenEnabled = false;
+    ppu->layer[i].mainScreenEnabled = ppu->layer[i].mainScreenEnabled && ((mask >> i) & 1);
+  }
+  ppu->cgram[0] = 0x7C1F;
+}
+
+int modeSprites(uint32_t frames) {
+  Snes* snes = newSnes();
+  static uint8_t state[1 << 20];
+  for (uint32_t f = 0; f < frames; f++) {
+    applyBot(snes, f);
+    if (f >= 600 && f % 60 == 0) {
+      int size = snes_saveState(snes, nullptr);
+      if (size > 0 && size_t(size) <= sizeof(state)) {
+        snes_saveState(snes, state);
+        runFrame(snes, hookRecomp);
+        g_shotTag = "full";
+        saveShot(snes, f);
+        snes_loadState(snes, state, size);
+        applyBot(snes, f);
+        const char* env = std::getenv("TBR_SHOT_LAYERS");
+        long mask = env ? std::strtol(env, nullptr, 0) : 16;
+        isolateLayers(snes->ppu, mask);
+        runFrame(snes, hookRecomp);
+        g_shotTag = "obj";
+        saveShot(snes, f);
+        snes_loadState(snes, state, size);
+        applyBot(snes, f);
+      }
+    }
+    runFrame(snes, hookRecomp);
+  }
+  snes_free(snes);
+  return 0;
+}
+
+// The lockstep game of the nettest mode on a console made for it.
+static int netTest(Snes* snes, const char* role, const char* where, uint32_t frames) {
+  net_loopback_only = true;
+  Net net;
+  std::memset(&net, 0, sizeof(net));
+  bool host = std::strcmp(role, "host") == 0;
+  if (!host) {
+    g_rng = 777;
+    if (!addressPortOk(where)) {
+      std::printf("online: the port in '%s' is not a number from 1 to 65535\n", where);
+      return 1;
+    }
+    if (!net_join(&net, where, snes, 10000)) return 1;
+  } else {
+    int port;
+    if (!parsePort(where, &port)) {
+      std::printf("online: '%s' is not a port (1..65535)\n", where);
+      return 1;
+    }
+    if (!net_host_listen(&net, port, g_netDelay)) return 1;
+    for (uint32_t f = 0; !net_host_poll(&net, snes); f++) {
+      applyBot(snes, f);
+      runFrame(snes, hookRecomp);
+    }
+  }
+  uint32_t local = 600;
+  while (net.state == NET_PLAYING && net.frame < frames) {
+    uint16_t m1, m2;
+    if (!net_next_frame(&net, botButtons(local), &m1, &m2)) {
+      SDL_Delay(0);
+      continue;
+    }
+    local++;
+    setButtons(snes, m1, m2);
+    runFrame(snes, hookRecomp);
+    net_after_frame(&net, snes);
+  }
+  std::printf("nettest %s: %u lockstep frames, %u desyncs, final RAM hash %08x\n", role, net.frame, net.desyncs,
+              ramHash(snes));
+  SDL_Delay(1500);
+  net_close(&net);
+  return net.desyncs > 0 ? 1 : 0;
+}
+
+int modeNetTest(const char* role, const char* where, uint32_t frames) {
+  if (!net_startup()) {
+    std::printf("winsock failed\n");
+    return 1;
+  }
+  Snes* snes = newSnes();
+  int status = netTest(snes, role, where, frames);
+  snes_free(snes);
+  return status;
+}

@@ -1,0 +1,91 @@
+#include "src/image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/platform.h"
+
+#ifndef TDB_ROM_CRC
+#define TDB_ROM_CRC 0
+#define TDB_ROM_CRC_SET 0
+#endif
+
+const char* const ROM_STANDARD_NAME = "Tidebreaker (USA) (Rev 1).sfc";
+
+uint8_t* g_rom = nullptr;
+uint32_t g_romCrc = uint32_t(TDB_ROM_CRC);
+bool g_romCrcSet = TDB_ROM_CRC_SET != 0;
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+  static uint32_t table[256];
+  if (!table[1]) {
+    for (uint32_t i = 0; i < 256; i++) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+  }
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; i++) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+bool loadRom(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::printf("can't open ROM: %s\n", path);
+    return false;
+  }
+  if (!g_rom) g_rom = static_cast<uint8_t*>(std::malloc(ROM_READ_LIMIT));
+  size_t got = std::fread(g_rom, 1, ROM_READ_LIMIT, f);
+  std::fclose(f);
+  if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
+  if ((got != ROM_HEADERED && got != ROM_SIZE) || !g_romCrcSet || crc32(g_rom, ROM_SIZE) != g_romCrc) {
+    std::printf("%s is not the Tidebreaker (USA) version 1.1 ROM\n", path);
+    return false;
+  }
+  return true;
+}
+
+bool importRom(const char* path) {
+  if (!loadRom(path)) return false;
+  char dest[1200];
+  std::snprintf(dest, sizeof(dest), "%s%s", g_base, ROM_STANDARD_NAME);
+  // A failed copy must never leave a damaged image under the standard name.
+  if (!platform_writeFileAtomic(dest, g_rom, ROM_SIZE)) {
+    std::printf("can't write %s\n", dest);
+    return false;
+  }
+  std::printf("ROM copied to %s\n", dest);
+  return true;
+}
+
+Snes* newSnes() {
+  Snes* snes = snes_init();
+  if (!snes_loadRom(snes, g_rom, int(ROM_SIZE))) std::exit(1);
+  snes_setPixelFormat(snes, 1);
+  return snes;
+}
+
+bool findRom(const char* romArg) {
+  if (romArg) return loadRom(romArg);
+  char path[1200];
+  std::snprintf(path, sizeof(path), "%s%s", g_base, ROM_STANDARD_NAME);
+  if (loadRom(path)) return true;
+  std::snprintf(path, sizeof(path), "%s../%s", g_base, ROM_STANDARD_NAME);
+  return loadRom(path);
+}
+
+bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest) {
+  if (hiddenTest) return false;
+  for (;;) {
+    char picked[1200];
+    if (!ask(picked, sizeof(picked))) return false;
+    if (importRom(picked)) return true;
+    tell("That file is not Tidebreaker (USA), version 1.1.\nPick another file.");
+    if (hiddenTest) return false;
+  }
+}

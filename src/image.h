@@ -1,0 +1,35 @@
+#pragma once
+// The user's cartridge image: finding it, accepting only the one image (by size and CRC-32),
+// dropping a copier header, installing a picked copy beside the program, and consoles made
+// with it.
+#include <cstddef>
+#include <cstdint>
+
+struct Snes;
+
+enum : uint32_t {
+  ROM_SIZE = 0x300000,              // the image without header
+  ROM_HEADERED = ROM_SIZE + 512,    // with a copier header
+  ROM_READ_LIMIT = ROM_SIZE + 513,  // one byte more tells larger files apart
+};
+
+extern const char* const ROM_STANDARD_NAME;  // "Tidebreaker (USA) (Rev 1).sfc"
+
+extern uint8_t* g_rom;        // the accepted image after a successful loadRom
+extern uint32_t g_romCrc;     // the digest the build accepts
+extern bool g_romCrcSet;      // false: the build was configured without one and accepts nothing
+
+uint32_t crc32(const uint8_t* data, size_t size);
+
+bool loadRom(const char* path);
+bool importRom(const char* path);
+Snes* newSnes();
+
+// The image search of the start-up: "--rom" only when given, else the program folder, then
+// its parent folder.
+bool findRom(const char* romArg);
+// Asking the user until a valid image is installed. `ask` shows the explanation and the
+// file chooser (mp_ask_rom in the program), `tell` the warning box (mp_message).
+typedef int (*RomAskFn)(char* out, int n);
+typedef void (*RomTellFn)(const char* text);
+bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest);

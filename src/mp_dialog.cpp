@@ -1,0 +1,353 @@
+// The Host and Join dialogs, their self-test, message boxes and the cartridge-image picker.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "src/mp_ui.h"
+
+static mp_choice ch;
+static char last_host[64];
+static int edited = 0;
+static lan_game found[LAN_MAX_GAMES];
+static int nfound = 0;
+
+static const char kJoinHeading[] = "Games found on your network and Radmin VPN:";
+static const char kNoSearch[] = "Games found: (search not available - another copy is already searching)";
+static const char kPortBox[] = "The port must be between 1 and 65535.";
+static const char kAddressBox[] = "Type the host's address, or wait for the game to appear in the list.";
+
+void mp_dialog_prepare(int port, int delay, const char* lastHost) {
+  ch = {};
+  ch.delay = delay;
+  ch.port = port;
+  std::snprintf(last_host, sizeof(last_host), "%s", lastHost ? lastHost : "");
+}
+
+const mp_choice* mp_dialog_choice() { return &ch; }
+
+unsigned mp_field_uint(const char* text) {
+  unsigned long long v = 0;
+  if (!*text) return 0;
+  for (const char* p = text; *p; p++) {
+    if (*p < '0' || *p > '9') return 0;
+    v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (v > UINT_MAX) return 0;
+  }
+  return static_cast<unsigned>(v);
+}
+
+static void setUint(char* field, size_t size, unsigned v) { std::snprintf(field, size, "%u", v); }
+
+static void box(mp_dlg* d, const char* title, const char* text) {
+  d->box_open = true;
+  std::snprintf(d->box_title, sizeof(d->box_title), "%s", title);
+  std::snprintf(d->box_text, sizeof(d->box_text), "%s", text);
+}
+
+void host_proc(mp_dlg* d, int msg, int id, int code) {
+  if (msg == MP_WM_INITDIALOG) {
+    int radmin = 0;
+    lan_best_address(d->address, sizeof(d->address), &radmin);
+    std::snprintf(d->note, sizeof(d->note), "%s",
+                  radmin ? "Radmin VPN found: your partner will see this game in the Join list."
+                         : "No Radmin VPN found: this is your network address. A partner on another network needs "
+                           "Radmin VPN or a forwarded TCP port.");
+    setUint(d->port, sizeof(d->port), static_cast<unsigned>(ch.port));
+    setUint(d->delay, sizeof(d->delay), static_cast<unsigned>(ch.delay));
+    d->focus = MP_IDOK;
+    return;
+  }
+  if (msg != MP_WM_COMMAND) return;
+  if (id == MP_IDC_COPY) {
+    SDL_SetClipboardText(d->address);  // nothing happens when there is no clipboard
+  } else if (id == MP_IDOK) {
+    unsigned port = mp_field_uint(d->port);
+    unsigned delay = mp_field_uint(d->delay);
+    if (port < 1 || port > 65535) return box(d, "Host a game", kPortBox);
+    ch.mode = MP_HOST;
+    ch.port = static_cast<int>(port);
+    ch.delay = delay < 1 ? 1 : delay > 30 ? 30 : static_cast<int>(delay);
+    d->result = 1;
+  } else if (id == MP_IDCANCEL) {
+    d->result = 0;
+  }
+}
+
+static void showGame(mp_dlg* d, int i) {
+  std::snprintf(d->address, sizeof(d->address), "%s", found[i].addr);
+  setUint(d->port, sizeof(d->port), static_cast<unsigned>(found[i].port));
+}
+
+static void joinTimer(mp_dlg* d) {
+  lan_game now[LAN_MAX_GAMES];
+  int n = lan_poll(now, LAN_MAX_GAMES);
+  bool same = n == nfound;
+  for (int i = 0; same && i < n; i++)
+    same = std::strcmp(now[i].addr, found[i].addr) == 0 && now[i].port == found[i].port &&
+           now[i].joined == found[i].joined;
+  if (same) return;
+  int remembered = d->sel;
+  d->nlines = 0;
+  d->sel = -1;
+  for (int i = 0; i < n; i++) {
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %.31s%s  -  %d of %d players", now[i].name, now[i].addr,
+                  now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
+    found[i] = now[i];
+  }
+  d->nlines = n;
+  nfound = n;
+  if (n == 0) return;
+  d->sel = remembered >= 0 && remembered < n ? remembered : 0;
+  if (!edited) showGame(d, d->sel);
+}
+
+static void endJoin(mp_dlg* d, int result) {
+  d->timer_ms = 0;
+  lan_listen_stop();
+  d->result = result;
+}
+
+void join_proc(mp_dlg* d, int msg, int id, int code) {
+  if (msg == MP_WM_INITDIALOG) {
+    std::snprintf(d->address, sizeof(d->address), "%s", last_host);
+    setUint(d->port, sizeof(d->port), static_cast<unsigned>(ch.port));
+    edited = 0;
+    nfound = 0;
+    std::snprintf(d->heading, sizeof(d->heading), "%s", lan_listen() == 0 ? kJoinHeading : kNoSearch);
+    d->timer_ms = 300;
+    d->focus = MP_IDOK;
+    return;
+  }
+  if (msg == MP_WM_TIMER) {
+    if (id == 1) joinTimer(d);
+    return;
+  }
+  if (msg != MP_WM_COMMAND) return;
+  if (id == MP_IDC_LIST && code == MP_LBN_SELCHANGE) {
+    if (d->sel >= 0 && d->sel < nfound) {
+      showGame(d, d->sel);
+      edited = 0;
+    }
+  } else if (id == MP_IDC_LIST && code == MP_LBN_DBLCLK) {
+    d->posted = MP_IDOK;
+  } else if (id == MP_IDC_ADDRESS && code == MP_EN_CHANGE) {
+    if (d->focus == MP_IDC_ADDRESS) edited = 1;
+  } else if (id == MP_IDOK) {
+    unsigned port = mp_field_uint(d->port);
+    if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
+      return box(d, "Join a game", kAddressBox);
+    if (port < 1 || port > 65535) return box(d, "Join a game", kPortBox);
+    ch.port = static_cast<int>(port);
+    ch.mode = MP_JOIN;
+    std::snprintf(ch.addr, sizeof(ch.addr), "%s", d->address);
+    endJoin(d, 1);
+  } else if (id == MP_IDCANCEL) {
+    endJoin(d, 0);
+  }
+}
+
+void mp_dlg_create(mp_dlg* d, int resource) {
+  std::memset(d, 0, sizeof(*d));
+  d->resource = resource;
+  d->proc = resource == MP_DLG_JOIN ? join_proc : host_proc;
+  d->sel = -1;
+  d->result = -1;
+  d->proc(d, MP_WM_INITDIALOG, 0, 0);
+}
+
+void mp_dlg_pump(mp_dlg* d) {
+  while (d->posted && d->result < 0) {
+    int id = d->posted;
+    d->posted = 0;
+    d->proc(d, MP_WM_COMMAND, id, MP_BN_CLICKED);
+  }
+}
+
+void mp_dlg_type(mp_dlg* d, int id, const char* text) {
+  char* field = id == MP_IDC_ADDRESS ? d->address : id == MP_IDC_PORT ? d->port : id == MP_IDC_DELAY ? d->delay : nullptr;
+  if (!field) return;
+  d->focus = id;
+  std::snprintf(field, id == MP_IDC_ADDRESS ? sizeof(d->address) : sizeof(d->port), "%s", text);
+  d->proc(d, MP_WM_COMMAND, id, MP_EN_CHANGE);
+}
+
+// ---- Running a dialog ---------------------------------------------------------------------
+
+static bool quitRequested(SDL_Window* own) {
+  SDL_Event e;
+  if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  SDL_Event w[16];
+  int n = SDL_PeepEvents(w, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; i++)
+    if (w[i].window.event == SDL_WINDOWEVENT_CLOSE && own && w[i].window.windowID == SDL_GetWindowID(own))
+      return true;
+  return false;
+}
+
+void (*mp_dialog_tick)(mp_dlg* d) = nullptr;
+
+static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
+  uint32_t lastTimer = SDL_GetTicks();
+  while (d->result < 0) {
+    if (mp_dialog_tick) mp_dialog_tick(d);
+    if (d->result >= 0) break;
+    SDL_PumpEvents();
+    if (quitRequested(win)) {
+      d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+      break;
+    }
+    // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_SetRenderDrawColor(gui->ren, 24, 28, 36, 255);
+    SDL_RenderClear(gui->ren);
+    mp_gui_begin(gui, 0, 0);
+    mp_gui_draw_dialog(d, mp_gui_take_keys(gui));
+    mp_gui_end(gui);
+    SDL_RenderPresent(gui->ren);
+    mp_dlg_pump(d);
+    if (d->result >= 0) break;
+    uint32_t now = SDL_GetTicks();
+    if (d->result < 0 && d->timer_ms && now - lastTimer >= static_cast<uint32_t>(d->timer_ms)) {
+      lastTimer = now;
+      d->proc(d, MP_WM_TIMER, 1, 0);
+    }
+    SDL_Delay(10);
+  }
+  return d->result;
+}
+
+int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lasthost, mp_choice* out) {
+  mp_dialog_prepare(port, delay, lasthost);
+  mp_owner_view view = mp_bar_view(owner);
+  bool ownVideo = false;
+  SDL_Window* win = nullptr;
+  SDL_Renderer* ren = nullptr;
+  mp_gui own = {};
+  mp_gui* gui = view.gui;
+  if (!gui) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+      ownVideo = true;
+    }
+    win = SDL_CreateWindow(join ? "Multiplayer - Join a game" : "Multiplayer - Host a game", SDL_WINDOWPOS_CENTERED,
+                           SDL_WINDOWPOS_CENTERED, 600, join ? 420 : 360, SDL_WINDOW_ALLOW_HIGHDPI);
+    ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!ren || !mp_gui_open(&own, win, ren)) {
+      if (ren) SDL_DestroyRenderer(ren);
+      if (win) SDL_DestroyWindow(win);
+      if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return 0;
+    }
+    gui = &own;
+  }
+  mp_gui_activate(gui);
+  gui->text = true;
+  gui->keys = 0;
+  mp_dlg d;
+  mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
+  int result = runModal(&d, gui, win ? win : view.window);
+  if (d.resource == MP_DLG_JOIN) lan_listen_stop();
+  gui->text = false;
+  if (gui == &own) {
+    mp_gui_close(&own);
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  mp_gui_activate(view.gui);
+  if (result != 1) return 0;
+  *out = ch;
+  return 1;
+}
+
+// ---- Self-test ----------------------------------------------------------------------------
+
+// One drawn frame of a dialog on the self-test's surface.
+static void drawOnce(mp_gui* gui, SDL_Surface* surface, mp_dlg* d) {
+  SDL_SetRenderDrawColor(gui->ren, 0, 0, 0, 255);
+  SDL_RenderClear(gui->ren);
+  mp_gui_begin(gui, surface->w, surface->h);
+  mp_gui_draw_dialog(d, 0);
+  mp_gui_end(gui);
+  SDL_RenderPresent(gui->ren);
+}
+
+int mp_selftest(int port, int delay) {
+  int result = 0;
+  // The dialogs draw themselves off screen: the test needs neither a display nor a user.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Renderer* ren = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  mp_gui gui = {};
+  if (!ren || !mp_gui_open(&gui, nullptr, ren)) {
+    std::printf("host dialog: could not be created (error %lu)\n", static_cast<unsigned long>(errno));
+    if (ren) SDL_DestroyRenderer(ren);
+    if (surface) SDL_FreeSurface(surface);
+    return 1;
+  }
+
+  mp_dialog_prepare(port, delay, nullptr);
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_HOST);
+  drawOnce(&gui, surface, &d);
+  std::printf("host dialog: address %s, port %u, delay %u\n  note: %s\n", d.address, mp_field_uint(d.port),
+              mp_field_uint(d.delay), d.note);
+  bool addressShown = d.address[0] != 0;
+  d.proc(&d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+  std::printf("  Host pressed: mode %d (1 = host), port %d, delay %d\n", ch.mode, ch.port, ch.delay);
+  if (ch.mode != MP_HOST || ch.port != port || ch.delay != delay || !addressShown) result = 1;
+
+  mp_dialog_prepare(port, delay, nullptr);
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  for (int i = 0; i < 10; i++) {
+    SDL_Delay(300);
+    d.proc(&d, MP_WM_TIMER, 1, 0);
+    drawOnce(&gui, surface, &d);
+  }
+  std::printf("join dialog: %d game(s) in the list\n", d.nlines);
+  for (int i = 0; i < d.nlines; i++) std::printf("  %.199s\n", d.lines[i]);
+  std::printf("  address field: \"%s\", port field: %u\n", d.address, mp_field_uint(d.port));
+  if (d.address[0]) {
+    d.proc(&d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+    std::printf("  Join pressed: mode %d (2 = join), address %s, port %d\n", ch.mode, ch.addr, ch.port);
+    if (ch.mode != MP_JOIN || !ch.addr[0]) result = 1;
+  } else {
+    d.proc(&d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+  }
+  lan_listen_stop();
+  mp_gui_close(&gui);
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(surface);
+  return result;
+}
+
+// ---- Message boxes and the image picker ---------------------------------------------------
+
+static int sdlBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+  };
+  SDL_MessageBoxData data = {icon, owner, title, text, okCancel ? 2 : 1, buttons, nullptr};
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+  return pressed == 1;
+}
+
+int (*mp_message_box)(SDL_Window*, Uint32, const char*, const char*, int) = sdlBox;
+
+void mp_message(mp_handle owner, const char* text) {
+  mp_message_box(mp_bar_view(owner).window, SDL_MESSAGEBOX_WARNING, "Tidebreaker - online play", text, 0);
+}
+
+int (*mp_file_picker)(char* out, int n) = mp_pick_with_desktop;
+
+int mp_ask_rom(char* out, int n) {
+  static const char kAsk[] =
+      "Tidebreaker needs your own game ROM.\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or "
+      ".smc).\nIt is checked and copied into the game folder.";
+  if (mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, "Tidebreaker", kAsk, 1) != 1) return 0;
+  if (n > 0) out[0] = 0;
+  return mp_file_picker(out, n) == 1 ? 1 : 0;
+}

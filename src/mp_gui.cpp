@@ -1,0 +1,301 @@
+// Drawing the menus and dialogs with Dear ImGui on the game's SDL renderer.
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+
+#include "src/mp_imgui_sdl.h"
+#include "src/mp_ui.h"
+
+static mp_gui* active = nullptr;  // the context that receives window input
+static int watchers = 0;
+
+// Window input reaches the interface as SDL queues it, whoever drains the queue.
+static int feed(void*, SDL_Event* e) {
+  // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
+  if (e->type == SDL_TEXTINPUT && !(active && active->text)) return 0;
+  if (active && e->type == SDL_KEYDOWN && !e->key.repeat) {
+    SDL_Keycode k = e->key.keysym.sym;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) active->keys |= MP_KEY_ENTER;
+    if (k == SDLK_ESCAPE) active->keys |= MP_KEY_ESCAPE;
+  }
+  if (active && active->win) {
+    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+      int sc = e->key.keysym.scancode;
+      if (sc < 0 || sc >= SDL_NUM_SCANCODES) return 0;
+      if (e->type == SDL_KEYDOWN) active->fresh[sc] = true;
+      if (e->type == SDL_KEYUP && (active->fresh[sc] || active->deferring)) {
+        active->releaseLater[sc] = true;  // released after the next frame
+        active->deferring = true;
+        return 0;
+      }
+    }
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(active->ctx);
+    ImGui_ImplSDL2_ProcessEvent(e);
+    ImGui::SetCurrentContext(prev);
+  }
+  return 0;
+}
+
+// After a frame has seen the keys: the taps end now, before the next frame.
+static void settleKeys(mp_gui* g) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
+    if (g->releaseLater[sc] && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = false;
+    g->releaseLater[sc] = g->fresh[sc] = false;
+  }
+  g->deferring = false;
+  SDL_Keymod mod = SDL_GetModState();
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
+}
+
+static const char* const kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+};
+
+bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
+  *g = {};
+  if (!ren) return false;
+  IMGUI_CHECKVERSION();
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  g->ctx = ImGui::CreateContext();
+  g->win = win;
+  g->ren = ren;
+  ImGui::SetCurrentContext(g->ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is written beside the program
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  bool font = false;
+  for (const char* path : kFonts) {
+    if (FILE* f = std::fopen(path, "rb")) {
+      std::fclose(f);
+      font = io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr;
+      if (font) break;
+    }
+  }
+  if (!font) io.Fonts->AddFontDefault();
+  bool ok = (!win || ImGui_ImplSDL2_InitForSDLRenderer(win)) && mp_imgui_renderer_init(ren);
+  if (!ok) {
+    if (win && io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(g->ctx);
+    ImGui::SetCurrentContext(prev == g->ctx ? nullptr : prev);
+    *g = {};
+    return false;
+  }
+  if (win && watchers++ == 0) SDL_AddEventWatch(feed, nullptr);
+  ImGui::SetCurrentContext(prev ? prev : g->ctx);
+  return true;
+}
+
+void mp_gui_close(mp_gui* g) {
+  if (!g->ctx) return;
+  if (active == g) active = nullptr;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g->ctx);
+  mp_imgui_renderer_shutdown();
+  if (g->win) {
+    ImGui_ImplSDL2_Shutdown();
+    if (--watchers == 0) SDL_DelEventWatch(feed, nullptr);
+  }
+  ImGui::DestroyContext(g->ctx);
+  ImGui::SetCurrentContext(prev == g->ctx ? nullptr : prev);
+  *g = {};
+}
+
+void mp_gui_activate(mp_gui* g) { active = g; }
+
+int mp_gui_take_keys(mp_gui* g) {
+  int keys = g->keys;
+  g->keys = 0;
+  return keys;
+}
+
+void mp_gui_begin(mp_gui* g, int width, int height) {
+  ImGui::SetCurrentContext(g->ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  if (g->win) {
+    ImGui_ImplSDL2_NewFrame();
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(g->win, &w, &h);
+    // The renderer's own output size: the game's logical scaling is set aside while drawing.
+    SDL_GetRendererOutputSize(g->ren, &pw, &ph);
+    if (w > 0 && h > 0) io.DisplayFramebufferScale = ImVec2(static_cast<float>(pw) / w, static_cast<float>(ph) / h);
+    // The pointer as SDL tracks it inside the window: the desktop-wide position is not kept
+    // up to date everywhere (virtual displays, some compositors).
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
+                                               : ImVec2(-FLT_MAX, -FLT_MAX);
+  } else {
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = 1.0f / 60.0f;
+  }
+  if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
+  ImGui::NewFrame();
+}
+
+void mp_gui_end(mp_gui* g) {
+  ImGui::Render();
+  if (g->win) settleKeys(g);
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(g->ren, &lw, &lh);
+  if (lw) SDL_RenderSetLogicalSize(g->ren, 0, 0);
+  mp_imgui_render(ImGui::GetDrawData());
+  if (lw) SDL_RenderSetLogicalSize(g->ren, lw, lh);
+}
+
+// "&Host a game..." is shown as "Host a game..."; "&&" stands for one '&'.
+static void label(const mp_item& it, int index, char* out, size_t size) {
+  size_t o = 0;
+  for (const char* p = it.text; *p && o + 1 < size; p++) {
+    if (*p == '&' && p[1] != '&') continue;
+    if (*p == '&') p++;
+    out[o++] = *p;
+  }
+  out[o] = 0;
+  std::snprintf(out + o, size - o, "##%d", index);
+}
+
+static void drawItems(const mp_menu* m) {
+  for (int i = 0; m && i < m->count; i++) {
+    const mp_item& it = m->items[i];
+    if (it.separator) {
+      ImGui::Separator();
+      continue;
+    }
+    char text[220];
+    label(it, i, text, sizeof(text));
+    if (it.sub >= 0) {
+      if (ImGui::BeginMenu(text, !it.grey)) {
+        drawItems(mp_menu_at(it.sub));
+        ImGui::EndMenu();
+      }
+    } else if (ImGui::MenuItem(text, nullptr, it.checked, !it.grey) && it.id) {
+      mp_post_command(it.id, false);
+    }
+  }
+}
+
+void mp_gui_draw_menubar(const mp_menu* bar) {
+  if (!bar) return;
+  if (ImGui::BeginMainMenuBar()) {
+    drawItems(bar);
+    ImGui::EndMainMenuBar();
+  }
+}
+
+static int digitsOnly(ImGuiInputTextCallbackData* data) {
+  return data->EventChar >= '0' && data->EventChar <= '9' ? 0 : 1;
+}
+
+static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP_WM_COMMAND, id, code); }
+
+// An edit field; the procedure hears of the user's changes as the window system tells them.
+static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
+  char name[16];
+  std::snprintf(name, sizeof(name), "##%d", id);
+  ImGui::SetNextItemWidth(width);
+  ImGuiInputTextFlags flags = digits ? ImGuiInputTextFlags_CallbackCharFilter : 0;
+  if (d->refocus == id) {
+    ImGui::SetKeyboardFocusHere();
+    d->refocus = 0;
+  }
+  bool changed = ImGui::InputText(name, buf, size, flags, digits ? digitsOnly : nullptr);
+  if (ImGui::IsItemActive()) d->focus = id;
+  if (changed) command(d, id, MP_EN_CHANGE);
+}
+
+static void labelled(mp_dlg* d, const char* text, int id, char* buf, size_t size) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text);
+  ImGui::SameLine(190);
+  edit(d, id, buf, size, 90, true);
+}
+
+static void drawHost(mp_dlg* d) {
+  ImGui::TextWrapped("You are player 1. Your partner joins as player 2 (the game's own 2-player Team mode).");
+  ImGui::Spacing();
+  ImGui::TextUnformatted("Your address (give it to your partner):");
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), 330, false);
+  ImGui::SameLine();
+  if (ImGui::Button("Copy", ImVec2(90, 0))) command(d, MP_IDC_COPY);
+  ImGui::TextWrapped("%s", d->note);
+  ImGui::Spacing();
+  labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
+  labelled(d, "Input delay (frames):", MP_IDC_DELAY, d->delay, sizeof(d->delay));
+}
+
+static void drawJoin(mp_dlg* d) {
+  ImGui::TextUnformatted(d->heading);
+  if (ImGui::BeginListBox("##1008", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
+    for (int i = 0; i < d->nlines; i++) {
+      ImGui::PushID(i);
+      if (ImGui::Selectable(d->lines[i], d->sel == i, ImGuiSelectableFlags_AllowDoubleClick)) {
+        d->sel = i;
+        d->focus = MP_IDC_LIST;
+        command(d, MP_IDC_LIST, MP_LBN_SELCHANGE);
+        if (ImGui::IsMouseDoubleClicked(0)) command(d, MP_IDC_LIST, MP_LBN_DBLCLK);
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndListBox();
+  }
+  ImGui::Spacing();
+  ImGui::TextUnformatted("Host address (filled in when a game is found, you can type another):");
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -1, false);
+  ImGui::Spacing();
+  labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
+}
+
+void mp_gui_draw_dialog(mp_dlg* d, int keys) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Always);
+  bool open = true;
+  const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
+  if (ImGui::Begin(caption, &open, flags)) {
+    ImGui::PushTextWrapPos(500);
+    if (d->resource == MP_DLG_JOIN)
+      drawJoin(d);
+    else
+      drawHost(d);
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * 90 - ImGui::GetStyle().ItemSpacing.x);
+    if (ImGui::Button(d->resource == MP_DLG_JOIN ? "Join" : "Host", ImVec2(90, 0))) command(d, MP_IDOK);
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(90, 0))) command(d, MP_IDCANCEL);
+
+    if (d->box_open && !ImGui::IsPopupOpen(d->box_title)) ImGui::OpenPopup(d->box_title);
+    if (ImGui::BeginPopupModal(d->box_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+      ImGui::TextUnformatted(d->box_text);
+      if (ImGui::Button("OK", ImVec2(90, 0)) || keys) {
+        d->box_open = false;
+        d->refocus = d->focus;  // the field being corrected gets the keyboard back
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndPopup();
+    } else if (d->result < 0) {
+      // The default button and the dialog manager's Escape.
+      if (keys & MP_KEY_ESCAPE)
+        command(d, MP_IDCANCEL);
+      else if (keys & MP_KEY_ENTER)
+        d->posted = MP_IDOK;
+    }
+  }
+  ImGui::End();
+  if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
+}

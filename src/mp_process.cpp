@@ -1,0 +1,120 @@
+// Process services: starting a new copy of the program, and where standard output goes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "src/mpmenu.h"
+
+const char* mp_relaunch_program = nullptr;
+
+// What standard output and error were before they were redirected (a copy of the descriptor,
+// -1 when it was closed, -2 when never redirected): a relaunched copy starts with these, as
+// this copy did.
+static int originalOut = -2;
+static int originalErr = -2;
+
+// Open on a file, a pipe or a terminal (or another character device such as the null device).
+static bool usable(int fd) {
+  struct stat st;
+  if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0) return false;
+  return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
+static void keep(int fd, int* saved) {
+  if (*saved == -2) *saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+// Puts the open file fd on the standard descriptor target (fd may already be it).
+static void moveTo(int fd, int target) {
+  if (fd == target)
+    fcntl(target, F_SETFD, 0);
+  else
+    dup2(fd, target);
+}
+
+static void restore(int saved, int target) {
+  if (saved >= 0)
+    dup2(saved, target);
+  else if (saved == -1)
+    close(target);
+}
+
+void mp_logfile(const char* path) {
+  if (usable(STDOUT_FILENO)) return;
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::fflush(stdout);
+  keep(STDOUT_FILENO, &originalOut);
+  moveTo(fd, STDOUT_FILENO);
+  if (fd != STDOUT_FILENO) close(fd);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void mp_console() {
+  if (usable(STDOUT_FILENO)) return;
+  // The terminal this program was started from, if any.
+  int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  keep(STDOUT_FILENO, &originalOut);
+  keep(STDERR_FILENO, &originalErr);
+  moveTo(fd, STDOUT_FILENO);
+  moveTo(fd, STDERR_FILENO);
+  if (fd != STDOUT_FILENO && fd != STDERR_FILENO) close(fd);
+}
+
+int mp_relaunch(const char* const* args) {
+  char self[PATH_MAX];
+  const char* program = mp_relaunch_program;
+  if (!program) {
+    ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (len <= 0) return 0;
+    self[len] = 0;
+    program = self;
+  }
+  // Each entry is one argument of the new copy: no shell ever reads them.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program));
+  for (const char* const* a = args; a && *a; a++) argv.push_back(const_cast<char*>(*a));
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return 0;
+  }
+  if (pid == 0) {
+    restore(originalOut, STDOUT_FILENO);
+    restore(originalErr, STDERR_FILENO);
+    execv(program, argv.data());
+    int err = errno;
+    ssize_t ignored = write(report[1], &err, sizeof(err));
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  // The report pipe closes unread when the new program is running.
+  int err = 0;
+  ssize_t got;
+  do got = read(report[0], &err, sizeof(err));
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got > 0) {
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  return 1;
+}

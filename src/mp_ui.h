@@ -1,0 +1,146 @@
+#pragma once
+// The menus and dialogs as data with their procedures, apart from how they are drawn: the
+// drawing (mp_gui) and the self-test drive the same procedures with the same messages.
+#include <SDL.h>
+
+#include "src/lan.h"
+#include "src/mpmenu.h"
+
+// ---- Menus -----------------------------------------------------------------------------
+
+constexpr int MP_MENU_ITEMS = 24;
+
+struct mp_item {
+  int id;            // command identifier, 0 for none
+  char text[200];    // with '&' before the mnemonic letter
+  bool checked;
+  bool grey;
+  bool separator;
+  int sub;           // index of the submenu, -1 for none
+};
+
+struct mp_menu {
+  mp_item items[MP_MENU_ITEMS];
+  int count;
+};
+
+// The menus by index; the bar and the Controllers popup once attached (else null).
+const mp_menu* mp_menu_at(int index);
+const mp_menu* mp_menubar();
+const mp_menu* mp_ctlmenu();
+// Builds the bar and its popups without a window (mp_attach does this and more).
+void mp_build_menus(int online);
+void dump_menu(const mp_menu* menu, int depth);
+// Puts a menu command into the event queue as the window system would; control = the
+// command came from a control of a window, not from a menu.
+void mp_post_command(int id, bool control);
+bool mp_menu_shown();
+
+// ---- Dialogs -----------------------------------------------------------------------------
+
+enum {
+  MP_IDOK = 1,
+  MP_IDCANCEL = 2,
+  MP_IDC_ADDRESS = 1003,
+  MP_IDC_PORT = 1004,
+  MP_IDC_DELAY = 1005,
+  MP_IDC_NOTE = 1006,
+  MP_IDC_COPY = 1007,
+  MP_IDC_LIST = 1008,
+  MP_IDC_HEADING = 1009,
+  MP_DLG_HOST = 100,
+  MP_DLG_JOIN = 101,
+};
+
+// Messages a dialog procedure takes.
+enum { MP_WM_INITDIALOG = 1, MP_WM_COMMAND = 2, MP_WM_TIMER = 3 };
+// Notification codes of MP_WM_COMMAND.
+enum { MP_BN_CLICKED = 0, MP_LBN_SELCHANGE = 1, MP_LBN_DBLCLK = 2, MP_EN_CHANGE = 0x300 };
+
+constexpr int MP_LIST_LINES = 16;
+
+struct mp_dlg;
+typedef void (*mp_dlgproc)(mp_dlg* d, int msg, int id, int code);
+
+struct mp_dlg {
+  int resource;               // MP_DLG_HOST or MP_DLG_JOIN
+  mp_dlgproc proc;
+  char address[64];           // 1003
+  char port[16];              // 1004, digits only
+  char delay[16];             // 1005, digits only
+  char note[240];             // 1006
+  char heading[120];          // 1009
+  char lines[MP_LIST_LINES][160];  // 1008
+  int nlines;
+  int sel;                    // selected line, -1 for none
+  int focus;                  // control with the keyboard focus
+  int refocus;                // edit field to give the focus back to (after an input-error box)
+  int timer_ms;               // period of timer 1, 0 when stopped
+  int result;                 // -1 while open, else the value it ended with
+  int posted;                 // a command posted to the dialog, 0 for none
+  bool box_open;              // an input-error box is shown
+  char box_title[32];
+  char box_text[160];
+};
+
+void host_proc(mp_dlg* d, int msg, int id, int code);
+void join_proc(mp_dlg* d, int msg, int id, int code);
+
+// Step 1 of running a dialog: clears the result and sets the initial values.
+void mp_dialog_prepare(int port, int delay, const char* lastHost);
+const mp_choice* mp_dialog_choice();
+// Called once per turn of a running modal dialog (tests act as the user through it).
+extern void (*mp_dialog_tick)(mp_dlg* d);
+// Creates a dialog (its opening handler runs), as a modeless one is created.
+void mp_dlg_create(mp_dlg* d, int resource);
+// Delivers what the dialog posted to itself.
+void mp_dlg_pump(mp_dlg* d);
+// The user typing text into an edit field.
+void mp_dlg_type(mp_dlg* d, int id, const char* text);
+// An edit field read as an unsigned number: 0 when empty or not a number.
+unsigned mp_field_uint(const char* text);
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+struct ImGuiContext;
+
+// One user-interface context over an SDL renderer; with a window it also takes that
+// window's input, without one (a surface) it draws only.
+struct mp_gui {
+  ImGuiContext* ctx;
+  SDL_Window* win;
+  SDL_Renderer* ren;
+  bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
+  int keys;   // MP_KEY_* pressed since the last frame
+  // Keys that went down since the last frame, and those released again before it saw them:
+  // every tap lasts at least one frame.
+  bool fresh[SDL_NUM_SCANCODES];
+  bool releaseLater[SDL_NUM_SCANCODES];
+  bool deferring;  // a release waits: later ones wait too (Ctrl let go right after A)
+};
+
+// Keys a dialog answers however briefly they were down: the default button and the dialog
+// manager's Escape.
+enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
+
+bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
+void mp_gui_close(mp_gui* g);
+// Makes g the context that receives the window's input (null: none).
+void mp_gui_activate(mp_gui* g);
+void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
+void mp_gui_end(mp_gui* g);
+void mp_gui_draw_menubar(const mp_menu* bar);
+// Takes the MP_KEY_* presses that arrived since the last call.
+int mp_gui_take_keys(mp_gui* g);
+void mp_gui_draw_dialog(mp_dlg* d, int keys);
+
+// What an owner handle stands for: the game window and its interface context (both null for
+// no owner: a dialog then opens a window of its own).
+struct mp_owner_view {
+  SDL_Window* window;
+  mp_gui* gui;
+};
+mp_owner_view mp_bar_view(mp_handle owner);
+
+// The desktop's file chooser; 1 with the picked path in out.
+int mp_pick_with_desktop(char* out, int n);

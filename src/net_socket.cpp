@@ -1,0 +1,126 @@
+// POSIX sockets in place of the platform's socket library.
+#include "src/net_socket.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static int g_lastError = 0;
+
+int net_last_error() { return g_lastError; }
+
+uint64_t net_ticks() { return SDL_GetTicks64(); }
+
+net_socket net_tcp_socket() {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) g_lastError = errno;
+  return s < 0 ? NET_NO_SOCKET : s;
+}
+
+net_socket net_udp_socket() {
+  int s = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) g_lastError = errno;
+  return s < 0 ? NET_NO_SOCKET : s;
+}
+
+void net_close_socket(net_socket* s) {
+  if (*s != NET_NO_SOCKET) close(*s);
+  *s = NET_NO_SOCKET;
+}
+
+bool net_bind(net_socket s, int port, bool loopbackOnly) {
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  return bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+}
+
+bool net_tune_connection(net_socket s) {
+  int one = 1;
+  bool ok = setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0;
+  // A partner whose PC is gone (not one that merely pauses: its system still answers) is
+  // found within about 15 s, so a held frame cannot wait on it forever.
+  int idle = 5, interval = 2, count = 3;
+  unsigned userTimeout = 15000;
+  setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
+  setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count));
+  setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof(userTimeout));
+  return ok;
+}
+
+static int remaining(uint64_t deadline) {
+  uint64_t now = net_ticks();
+  return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
+
+NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline) {
+  const uint8_t* p = static_cast<const uint8_t*>(buf);
+  while (len > 0) {
+    ssize_t n = send(s, p, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      len -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (remaining(deadline) == 0) return NET_IO_TIMEOUT;
+      SDL_Delay(1);
+      continue;
+    }
+    g_lastError = errno;
+    return NET_IO_ERROR;
+  }
+  return NET_IO_OK;
+}
+
+NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline) {
+  uint8_t* p = static_cast<uint8_t*>(buf);
+  while (len > 0) {
+    ssize_t n = recv(s, p, len, MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      len -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return NET_IO_CLOSED;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      g_lastError = errno;
+      return NET_IO_ERROR;
+    }
+    int wait = remaining(deadline);
+    if (wait == 0) return NET_IO_TIMEOUT;
+    pollfd pfd = {s, POLLIN, 0};
+    if (poll(&pfd, 1, wait) < 0 && errno != EINTR) {
+      g_lastError = errno;
+      return NET_IO_ERROR;
+    }
+  }
+  return NET_IO_OK;
+}
+
+bool net_wait_connected(net_socket s, int timeout_ms) {
+  uint64_t deadline = net_ticks() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    pollfd pfd = {s, POLLOUT, 0};
+    int r = poll(&pfd, 1, remaining(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
+    if (err != 0) g_lastError = err;
+    return err == 0;
+  }
+}

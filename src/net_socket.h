@@ -1,0 +1,29 @@
+#pragma once
+// The small POSIX socket layer under online play and discovery: sockets that never block
+// the caller past a deadline, never raise SIGPIPE and are not inherited by a relaunched copy.
+#include <cstddef>
+#include <cstdint>
+
+#include "src/netplay.h"
+
+enum NetIoResult { NET_IO_OK = 0, NET_IO_CLOSED, NET_IO_ERROR, NET_IO_TIMEOUT };
+
+uint64_t net_ticks();  // milliseconds, monotonic
+
+net_socket net_tcp_socket();
+net_socket net_udp_socket();
+void net_close_socket(net_socket* s);
+// Binds s to the port on every IPv4 interface, or on 127.0.0.1 only, with the address reusable;
+// false (errno set) when it cannot be bound.
+bool net_bind(net_socket s, int port, bool loopbackOnly);
+// Small messages leave at once; a vanished partner is noticed by the system.
+bool net_tune_connection(net_socket s);
+
+// Sends all of buf, retrying a send that would block every 1 ms until deadline (net_ticks).
+NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline);
+// Receives exactly len bytes, waiting at most until deadline.
+NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline);
+// Waits until a connection started on s completes; true when it is established.
+bool net_wait_connected(net_socket s, int timeout_ms);
+
+int net_last_error();

@@ -1,0 +1,381 @@
+// Lockstep play over TCP: hello, state, input, hash and bye messages between two PCs.
+#include "src/netplay.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "snes/snes.h"
+#include "src/lan.h"
+#include "src/net_socket.h"
+
+bool net_loopback_only = false;
+uint32_t net_rom_crc = 0;
+NetLimits net_limits = {5000, 15000, 1000, 1000};
+int (*net_save_state)(Snes*, uint8_t*) = snes_saveState;
+bool (*net_load_state)(Snes*, const uint8_t*, int) = snes_loadState;
+
+static const char kHelloTag[8] = {'T', 'D', 'B', 'N', 'E', 'T', '0', '1'};
+constexpr uint32_t kHelloLength = 12;
+
+static void put16(uint8_t* p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
+static void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = (v >> (8 * i)) & 0xFF;
+}
+static uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+static uint32_t get32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint32_t net_ram_hash(const Snes* snes) {
+  uint32_t h = 0x811C9DC5u;
+  for (uint8_t b : snes->ram) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+bool net_startup() { return true; }  // POSIX sockets need no library start-up
+
+static void clear(Net* n) {
+  std::memset(n, 0, sizeof(*n));
+  n->listen_sock = NET_NO_SOCKET;
+  n->sock = NET_NO_SOCKET;
+}
+
+static uint64_t deadline_in(int ms) { return net_ticks() + static_cast<uint64_t>(ms < 0 ? 0 : ms); }
+
+// One framed message; the small ones go out as a single segment.
+static bool send_msg(net_socket s, uint8_t type, const void* payload, uint32_t len, uint64_t deadline) {
+  uint8_t buf[5 + 16];
+  buf[0] = type;
+  put32(buf + 1, len);
+  if (len <= 16) {
+    if (len) std::memcpy(buf + 5, payload, len);
+    return net_send_all(s, buf, 5 + len, deadline) == NET_IO_OK;
+  }
+  return net_send_all(s, buf, 5, deadline) == NET_IO_OK &&
+         net_send_all(s, payload, len, deadline) == NET_IO_OK;
+}
+
+static bool recv_header(net_socket s, uint8_t* type, uint32_t* len, uint64_t deadline) {
+  uint8_t h[5];
+  if (net_recv_exact(s, h, 5, deadline) != NET_IO_OK) return false;
+  *type = h[0];
+  *len = get32(h + 1);
+  return true;
+}
+
+static void begin_lockstep(Net* n) {
+  n->state = NET_PLAYING;
+  n->frame = 0;
+  n->rx_len = 0;
+  n->desyncs = 0;
+  std::memset(n->have_remote, 0, sizeof(n->have_remote));
+  for (int i = 0; i < NET_HASH_SLOTS; i++) n->my_hash_frame[i] = n->their_hash_frame[i] = NET_NO_FRAME;
+  // The first frames run with no buttons on both sides, without waiting.
+  for (int f = 0; f < n->delay; f++) {
+    n->local[f] = 0;
+    n->remote[f] = 0;
+    n->have_remote[f] = true;
+  }
+  n->sent_upto = static_cast<uint32_t>(n->delay);
+  n->recv_upto = static_cast<uint32_t>(n->delay);
+  n->their_last_hash = NET_NO_FRAME;
+  if (n->is_host) lan_announce_stop();
+  std::snprintf(n->status, sizeof(n->status), "online %s - player %d", n->is_host ? "host" : "guest",
+                n->is_host ? 1 : 2);
+  std::printf("online: connected, playing as player %d (input delay %d frames)\n", n->is_host ? 1 : 2,
+              n->delay);
+}
+
+static void lose(Net* n, const char* reason) {
+  if (n->state == NET_PLAYING)
+    std::printf("online: connection lost (%s) - continuing single-player\n", reason);
+  net_close_socket(&n->sock);
+  if (n->is_host && n->listen_sock != NET_NO_SOCKET) {
+    n->state = NET_HOST_WAITING;
+    std::snprintf(n->status, sizeof(n->status), "partner left - %s", n->wait_status);
+  } else {
+    n->state = NET_LOST;
+    std::snprintf(n->status, sizeof(n->status), "partner disconnected");
+  }
+}
+
+bool net_host_listen(Net* n, int port, int delay) {
+  clear(n);
+  n->delay = delay < 1 ? 1 : delay > NET_MAX_DELAY ? NET_MAX_DELAY : delay;
+  n->is_host = true;
+  n->port = port;
+  net_socket s = net_tcp_socket();
+  if (s == NET_NO_SOCKET) return false;
+  int err = 0;
+  if (port < 0 || port > 65535)
+    err = EINVAL;
+  else if (!net_bind(s, port, net_loopback_only) || listen(s, 1) != 0)
+    err = errno;
+  if (err) {
+    std::printf("online: cannot listen on port %d (error %d)\n", port, err);
+    net_close_socket(&s);
+    return false;
+  }
+  if (port == 0) {  // an ephemeral port: show the one the system picked
+    sockaddr_in a = {};
+    socklen_t len = sizeof(a);
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) n->port = ntohs(a.sin_port);
+  }
+  n->listen_sock = s;
+  n->state = NET_HOST_WAITING;
+  char addr[32];  // dotted IPv4
+  lan_best_address(addr, sizeof(addr), nullptr);
+  std::snprintf(n->wait_status, sizeof(n->wait_status), "hosting at %s:%d - waiting for player 2", addr,
+                n->port);
+  std::snprintf(n->status, sizeof(n->status), "%s", n->wait_status);
+  std::printf("online: hosting on port %d, waiting for player 2\n", n->port);
+  return true;
+}
+
+// Reads a new guest's hello; null when it is acceptable, else the reason to refuse it.
+static const char* check_hello(net_socket c) {
+  uint64_t deadline = deadline_in(net_limits.hello_ms);
+  uint8_t type;
+  uint32_t len;
+  uint8_t hello[kHelloLength];
+  if (!recv_header(c, &type, &len, deadline) || type != MSG_HELLO || len != kHelloLength ||
+      net_recv_exact(c, hello, sizeof(hello), deadline) != NET_IO_OK ||
+      std::memcmp(hello, kHelloTag, sizeof(kHelloTag)) != 0)
+    return "not this game";
+  if (get32(hello + 8) != net_rom_crc) return "different ROM";
+  return nullptr;
+}
+
+static bool send_state(net_socket c, Snes* snes, int delay) {
+  int size = net_save_state(snes, nullptr);
+  if (size <= 0 || static_cast<uint32_t>(size) >= NET_MAX_MESSAGE) return false;
+  uint8_t* buf = static_cast<uint8_t*>(std::malloc(1 + static_cast<size_t>(size)));
+  if (!buf) return false;
+  buf[0] = static_cast<uint8_t>(delay);
+  bool ok = net_save_state(snes, buf + 1) == size &&
+            send_msg(c, MSG_STATE, buf, 1 + static_cast<uint32_t>(size), deadline_in(net_limits.state_ms));
+  std::free(buf);
+  return ok;
+}
+
+bool net_host_poll(Net* n, Snes* snes) {
+  if (n->state == NET_PLAYING) return true;
+  if (n->state != NET_HOST_WAITING) return false;
+  lan_announce(n->port, 2, 1);
+  net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (c < 0) return false;
+  net_tune_connection(c);
+  if (const char* why = check_hello(c)) {
+    std::printf("online: rejected a connection (%s)\n", why);
+    net_close_socket(&c);
+    return false;
+  }
+  if (!send_state(c, snes, n->delay)) {
+    net_close_socket(&c);
+    return false;
+  }
+  n->sock = c;
+  begin_lockstep(n);
+  return true;
+}
+
+static bool join_fail(net_socket* s, const char* line) {
+  std::printf("%s\n", line);
+  net_close_socket(s);
+  return false;
+}
+
+bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
+  clear(n);
+  char host[256];
+  std::snprintf(host, sizeof(host), "%s", address ? address : "");
+  char port[16] = "7845";
+  if (char* colon = std::strrchr(host, ':')) {
+    std::snprintf(port, sizeof(port), "%s", colon + 1);
+    *colon = 0;
+  }
+  addrinfo hints = {};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (host[0] == 0 || getaddrinfo(host, port, &hints, &res) != 0 || !res) {
+    std::printf("online: cannot find %s\n", host);
+    if (res) freeaddrinfo(res);
+    return false;
+  }
+  std::printf("online: connecting to %s:%s ...\n", host, port);
+  net_socket s = net_tcp_socket();
+  bool connected = false;
+  if (s != NET_NO_SOCKET) {
+    int r = connect(s, res->ai_addr, res->ai_addrlen);
+    connected = r == 0 || (errno == EINPROGRESS && net_wait_connected(s, timeout_ms));
+  }
+  freeaddrinfo(res);
+  if (!connected) {
+    std::printf("online: no answer from %s:%s\n", host, port);
+    net_close_socket(&s);
+    return false;
+  }
+  net_tune_connection(s);
+
+  static const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)";
+  static const char kNoLoad[] = "online: could not load the host's game state";
+  uint64_t deadline = deadline_in(net_limits.state_ms);
+  uint8_t hello[kHelloLength];
+  std::memcpy(hello, kHelloTag, sizeof(kHelloTag));
+  put32(hello + 8, net_rom_crc);
+  uint8_t type;
+  uint32_t len;
+  if (!send_msg(s, MSG_HELLO, hello, sizeof(hello), deadline) || !recv_header(s, &type, &len, deadline) ||
+      type != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE)
+    return join_fail(&s, kNoGame);
+  // Only a state of exactly this console's size can be one (same image, same program).
+  int expected = net_save_state(snes, nullptr);
+  if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(&s, kNoLoad);
+  uint8_t* payload = static_cast<uint8_t*>(std::malloc(len));
+  if (!payload) return join_fail(&s, kNoLoad);
+  if (net_recv_exact(s, payload, len, deadline) != NET_IO_OK) {
+    std::free(payload);
+    return join_fail(&s, kNoGame);
+  }
+  int delay = payload[0];
+  bool loaded = delay >= 1 && delay <= NET_MAX_DELAY &&
+                net_load_state(snes, payload + 1, static_cast<int>(len - 1));
+  std::free(payload);
+  if (!loaded) return join_fail(&s, kNoLoad);
+  n->delay = delay;
+  n->sock = s;
+  n->is_host = false;
+  begin_lockstep(n);
+  return true;
+}
+
+static bool send_lockstep(Net* n, uint8_t type, const uint8_t* payload, uint32_t len) {
+  return send_msg(n->sock, type, payload, len, deadline_in(net_limits.send_ms));
+}
+
+// Applies one complete lockstep message; a counter out of range ends lockstep.
+static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) {
+  // How far ahead of this side an honest partner's counters can be.
+  uint32_t ahead = 2 * static_cast<uint32_t>(n->delay) + 1;
+  if (type == MSG_INPUT && len == 6) {
+    uint32_t f = get32(p);
+    if (f != n->recv_upto || f - n->frame > ahead) return lose(n, "bad message from partner");
+    n->remote[f & 0xFF] = get16(p + 4);
+    n->have_remote[f & 0xFF] = true;
+    n->recv_upto++;
+  } else if (type == MSG_HASH && len == 8) {
+    uint32_t f = get32(p);
+    bool later = n->their_last_hash == NET_NO_FRAME || f > n->their_last_hash;
+    if (f % NET_HASH_EVERY != 0 || !later || f > n->frame + ahead) return lose(n, "bad message from partner");
+    int slot = static_cast<int>((f / NET_HASH_EVERY) % NET_HASH_SLOTS);
+    n->their_hash_frame[slot] = f;
+    n->their_hash[slot] = get32(p + 4);
+    n->their_last_hash = f;
+  } else if (type == MSG_BYE && len == 0) {
+    lose(n, "partner left");
+  }
+  // Any other type, or a known type with another length, is skipped.
+}
+
+static void drain(Net* n) {
+  for (;;) {
+    if (n->rx_len >= NET_RX_SIZE) return lose(n, "receive buffer full");
+    ssize_t r = recv(n->sock, n->rx + n->rx_len, static_cast<size_t>(NET_RX_SIZE - n->rx_len), MSG_DONTWAIT);
+    if (r == 0) return lose(n, "partner closed the game");
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return lose(n, "network error");
+      break;
+    }
+    n->rx_len += static_cast<int>(r);
+  }
+  int pos = 0;
+  while (n->state == NET_PLAYING && n->rx_len - pos >= 5) {
+    uint8_t type = n->rx[pos];
+    uint32_t len = get32(n->rx + pos + 1);
+    if (len > static_cast<uint32_t>(NET_RX_SIZE - 5)) return lose(n, "receive buffer full");
+    if (static_cast<uint32_t>(n->rx_len - pos - 5) < len) break;
+    apply_message(n, type, n->rx + pos + 5, len);
+    pos += 5 + static_cast<int>(len);
+  }
+  if (n->state != NET_PLAYING) return;
+  std::memmove(n->rx, n->rx + pos, static_cast<size_t>(n->rx_len - pos));
+  n->rx_len -= pos;
+}
+
+bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
+  if (n->state != NET_PLAYING) return false;
+  drain(n);
+  if (n->state != NET_PLAYING) return false;
+  if (n->frame + static_cast<uint32_t>(n->delay) >= n->sent_upto) {
+    n->local[n->sent_upto & 0xFF] = local_buttons;
+    uint8_t msg[6];
+    put32(msg, n->sent_upto);
+    put16(msg + 4, local_buttons);
+    if (!send_lockstep(n, MSG_INPUT, msg, sizeof(msg))) {
+      lose(n, "send failed");
+      return false;
+    }
+    n->sent_upto++;
+  }
+  int i = n->frame & 0xFF;
+  if (!n->have_remote[i]) return false;
+  n->have_remote[i] = false;
+  *p1 = n->is_host ? n->local[i] : n->remote[i];
+  *p2 = n->is_host ? n->remote[i] : n->local[i];
+  n->frame++;
+  return true;
+}
+
+void net_after_frame(Net* n, Snes* snes) {
+  if (n->state != NET_PLAYING) return;
+  uint32_t f = n->frame - 1;
+  int slot = static_cast<int>((f / NET_HASH_EVERY) % NET_HASH_SLOTS);
+  if (n->frame > 0 && f % NET_HASH_EVERY == 0 && n->my_hash_frame[slot] != f) {
+    uint32_t h = net_ram_hash(snes);
+    n->my_hash_frame[slot] = f;
+    n->my_hash[slot] = h;
+    uint8_t msg[8];
+    put32(msg, f);
+    put32(msg + 4, h);
+    send_lockstep(n, MSG_HASH, msg, sizeof(msg));  // a broken link shows at the next frame
+  }
+  for (int s = 0; s < NET_HASH_SLOTS; s++) {
+    if (n->my_hash_frame[s] == NET_NO_FRAME || n->my_hash_frame[s] != n->their_hash_frame[s]) continue;
+    uint32_t at = n->my_hash_frame[s];
+    if (n->my_hash[s] != n->their_hash[s]) {
+      n->desyncs++;
+      std::printf("online: DESYNC at frame %u (game RAM differs between the two PCs)\n", at);
+      std::snprintf(n->status, sizeof(n->status), "online - DESYNC at frame %u", at);
+    }
+    n->hash_frame = at;
+    n->my_hash_frame[s] = n->their_hash_frame[s] = NET_NO_FRAME;
+  }
+}
+
+void net_close(Net* n) {
+  lan_announce_stop();
+  // A record in NET_OFF owns no socket; a merely zeroed one must not close descriptor 0.
+  if (n->state == NET_OFF) return;
+  if (n->sock != NET_NO_SOCKET) {
+    if (n->state == NET_PLAYING) {
+      send_msg(n->sock, MSG_BYE, nullptr, 0, deadline_in(net_limits.bye_ms));
+      shutdown(n->sock, SHUT_WR);
+      // Unread bytes would turn the close into a reset that can overtake the goodbye.
+      uint8_t sink[4096];
+      while (recv(n->sock, sink, sizeof(sink), MSG_DONTWAIT) > 0) {
+      }
+    }
+    net_close_socket(&n->sock);
+  }
+  net_close_socket(&n->listen_sock);
+  n->state = NET_OFF;
+}

@@ -1,0 +1,408 @@
+#include "src/play.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/audio.h"
+#include "src/controls.h"
+#include "src/devmodes.h"
+#include "src/image.h"
+#include "src/mpmenu.h"
+#include "src/netplay.h"
+#include "src/platform.h"
+#include "src/rc_rt.h"
+#include "src/selftest.h"
+#include "src/settings.h"
+
+const double PACE_PERIOD = 0.016639267339780495;
+const double PACE_THRESHOLD = 0.014639267339780495;
+const double PACE_CAP = 0.1;
+
+void pace_start(Pacer* p, double now) {
+  p->acc = 0;
+  p->last = now;
+}
+
+int pace_turn(Pacer* p, double now, const PaceIo* io) {
+  p->acc = std::min(PACE_CAP, p->acc + (now - p->last));
+  int ran = 0;
+  while (ran < PACE_MAX_FRAMES) {
+    int queued = io->queued(io->ctx);
+    if (p->audioPaced) {
+      if (queued >= p->target) break;
+    } else {
+      if (p->acc < PACE_THRESHOLD) break;
+      p->acc -= PACE_PERIOD;
+    }
+    int advanced = io->frame(io->ctx, queued);
+    if (advanced < 0) {
+      if (!p->audioPaced) p->acc += PACE_PERIOD;  // a held-back frame costs no time
+      break;
+    }
+    ran++;
+    if (!p->audioPaced && advanced > 1) p->acc -= (advanced - 1) / 60.0988;
+  }
+  p->last = now;
+  return ran;
+}
+
+void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%stdb.srm", g_base); }
+
+bool loadSram(Snes* snes) {
+  char path[1200];
+  sramPath(path, sizeof(path));
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return true;
+  std::vector<uint8_t> data(131072);
+  size_t got = std::fread(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  if (snes_loadBattery(snes, data.data(), int(got))) return true;
+  int want = snes_saveBattery(snes, nullptr);
+  if (want <= 0) return true;  // no battery RAM: the file is never written either
+  std::printf("battery: %s has %u bytes, the cartridge keeps %d: not loaded\n", path, unsigned(got), want);
+  return false;
+}
+
+void saveSram(Snes* snes, bool keepRefused) {
+  int size = snes_saveBattery(snes, nullptr);
+  if (size <= 0) return;
+  std::vector<uint8_t> data(size_t(size), 0);
+  snes_saveBattery(snes, data.data());
+  char path[1200], bad[1210];
+  sramPath(path, sizeof(path));
+  if (keepRefused) {
+    std::snprintf(bad, sizeof(bad), "%s.bad", path);
+    if (std::rename(path, bad) != 0) {
+      std::printf("battery: cannot keep %s aside; it is left as it was\n", path);
+      return;
+    }
+    std::printf("battery: the old %s is kept as %s\n", path, bad);
+  }
+  platform_writeFileAtomic(path, data.data(), data.size());
+}
+
+std::vector<std::string> relaunchArguments(const char* args, const char* romArg) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = args;; p++) {
+    if (*p == ' ' || !*p) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (!*p) break;
+    } else {
+      word += *p;
+    }
+  }
+  if (romArg) {
+    words.push_back("--rom");
+    words.push_back(romArg);
+  }
+  return words;
+}
+
+namespace {
+
+struct Play {
+  bool interp, bot;
+  SDL_Window* win;
+  SDL_Renderer* ren;
+  SDL_Texture* tex;
+  SDL_AudioDeviceID audio;
+  int rate;
+  Snes* snes;
+  Net net;
+  Resampler rs;
+  AudioStats stats;
+  mp_handle hwnd;
+  CpuExecHook hook;
+  uint32_t frame;
+  uint32_t underruns, drops;
+  bool fullscreen;
+};
+
+uint8_t g_frameBuffer[512 * 480 * 4];
+
+int playQueued(void* ctx) {
+  Play* p = static_cast<Play*>(ctx);
+  return p->audio ? int(SDL_GetQueuedAudioSize(p->audio) / 4) : 0;
+}
+
+double recompiledShare() {
+  double total = double(rc_icount) + double(g_missRom) + double(g_missRam);
+  return total > 0 ? 100.0 * double(rc_icount) / total : 0.0;
+}
+
+int playFrame(void* ctx, int queued) {
+  Play* p = static_cast<Play*>(ctx);
+  uint16_t local = p->bot ? botButtons(p->frame)
+                          : p->net.state == NET_PLAYING ? controls_everything() : controls_player(0);
+  uint16_t mask1 = local, mask2 = controls_player(1);
+  if (p->net.is_host && p->net.state == NET_HOST_WAITING) net_host_poll(&p->net, p->snes);
+  if (p->net.state == NET_PLAYING && !net_next_frame(&p->net, local, &mask1, &mask2)) return -1;
+  if (p->audio && p->frame > 120 && queued == 0) {
+    p->underruns++;
+    std::printf("audio underrun at frame %u (video frame %u)\n", p->frame, p->snes->frames);
+  }
+  setButtons(p->snes, mask1, mask2);
+  uint32_t before = p->snes->frames;
+  runFrame(p->snes, p->hook);
+  net_after_frame(&p->net, p->snes);
+  int advanced = int(p->snes->frames - before);
+  p->frame++;
+  if (p->audio) {
+    if (g_audioOld) audioOutOld(p->audio, p->snes, queued, &p->drops);
+    else audioOutNew(p->audio, &p->rs, p->snes, &p->stats, queued, p->frame, p->rate * 0.05, p->rate);
+  }
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(p->tex, nullptr, &pixels, &pitch) == 0) {
+    if (pitch == 2048) snes_setPixels(p->snes, static_cast<uint8_t*>(pixels));
+    else {
+      snes_setPixels(p->snes, g_frameBuffer);
+      for (int y = 0; y < 480; y++)
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), g_frameBuffer + y * 2048,
+                    size_t(std::min(pitch, 2048)));
+    }
+    SDL_UnlockTexture(p->tex);
+  }
+  if (!p->interp) {
+    char title[200];
+    if (p->frame % 30 == 0 && p->net.state != NET_OFF) {
+      std::snprintf(title, sizeof(title), "Tidebreaker - native - %s", p->net.status);
+      SDL_SetWindowTitle(p->win, title);
+    } else if (p->frame % 300 == 0 && p->net.state == NET_OFF) {
+      std::snprintf(title, sizeof(title), "Tidebreaker - native (%.2f%% recompiled)", recompiledShare());
+      SDL_SetWindowTitle(p->win, title);
+    }
+  }
+  return advanced;
+}
+
+void startOnline(Play* p, char* fail, int n) {
+  if (!net_startup()) {
+    std::snprintf(fail, size_t(n), "Windows networking failed to start.\nPlaying offline.");
+  } else if (g_netHost) {
+    int port = g_cfgPort;
+    if (g_netHost[0] && !parsePort(g_netHost, &port)) {
+      std::snprintf(fail, size_t(n), "Could not host: \"%s\" is not a port number from 1 to 65535.\nPlaying offline.",
+                    g_netHost);
+    } else if (!net_host_listen(&p->net, port, g_netDelay)) {
+      std::snprintf(fail, size_t(n),
+                    "Could not host: port %d is already in use (is another copy hosting?).\nPlaying offline.", port);
+    }
+  } else {
+    if (!addressPortOk(g_netJoin)) {
+      std::snprintf(fail, size_t(n),
+                    "Could not join the game at %s.\nThe port after the colon must be a number from 1 to 65535.\n"
+                    "Playing offline.",
+                    g_netJoin);
+      return;
+    }
+    SDL_SetWindowTitle(p->win, "Tidebreaker - native - connecting ...");
+    if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+      std::snprintf(fail, size_t(n),
+                    "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
+                    "Playing offline.",
+                    g_netJoin);
+    } else if (!g_hiddenTest) {
+      std::snprintf(g_lastHost, sizeof(g_lastHost), "%s", g_netJoin);
+      if (char* colon = std::strrchr(g_lastHost, ':')) *colon = 0;
+      cfgSave();
+    }
+  }
+}
+
+void relaunchWith(const char* args) {
+  std::vector<std::string> words = relaunchArguments(args, g_romArg);
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  mp_relaunch(argv.data());
+}
+
+}  // namespace
+
+int modePlay(bool interp, bool bot) {
+  static Play play;
+  Play* p = &play;
+  std::memset(p, 0, sizeof(*p));
+  p->interp = interp;
+  p->bot = bot;
+  p->hook = interp ? hookTrace : hookRecomp;
+
+  if (g_hiddenTest && g_virtualPads) onlyVirtualPads();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::printf("SDL init failed: %s\n", SDL_GetError());
+    return 1;
+  }
+  uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (g_hiddenTest ? SDL_WINDOW_HIDDEN : 0);
+  p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, 1024, 896, winFlags);
+  if (p->win) {
+    p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Without a graphics driver the software renderer still shows the game.
+    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, 0);
+  }
+  if (p->ren) {
+    SDL_RenderSetLogicalSize(p->ren, 512, 448);
+    p->tex = SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_RGBX8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
+  }
+  if (!p->tex) {
+    std::printf("window: cannot create the game window: %s\n", SDL_GetError());
+    if (p->ren) SDL_DestroyRenderer(p->ren);
+    if (p->win) SDL_DestroyWindow(p->win);
+    SDL_Quit();
+    return 1;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 512;
+  p->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  p->rate = 48000;
+  if (p->audio) SDL_PauseAudioDevice(p->audio, 0);
+  for (int i = 0; g_hiddenTest && i < g_virtualPads; i++) attachVirtualPad();
+  SDL_version v;
+  SDL_GetVersion(&v);
+  std::printf("SDL %d.%d.%d, %d joystick device(s) at start\n", v.major, v.minor, v.patch, SDL_NumJoysticks());
+
+  controls_init();
+  p->snes = newSnes();
+  bool sramRefused = !loadSram(p->snes);
+
+  char fail[400] = "";
+  if (g_netHost || g_netJoin) startOnline(p, fail, sizeof(fail));
+  bool guest = g_netJoin && !g_netHost && p->net.state == NET_PLAYING;
+
+  p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
+  if (p->hwnd) {
+    SDL_SetWindowSize(p->win, 1024, 896);
+    SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (fail[0]) {
+    std::printf("online: %s\n", fail);
+    if (p->hwnd && !g_hiddenTest) mp_message(p->hwnd, fail);
+  }
+
+  rs_init(&p->rs, p->snes, p->rate);
+  p->rs.console = g_consoleFilter;
+  audioStatsInit(&p->stats);
+  Pacer pacer{};
+  pacer.target = int(p->rate * 0.05);
+  pace_start(&pacer, secondsNow());
+  PaceIo io{p, playQueued, playFrame};
+
+  char relaunchArgs[200] = "";
+  bool relaunch = false, testPosted = false;
+  for (bool running = true; running;) {
+    int menuCmd = MP_NONE;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      int player = 0, choice = 0;
+      int cmd = mp_event_command(&e, &player, &choice);
+      if (cmd == MP_TESTCMD) {
+        std::printf("window: menu command reached the game loop\n");
+      } else if (cmd == MP_CONTROLLER) {
+        if (choice == 0) controls_choose(player, SRC_AUTO, 0);
+        else if (choice == 1) controls_choose(player, SRC_KEYBOARD, 0);
+        else controls_choose(player, SRC_PAD, choice - 2);
+        mp_refresh_controllers(p->hwnd);
+        if (!g_hiddenTest) cfgSave();
+      } else if (cmd == MP_HOST || cmd == MP_JOIN || cmd == MP_LEAVE) {
+        menuCmd = cmd;
+      } else if (e.type == SDL_QUIT) {
+        running = false;
+      } else if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat) continue;
+        SDL_Scancode sc = e.key.keysym.scancode;
+        const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+        if (sc == SDL_SCANCODE_ESCAPE) {
+          running = false;
+        } else if (sc == SDL_SCANCODE_RETURN && (keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT])) {
+          p->fullscreen = !p->fullscreen;
+          if (p->fullscreen) {
+            SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            mp_show_menu(p->hwnd, 0);
+          } else {
+            mp_show_menu(p->hwnd, 1);
+            SDL_SetWindowFullscreen(p->win, 0);
+          }
+        } else if (sc == SDL_SCANCODE_F1) {
+          if (p->net.state != NET_PLAYING) snes_reset(p->snes, false);
+        } else if (sc == SDL_SCANCODE_F2) {
+          p->rs.console = !p->rs.console;
+          std::printf("console DAC filter %s\n", p->rs.console ? "on" : "off");
+        }
+      } else if (e.type != SDL_KEYUP) {
+        controls_event(&e);
+      }
+    }
+    if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
+
+    if (menuCmd == MP_LEAVE) {
+      relaunch = true;
+      break;
+    }
+    if (menuCmd == MP_HOST || menuCmd == MP_JOIN) {
+      mp_choice choice{};
+      if (mp_dialog(p->hwnd, menuCmd == MP_JOIN, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
+        choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs));
+        relaunch = true;
+        break;
+      }
+      pace_start(&pacer, secondsNow());  // the time in the dialog is not caught up
+    }
+    if (g_hiddenTest) {
+      if (!testPosted && p->frame > 59 && p->hwnd) {
+        mp_post_testcmd(p->hwnd, g_virtualPads ? 1 : -1, 2);
+        testPosted = true;
+      }
+      if (p->frame >= g_hiddenTest) {
+        if (p->hwnd && g_virtualPads) mp_post_testcmd(p->hwnd, -1, 0);
+        break;
+      }
+    }
+
+    pacer.audioPaced = p->audio && !g_audioOld;
+    int ran = pace_turn(&pacer, secondsNow(), &io);
+    if (ran == 0) SDL_Delay(1);
+
+    SDL_RenderClear(p->ren);
+    SDL_Rect src{0, 16, 512, 448};
+    SDL_RenderCopy(p->ren, p->tex, &src, nullptr);
+    mp_render(p->hwnd);  // the menu bar and any open dialog, over the picture
+    SDL_RenderPresent(p->ren);
+  }
+
+  if (p->net.state != NET_OFF)
+    std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
+                p->net.desyncs, ramHash(p->snes));
+  net_close(&p->net);
+  if (!guest && !g_hiddenTest) saveSram(p->snes, sramRefused);
+  std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
+              p->drops, p->frame);
+  if (!g_hiddenTest) {
+    char path[1200];
+    std::snprintf(path, sizeof(path), "%scoverage/play_%u.txt", g_base, unsigned(std::time(nullptr)));
+    covWrite(path);
+  }
+  if (p->audio) SDL_CloseAudioDevice(p->audio);
+  SDL_DestroyTexture(p->tex);
+  SDL_DestroyRenderer(p->ren);
+  SDL_DestroyWindow(p->win);
+  SDL_Quit();
+  snes_free(p->snes);
+  if (relaunch) relaunchWith(relaunchArgs);
+  return 0;
+}

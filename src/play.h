@@ -1,0 +1,50 @@
+#pragma once
+// The interactive game: window, picture, sound, input, online play, the menu bar and the
+// frame pacing, for the play, interp and bot modes and the hidden menu self-test.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Snes;
+
+extern const double PACE_PERIOD;     // 1 / 60.0988 s
+extern const double PACE_THRESHOLD;  // a frame may start up to 2 ms early
+extern const double PACE_CAP;        // time beyond 0.1 s is forgotten
+enum { PACE_MAX_FRAMES = 4 };
+
+// The pacing of the play loop: by the audio queue's level when sound is queued, else by a
+// clock accumulator.
+struct Pacer {
+  double acc;    // seconds owed to the emulation
+  double last;   // time of the previous turn, seconds
+  bool audioPaced;
+  int target;    // queue level (stereo frames) at which queue pacing stops running frames
+};
+
+// What a turn needs from the loop: the queue level now, and running one frame. `frame`
+// returns -1 when the frame was held back (the partner's input has not arrived), else how
+// far the console's frame counter advanced.
+struct PaceIo {
+  void* ctx;
+  int (*queued)(void* ctx);
+  int (*frame)(void* ctx, int queued);
+};
+
+void pace_start(Pacer* p, double now);
+// One turn of frames at time `now`; returns the number of frames run (at most four).
+int pace_turn(Pacer* p, double now, const PaceIo* io);
+
+// The battery file "tdb.srm" beside the program.
+void sramPath(char* out, int n);
+// Loads the battery file into the console; false when a file exists that the cartridge
+// refused (its size is not the battery's), which must then not be overwritten unseen.
+bool loadSram(Snes* snes);
+// Writes the console's battery RAM whole or not at all. A file that loadSram refused is kept
+// beside it as "tdb.srm.bad" first.
+void saveSram(Snes* snes, bool keepRefused);
+
+// The arguments of the next start of the program after Host, Join or Leave: the words of
+// `args`, then the image option when one was given. Each is one argument; no shell reads them.
+std::vector<std::string> relaunchArguments(const char* args, const char* romArg);
+
+int modePlay(bool interp, bool bot);

@@ -1,0 +1,133 @@
+#include "src/settings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "src/app.h"
+#include "src/controls.h"
+#include "src/platform.h"
+
+int32_t g_cfgPort = 7845;
+int32_t g_cfgDelay = 3;
+char g_lastHost[64] = "";
+
+void cfgDefaults() {
+  g_cfgPort = 7845;
+  g_cfgDelay = 3;
+  g_lastHost[0] = 0;
+}
+
+static void settingsPath(char* out, int n) { std::snprintf(out, size_t(n), "%ssettings.ini", g_base); }
+
+static const char* skipBlanks(const char* p) {
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+static const char* matchWord(const char* p, const char* word) {
+  size_t n = std::strlen(word);
+  return std::strncmp(p, word, n) == 0 ? p + n : nullptr;
+}
+
+// " = " of the patterns: any run of white space (also none), "=", any run of white space.
+static const char* matchEquals(const char* p) {
+  p = skipBlanks(p);
+  if (*p != '=') return nullptr;
+  return skipBlanks(p + 1);
+}
+
+// A decimal number with optional sign; saturated so that a huge one is only out of range.
+static const char* matchNumber(const char* p, long* value) {
+  p = skipBlanks(p);
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = *p++ == '-';
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return nullptr;
+  long v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
+    if (v < 1000000000L) v = v * 10 + (*p - '0');
+  *value = neg ? -v : v;
+  return p;
+}
+
+void cfgParseLine(const char* line) {
+  const char* p = skipBlanks(line);
+  // player%d = value up to ";" or the line end
+  if (const char* q = matchWord(p, "player")) {
+    long num;
+    if ((q = matchNumber(q, &num)) && (q = matchEquals(q))) {
+      char value[64];
+      size_t n = 0;
+      while (q[n] && q[n] != ';' && q[n] != '\r' && q[n] != '\n' && n < 63) n++;
+      if (n > 0) {
+        std::memcpy(value, q, n);
+        value[n] = 0;
+        if (num == 1 || num == 2) controls_fromText(int(num - 1), value);
+        return;
+      }
+    }
+  }
+  // last_host = value without blanks or ";"
+  if (const char* q = matchWord(p, "last_host")) {
+    if ((q = matchEquals(q))) {
+      size_t n = 0;
+      while (q[n] && q[n] != ';' && !std::isspace(static_cast<unsigned char>(q[n]))) n++;
+      if (n > 0 && n <= 63) {  // a longer name cut short would be another host
+        std::memcpy(g_lastHost, q, n);
+        g_lastHost[n] = 0;
+        return;
+      }
+      if (n > 63) return;
+    }
+  }
+  // key = number
+  size_t k = 0;
+  while (k < 63 && ((p[k] >= 'a' && p[k] <= 'z') || p[k] == '_')) k++;
+  if (k == 0) return;
+  const char* q = matchEquals(p + k);
+  long num;
+  if (!q || !matchNumber(q, &num)) return;
+  if (k == 8 && std::strncmp(p, "net_port", 8) == 0 && num >= 1 && num <= 65535) g_cfgPort = int32_t(num);
+  if (k == 9 && std::strncmp(p, "net_delay", 9) == 0 && num >= 1 && num <= 30) g_cfgDelay = int32_t(num);
+}
+
+void cfgLoad() {
+  char path[1200];
+  settingsPath(path, sizeof(path));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return;
+  char line[200];
+  while (std::fgets(line, sizeof(line), f)) cfgParseLine(line);
+  std::fclose(f);
+}
+
+void cfgSave() {
+  char path[1200];
+  settingsPath(path, sizeof(path));
+  char t1[32], t2[32];
+  controls_toText(0, t1, sizeof(t1));
+  controls_toText(1, t2, sizeof(t2));
+  char text[600];
+  int len = std::snprintf(text, sizeof(text),
+      "; Tidebreaker - native: settings (Multiplayer and Controllers menus)\n"
+      "net_port = %d    ; TCP port a hosted game listens on\n"
+      "net_delay = %d      ; frames of input delay (2 = same city, 3-4 = far away)\n"
+      "last_host = %s\n"
+      "player1 = %s      ; auto (keyboard + first free controller), keyboard, controller N\n"
+      "player2 = %s      ; auto (next free controller), keyboard, controller N\n",
+      g_cfgPort, g_cfgDelay, g_lastHost, t1, t2);
+  if (len > 0 && size_t(len) < sizeof(text)) platform_writeFileAtomic(path, text, size_t(len));
+}
+
+void choiceArgs(const mp_choice* choice, char* args, int n) {
+  if (choice->mode == MP_HOST) {
+    g_cfgPort = choice->port;
+    g_cfgDelay = choice->delay;
+    std::snprintf(args, size_t(n), "--host %d --delay %d", choice->port, choice->delay);
+  } else {
+    std::snprintf(g_lastHost, sizeof(g_lastHost), "%.63s", choice->addr);
+    if (std::strchr(choice->addr, ':')) std::snprintf(args, size_t(n), "--join %s", choice->addr);
+    else std::snprintf(args, size_t(n), "--join %s:%d", choice->addr, choice->port);
+  }
+  cfgSave();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// settings.ini: the choices that outlive a run (port, input delay, last host, each player's
+// device), and turning a Host or Join dialog choice into settings and relaunch arguments.
+#include <cstdint>
+
+#include "src/mpmenu.h"
+
+extern int32_t g_cfgPort;    // 1..65535, default 7845
+extern int32_t g_cfgDelay;   // 1..30, default 3
+extern char g_lastHost[64];  // empty by default
+
+void cfgDefaults();
+void cfgLoad();
+void cfgSave();
+// Applies a confirmed dialog choice to the settings, saves them and writes the arguments for
+// the next start of the program into `args` (n bytes).
+void choiceArgs(const mp_choice* choice, char* args, int n);
+// Reads one line of the file into the settings.
+void cfgParseLine(const char* line);

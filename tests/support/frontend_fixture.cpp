@@ -1,0 +1,156 @@
+#include "tests/support/frontend_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "snes/snes.h"
+#include "tests/support/console_image.h"
+#include "src/app.h"
+#include "src/controls.h"
+#include "src/devmodes.h"
+#include "src/image.h"
+#include "src/rc_rt.h"
+#include "src/settings.h"
+
+// Tests start SDL many times in one process, and SDL's udev device watcher leaks each time;
+// they use virtual controllers only, which need no device discovery.
+static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
+
+std::vector<uint8_t> fe_buildImage() {
+  ConsoleImage layout;
+  layout.size = ROM_SIZE;
+  layout.chips = 2;        // ROM with battery RAM
+  layout.ramSizeCode = 3;  // 8 KiB
+  layout.title = "TIDEBREAKER TEST";
+  std::vector<uint8_t> rom = console_buildImage(layout);
+  // The reset code's loop branches on to the program; the interrupt vectors keep their RTI.
+  console_put(rom, layout, 0x008001, {0x80, 0x0D});  // $8001 BRA $8010
+  console_put(rom, layout, 0x008010,
+              {
+                  0x18,              // $8010 CLC
+                  0xFB,              //       XCE
+                  0xA9, 0x0F,        //       LDA #$0F
+                  0x8D, 0x00, 0x21,  //       STA $2100   screen on
+                  0xA9, 0x81,        //       LDA #$81
+                  0x8D, 0x00, 0x42,  //       STA $4200   NMI and automatic joypad read
+                  0xCB,              // $801C WAI
+                  0x80, 0xFD,        //       BRA $801C
+              });
+  // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
+  uint8_t* h = rom.data() + 0x7FC0;
+  h[0x1C] = h[0x1D] = 0xFF;
+  h[0x1E] = h[0x1F] = 0x00;
+  uint16_t sum = 0;
+  for (uint8_t b : rom) sum = uint16_t(sum + b);
+  for (size_t i = 0x200000; i < 0x300000; i++) sum = uint16_t(sum + rom[i]);
+  h[0x1C] = uint8_t(~sum);
+  h[0x1D] = uint8_t(~sum >> 8);
+  h[0x1E] = uint8_t(sum);
+  h[0x1F] = uint8_t(sum >> 8);
+  return rom;
+}
+
+void fe_acceptImage(const std::vector<uint8_t>& image) {
+  g_romCrc = crc32(image.data(), image.size());
+  g_romCrcSet = true;
+}
+
+bool fe_coreRuns() {
+  static int known = -1;
+  if (known < 0) {
+    std::vector<uint8_t> image = fe_buildImage();
+    Snes* snes = snes_init();
+    FeCapture quiet;
+    known = snes_loadRom(snes, image.data(), int(image.size()));
+    for (int f = 0; known && f < 3; f++) snes_runFrame(snes);
+    // The program has run into its wait loop: the processor executes instructions.
+    known = known && snes->cpu->pc >= 0x801C && snes->cpu->pc <= 0x801F;
+    quiet.finish();
+    snes_free(snes);
+  }
+  return known == 1;
+}
+
+FeTempDir::FeTempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tdbfe.XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) ADD_FAILURE() << "cannot make a scratch folder";
+  path = std::string(buf.data()) + "/";
+}
+
+FeTempDir::~FeTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void fe_writeFile(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+void fe_writeText(const std::string& path, const std::string& text) {
+  fe_writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool fe_readFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string fe_readText(const std::string& path) {
+  std::vector<uint8_t> d;
+  fe_readFile(path, &d);
+  return std::string(d.begin(), d.end());
+}
+
+bool fe_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> fe_listDir(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void fe_resetAll() {
+  appResetGlobals();
+  cfgDefaults();
+  controls_reset();
+  controls_virtualOnly = false;
+  botReset();
+  rc_allocCoverage();
+  rc_clearStats();
+}
+
+int fe_run(const std::vector<std::string>& args, const std::string& base) {
+  static std::vector<std::string> keep;  // the globals point into the arguments after the run
+  keep = args;
+  keep.insert(keep.begin(), "tidebreaker");
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& a : keep) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return appRun(int(keep.size()), argv.data(), base.c_str());
+}
+
+FeCapture::FeCapture() : active(true) {
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+}
+
+std::string FeCapture::finish() {
+  if (!active) return "";
+  active = false;
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+

@@ -1,0 +1,44 @@
+#pragma once
+// Shared pieces of the front-end tests: a synthetic cartridge image, a scratch program folder,
+// running the program's entry with a command line, and capturing what it prints.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A 3 MiB LoROM image with a valid internal header, battery RAM of 8 KiB and a program that
+// turns the screen on, enables the NMI and the automatic joypad read, then waits for
+// interrupts forever: $8000 SEI, $8001 BRA $8010 (the NMI's RTI at $8003), $8010 CLC, XCE,
+// LDA/STA $2100, LDA/STA $4200, $801C WAI, BRA $801C.
+std::vector<uint8_t> fe_buildImage();
+// Makes the program accept `image` (its CRC-32 becomes the build's digest for this process).
+void fe_acceptImage(const std::vector<uint8_t>& image);
+// True when the console core can load and run an image (not just its placeholders).
+bool fe_coreRuns();
+
+// A fresh folder under the system's temporary folder, removed again at the end of the test.
+struct FeTempDir {
+  std::string path;  // ends with '/'
+  FeTempDir();
+  ~FeTempDir();
+  std::string operator/(const std::string& name) const { return path + name; }
+};
+
+void fe_writeFile(const std::string& path, const std::vector<uint8_t>& data);
+void fe_writeText(const std::string& path, const std::string& text);
+bool fe_readFile(const std::string& path, std::vector<uint8_t>* out);
+std::string fe_readText(const std::string& path);
+bool fe_exists(const std::string& path);
+std::vector<std::string> fe_listDir(const std::string& path);
+
+// Puts every front-end global, the settings, the controller choices, the bot and the run
+// statistics back to their start values.
+void fe_resetAll();
+// appRun with the given arguments (the program name is added) and program folder.
+int fe_run(const std::vector<std::string>& args, const std::string& base);
+
+// Standard output of a piece of code.
+struct FeCapture {
+  FeCapture();
+  std::string finish();
+  bool active;
+};

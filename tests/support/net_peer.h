@@ -1,0 +1,54 @@
+#pragma once
+// Shared pieces of the online-play tests: consoles whose state can travel, and a scripted
+// peer made of raw sockets on 127.0.0.1.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "src/netplay.h"
+
+struct Snes;
+
+// A console with a tiny image loaded when the core accepts one, its work RAM filled from seed.
+Snes* net_test_console(uint8_t seed);
+// Makes the join's state calls work in this process: the core's own when it can save a state,
+// else a stand-in over the work RAM with the same contract (magic, exact length, refusal
+// leaves the machine untouched). Returns true when the core's own are used.
+bool net_test_use_states();
+// The console's state stream as the join would send it.
+std::vector<uint8_t> net_test_state(Snes* snes);
+
+std::vector<uint8_t> net_frame(uint8_t type, const std::vector<uint8_t>& payload);
+std::vector<uint8_t> net_frame_len(uint8_t type, uint32_t len, const std::vector<uint8_t>& payload);
+std::vector<uint8_t> net_hello(uint32_t crc, const char* tag = "TDBNET01");
+std::vector<uint8_t> net_input(uint32_t frame, uint16_t mask);
+std::vector<uint8_t> net_hash(uint32_t frame, uint32_t hash);
+
+int net_peer_listen(int* port);  // blocking listening socket on 127.0.0.1, ephemeral port
+int net_peer_accept(int ls, int timeout_ms);
+int net_peer_connect(int port);  // blocking client to 127.0.0.1:port
+bool net_peer_send(int s, const std::vector<uint8_t>& bytes);
+// Reads exactly len bytes within timeout_ms.
+bool net_peer_recv(int s, void* buf, size_t len, int timeout_ms);
+// Reads one framed message within timeout_ms; false on time-out or close.
+bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int timeout_ms);
+// True when the other side has closed (end of stream) within timeout_ms, discarding any data.
+bool net_peer_sees_close(int s, int timeout_ms);
+// Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
+long net_peer_bytes_before_close(int s, int timeout_ms);
+void net_peer_close(int s);
+
+int net_open_fds();  // descriptors open in this process
+
+// Settings every online-play test runs with: sockets on 127.0.0.1 only, a discovery port of
+// its own (parallel tests never share one), state calls that work, the given bounds and digest.
+// net_test_leave restores the bounds.
+void net_test_enter(const NetLimits& limits, uint32_t crc);
+void net_test_leave();
+int net_test_lan_port();
+
+// UDP on 127.0.0.1: a socket bound to from:port (port 0: any), and one datagram to port.
+int net_peer_udp(const char* from, int port);
+bool net_peer_datagram(int s, int port, const std::vector<uint8_t>& data);
+// A discovery announcement as a hosting copy sends it.
+std::vector<uint8_t> net_announcement(int port, int total, int joined, const char* name);

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/controls.h"
+#include "src/selftest.h"
+#include "tests/support/frontend_fixture.h"
+
+namespace {
+
+constexpr uint16_t B(int b) { return uint16_t(1u << b); }
+
+TEST(ControlsKeyboard, MapsEveryKeyByScancode) {
+  struct Case {
+    std::vector<int> keys;
+    uint16_t want;
+  } cases[] = {
+      {{}, 0},
+      {{SDL_SCANCODE_Z}, B(BTN_B)},
+      {{SDL_SCANCODE_X}, B(BTN_A)},
+      {{SDL_SCANCODE_A}, B(BTN_Y)},
+      {{SDL_SCANCODE_S}, B(BTN_X)},
+      {{SDL_SCANCODE_D}, B(BTN_L)},
+      {{SDL_SCANCODE_C}, B(BTN_R)},
+      {{SDL_SCANCODE_RSHIFT}, B(BTN_SELECT)},
+      {{SDL_SCANCODE_LSHIFT}, 0},
+      {{SDL_SCANCODE_RETURN}, B(BTN_START)},
+      {{SDL_SCANCODE_RETURN, SDL_SCANCODE_LALT}, 0},
+      {{SDL_SCANCODE_RETURN, SDL_SCANCODE_RALT}, 0},
+      {{SDL_SCANCODE_UP}, B(BTN_UP)},
+      {{SDL_SCANCODE_DOWN}, B(BTN_DOWN)},
+      {{SDL_SCANCODE_LEFT}, B(BTN_LEFT)},
+      {{SDL_SCANCODE_RIGHT}, B(BTN_RIGHT)},
+      {{SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_UP}, uint16_t(B(BTN_B) | B(BTN_A) | B(BTN_UP))},
+  };
+  for (const Case& c : cases) {
+    uint8_t keys[SDL_NUM_SCANCODES] = {};
+    for (int k : c.keys) keys[k] = 1;
+    EXPECT_EQ(controls_keyboardMask(keys), c.want) << "first key " << (c.keys.empty() ? -1 : c.keys[0]);
+  }
+}
+
+TEST(ControlsKeyboard, OpposedDirectionsCancel) {
+  const uint16_t L = B(BTN_LEFT), R = B(BTN_RIGHT), U = B(BTN_UP), D = B(BTN_DOWN);
+  struct Case {
+    uint16_t in, out;
+  } cases[] = {
+      {uint16_t(L | R), 0},
+      {uint16_t(U | D), 0},
+      {uint16_t(L | R | U), U},
+      {uint16_t(L | U | D | B(BTN_A)), uint16_t(L | B(BTN_A))},
+      {uint16_t(L | U), uint16_t(L | U)},
+      {0x0FFF, uint16_t(0x0FFF & ~(L | R | U | D))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(controls_clean(c.in), c.out) << std::hex << c.in;
+}
+
+TEST(ControlsChoice, ChoosingResolvesConflictsAndTextsRoundTrip) {
+  struct Step {
+    int player;
+    InputKind kind;
+    int pad;
+    InputSource want1, want2;
+  } steps[] = {
+      {0, SRC_PAD, 1, {SRC_PAD, 1}, {SRC_AUTO, 0}},
+      {1, SRC_PAD, 1, {SRC_AUTO, 0}, {SRC_PAD, 1}},           // the other player's slot is taken over
+      {0, SRC_KEYBOARD, 5, {SRC_KEYBOARD, 0}, {SRC_PAD, 1}},  // pad number ignored for the keyboard
+      {1, SRC_KEYBOARD, 0, {SRC_AUTO, 0}, {SRC_KEYBOARD, 0}},
+      {0, SRC_AUTO, 0, {SRC_AUTO, 0}, {SRC_KEYBOARD, 0}},
+      {0, SRC_PAD, 8, {SRC_AUTO, 0}, {SRC_KEYBOARD, 0}},      // outside 0..7: ignored
+      {0, SRC_PAD, -1, {SRC_AUTO, 0}, {SRC_KEYBOARD, 0}},
+      {2, SRC_PAD, 0, {SRC_AUTO, 0}, {SRC_KEYBOARD, 0}},      // no third player
+      {0, SRC_PAD, 7, {SRC_PAD, 7}, {SRC_KEYBOARD, 0}},
+  };
+  controls_reset();
+  for (const Step& s : steps) {
+    controls_choose(s.player, s.kind, s.pad);
+    EXPECT_EQ(g_playerInput[0].kind, s.want1.kind);
+    EXPECT_EQ(g_playerInput[0].pad, s.want1.pad);
+    EXPECT_EQ(g_playerInput[1].kind, s.want2.kind);
+    EXPECT_EQ(g_playerInput[1].pad, s.want2.pad);
+  }
+  char t[32];
+  controls_toText(0, t, sizeof(t));
+  EXPECT_STREQ(t, "controller 8");
+  controls_toText(3, t, sizeof(t));  // player taken modulo 2
+  EXPECT_STREQ(t, "keyboard");
+  controls_choose(0, SRC_AUTO, 0);
+  controls_toText(0, t, sizeof(t));
+  EXPECT_STREQ(t, "auto");
+  controls_toText(0, t, 3);
+  EXPECT_STREQ(t, "au");
+
+  struct Text {
+    const char* text;
+    InputKind kind;
+    int pad;
+  } texts[] = {
+      {"keyboard", SRC_KEYBOARD, 0}, {"  \tcontroller   4", SRC_PAD, 3}, {"auto   ", SRC_AUTO, 0},
+      {"keyboards!", SRC_KEYBOARD, 0}, {"controller 1 ; x", SRC_PAD, 0},
+      // not a choice: the previous one stays
+      {"controller9", SRC_PAD, 5}, {"controller 0", SRC_PAD, 5}, {"controller", SRC_PAD, 5},
+      {"Keyboard", SRC_PAD, 5}, {"", SRC_PAD, 5},
+  };
+  for (const Text& x : texts) {
+    controls_reset();
+    controls_choose(0, SRC_PAD, 5);
+    controls_fromText(0, x.text);
+    EXPECT_EQ(g_playerInput[0].kind, x.kind) << x.text;
+    EXPECT_EQ(g_playerInput[0].pad, x.pad) << x.text;
+  }
+  controls_reset();
+}
+
+// Virtual controllers through SDL, as the self-test uses them.
+class ControlsPads : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    onlyVirtualPads();
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    controls_reset();
+    SDL_Quit();
+    fe_resetAll();
+  }
+  SDL_JoystickID plug() {
+    SDL_JoystickID id = attachVirtualPad();
+    EXPECT_GE(id, 0) << SDL_GetError();
+    drainPadEvents();
+    return id;
+  }
+  static void resolved(int player, bool* kb, int* pad) { controls_resolve(player, kb, pad); }
+  void expectResolve(const char* what, bool kb1, int pad1, bool kb2, int pad2) {
+    SCOPED_TRACE(what);
+    bool k;
+    int p;
+    resolved(0, &k, &p);
+    EXPECT_EQ(k, kb1);
+    EXPECT_EQ(p, pad1);
+    resolved(1, &k, &p);
+    EXPECT_EQ(k, kb2);
+    EXPECT_EQ(p, pad2);
+  }
+  uint16_t p1() {
+    SDL_GameControllerUpdate();
+    return controls_player(0);
+  }
+  uint16_t p2() {
+    SDL_GameControllerUpdate();
+    return controls_player(1);
+  }
+};
+
+TEST_F(ControlsPads, AutomaticAssignmentFollowsTheRules) {
+  controls_init();
+  expectResolve("no controller", true, -1, false, -1);
+  plug();
+  expectResolve("one controller, both automatic", true, 0, false, -1);
+  plug();
+  expectResolve("two controllers, both automatic", true, 0, false, 1);
+  controls_choose(0, SRC_PAD, 1);
+  expectResolve("player 1 picks slot 1", false, 1, false, 0);
+  controls_choose(1, SRC_PAD, 1);
+  expectResolve("player 2 picks slot 1 too", true, 0, false, 1);
+  controls_choose(0, SRC_AUTO, 0);
+  controls_choose(1, SRC_KEYBOARD, 0);
+  expectResolve("player 2 takes the keyboard", false, 0, true, -1);
+  EXPECT_TRUE(controls_takeChanged());
+  EXPECT_FALSE(controls_takeChanged());
+}
+
+TEST_F(ControlsPads, ButtonsAndStickGiveTheMask) {
+  SDL_JoystickID pad = plug();
+  EXPECT_EQ(controls_padCount(), 1);
+  EXPECT_STREQ(controls_padName(0), "Virtual Controller");
+  EXPECT_EQ(controls_padName(1), nullptr);
+  EXPECT_EQ(controls_padName(-1), nullptr);
+  EXPECT_EQ(controls_padName(8), nullptr);
+  struct Case {
+    int button;
+    uint16_t want;
+  } buttons[] = {
+      {0, B(BTN_B)},   {1, B(BTN_A)},     {2, B(BTN_Y)},   {3, B(BTN_X)},    {4, B(BTN_SELECT)},
+      {5, 0},          {6, B(BTN_START)}, {7, 0},          {8, 0},           {9, B(BTN_L)},
+      {10, B(BTN_R)},  {11, B(BTN_UP)},   {12, B(BTN_DOWN)}, {13, B(BTN_LEFT)}, {14, B(BTN_RIGHT)},
+      {15, 0},         {20, 0},
+  };
+  for (const Case& c : buttons) {
+    padPress(pad, c.button);
+    EXPECT_EQ(p1(), c.want) << "button " << c.button;
+    EXPECT_EQ(p2(), 0);
+  }
+  struct Axis {
+    int axis;
+    int16_t value;
+    uint16_t want;
+  } axes[] = {
+      {0, -16000, 0}, {0, -16001, B(BTN_LEFT)}, {0, 16000, 0}, {0, 16001, B(BTN_RIGHT)},
+      {1, -32768, B(BTN_UP)}, {1, 32767, B(BTN_DOWN)}, {2, -32768, 0}, {3, 32767, 0},
+  };
+  for (const Axis& a : axes) {
+    padPress(pad, -1);
+    padAxis(pad, a.axis, a.value);
+    EXPECT_EQ(p1(), a.want) << "axis " << a.axis << " at " << a.value;
+  }
+  // Left on the stick and Right on the D-pad cancel like the keyboard's.
+  padPress(pad, 14);
+  padAxis(pad, 0, -32768);
+  EXPECT_EQ(p1(), 0);
+}
+
+TEST_F(ControlsPads, SlotsFillAndEmptyAsControllersComeAndGo) {
+  std::vector<SDL_JoystickID> ids;
+  for (int i = 0; i < 9; i++) ids.push_back(plug());
+  EXPECT_EQ(controls_padCount(), 8);  // the ninth is ignored
+  detachVirtual(ids[0]);
+  drainPadEvents();
+  EXPECT_EQ(controls_padCount(), 7);
+  EXPECT_EQ(controls_padName(0), nullptr);
+  // A player who chose the empty slot gets nothing until one lands there again.
+  controls_choose(1, SRC_PAD, 0);
+  EXPECT_EQ(p2(), 0);
+  SDL_JoystickID fresh = plug();
+  EXPECT_EQ(controls_padCount(), 8);
+  ASSERT_NE(controls_padName(0), nullptr);
+  padPress(fresh, 1);
+  EXPECT_EQ(p2(), B(BTN_A));
+  // The ninth controller, ignored while all slots were full, is still not in a slot.
+  for (SDL_JoystickID id : ids) padPress(id, 0);
+  padPress(fresh, -1);
+  EXPECT_EQ(p2(), 0);
+}
+
+TEST_F(ControlsPads, OnlineBothChosenDevicesDriveOnePlayer) {
+  SDL_JoystickID a = plug(), b = plug();
+  controls_choose(0, SRC_PAD, 0);
+  controls_choose(1, SRC_PAD, 1);
+  padPress(a, 0);
+  padPress(b, 1);
+  SDL_GameControllerUpdate();
+  EXPECT_EQ(controls_everything(), 0x101);
+  padPress(a, 13);
+  padPress(b, 14);
+  SDL_GameControllerUpdate();
+  EXPECT_EQ(controls_everything(), 0);  // Left from one, Right from the other
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/devmodes.h"
+#include "src/image.h"
+#include "src/lan.h"
+#include "src/netplay.h"
+#include "src/play.h"
+#include "src/rc_rt.h"
+#include "src/settings.h"
+#include "tests/support/frontend_fixture.h"
+
+namespace {
+
+const char* const kNone = "(none)";
+std::string show(const char* s) { return s ? s : kNone; }
+
+struct ArgCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mode;
+  uint32_t frames;
+  const char* rom;
+  const char* host;
+  const char* join;
+  int32_t delay;
+  int32_t mpStart;
+};
+
+TEST(CommandLine, OptionsAsTheProgramReadsThem) {
+  const ArgCase cases[] = {
+      {"nothing", {}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"rom as the last argument is skipped", {"--rom"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"rom", {"--rom", "a b.sfc"}, "play", 0, "a b.sfc", kNone, kNone, 0, 0},
+      {"host then delay", {"--host", "--delay", "5"}, "play", 0, kNone, "", kNone, 5, 0},
+      {"host with port", {"--host", "9000"}, "play", 0, kNone, "9000", kNone, 0, 0},
+      {"host last", {"--host"}, "play", 0, kNone, "", kNone, 0, 0},
+      {"join", {"--join", "pc.lan:7000"}, "play", 0, kNone, kNone, "pc.lan:7000", 0, 0},
+      {"join without address", {"--join"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"trace without frames", {"--trace"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"trace", {"--trace", "100"}, "trace", 100, kNone, kNone, kNone, 0, 0},
+      {"verify", {"--verify", "7"}, "verify", 7, kNone, kNone, kNone, 0, 0},
+      {"wav", {"--wav", "12x"}, "wav", 12, kNone, kNone, kNone, 0, 0},
+      {"sprites", {"--sprites", "601"}, "sprites", 601, kNone, kNone, kNone, 0, 0},
+      {"bench not a number", {"--bench", "abc"}, "bench", 0, kNone, kNone, kNone, 0, 0},
+      {"bench negative", {"--bench", "-5"}, "bench", 0, kNone, kNone, kNone, 0, 0},
+      {"mp join", {"--mp", "join"}, "play", 0, kNone, kNone, kNone, 0, 2},
+      {"mp host", {"--mp", "host"}, "play", 0, kNone, kNone, kNone, 0, 1},
+      {"mp anything", {"--mp", "x"}, "play", 0, kNone, kNone, kNone, 0, 1},
+      {"mp last", {"--mp"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"mp host with join", {"--mp", "host", "--join", "1.2.3.4"}, "play", 0, kNone, kNone, "1.2.3.4", 0, 1},
+      {"nettest", {"--nettest", "host", "7845", "600"}, "nettest", 600, kNone, "7845", "host", 0, 0},
+      {"nettest short", {"--nettest", "host", "7845"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"last mode wins", {"--interp", "--bot"}, "bot", 0, kNone, kNone, kNone, 0, 0},
+      {"find hosts", {"--find-hosts", "3"}, "find-hosts", 3, kNone, kNone, kNone, 0, 0},
+      {"import", {"--import", "x.smc"}, "import", 0, kNone, kNone, kNone, 0, 0},
+      {"mp-selftest", {"--mp-selftest"}, "mp-selftest", 0, kNone, kNone, kNone, 0, 0},
+      {"test-controls", {"--test-controls"}, "test-controls", 0, kNone, kNone, kNone, 0, 0},
+      {"unknown skipped by itself", {"--frames", "--interp"}, "interp", 0, kNone, kNone, kNone, 0, 0},
+      {"negative delay kept for the range check", {"--delay", "-3"}, "play", 0, kNone, kNone, kNone, -3, 0},
+      {"last delay wins", {"--delay", "4", "--delay", "6"}, "play", 0, kNone, kNone, kNone, 6, 0},
+  };
+  for (const ArgCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::vector<std::string> keep = c.args;
+    keep.insert(keep.begin(), "tidebreaker");
+    std::vector<char*> argv;
+    for (std::string& a : keep) argv.push_back(a.data());
+    AppArgs out;
+    parseArgs(int(argv.size()), argv.data(), &out);
+    EXPECT_STREQ(out.mode, c.mode);
+    EXPECT_EQ(out.frames, c.frames);
+    EXPECT_EQ(show(g_romArg), c.rom);
+    EXPECT_EQ(out.romPath, std::string(g_romArg ? g_romArg : ""));
+    EXPECT_EQ(show(g_netHost), c.host);
+    EXPECT_EQ(show(g_netJoin), c.join);
+    EXPECT_EQ(g_netDelay, c.delay);
+    EXPECT_EQ(g_mpStart, c.mpStart);
+  }
+  fe_resetAll();
+}
+
+TEST(CommandLine, SwitchesAndCounts) {
+  fe_resetAll();
+  std::string longPath(1500, 'p');
+  std::vector<std::string> keep = {"tidebreaker", "--shots", "--audio-old", "--no-console-filter", "--loopback",
+                                   "--hidden-test", "120", "--virtual-pads", "2", "--import", "f.sfc",
+                                   "--rom", longPath};
+  std::vector<char*> argv;
+  for (std::string& a : keep) argv.push_back(a.data());
+  AppArgs out;
+  parseArgs(int(argv.size()), argv.data(), &out);
+  EXPECT_TRUE(g_shots);
+  EXPECT_TRUE(g_audioOld);
+  EXPECT_FALSE(g_consoleFilter);
+  EXPECT_TRUE(net_loopback_only);
+  EXPECT_EQ(g_hiddenTest, 120u);
+  EXPECT_EQ(g_virtualPads, 2);
+  EXPECT_STREQ(out.importPath, "f.sfc");
+  EXPECT_EQ(std::strlen(out.romPath), 1199u);
+  EXPECT_EQ(std::strlen(g_romArg), 1500u);
+  fe_resetAll();
+}
+
+TEST(CommandLine, NumbersAndPorts) {
+  struct Num {
+    const char* text;
+    int64_t value;
+  } nums[] = {{"42", 42}, {"  7x", 7}, {"-12", -12}, {"+3", 3}, {"x1", 0}, {"", 0}, {"99999999999999999999", 0}};
+  for (const Num& n : nums) {
+    if (std::strlen(n.text) > 15) {
+      EXPECT_GT(leadingNumber(n.text), int64_t(UINT32_MAX)) << n.text;
+    } else {
+      EXPECT_EQ(leadingNumber(n.text), n.value) << n.text;
+    }
+  }
+  struct Port {
+    const char* text;
+    bool ok;
+    int port;
+  } ports[] = {{"1", true, 1},        {"7845", true, 7845}, {"65535", true, 65535}, {"0", false, 0},
+               {"65536", false, 0},   {"-1", false, 0},     {"", false, 0},         {"80x", false, 0},
+               {" 80", false, 0},     {"99999999999999", false, 0}};
+  for (const Port& p : ports) {
+    int port = -7;
+    EXPECT_EQ(parsePort(p.text, &port), p.ok) << p.text;
+    if (p.ok) {
+      EXPECT_EQ(port, p.port);
+    }
+  }
+  struct Address {
+    const char* text;
+    bool ok;
+  } addresses[] = {{"10.0.0.1", true},   {"pc.lan:7845", true}, {"pc.lan:0", false},
+                   {"pc.lan:", false},   {"pc:70000", false},   {"a:b:65535", true}};
+  for (const Address& a : addresses) EXPECT_EQ(addressPortOk(a.text), a.ok) << a.text;
+}
+
+TEST(CommandLine, RelaunchArgumentsAreWordsNotAShellLine) {
+  using W = std::vector<std::string>;
+  struct Case {
+    const char* args;
+    const char* rom;
+    W want;
+  } cases[] = {
+      {"", nullptr, W{}},
+      {"", "my rom.sfc", W{"--rom", "my rom.sfc"}},
+      {"--host 9100 --delay 5", nullptr, W{"--host", "9100", "--delay", "5"}},
+      {"--join pc.lan:7845", "a \"b\" $(x).sfc", W{"--join", "pc.lan:7845", "--rom", "a \"b\" $(x).sfc"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(relaunchArguments(c.args, c.rom), c.want) << c.args;
+}
+
+class Program : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    image = fe_buildImage();
+    fe_acceptImage(image);
+  }
+  void TearDown() override { fe_resetAll(); }
+  int run(const std::vector<std::string>& args, std::string* out = nullptr) {
+    FeCapture cap;
+    int status = fe_run(args, dir.path);
+    std::string text = cap.finish();
+    if (out) *out = text;
+    return status;
+  }
+  void install() { fe_writeFile(dir / ROM_STANDARD_NAME, image); }
+  FeTempDir dir;
+  std::vector<uint8_t> image;
+};
+
+TEST_F(Program, FindHostsWithNoTimeAnswersAtOnce) {
+  std::string out;
+  EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
+  ASSERT_EQ(out.rfind("this PC: ", 0), 0u) << out;
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "no games found\n");
+}
+
+TEST_F(Program, DelayFromTheCommandLineOnlyWhenValid) {
+  fe_writeText(dir / "settings.ini", "net_delay = 7\n");
+  struct Case {
+    const char* delay;
+    int32_t want;
+  } cases[] = {{"0", 7}, {"31", 7}, {"30", 30}, {"1", 1}, {"-2", 7}};
+  for (const Case& c : cases) {
+    fe_resetAll();
+    fe_acceptImage(image);
+    run({"--find-hosts", "0", "--delay", c.delay});
+    EXPECT_EQ(g_netDelay, c.want) << c.delay;
+    EXPECT_EQ(g_cfgDelay, 7);
+  }
+}
+
+TEST_F(Program, LoopbackForTheHiddenTestAndOnRequest) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loopback;
+  } cases[] = {
+      {{"--find-hosts", "0"}, false},
+      {{"--find-hosts", "0", "--loopback"}, true},
+      {{"--find-hosts", "0", "--hidden-test", "5"}, true},
+      {{"--find-hosts", "0", "--hidden-test", "0"}, false},
+  };
+  for (const Case& c : cases) {
+    fe_resetAll();
+    run(c.args);
+    EXPECT_EQ(net_loopback_only, c.loopback);
+    EXPECT_EQ(lan_loopback_only, c.loopback);
+  }
+}
+
+TEST_F(Program, ImportChecksAndInstalls) {
+  fe_writeFile(dir / "mine.smc", std::vector<uint8_t>(100, 0));
+  std::string out;
+  EXPECT_EQ(run({"--import", dir / "mine.smc"}, &out), 1);
+  EXPECT_FALSE(fe_exists(dir / ROM_STANDARD_NAME));
+  fe_writeFile(dir / "mine.sfc", image);
+  EXPECT_EQ(run({"--import", dir / "mine.sfc"}, &out), 0);
+  EXPECT_EQ(out, "ROM copied to " + dir / ROM_STANDARD_NAME + "\n");
+  EXPECT_TRUE(fe_exists(dir / ROM_STANDARD_NAME));
+}
+
+TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--trace", "3"}, {"--verify", "1"}, {"--bench", "1"}, {"--wav", "1"}, {"--sprites", "1"},
+           {"--test-controls"}, {"--nettest", "guest", "127.0.0.1", "5"}, {"--rom", dir / "none.sfc", "--bench", "1"},
+           {"--hidden-test", "10"}, {"--interp", "--hidden-test", "10"}}) {
+    std::string out;
+    EXPECT_EQ(run(args, &out), 1) << args[0];
+    EXPECT_NE(out.find("can't open ROM"), std::string::npos) << out;
+  }
+  // The standard image elsewhere does not count when --rom names another.
+  install();
+  std::string out;
+  EXPECT_EQ(run({"--rom", dir / "none.sfc", "--verify", "0"}, &out), 1);
+}
+
+TEST_F(Program, BuildWithoutDigestAcceptsNothing) {
+  install();
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--verify", "0"}, {"--import", dir / ROM_STANDARD_NAME}, {"--hidden-test", "5"}}) {
+    g_romCrcSet = false;
+    std::string out;
+    EXPECT_EQ(run(args, &out), 1) << args[0];
+    EXPECT_NE(out.find("accepts no cartridge image"), std::string::npos) << out;
+  }
+}
+
+TEST(Bot, MasksOfTheListedFrames) {
+  botReset();
+  struct Case {
+    uint32_t frame;
+    uint16_t mask;
+  } cases[] = {{0, 0},       {299, 0},      {300, 0x001}, {301, 0x001}, {302, 0},      {319, 0},
+               {320, 0x008}, {321, 0x008},  {322, 0},     {340, 0x001}, {2399, 0}};
+  for (const Case& c : cases) EXPECT_EQ(botButtons(c.frame), c.mask) << c.frame;
+  // From frame 2400 the seeded random masks, held 4 to 30 frames, with Start at 0, 1, 30, 31 of
+  // every 1200.
+  const uint16_t want[] = {8,   8,   64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,
+                           64,  64,  64,  64,  64,  64,  64,  512, 512, 512, 512, 512, 512, 512,
+                           512, 512, 8,   8,   512, 512, 512, 512, 512, 512, 512, 512, 512, 544,
+                           544, 544, 544, 544, 544, 544, 544, 544, 544, 544, 544, 544, 544, 544,
+                           0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+  for (uint32_t f = 0; f < sizeof(want) / sizeof(want[0]); f++) EXPECT_EQ(botButtons(2400 + f), want[f]) << 2400 + f;
+}
+
+TEST(Bot, SameSeedSameInputAndHoldsBetweenFourAndThirtyFrames) {
+  std::vector<uint16_t> first, second;
+  botReset();
+  for (uint32_t f = 0; f < 20000; f++) first.push_back(botButtons(f));
+  botReset();
+  for (uint32_t f = 0; f < 20000; f++) second.push_back(botButtons(f));
+  EXPECT_EQ(first, second);
+  // Start frames interrupt the held mask; its hold goes on counting through them.
+  auto startFrame = [](uint32_t f) { uint32_t m = f % 1200; return m <= 1 || m == 30 || m == 31; };
+  uint32_t lastDraw = 2402, lastPlain = 2402;
+  for (uint32_t f = 2403; f < 20000; f++) {
+    uint16_t m = first[f];
+    EXPECT_EQ(m & ~0x0FFF, 0);
+    EXPECT_LE(__builtin_popcount(m & 0x0F0), 1) << f;  // one direction at most
+    EXPECT_LE(__builtin_popcount(m & 0xF03), 1) << f;  // one button at most
+    if (startFrame(f)) continue;
+    if (m != first[lastPlain]) {
+      EXPECT_GE(f - lastDraw, 4u) << f;
+      lastDraw = f;
+    }
+    lastPlain = f;
+  }
+}
+
+// The developer modes on the synthetic image; they need the console core.
+class Modes : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    install();
+  }
+  // The one list in the coverage folder, which must be named with `prefix`.
+  std::string coverageList(const char* prefix) {
+    std::vector<std::string> files = fe_listDir(dir / "coverage");
+    if (files.size() != 1 || files[0].rfind(prefix, 0) != 0) {
+      ADD_FAILURE() << "coverage folder holds " << files.size() << " files, wanted one " << prefix;
+      return "";
+    }
+    return fe_readText(dir / ("coverage/" + files[0]));
+  }
+};
+
+TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
+  std::filesystem::create_directory(dir / "coverage");
+  std::string out;
+  EXPECT_EQ(run({"--trace", "5"}, &out), 0);
+  EXPECT_NE(out.find("frame 0, "), std::string::npos) << out;
+  EXPECT_NE(out.find("traced 5 frames in "), std::string::npos) << out;
+  std::string list = coverageList("trace_bot_");
+  EXPECT_EQ(list.rfind("008000 7\n008001 7\n008003 3\n008010 7\n008011 7\n008012 3\n", 0), 0u) << list;
+  EXPECT_NE(list.find("00801c 3\n00801d 3\n"), std::string::npos) << list;
+  EXPECT_NE(out.find("wrote "), std::string::npos);
+}
+
+TEST_F(Modes, TraceWithoutCoverageFolderOnlySaysSo) {
+  std::string out;
+  EXPECT_EQ(run({"--trace", "2"}, &out), 0);
+  EXPECT_NE(out.find("can't write " + dir.path + "coverage/trace_bot_"), std::string::npos) << out;
+}
+
+TEST_F(Modes, VerifyReportsIdenticalStates) {
+  struct Case {
+    const char* frames;
+    const char* ok;
+    const char* report;
+  } cases[] = {{"0", "verify OK: 0 frames identical", "0 frames in "}, {"6", "verify OK: 6 frames identical", "6 frames in "}};
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(run({"--verify", c.frames}, &out), 0);
+    EXPECT_NE(out.find(c.ok), std::string::npos) << out;
+    EXPECT_NE(out.find(c.report), std::string::npos) << out;
+  }
+}
+
+TEST_F(Modes, BenchPrintsItsReport) {
+  std::filesystem::create_directory(dir / "coverage");
+  std::string out;
+  EXPECT_EQ(run({"--bench", "10"}, &out), 0);
+  EXPECT_NE(out.find("10 frames in "), std::string::npos) << out;
+  EXPECT_NE(out.find("executed: 0.000% recompiled, "), std::string::npos) << out;
+  EXPECT_NE(coverageList("bench_"), "");
+}
+
+uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
+  return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24;
+}
+
+TEST_F(Modes, WavWritesThreeConsistentFiles) {
+  std::string out;
+  EXPECT_EQ(run({"--wav", "5"}, &out), 1);
+  EXPECT_NE(out.find("can't write wav files"), std::string::npos);
+  std::filesystem::create_directory(dir / "build");
+  EXPECT_EQ(run({"--wav", "5"}, &out), 0);
+  EXPECT_NE(out.find("wrote " + dir / "build/audio_old.wav" + " (4000 samples)"), std::string::npos) << out;
+  struct Case {
+    const char* name;
+    uint32_t rate;
+  } files[] = {{"build/audio_old.wav", 48000}, {"build/audio_new.wav", 48000}, {"build/audio_raw.wav", 32040}};
+  for (const Case& f : files) {
+    std::vector<uint8_t> d;
+    ASSERT_TRUE(fe_readFile(dir / f.name, &d));
+    ASSERT_GE(d.size(), 44u);
+    EXPECT_EQ(le32(d, 24), f.rate) << f.name;
+    EXPECT_EQ(le32(d, 40), d.size() - 44) << f.name;
+    EXPECT_EQ(le32(d, 4), d.size() - 8) << f.name;
+  }
+}
+
+// The colour of one pixel of a screenshot, as 0xRRGGBB.
+uint32_t shotPixel(const std::string& path, int x, int y) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (!s) {
+    ADD_FAILURE() << "no picture " << path;
+    return 0xFFFFFFFF;
+  }
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+  uint32_t p = static_cast<uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF;
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(s);
+  return p;
+}
+
+TEST_F(Modes, SpritesShootsFromFrame600WithTheLayersIsolated) {
+  std::filesystem::create_directories(dir / "build/shots_full");
+  std::filesystem::create_directories(dir / "build/shots_obj");
+  EXPECT_EQ(run({"--sprites", "601"}), 0);
+  ASSERT_EQ(fe_listDir(dir / "build/shots_full"), std::vector<std::string>{"f000600.bmp"});
+  ASSERT_EQ(fe_listDir(dir / "build/shots_obj"), std::vector<std::string>{"f000600.bmp"});
+  // None before frame 600. The program shows no layer: the full picture is the black backdrop, the object shot the
+  // magenta one; the border rows stay black in both.
+  EXPECT_EQ(shotPixel(dir / "build/shots_full/f000600.bmp", 256, 240), 0x000000u);
+  EXPECT_EQ(shotPixel(dir / "build/shots_obj/f000600.bmp", 256, 240), 0xFF00FFu);
+  EXPECT_EQ(shotPixel(dir / "build/shots_obj/f000600.bmp", 256, 4), 0x000000u);
+}
+
+TEST_F(Modes, ControllerSelfTestPasses) {
+  std::string out;
+  EXPECT_EQ(run({"--test-controls"}, &out), 0) << out;
+  EXPECT_NE(out.find("controls test passed"), std::string::npos) << out;
+}
+
+TEST_F(Modes, HiddenPlayTestRunsItsFramesAndSavesNothing) {
+  std::filesystem::create_directory(dir / "coverage");
+  std::string out;
+  EXPECT_EQ(run({"--bot", "--hidden-test", "20"}, &out), 0) << out;
+  EXPECT_NE(out.find("audio (new): "), std::string::npos) << out;
+  EXPECT_NE(out.find(" in 20 frames"), std::string::npos) << out;
+  EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
+  EXPECT_TRUE(fe_listDir(dir / "coverage").empty());
+}
+
+TEST_F(Modes, PortsOutsideTheRangeNeverReachTheNetwork) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"--host", "70000", "--hidden-test", "3"}, 0, "online: Could not host: \"70000\" is not a port number"},
+      {{"--host", "0", "--hidden-test", "3"}, 0, "online: Could not host: \"0\" is not a port number"},
+      {{"--join", "10.0.0.1:99999", "--hidden-test", "3"}, 0, "The port after the colon must be a number"},
+      {{"--nettest", "host", "65536", "10"}, 1, "online: '65536' is not a port (1..65535)"},
+      {{"--nettest", "guest", "127.0.0.1:0", "10"}, 1, "online: the port in '127.0.0.1:0' is not a number"},
+  };
+  for (const Case& c : cases) {
+    fe_resetAll();
+    fe_acceptImage(image);
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), c.status) << c.args[0];
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(out.find("online: cannot"), std::string::npos) << out;
+  }
+}
+
+TEST_F(Modes, BatteryFileOfTheWrongSizeIsKeptAside) {
+  std::vector<uint8_t> good(8192);
+  for (size_t i = 0; i < good.size(); i++) good[i] = uint8_t(i * 3);
+  std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+  ASSERT_TRUE(loadRom((dir / ROM_STANDARD_NAME).c_str()));
+  FeCapture quiet;
+  Snes* snes = newSnes();
+  quiet.finish();
+  ASSERT_EQ(snes_saveBattery(snes, nullptr), 8192);
+
+  fe_writeFile(dir / "tdb.srm", good);
+  EXPECT_TRUE(loadSram(snes));
+  std::vector<uint8_t> back(8192);
+  snes_saveBattery(snes, back.data());
+  EXPECT_EQ(back, good);
+
+  std::vector<uint8_t> odd(5000, 0xAB);
+  fe_writeFile(dir / "tdb.srm", odd);
+  FeCapture cap;
+  EXPECT_FALSE(loadSram(snes));
+  saveSram(snes, true);
+  std::string said = cap.finish();
+  EXPECT_NE(said.find("not loaded"), std::string::npos) << said;
+  std::vector<uint8_t> kept, saved;
+  ASSERT_TRUE(fe_readFile(dir / "tdb.srm.bad", &kept));
+  ASSERT_TRUE(fe_readFile(dir / "tdb.srm", &saved));
+  EXPECT_EQ(kept, odd);
+  EXPECT_EQ(saved, good);  // the battery as the game left it
+  snes_free(snes);
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// The Host and Join dialogs: their checks, how the Join list follows discovery, and the
+// modal run with its window of its own.
+#include <SDL.h>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/lan.h"
+#include "src/mp_ui.h"
+#include "tests/support/net_peer.h"
+
+namespace {
+
+uint32_t fakeNow = 0;
+uint32_t fakeClock() { return fakeNow; }
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    lan_loopback_only = true;
+    lan_port = net_test_lan_port();
+    lan_clock = fakeClock;
+    fakeNow = 50000;
+    tx_ = net_peer_udp("127.0.0.1", 0);
+  }
+  void TearDown() override {
+    lan_listen_stop();
+    close(tx_);
+    mp_dialog_tick = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  // A game announced from this PC on the test's discovery port.
+  void announce(int port, int joined, const char* name) {
+    net_peer_datagram(tx_, lan_port, net_announcement(port, 2, joined, name));
+    usleep(2000);
+  }
+  void tick(mp_dlg* d) { d->proc(d, MP_WM_TIMER, 1, 0); }
+  void press(mp_dlg* d, int id) { d->proc(d, MP_WM_COMMAND, id, MP_BN_CLICKED); }
+  int tx_ = -1;
+};
+
+TEST_F(Dialogs, HostChecksThePortAndClampsTheDelay) {
+  struct Case {
+    const char* port;
+    const char* delay;
+    bool box;
+    int wantPort;
+    int wantDelay;
+  } cases[] = {
+      {"0", "3", true, 0, 0},        {"", "3", true, 0, 0},          {"70000", "3", true, 0, 0},
+      {"99999999999", "3", true, 0, 0}, {"65535", "3", false, 65535, 3}, {"1", "30", false, 1, 30},
+      {"7845", "0", false, 7845, 1}, {"7845", "99", false, 7845, 30}, {"7845", "", false, 7845, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.port) + " / " + c.delay);
+    mp_dialog_prepare(7845, 3, nullptr);
+    mp_dlg d;
+    mp_dlg_create(&d, MP_DLG_HOST);
+    EXPECT_STREQ(d.port, "7845");
+    EXPECT_STREQ(d.delay, "3");
+    mp_dlg_type(&d, MP_IDC_PORT, c.port);
+    mp_dlg_type(&d, MP_IDC_DELAY, c.delay);
+    press(&d, MP_IDOK);
+    EXPECT_EQ(d.box_open, c.box);
+    if (c.box) {
+      EXPECT_STREQ(d.box_title, "Host a game");
+      EXPECT_STREQ(d.box_text, "The port must be between 1 and 65535.");
+      EXPECT_EQ(d.result, -1) << "an input error never closes the dialog";
+      EXPECT_EQ(mp_dialog_choice()->mode, MP_NONE);
+      continue;
+    }
+    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(mp_dialog_choice()->mode, MP_HOST);
+    EXPECT_EQ(mp_dialog_choice()->port, c.wantPort);
+    EXPECT_EQ(mp_dialog_choice()->delay, c.wantDelay);
+  }
+}
+
+TEST_F(Dialogs, HostShowsTheAddressForThePartnerAndCopiesIt) {
+  mp_dialog_prepare(7845, 3, nullptr);
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_HOST);
+  char best[64];
+  int radmin = 0;
+  lan_best_address(best, sizeof(best), &radmin);
+  EXPECT_STREQ(d.address, best);
+  EXPECT_EQ(std::string(d.note).rfind(radmin ? "Radmin VPN found" : "No Radmin VPN found", 0), 0u) << d.note;
+  mp_dlg_type(&d, MP_IDC_ADDRESS, "10.9.8.7");
+  press(&d, MP_IDC_COPY);
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "10.9.8.7");
+  SDL_free(clip);
+  EXPECT_EQ(d.result, -1);
+  press(&d, MP_IDCANCEL);
+  EXPECT_EQ(d.result, 0);
+}
+
+TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
+  const char* addressBox = "Type the host's address, or wait for the game to appear in the list.";
+  const char* portBox = "The port must be between 1 and 65535.";
+  struct Case {
+    const char* address;
+    const char* port;
+    const char* box;  // null: accepted
+  } cases[] = {
+      {"", "7845", addressBox},           {"127.0.0.1 ", "7845", addressBox}, {"a\"b", "7845", addressBox},
+      {"my host", "7845", addressBox},    {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
+      {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.address + "] " + c.port);
+    mp_dialog_prepare(7845, 3, "remembered");
+    mp_dlg d;
+    mp_dlg_create(&d, MP_DLG_JOIN);
+    EXPECT_STREQ(d.address, "remembered");
+    mp_dlg_type(&d, MP_IDC_ADDRESS, c.address);
+    mp_dlg_type(&d, MP_IDC_PORT, c.port);
+    press(&d, MP_IDOK);
+    if (c.box) {
+      EXPECT_TRUE(d.box_open);
+      EXPECT_STREQ(d.box_title, "Join a game");
+      EXPECT_STREQ(d.box_text, c.box);
+      EXPECT_EQ(d.result, -1);
+      EXPECT_EQ(d.timer_ms, 300) << "the search goes on";
+      press(&d, MP_IDCANCEL);
+      EXPECT_EQ(d.result, 0);
+      continue;
+    }
+    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(d.timer_ms, 0);
+    EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
+    EXPECT_STREQ(mp_dialog_choice()->addr, c.address) << "kept as typed, a colon and port included";
+    EXPECT_EQ(mp_dialog_choice()->port, 7845);
+    EXPECT_EQ(lan_listen(), 0) << "the listener was released";
+    lan_listen_stop();
+  }
+}
+
+TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  EXPECT_STREQ(d.heading, "Games found on your network and Radmin VPN:");
+  tick(&d);
+  EXPECT_EQ(d.nlines, 0);
+  EXPECT_STREQ(d.address, "") << "nothing heard: the fields keep their text";
+
+  announce(7001, 1, "ONE");
+  announce(7002, 1, "TWO");
+  announce(7003, 1, "THREE");
+  tick(&d);
+  ASSERT_EQ(d.nlines, 3);
+  EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1  -  1 of 2 players");
+  EXPECT_EQ(d.sel, 0);
+  EXPECT_STREQ(d.address, "127.0.0.1");
+  EXPECT_STREQ(d.port, "7001");
+
+  // The same games again: nothing is rebuilt, the user's pick stays.
+  d.sel = 2;
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  EXPECT_STREQ(d.port, "7003");
+  announce(7001, 1, "ONE");
+  std::strcpy(d.lines[0], "marker");
+  tick(&d);
+  EXPECT_STREQ(d.lines[0], "marker");
+  EXPECT_EQ(d.sel, 2);
+
+  // The third goes away while selected: the first line is selected and fills the fields.
+  fakeNow += 3000;
+  announce(7001, 1, "ONE");
+  announce(7002, 1, "TWO");
+  fakeNow += 1500;
+  tick(&d);
+  ASSERT_EQ(d.nlines, 2);
+  EXPECT_EQ(d.sel, 0);
+  EXPECT_STREQ(d.port, "7001");
+
+  // Once the user types, new games still show but no longer overwrite the fields.
+  mp_dlg_type(&d, MP_IDC_ADDRESS, "192.0.2.5");
+  announce(7002, 2, "TWO");
+  tick(&d);
+  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1  -  2 of 2 players");
+  EXPECT_STREQ(d.address, "192.0.2.5");
+  EXPECT_STREQ(d.port, "7001");
+  // A programmatic change while the focus is elsewhere is not typing.
+  d.focus = MP_IDC_LIST;
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_ADDRESS, MP_EN_CHANGE);
+  // Picking a line fills them again.
+  d.sel = 1;
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  EXPECT_STREQ(d.address, "127.0.0.1");
+  EXPECT_STREQ(d.port, "7002");
+
+  // A double-click is Join.
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_DBLCLK);
+  EXPECT_EQ(d.result, -1);
+  mp_dlg_pump(&d);
+  EXPECT_EQ(d.result, 1);
+  EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
+  EXPECT_STREQ(mp_dialog_choice()->addr, "127.0.0.1");
+  EXPECT_EQ(mp_dialog_choice()->port, 7002);
+}
+
+TEST_F(Dialogs, JoinOpensWhenAnotherCopyIsSearching) {
+  int taken = net_peer_udp("127.0.0.1", lan_port);
+  ASSERT_GE(taken, 0);
+  mp_dialog_prepare(7845, 3, nullptr);
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  EXPECT_STREQ(d.heading, "Games found: (search not available - another copy is already searching)");
+  tick(&d);
+  mp_dlg_type(&d, MP_IDC_ADDRESS, "198.51.100.1");
+  press(&d, MP_IDOK);
+  EXPECT_EQ(d.result, 1);
+  EXPECT_STREQ(mp_dialog_choice()->addr, "198.51.100.1");
+  close(taken);
+}
+
+TEST_F(Dialogs, FieldsReadAsUnsignedNumbers) {
+  struct Case {
+    const char* text;
+    unsigned value;
+  } cases[] = {{"", 0}, {"0", 0}, {"7845", 7845}, {"4294967295", 4294967295u}, {"4294967296", 0}, {"12a", 0}, {"-1", 0}};
+  for (const Case& c : cases) EXPECT_EQ(mp_field_uint(c.text), c.value) << c.text;
+}
+
+// The modal run, through its window of its own, as at start-up before the game window exists.
+int turns = 0;
+
+TEST_F(Dialogs, AModalHostDialogReturnsTheConfirmedChoice) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 3) {
+      mp_dlg_type(d, MP_IDC_PORT, "9000");
+      d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 4, nullptr, &out), 1);
+  EXPECT_EQ(out.mode, MP_HOST);
+  EXPECT_EQ(out.port, 9000);
+  EXPECT_EQ(out.delay, 4);
+  EXPECT_GE(turns, 3);
+}
+
+// A key pressed and released before the next frame still counts.
+void tapKey(SDL_Keycode key) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, EnterIsTheDefaultButtonAndClosesAnInputErrorFirst) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 2: mp_dlg_type(d, MP_IDC_PORT, "0"); tapKey(SDLK_RETURN); break;
+      case 4: EXPECT_TRUE(d->box_open); tapKey(SDLK_KP_ENTER); break;
+      case 6: EXPECT_FALSE(d->box_open); EXPECT_EQ(d->result, -1); mp_dlg_type(d, MP_IDC_PORT, "9000"); break;
+      case 7: tapKey(SDLK_RETURN); break;
+      case 30: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when Enter works
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.port, 9000);
+  EXPECT_LT(turns, 30);
+}
+
+TEST_F(Dialogs, QuickKeyTapsAreNotLost) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 2: d->refocus = MP_IDC_PORT; break;  // the port field takes the keyboard, all selected
+      case 4: EXPECT_EQ(d->focus, MP_IDC_PORT); tapKey(SDLK_END); break;
+      case 6: tapKey(SDLK_BACKSPACE); break;
+      case 8: tapKey(SDLK_BACKSPACE); break;
+      case 10: tapKey(SDLK_RETURN); break;
+      case 30: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.port, 78) << "each tap, down and up between two frames, counted once";
+}
+
+TEST_F(Dialogs, EscapeCancels) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 3) tapKey(SDLK_ESCAPE);
+    if (turns == 30) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when Escape works
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, nullptr, &out), 0);
+  EXPECT_LT(turns, 30);
+}
+
+TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
+  SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_TRUE(win && ren);
+  SDL_RenderSetLogicalSize(ren, 512, 448);
+  mp_handle bar = mp_attach(win, 0);
+  ASSERT_NE(bar, nullptr);
+  SDL_Event plugged = {};
+  plugged.type = SDL_CONTROLLERDEVICEADDED;
+  SDL_PushEvent(&plugged);
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 4) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(bar, 0, 7845, 3, nullptr, &out), 1);
+  EXPECT_EQ(out.mode, MP_HOST);
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(ren, &lw, &lh);
+  EXPECT_EQ(lw, 512);
+  EXPECT_EQ(lh, 448);
+  SDL_Event e;
+  EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED), 1)
+      << "what the game handles waits for it in the queue";
+  mp_render(bar);  // the bar draws on as before
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+}
+
+TEST_F(Dialogs, AModalJoinDialogPollsDiscoveryAndCancelsOnQuit) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 5) {
+      SDL_Event q = {};
+      q.type = SDL_QUIT;
+      SDL_PushEvent(&q);
+    }
+  };
+  mp_choice out = {};
+  out.mode = 77;
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, "host.example", &out), 0);
+  EXPECT_EQ(out.mode, 77) << "a cancelled dialog leaves the result alone";
+  SDL_Event e;
+  EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << "the quit request is left for the game";
+  EXPECT_EQ(lan_listen(), 0) << "the listener was released";
+}
+
+}  // namespace
+
+namespace {
+
+struct Box {
+  Uint32 icon;
+  std::string title;
+  std::string text;
+  int okCancel;
+};
+std::vector<Box> boxes;
+int boxAnswer = 0;
+int picks = 0;
+
+int recordBox(SDL_Window*, Uint32 icon, const char* title, const char* text, int okCancel) {
+  boxes.push_back({icon, title, text, okCancel});
+  return boxAnswer;
+}
+
+int pickFixed(char* out, int n) {
+  picks++;
+  std::snprintf(out, static_cast<size_t>(n), "%s", "/home/me/roms/My Game (USA).sfc");
+  return 1;
+}
+
+TEST(Boxes, OnlinePlayWarningsCarryTheirTitle) {
+  boxes.clear();
+  auto saved = mp_message_box;
+  mp_message_box = recordBox;
+  mp_message(nullptr, "Could not host.\nPlaying offline.");
+  mp_message_box = saved;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].icon, static_cast<Uint32>(SDL_MESSAGEBOX_WARNING));
+  EXPECT_EQ(boxes[0].title, "Tidebreaker - online play");
+  EXPECT_EQ(boxes[0].text, "Could not host.\nPlaying offline.");
+  EXPECT_EQ(boxes[0].okCancel, 0);
+}
+
+TEST(Boxes, AskingForTheImage) {
+  auto savedBox = mp_message_box;
+  auto savedPick = mp_file_picker;
+  mp_message_box = recordBox;
+  mp_file_picker = pickFixed;
+  struct Case {
+    int answer;
+    int result;
+    int picks;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    picks = 0;
+    boxAnswer = c.answer;
+    char out[1200] = "stale";
+    EXPECT_EQ(mp_ask_rom(out, sizeof(out)), c.result);
+    EXPECT_EQ(picks, c.picks) << "a declined first box shows no file dialog";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Tidebreaker");
+    EXPECT_EQ(boxes[0].icon, static_cast<Uint32>(SDL_MESSAGEBOX_INFORMATION));
+    EXPECT_EQ(boxes[0].okCancel, 1);
+    EXPECT_EQ(boxes[0].text.rfind("Tidebreaker needs your own game ROM.\n\n", 0), 0u);
+    if (c.result) {
+      EXPECT_STREQ(out, "/home/me/roms/My Game (USA).sfc");
+    }
+  }
+  mp_message_box = savedBox;
+  mp_file_picker = savedPick;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Picker, WithoutADesktopSessionNothingIsPicked) {
+  std::fflush(stdout);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    dup2(fds[1], 1);
+    char out[64] = "stale";
+    int picked = mp_pick_with_desktop(out, sizeof(out));
+    std::fflush(stdout);
+    _exit(picked == 0 ? 0 : 3);
+  }
+  close(fds[1]);
+  std::string said;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof(buf))) > 0) said.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(said.rfind("window: no file chooser available", 0), 0u) << said;
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The menu bar: its tree and Controllers menu, the command identifiers, the test command and
+// drawing inside the game window.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "src/mp_ui.h"
+// Last: the window system's headers define short macro names.
+#include <SDL_syswm.h>
+
+namespace {
+
+// Controllers as the tests set them: each player's choice and the connected slots.
+struct Pads {
+  int kind[2];
+  int pad[2];
+  const char* names[8];
+};
+Pads pads;
+
+void padChoice(int p, int* kind, int* pad) {
+  *kind = pads.kind[p];
+  *pad = pads.pad[p];
+}
+const char* padName(int slot) { return slot >= 0 && slot < 8 ? pads.names[slot] : nullptr; }
+// The automatic rules in small: player 1 has the keyboard and the first controller, player 2 the next.
+int padResolve(int p, bool* keyboard, int* slot) {
+  int s = -1;
+  if (pads.kind[p] == 2)
+    s = pads.names[pads.pad[p]] ? pads.pad[p] : -1;
+  else if (pads.kind[p] == 0)
+    for (int k = 0, free = 0; k < 8; k++)
+      if (pads.names[k] && free++ == p) s = k;
+  if (keyboard) *keyboard = pads.kind[p] == 1 || (pads.kind[p] == 0 && p == 0);
+  if (slot) *slot = s;
+  return s;
+}
+
+class Menus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    saved_ = mp_controls;
+    mp_controls = {padChoice, padName, padResolve};
+    pads = {};
+  }
+  void TearDown() override {
+    mp_controls = saved_;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  static std::string tree() {
+    testing::internal::CaptureStdout();
+    dump_menu(mp_menubar(), 0);
+    return testing::internal::GetCapturedStdout();
+  }
+  mp_controls_source saved_;
+};
+
+TEST_F(Menus, OfflineTreeWithNoControllers) {
+  mp_build_menus(0);
+  EXPECT_EQ(tree(),
+            "      &Multiplayer\n"
+            "        &Host a game...\n"
+            "        &Join a game...\n"
+            "      &Controllers\n"
+            "        Player &1:  keyboard\n"
+            "      [x] Automatic: keyboard + the first free controller\n"
+            "          Keyboard\n"
+            "          (no controller connected)  (grey)\n"
+            "        Player &2:  no controller\n"
+            "      [x] Automatic: the next free controller\n"
+            "          Keyboard\n"
+            "          (no controller connected)  (grey)\n"
+            "        Online: both choices control your own player  (grey)\n");
+}
+
+TEST_F(Menus, OnlineAddsLeaveAfterASeparator) {
+  mp_build_menus(1);
+  const mp_menu* mp = mp_menu_at(mp_menubar()->items[0].sub);
+  ASSERT_EQ(mp->count, 4);
+  EXPECT_TRUE(mp->items[2].separator);
+  EXPECT_EQ(mp->items[3].id, MP_ID_LEAVE);
+  EXPECT_STREQ(mp->items[3].text, "&Leave and play offline");
+}
+
+TEST_F(Menus, ControllersMenuFollowsChoicesAndControllers) {
+  struct Case {
+    const char* what;
+    Pads pads;
+    int player;
+    const char* label;
+    std::vector<std::string> items;  // the player's popup, as dumped at depth 0
+  } cases[] = {
+      {"player 2 on an empty slot 3", {{0, 2}, {0, 3}, {}}, 1, "Player &2:  Controller 4 (not connected)",
+       {"      Automatic: the next free controller", "      Keyboard", "  [x] Controller 4: (not connected)"}},
+      {"one controller, both automatic: player 1", {{0, 0}, {0, 0}, {"Pad A"}}, 0,
+       "Player &1:  keyboard + Controller 1 (Pad A)",
+       {"  [x] Automatic: keyboard + the first free controller", "      Keyboard", "      Controller 1: Pad A"}},
+      {"one controller, both automatic: player 2", {{0, 0}, {0, 0}, {"Pad A"}}, 1, "Player &2:  no controller",
+       {"  [x] Automatic: the next free controller", "      Keyboard", "      Controller 1: Pad A"}},
+      {"player 2 on the keyboard, player 1 on pad 2",
+       {{2, 1}, {1, 0}, {"Pad A", "Pad B"}}, 1, "Player &2:  keyboard",
+       {"      Automatic: the next free controller", "  [x] Keyboard", "      Controller 1: Pad A",
+        "      Controller 2: Pad B"}},
+      {"player 1 on pad 2", {{2, 0}, {1, 0}, {"Pad A", "Pad B"}}, 0, "Player &1:  Controller 2 (Pad B)",
+       {"      Automatic: keyboard + the first free controller", "      Keyboard", "      Controller 1: Pad A",
+        "  [x] Controller 2: Pad B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pads = c.pads;
+    mp_build_menus(0);
+    const mp_item& popup = mp_ctlmenu()->items[c.player];
+    EXPECT_STREQ(popup.text, c.label);
+    testing::internal::CaptureStdout();
+    dump_menu(mp_menu_at(popup.sub), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string want;
+    for (const std::string& line : c.items) want += line + "\n";
+    EXPECT_EQ(out, want);
+  }
+  // A rebuild picks up a change of choice.
+  pads = {};
+  mp_build_menus(0);
+  pads.kind[1] = 1;
+  mp_refresh_controllers(nullptr);
+  EXPECT_STREQ(mp_ctlmenu()->items[1].text, "Player &2:  keyboard");
+}
+
+TEST_F(Menus, CommandIdentifiersDecode) {
+  struct Case {
+    int id;
+    bool control;
+    int code;
+    int player;
+    int choice;
+  } cases[] = {
+      {2001, false, MP_HOST, -1, -1},      {2002, false, MP_JOIN, -1, -1},   {2003, false, MP_LEAVE, -1, -1},
+      {2999, false, MP_TESTCMD, -1, -1},   {2100, false, MP_CONTROLLER, 0, 0}, {2133, false, MP_CONTROLLER, 1, 1},
+      {2134, false, MP_CONTROLLER, 1, 2},  {2109, false, MP_CONTROLLER, 0, 9}, {2163, false, MP_CONTROLLER, 1, 31},
+      {2164, false, MP_NONE, -1, -1},      {2099, false, MP_NONE, -1, -1},   {2001, true, MP_NONE, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    mp_post_command(c.id, c.control);
+    SDL_Event e;
+    ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT), 1);
+    int player = -1, choice = -1;
+    EXPECT_EQ(mp_event_command(&e, &player, &choice), c.code);
+    EXPECT_EQ(player, c.player);
+    EXPECT_EQ(choice, c.choice);
+  }
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  EXPECT_EQ(mp_event_command(&key, nullptr, nullptr), MP_NONE);
+  SDL_SysWMmsg native = {};
+  native.subsystem = SDL_SYSWM_X11;
+  SDL_Event wm = {};
+  wm.type = SDL_SYSWMEVENT;
+  wm.syswm.msg = &native;
+  EXPECT_EQ(mp_event_command(&wm, nullptr, nullptr), MP_NONE) << "a window system's own message";
+}
+
+// Drains the queue and returns the decoded commands.
+std::vector<int> commands() {
+  std::vector<int> out;
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1) {
+    int player = 0, choice = 0;
+    int code = mp_event_command(&e, &player, &choice);
+    out.push_back(code == MP_CONTROLLER ? 2100 + 32 * player + choice : code);
+  }
+  return out;
+}
+
+TEST_F(Menus, TestCommandWithoutAMenuBar) {
+  testing::internal::CaptureStdout();
+  mp_post_testcmd(nullptr, 1, 2);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "window: menu bar MISSING, client area 0x0\n");
+  EXPECT_EQ(commands(), (std::vector<int>{MP_TESTCMD, 2134}));
+  mp_post_testcmd(nullptr, -1, 2);
+  EXPECT_EQ(commands(), (std::vector<int>{MP_TESTCMD}));
+}
+
+TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
+  EXPECT_EQ(mp_attach(nullptr, 0), nullptr);
+  SDL_Window* win = SDL_CreateWindow("t", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(mp_attach(win, 0), nullptr) << "no renderer: no menu bar";
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(ren, nullptr);
+  SDL_RenderSetLogicalSize(ren, 512, 448);
+  mp_handle h = mp_attach(win, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(mp_menu_shown());
+
+  testing::internal::CaptureStdout();
+  mp_post_testcmd(h, -1, 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("window: menu bar attached, client area 1024x896\n", 0), 0u) << out;
+  EXPECT_NE(out.find("        &Leave and play offline\n"), std::string::npos);
+  EXPECT_EQ(commands(), (std::vector<int>{MP_TESTCMD}));
+
+  // The bar lands on the top rows of the window, over the picture.
+  auto topRow = [&] {
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+    SDL_RenderClear(ren);
+    mp_render(h);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(ren, &lw, &lh);
+    EXPECT_EQ(lw, 512) << "the game's logical size is kept";
+    SDL_RenderSetLogicalSize(ren, 0, 0);
+    std::vector<uint32_t> px(1024 * 4);
+    SDL_Rect r = {0, 4, 1024, 4};
+    SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4);
+    SDL_RenderSetLogicalSize(ren, 512, 448);
+    int lit = 0;
+    for (uint32_t p : px) lit += (p & 0xFFFFFF) != 0;
+    return lit;
+  };
+  EXPECT_GT(topRow(), 1000);
+  mp_show_menu(h, 0);
+  EXPECT_FALSE(mp_menu_shown());
+  EXPECT_EQ(topRow(), 0);
+  mp_show_menu(h, 1);
+  EXPECT_GT(topRow(), 1000);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+}
+
+// Clicks through the drawn bar: the chosen item's command arrives in the event queue.
+TEST_F(Menus, ClickingAnItemPostsItsCommand) {
+  mp_build_menus(0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(s);
+  mp_gui gui;
+  ASSERT_TRUE(mp_gui_open(&gui, nullptr, ren));
+  auto frame = [&](float x, float y, bool down) {
+    ImGui::SetCurrentContext(gui.ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    mp_gui_begin(&gui, 640, 480);
+    mp_gui_draw_menubar(mp_menubar());
+    mp_gui_end(&gui);
+  };
+  auto click = [&](float x, float y) {
+    frame(x, y, false);
+    frame(x, y, true);
+    frame(x, y, false);
+  };
+  frame(0, 0, false);
+  float bar = ImGui::GetFrameHeight();
+  click(20, bar / 2);                                              // opens Multiplayer
+  float y = bar + ImGui::GetStyle().WindowPadding.y + ImGui::GetTextLineHeight() * 1.5f;
+  click(40, y);  // its second item
+  EXPECT_EQ(commands(), (std::vector<int>{MP_JOIN}));
+  mp_gui_close(&gui);
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Relaunching the program and where standard output goes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "src/mpmenu.h"
+
+namespace {
+
+std::string tempDir() {
+  char tmpl[] = "/tmp/tdb_mp_XXXXXX";
+  return mkdtemp(tmpl);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool waitFor(const std::string& path) {
+  for (int i = 0; i < 200 && !exists(path); i++) usleep(10000);
+  return exists(path);
+}
+
+// Runs body in a child process whose standard output is set up by prepare; its exit status.
+int inChild(const std::function<void()>& prepare, const std::function<void()>& body) {
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prepare();
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+class Process : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = tempDir(); }
+  void TearDown() override {
+    mp_relaunch_program = nullptr;
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+  std::string dir_;
+};
+
+TEST_F(Process, RelaunchPassesEachArgumentWhole) {
+  mp_relaunch_program = "/usr/bin/touch";
+  const std::string odd[] = {dir_ + "/a file with blanks", dir_ + "/\"quoted\" $(echo no) `x`;|&",
+                             dir_ + "/--rom \"C:\\x y\""};
+  for (const std::string& name : odd) {
+    SCOPED_TRACE(name);
+    const char* args[] = {name.c_str(), nullptr};
+    EXPECT_EQ(mp_relaunch(args), 1);
+    EXPECT_TRUE(waitFor(name)) << "the new program got the argument as one";
+  }
+  EXPECT_FALSE(exists(dir_ + "/no"));
+}
+
+TEST_F(Process, RelaunchWithNoArgumentsAndWithAMissingProgram) {
+  mp_relaunch_program = "/bin/true";
+  const char* none[] = {nullptr};
+  EXPECT_EQ(mp_relaunch(none), 1);
+  EXPECT_EQ(mp_relaunch(nullptr), 1);
+  std::string missing = dir_ + "/no such program";
+  mp_relaunch_program = missing.c_str();
+  EXPECT_EQ(mp_relaunch(none), 0);
+}
+
+TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
+  std::string log = dir_ + "/tdb.log";
+  std::string given = dir_ + "/given.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool toLog;
+  } cases[] = {
+      {"redirected to a file",
+       [&] {
+         int fd = open(given.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         dup2(fd, 1);
+         close(fd);
+       },
+       false},
+      {"closed", [] { close(1); }, true},
+      {"a socket", [] {
+         int sv[2];
+         socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+         dup2(sv[0], 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(log.c_str());
+    unlink(given.c_str());
+    inChild(c.prepare, [&] {
+      mp_logfile(log.c_str());
+      std::printf("hello log\n");
+    });
+    EXPECT_EQ(exists(log), c.toLog);
+    if (c.toLog) EXPECT_EQ(slurp(log), "hello log\n");
+    else EXPECT_EQ(slurp(given), "hello log\n");
+  }
+}
+
+TEST_F(Process, ALogThatCannotBeOpenedLeavesOutputAlone) {
+  std::string bad = dir_ + "/missing/folder/tdb.log";
+  int status = inChild([] { close(1); }, [&] {
+    mp_logfile(bad.c_str());
+    std::printf("nowhere\n");
+    _exit(fcntl(1, F_GETFD) == -1 ? 0 : 3);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(exists(bad));
+}
+
+TEST_F(Process, ConsoleKeepsAnOpenOutputAndNeedsATerminalOtherwise) {
+  std::string given = dir_ + "/given.txt";
+  inChild(
+      [&] {
+        int fd = open(given.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        close(fd);
+      },
+      [] {
+        mp_console();
+        std::printf("kept\n");
+      });
+  EXPECT_EQ(slurp(given), "kept\n");
+  // Without a terminal to attach to nothing happens.
+  int status = inChild(
+      [] {
+        setsid();
+        close(1);
+      },
+      [] {
+        mp_console();
+        _exit(fcntl(1, F_GETFD) == -1 ? 0 : 3);
+      });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
+  // The first copy's output was a socket, so it logged to a file; the new copy starts with
+  // the socket again and decides for itself.
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  std::string log = dir_ + "/tdb.log";
+  inChild(
+      [&] {
+        close(sv[0]);
+        dup2(sv[1], 1);
+      },
+      [&] {
+        mp_logfile(log.c_str());
+        std::printf("first copy\n");
+        mp_relaunch_program = "/usr/bin/readlink";
+        const char* args[] = {"/proc/self/fd/1", nullptr};
+        mp_relaunch(args);
+      });
+  close(sv[1]);
+  std::string got;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(sv[0], buf, sizeof(buf))) > 0) got.append(buf, static_cast<size_t>(n));
+  close(sv[0]);
+  EXPECT_EQ(got.rfind("socket:[", 0), 0u) << got;
+  EXPECT_EQ(slurp(log), "first copy\n");
+}
+
+}  // namespace

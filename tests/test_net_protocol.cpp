@@ -1,0 +1,280 @@
+// The lockstep messages as a scripted partner sends them: framing across reads, skipped
+// messages, the goodbye, and counters out of range.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "snes/snes.h"
+#include "src/lan.h"
+#include "src/netplay.h"
+#include "tests/support/net_pair.h"
+#include "tests/support/net_peer.h"
+
+namespace {
+
+constexpr uint32_t kCrc = 0x600DCAFE;
+constexpr int kDelay = 3;
+
+// A guest record in lockstep with a scripted host socket (or a host record with a scripted guest).
+class Protocol : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net_test_enter({1000, 1000, 500, 500}, kCrc);
+    fds_ = net_open_fds();
+    local_ = net_test_console(5);
+    remote_ = net_test_console(6);
+  }
+  void TearDown() override {
+    net_close(net_.get());
+    net_peer_close(peer_);
+    snes_free(local_);
+    snes_free(remote_);
+    net_test_leave();
+    EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
+  }
+  void joinScriptedHost() {
+    std::vector<uint8_t> state{kDelay};
+    std::vector<uint8_t> st = net_test_state(remote_);
+    state.insert(state.end(), st.begin(), st.end());
+    int port = 0;
+    int ls = net_peer_listen(&port);
+    std::thread host([&] {
+      peer_ = net_peer_accept(ls, 3000);
+      uint8_t type;
+      std::vector<uint8_t> hello;
+      if (peer_ >= 0 && net_peer_recv_msg(peer_, &type, &hello, 2000))
+        net_peer_send(peer_, net_frame(MSG_STATE, state));
+    });
+    ASSERT_TRUE(net_join(net_.get(), net_local_address(port).c_str(), local_, 1000));
+    host.join();
+    net_peer_close(ls);
+  }
+  void joinAsScriptedGuest() {
+    ASSERT_TRUE(net_host_listen(net_.get(), 0, kDelay));
+    peer_ = net_peer_connect(net_->port);
+    ASSERT_TRUE(net_peer_send(peer_, net_hello(kCrc)));
+    for (int i = 0; i < 2000 && !net_host_poll(net_.get(), local_); i++) SDL_Delay(1);
+    ASSERT_EQ(net_->state, NET_PLAYING);
+    uint8_t type;
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(net_peer_recv_msg(peer_, &type, &state, 2000));
+    ASSERT_EQ(type, MSG_STATE);
+  }
+  // Runs the frames that need nothing from the partner.
+  void runFreeFrames() {
+    uint16_t p1, p2;
+    for (int f = 0; f < kDelay; f++) ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2));
+  }
+  // Calls net_next_frame until it runs a frame or gives up; true when a frame ran.
+  bool step(uint16_t* p1, uint16_t* p2, int tries = 200) {
+    for (int i = 0; i < tries; i++) {
+      if (net_next_frame(net_.get(), 0x0123, p1, p2)) return true;
+      if (net_->state != NET_PLAYING) return false;
+      SDL_Delay(1);
+    }
+    return false;
+  }
+
+  std::unique_ptr<Net> net_ = std::make_unique<Net>();
+  Snes* local_ = nullptr;
+  Snes* remote_ = nullptr;
+  int peer_ = -1;
+  int fds_ = 0;
+};
+
+TEST_F(Protocol, AMessageSplitAcrossReadsWaitsUntilComplete) {
+  joinScriptedHost();
+  runFreeFrames();
+  std::vector<uint8_t> msg = net_input(kDelay, 0x0ABC);
+  uint16_t p1 = 0, p2 = 0;
+  ASSERT_TRUE(net_peer_send(peer_, std::vector<uint8_t>(msg.begin(), msg.begin() + 7)));
+  EXPECT_FALSE(step(&p1, &p2, 30));
+  EXPECT_EQ(net_->state, NET_PLAYING);
+  ASSERT_TRUE(net_peer_send(peer_, std::vector<uint8_t>(msg.begin() + 7, msg.end())));
+  ASSERT_TRUE(step(&p1, &p2));
+  EXPECT_EQ(p1, 0x0ABC);  // the host is player 1
+  EXPECT_EQ(p2, 0);       // the guest's own mask for this frame was sampled at frame 0
+}
+
+TEST_F(Protocol, TwoMessagesInOneReadAreBothApplied) {
+  joinScriptedHost();
+  runFreeFrames();
+  std::vector<uint8_t> two = net_input(kDelay, 1);
+  std::vector<uint8_t> second = net_input(kDelay + 1, 2);
+  two.insert(two.end(), second.begin(), second.end());
+  ASSERT_TRUE(net_peer_send(peer_, two));
+  uint16_t p1, p2;
+  ASSERT_TRUE(step(&p1, &p2));
+  EXPECT_EQ(p1, 1);
+  ASSERT_TRUE(step(&p1, &p2, 1));
+  EXPECT_EQ(p1, 2);
+}
+
+TEST_F(Protocol, MessagesOfAnotherLengthOrTypeAreSkipped) {
+  joinScriptedHost();
+  runFreeFrames();
+  std::vector<uint8_t> bytes;
+  for (const auto& m : {net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0)), net_frame(MSG_HASH, {1, 2, 3}),
+                        net_frame(9, {1, 2, 3}), net_frame(0, {}), net_frame(MSG_BYE, {1}), net_frame(MSG_HELLO, std::vector<uint8_t>(12, 0)),
+                        net_frame(MSG_STATE, std::vector<uint8_t>(2000, 7)), net_input(kDelay, 0x0777)})
+    bytes.insert(bytes.end(), m.begin(), m.end());
+  ASSERT_TRUE(net_peer_send(peer_, bytes));
+  uint16_t p1, p2;
+  ASSERT_TRUE(step(&p1, &p2));
+  EXPECT_EQ(p1, 0x0777);
+  EXPECT_EQ(net_->state, NET_PLAYING);
+}
+
+enum Ending { kStays, kCloses, kResets };
+
+struct LossCase {
+  const char* name;
+  std::vector<uint8_t> bytes;  // what the partner sends once the free frames ran
+  Ending ending;
+  const char* reason;
+};
+
+// Closes as a well-behaved peer does: nothing unread is left, so the other side sees the end
+// of the stream rather than a reset.
+void closeGracefully(int s) {
+  shutdown(s, SHUT_WR);
+  uint8_t buf[4096];
+  while (recv(s, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+  }
+  close(s);
+}
+
+void closeWithReset(int s) {
+  linger l = {1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  close(s);
+}
+
+TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
+  std::vector<uint8_t> huge = net_frame_len(MSG_INPUT, NET_RX_SIZE, {});
+  const LossCase cases[] = {
+      {"goodbye", net_frame(MSG_BYE, {}), kStays, "partner left"},
+      {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner closed the game"},
+      {"close", {}, kCloses, "partner closed the game"},
+      {"reset", {}, kResets, "network error"},
+      {"input for a frame already past", net_input(0, 1), kStays, "bad message from partner"},
+      {"input skipping a frame", net_input(kDelay + 1, 1), kStays, "bad message from partner"},
+      {"input far ahead", net_input(kDelay + 200, 1), kStays, "bad message from partner"},
+      {"hash off the hash frames", net_hash(7, 1), kStays, "bad message from partner"},
+      {"hash from the future", net_hash(120000, 1), kStays, "bad message from partner"},
+      {"length that cannot fit", huge, kStays, "receive buffer full"},
+  };
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    joinScriptedHost();
+    runFreeFrames();
+    testing::internal::CaptureStdout();
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(net_peer_send(peer_, c.bytes));
+    }
+    if (c.ending != kStays) {
+      (c.ending == kCloses ? closeGracefully : closeWithReset)(peer_);
+      peer_ = -1;
+    }
+    SDL_Delay(20);
+    uint16_t p1, p2;
+    EXPECT_FALSE(step(&p1, &p2, 100));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("online: connection lost (" + std::string(c.reason) + ") - continuing single-player\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(net_->state, NET_LOST);
+    EXPECT_STREQ(net_->status, "partner disconnected");
+    EXPECT_EQ(net_->sock, NET_NO_SOCKET);
+    net_close(net_.get());
+    net_peer_close(peer_);
+    peer_ = -1;
+  }
+}
+
+TEST_F(Protocol, AGoodbyeOnTheHostReturnsItToWaiting) {
+  joinAsScriptedGuest();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(net_peer_send(peer_, net_frame(MSG_BYE, {})));
+  SDL_Delay(20);
+  uint16_t p1, p2;
+  EXPECT_FALSE(step(&p1, &p2, 50));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos);
+  EXPECT_EQ(net_->state, NET_HOST_WAITING);
+  EXPECT_EQ(std::string(net_->status), "partner left - " + std::string(net_->wait_status));
+  EXPECT_EQ(std::string(net_->wait_status).rfind("hosting at ", 0), 0u);
+}
+
+TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
+  joinScriptedHost();
+  runFreeFrames();
+  uint16_t p1, p2;
+  for (int i = 0; i < 20; i++) EXPECT_FALSE(net_next_frame(net_.get(), static_cast<uint16_t>(i), &p1, &p2));
+  EXPECT_EQ(net_->state, NET_PLAYING);
+  // The guest sent its masks for frames delay .. frame + delay, sampled when each was due.
+  std::vector<uint32_t> frames;
+  std::vector<uint16_t> masks;
+  uint8_t type;
+  std::vector<uint8_t> payload;
+  while (net_peer_recv_msg(peer_, &type, &payload, 100)) {
+    ASSERT_EQ(type, MSG_INPUT);
+    frames.push_back(payload[0] | payload[1] << 8 | payload[2] << 16 | payload[3] << 24);
+    masks.push_back(static_cast<uint16_t>(payload[4] | payload[5] << 8));
+  }
+  ASSERT_EQ(frames.size(), static_cast<size_t>(kDelay + 1));
+  for (int i = 0; i <= kDelay; i++) EXPECT_EQ(frames[static_cast<size_t>(i)], static_cast<uint32_t>(kDelay + i));
+  EXPECT_EQ(masks.back(), 0);  // sampled at the first held call
+}
+
+TEST_F(Protocol, HashesAreComparedForTheSameFrame) {
+  joinAsScriptedGuest();
+  uint16_t p1, p2;
+  ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2));
+  net_after_frame(net_.get(), local_);  // hashes frame 0
+  uint8_t type;
+  std::vector<uint8_t> payload;
+  uint32_t mine = 0;
+  for (int i = 0; i < 5 && net_peer_recv_msg(peer_, &type, &payload, 200); i++)
+    if (type == MSG_HASH) mine = payload[4] | payload[5] << 8 | payload[6] << 16 | static_cast<uint32_t>(payload[7]) << 24;
+  ASSERT_EQ(mine, net_ram_hash(local_));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(net_peer_send(peer_, net_hash(0, mine ^ 1)));
+  SDL_Delay(20);
+  net_next_frame(net_.get(), 0, &p1, &p2);
+  net_after_frame(net_.get(), local_);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: DESYNC at frame 0 (game RAM differs between the two PCs)\n"), std::string::npos) << out;
+  EXPECT_EQ(net_->desyncs, 1u);
+  EXPECT_EQ(net_->hash_frame, 0u);
+  EXPECT_EQ(net_->state, NET_PLAYING);
+  // A second hash for the same frame is not one an honest partner sends.
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(net_peer_send(peer_, net_hash(0, mine)));
+  SDL_Delay(20);
+  net_next_frame(net_.get(), 0, &p1, &p2);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("(bad message from partner)"), std::string::npos) << out;
+  EXPECT_EQ(net_->state, NET_HOST_WAITING);
+  EXPECT_EQ(net_->desyncs, 1u);
+}
+
+TEST_F(Protocol, CloseSaysGoodbyeToThePartner) {
+  joinScriptedHost();
+  net_close(net_.get());
+  uint8_t type = 0;
+  std::vector<uint8_t> payload;
+  bool got = false;
+  while (net_peer_recv_msg(peer_, &type, &payload, 500))
+    if (type == MSG_BYE) got = payload.empty();
+  EXPECT_TRUE(got);
+  EXPECT_EQ(net_->state, NET_OFF);
+}
+
+}  // namespace

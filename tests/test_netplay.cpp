@@ -1,0 +1,262 @@
+// Lockstep play between a host and a guest record in one process, over 127.0.0.1.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "snes/snes.h"
+#include "src/lan.h"
+#include "src/netplay.h"
+#include "tests/support/console_image.h"
+#include "tests/support/net_pair.h"
+#include "tests/support/net_peer.h"
+
+namespace {
+
+constexpr uint32_t kCrc = 0x1234ABCD;
+
+class Lockstep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net_test_enter({2000, 2000, 1000, 1000}, kCrc);
+    fds_ = net_open_fds();
+    hs_ = net_test_console(1);
+    gs_ = net_test_console(2);
+  }
+  void TearDown() override {
+    net_close(host_.get());
+    net_close(guest_.get());
+    snes_free(hs_);
+    snes_free(gs_);
+    net_test_leave();
+    EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
+  }
+  bool start(int delay) {
+    if (!net_host_listen(host_.get(), 0, delay)) return false;
+    return net_connect_pair(host_.get(), hs_, guest_.get(), gs_);
+  }
+
+  std::unique_ptr<Net> host_ = std::make_unique<Net>();
+  std::unique_ptr<Net> guest_ = std::make_unique<Net>();
+  Snes* hs_ = nullptr;
+  Snes* gs_ = nullptr;
+  int fds_ = 0;
+};
+
+uint16_t sideMask(uint32_t frame, bool host) {
+  uint32_t x = (frame + (host ? 0 : 1000)) * 2654435761u;
+  return (x >> 20) & 0x0FFF;
+}
+
+// Masks each side saw for each lockstep frame, and the stand-in game: RAM follows the masks.
+struct Seen {
+  uint16_t p1[2][1024];
+  uint16_t p2[2][1024];
+};
+Seen seen;
+bool pokeGuest = false;
+
+void playFrame(Snes* s, uint32_t f, uint16_t p1, uint16_t p2, bool host) {
+  if (f < 1024) {
+    seen.p1[host ? 0 : 1][f] = p1;
+    seen.p2[host ? 0 : 1][f] = p2;
+  }
+  s->ram[(f * 7) % sizeof(s->ram)] ^= p1 & 0xFF;
+  s->ram[(f * 13 + 5) % sizeof(s->ram)] ^= p2 >> 4;
+  if (!host && pokeGuest && (f == 240 || f == 241)) s->ram[100] ^= 0x5A;  // differs right after frame 240
+}
+
+TEST_F(Lockstep, GuestGetsTheHostsMachineAndBothRunTheSameFrames) {
+  ASSERT_NE(net_ram_hash(hs_), net_ram_hash(gs_));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(start(3));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: hosting on port " + std::to_string(host_->port) + ", waiting for player 2\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("online: connected, playing as player 1 (input delay 3 frames)\n"), std::string::npos);
+  EXPECT_NE(out.find("online: connected, playing as player 2 (input delay 3 frames)\n"), std::string::npos);
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  EXPECT_TRUE(host_->is_host);
+  EXPECT_FALSE(guest_->is_host);
+  EXPECT_EQ(guest_->delay, 3);
+  EXPECT_STREQ(host_->status, "online host - player 1");
+  EXPECT_STREQ(guest_->status, "online guest - player 2");
+
+  std::memset(&seen, 0xEE, sizeof(seen));
+  pokeGuest = false;
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 400, sideMask, playFrame));
+  for (uint32_t f = 0; f < 400; f++) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(seen.p1[0][f], seen.p1[1][f]);
+    ASSERT_EQ(seen.p2[0][f], seen.p2[1][f]);
+    // A mask sampled while frame f is due takes effect at frame f + delay; the first frames run empty.
+    uint16_t want1 = f < 3 ? 0 : sideMask(f - 3, true);
+    uint16_t want2 = f < 3 ? 0 : sideMask(f - 3, false);
+    ASSERT_EQ(seen.p1[0][f], want1);
+    ASSERT_EQ(seen.p2[0][f], want2);
+  }
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  EXPECT_EQ(host_->desyncs, 0u);
+  EXPECT_EQ(guest_->desyncs, 0u);
+  EXPECT_EQ(host_->hash_frame, 360u);
+  EXPECT_EQ(guest_->hash_frame, 360u);
+}
+
+TEST_F(Lockstep, ADifferenceIsReportedAsADesyncAtItsFrame) {
+  ASSERT_TRUE(start(2));
+  pokeGuest = true;
+  testing::internal::CaptureStdout();
+  bool ran = net_run_pair(host_.get(), hs_, guest_.get(), gs_, 400, sideMask, playFrame);
+  std::string out = testing::internal::GetCapturedStdout();
+  pokeGuest = false;
+  ASSERT_TRUE(ran);
+  std::string line = "online: DESYNC at frame 240 (game RAM differs between the two PCs)\n";
+  size_t first = out.find(line);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(line, first + 1), std::string::npos) << "both sides report it";
+  EXPECT_EQ(out.find("DESYNC at frame 120"), std::string::npos);
+  EXPECT_EQ(out.find("DESYNC at frame 360"), std::string::npos);
+  EXPECT_EQ(host_->desyncs, 1u);
+  EXPECT_EQ(guest_->desyncs, 1u);
+  EXPECT_STREQ(host_->status, "online - DESYNC at frame 240");
+  EXPECT_STREQ(guest_->status, "online - DESYNC at frame 240");
+  EXPECT_EQ(host_->state, NET_PLAYING);
+}
+
+TEST_F(Lockstep, TheFirstDelayFramesRunWithoutThePartner) {
+  ASSERT_TRUE(start(3));
+  uint16_t p1 = 1, p2 = 1;
+  for (int f = 0; f < 3; f++) {
+    ASSERT_TRUE(net_next_frame(guest_.get(), 0x0800, &p1, &p2)) << f;
+    EXPECT_EQ(p1, 0);
+    EXPECT_EQ(p2, 0);
+  }
+  // The host has sent nothing yet: the fourth frame waits, and no further mask is sent.
+  EXPECT_FALSE(net_next_frame(guest_.get(), 0x0800, &p1, &p2));
+  EXPECT_FALSE(net_next_frame(guest_.get(), 0x0800, &p1, &p2));
+  EXPECT_EQ(guest_->frame, 3u);
+  EXPECT_EQ(guest_->sent_upto, 7u);  // frames 3..6: up to frame + delay
+}
+
+TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
+  ASSERT_TRUE(start(2));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 50, sideMask, playFrame));
+  testing::internal::CaptureStdout();
+  net_close(guest_.get());
+  uint16_t p1, p2;
+  for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
+    net_next_frame(host_.get(), 0, &p1, &p2);
+    usleep(1000);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(host_->state, NET_HOST_WAITING);
+  // Its goodbye and its close arrive in one drain: the close is seen first.
+  EXPECT_NE(out.find("online: connection lost (partner closed the game) - continuing single-player\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(std::string(host_->status), "partner left - " + std::string(host_->wait_status));
+  EXPECT_EQ(guest_->state, NET_OFF);
+
+  hs_->ram[7] ^= 0xFF;  // the host played on alone: the new guest gets the state of now
+  auto second = std::make_unique<Net>();
+  ASSERT_TRUE(net_connect_pair(host_.get(), hs_, second.get(), gs_));
+  EXPECT_EQ(host_->frame, 0u);
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, second.get(), gs_, 130, sideMask, playFrame));
+  EXPECT_EQ(host_->desyncs, 0u);
+  net_close(second.get());
+}
+
+TEST_F(Lockstep, CloseWithoutAConnectionOnlyStopsTheAnnouncement) {
+  auto n = std::make_unique<Net>();  // zeroed, as the play loop makes it: descriptor 0 is not its socket
+  net_close(n.get());
+  EXPECT_NE(fcntl(0, F_GETFD), -1) << "standard input was closed";
+  EXPECT_EQ(n->state, NET_OFF);
+  uint16_t p1, p2;
+  EXPECT_FALSE(net_next_frame(n.get(), 0, &p1, &p2));
+  EXPECT_FALSE(net_host_poll(n.get(), hs_));
+}
+
+TEST_F(Lockstep, ListeningOnATakenPortFails) {
+  ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+  auto other = std::make_unique<Net>();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(net_host_listen(other.get(), host_->port, 3));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: cannot listen on port " + std::to_string(host_->port) + " (error "),
+            std::string::npos);
+  EXPECT_EQ(other->state, NET_OFF);
+}
+
+// An image whose code folds both joypads into work RAM as fast as it can: any difference in
+// the masks or in the machine shows in the RAM hash.
+std::vector<uint8_t> joypadImage() {
+  ConsoleImage layout;
+  layout.title = "LOCKSTEP TEST";
+  std::vector<uint8_t> image = console_buildImage(layout);
+  console_put(image, layout, 0x008000,
+              {0x78, 0x18, 0xFB,              // SEI; CLC; XCE
+               0xA9, 0x01, 0x8D, 0x00, 0x42,  // LDA #$01; STA $4200 (joypad auto-read on)
+               0xC2, 0x20,                    // REP #$20: whole joypad words
+               0xAD, 0x18, 0x42,              // loop: LDA $4218 (player 1)
+               0x4D, 0x10, 0x00,              // EOR $0010
+               0x8D, 0x10, 0x00,              // STA $0010
+               0xAD, 0x1A, 0x42,              // LDA $421A (player 2)
+               0x6D, 0x12, 0x00,              // ADC $0012
+               0x8D, 0x12, 0x00,              // STA $0012
+               0xEE, 0x14, 0x00,              // INC $0014
+               0x80, 0xE9});                  // BRA loop
+  return image;
+}
+
+void runConsoleFrame(Snes* s, uint32_t, uint16_t p1, uint16_t p2, bool) {
+  for (int b = 0; b < 12; b++) {
+    snes_setButtonState(s, 1, b, (p1 >> b) & 1);
+    snes_setButtonState(s, 2, b, (p2 >> b) & 1);
+  }
+  snes_runFrame(s);
+}
+
+TEST_F(Lockstep, TwoEmulatedConsolesStayInStep) {
+  std::vector<uint8_t> image = joypadImage();
+  snes_free(hs_);
+  snes_free(gs_);
+  hs_ = console_newSnes(image);
+  gs_ = console_newSnes(image);
+  ASSERT_TRUE(hs_ && gs_);
+  if (snes_saveState(hs_, nullptr) <= 0) GTEST_SKIP() << "the console core cannot save its state";
+  Snes* probe = console_newSnes(image);
+  runConsoleFrame(probe, 0, 0, 0, true);
+  runConsoleFrame(probe, 1, 0, 0, true);
+  bool runs = probe->ram[0x14] != 0 || probe->ram[0x15] != 0;
+  snes_free(probe);
+  if (!runs) GTEST_SKIP() << "the console does not run the image's code yet";
+  net_save_state = snes_saveState;
+  net_load_state = snes_loadState;
+  ASSERT_TRUE(net_host_listen(host_.get(), 0, 4));
+  for (uint32_t f = 0; f < 30; f++) runConsoleFrame(hs_, f, static_cast<uint16_t>(f * 37), 0, true);  // alone
+  uint32_t before = net_ram_hash(hs_);
+  ASSERT_TRUE(net_connect_pair(host_.get(), hs_, guest_.get(), gs_));
+  EXPECT_EQ(net_ram_hash(gs_), before) << "the guest starts from the host's machine of now";
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 250, sideMask, runConsoleFrame));
+  EXPECT_NE(net_ram_hash(hs_), before) << "the game reacted to the masks";
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  EXPECT_EQ(host_->desyncs, 0u);
+  EXPECT_EQ(guest_->desyncs, 0u);
+  EXPECT_EQ(host_->hash_frame, 240u);
+}
+
+TEST(NetHash, IsFnv1aOverTheWholeWorkRam) {
+  Snes* s = snes_init();
+  std::memset(s->ram, 0, sizeof(s->ram));
+  uint32_t h = 0x811C9DC5u;
+  for (size_t i = 0; i < sizeof(s->ram); i++) h *= 16777619u;
+  EXPECT_EQ(net_ram_hash(s), h);
+  s->ram[sizeof(s->ram) - 1] = 1;
+  EXPECT_NE(net_ram_hash(s), h);
+  snes_free(s);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/app.h"
+#include "src/controls.h"
+#include "src/settings.h"
+#include "tests/support/frontend_fixture.h"
+
+namespace {
+
+struct Expect {
+  int port, delay;
+  const char* lastHost;
+  InputKind k1;
+  int pad1;
+  InputKind k2;
+  int pad2;
+};
+
+struct FileCase {
+  const char* name;
+  std::string text;
+  Expect want;
+};
+
+void checkSettings(const Expect& w) {
+  EXPECT_EQ(g_cfgPort, w.port);
+  EXPECT_EQ(g_cfgDelay, w.delay);
+  EXPECT_STREQ(g_lastHost, w.lastHost);
+  EXPECT_EQ(g_playerInput[0].kind, w.k1);
+  EXPECT_EQ(g_playerInput[0].pad, w.pad1);
+  EXPECT_EQ(g_playerInput[1].kind, w.k2);
+  EXPECT_EQ(g_playerInput[1].pad, w.pad2);
+}
+
+const Expect kDefaults{7845, 3, "", SRC_AUTO, 0, SRC_AUTO, 0};
+
+class Settings : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+  }
+  void TearDown() override { fe_resetAll(); }
+  FeTempDir dir;
+};
+
+TEST_F(Settings, MissingFileKeepsTheDefaults) {
+  cfgLoad();
+  checkSettings(kDefaults);
+}
+
+TEST_F(Settings, FilesReadAsTheyShould) {
+  const FileCase cases[] = {
+      {"port 0 is refused", "net_port = 0\n", kDefaults},
+      {"port 65536 is refused", "net_port = 65536\n", kDefaults},
+      {"port 65535 is taken", "net_port = 65535\n", {65535, 3, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"delay 31 is refused", "net_delay = 31\n", kDefaults},
+      {"delay 0 is refused", "net_delay = 0\n", kDefaults},
+      {"no blanks around =", "net_delay=5\n", {7845, 5, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"tabs and leading blanks", "\t  net_port\t=\t9000 ; comment\n", {9000, 3, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"capital key ignored", "NET_PORT = 9000\nNet_delay = 9\n", kDefaults},
+      {"third player ignored", "player3 = keyboard\n", kDefaults},
+      {"player0 ignored", "player0 = keyboard\n", kDefaults},
+      {"last host empty", "last_host =\n", kDefaults},
+      {"last host empty before a comment", "last_host = ; nobody\n", kDefaults},
+      {"last host with port", "last_host = 10.0.0.7:7000\n", {7845, 3, "10.0.0.7:7000", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"last host stops at a blank", "last_host = host.lan extra\n", {7845, 3, "host.lan", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"last host of 64 characters is damaged", "last_host = " + std::string(64, 'h') + "\n", kDefaults},
+      {"last host of 63 characters", "last_host = " + std::string(63, 'h') + "\n",
+       {7845, 3, "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"player2 controller 3", "player2 = controller 3\n", {7845, 3, "", SRC_AUTO, 0, SRC_PAD, 2}},
+      {"player2 takes player1's pad", "player1 = controller 3\nplayer2 = controller 3\n",
+       {7845, 3, "", SRC_AUTO, 0, SRC_PAD, 2}},
+      {"controller 9 ignored", "player1 = controller 9\n", kDefaults},
+      {"controller 0 ignored", "player1 = controller 0\n", kDefaults},
+      {"controller 2 is slot 1", "player1 = controller 2\n", {7845, 3, "", SRC_PAD, 1, SRC_AUTO, 0}},
+      {"both keyboard: the second wins", "player1 = keyboard\nplayer2 = keyboard\n",
+       {7845, 3, "", SRC_AUTO, 0, SRC_KEYBOARD, 0}},
+      {"trailing blanks and comment", "player1 = keyboard      ; auto, keyboard\n",
+       {7845, 3, "", SRC_KEYBOARD, 0, SRC_AUTO, 0}},
+      {"unknown words ignored", "player1 = joystick\nplayer2 = auto\n", kDefaults},
+      {"later line wins", "net_port = 1000\nnet_port = 2000\n", {2000, 3, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"bad value keeps the earlier one", "net_port = 1000\nnet_port = 99999\n", {1000, 3, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"huge number is only out of range", "net_port = 99999999999999999999\n", kDefaults},
+      {"unknown key and blank lines", "\n\ncolour = 5\n;net_port = 5\nnet_port = 5\n",
+       {5, 3, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"truncated last line", "net_delay = 7\nnet_po", {7845, 7, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"truncated value", "net_delay = 7\nnet_port = ", {7845, 7, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"binary garbage around good lines",
+       std::string("\x01\xff\xfe=\x80\n", 6) + "net_port = 4000\n" + std::string("\0\0\0player1", 10) +
+           "\nplayer2 = keyboard\r\n",
+       {4000, 3, "", SRC_AUTO, 0, SRC_KEYBOARD, 0}},
+      {"CRLF line ends", "net_port = 4100\r\nlast_host = a.b\r\n", {4100, 3, "a.b", SRC_AUTO, 0, SRC_AUTO, 0}},
+      // A line of more than 199 characters is read in pieces; the piece that holds the key
+      // still counts.
+      {"overlong line in pieces", std::string(199, ' ') + "net_delay = 9\n", {7845, 9, "", SRC_AUTO, 0, SRC_AUTO, 0}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    fe_writeText(dir / "settings.ini", c.text);
+    cfgLoad();
+    checkSettings(c.want);
+  }
+}
+
+TEST_F(Settings, SavedFileHasTheSixLinesAndReadsBack) {
+  g_cfgPort = 12345;
+  g_cfgDelay = 4;
+  std::snprintf(g_lastHost, sizeof(g_lastHost), "192.168.1.20");
+  controls_choose(0, SRC_PAD, 2);
+  controls_choose(1, SRC_KEYBOARD, 0);
+  cfgSave();
+  EXPECT_EQ(fe_readText(dir / "settings.ini"),
+            "; Tidebreaker - native: settings (Multiplayer and Controllers menus)\n"
+            "net_port = 12345    ; TCP port a hosted game listens on\n"
+            "net_delay = 4      ; frames of input delay (2 = same city, 3-4 = far away)\n"
+            "last_host = 192.168.1.20\n"
+            "player1 = controller 3      ; auto (keyboard + first free controller), keyboard, controller N\n"
+            "player2 = keyboard      ; auto (next free controller), keyboard, controller N\n");
+  fe_resetAll();
+  std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+  cfgLoad();
+  checkSettings({12345, 4, "192.168.1.20", SRC_PAD, 2, SRC_KEYBOARD, 0});
+}
+
+TEST_F(Settings, EmptyLastHostReadsBackEmpty) {
+  std::snprintf(g_lastHost, sizeof(g_lastHost), "old");
+  cfgLoad();
+  g_lastHost[0] = 0;
+  cfgSave();
+  std::snprintf(g_lastHost, sizeof(g_lastHost), "stale");
+  fe_resetAll();
+  std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+  cfgLoad();
+  EXPECT_STREQ(g_lastHost, "");
+}
+
+TEST_F(Settings, RewriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  fe_writeText(dir / "settings.ini", std::string(5000, 'Q') + "\nnet_port = 1\n");
+  cfgSave();
+  std::string text = fe_readText(dir / "settings.ini");
+  EXPECT_EQ(text.find('Q'), std::string::npos);
+  EXPECT_EQ(text.rfind("; Tidebreaker", 0), 0u);
+  EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(Settings, UnwritableFolderKeepsTheChangeInMemoryOnly) {
+  std::snprintf(g_base, sizeof(g_base), "%smissing/", dir.path.c_str());
+  g_cfgPort = 2222;
+  cfgSave();
+  EXPECT_EQ(g_cfgPort, 2222);
+  EXPECT_TRUE(fe_listDir(dir.path).empty());
+}
+
+TEST_F(Settings, DialogChoicesBecomeSettingsAndArguments) {
+  struct Case {
+    const char* name;
+    mp_choice choice;
+    const char* args;
+    int port, delay;
+    const char* lastHost;
+  } cases[] = {
+      {"host", {MP_HOST, 9100, 5, ""}, "--host 9100 --delay 5", 9100, 5, ""},
+      {"join without port", {MP_JOIN, 7845, 3, "10.1.2.3"}, "--join 10.1.2.3:7845", 7845, 3, "10.1.2.3"},
+      {"join with port", {MP_JOIN, 7845, 3, "pc.lan:9000"}, "--join pc.lan:9000", 7845, 3, "pc.lan:9000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    char args[200];
+    choiceArgs(&c.choice, args, sizeof(args));
+    EXPECT_STREQ(args, c.args);
+    EXPECT_EQ(g_cfgPort, c.port);
+    EXPECT_EQ(g_cfgDelay, c.delay);
+    EXPECT_STREQ(g_lastHost, c.lastHost);
+    // saved at once
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    cfgLoad();
+    EXPECT_EQ(g_cfgPort, c.port);
+    EXPECT_STREQ(g_lastHost, c.lastHost);
+  }
+}
+
+}  // namespace
