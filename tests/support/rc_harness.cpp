@@ -296,9 +296,8 @@ std::vector<CpuCycle>* RcTwin::traceOf(void* mem) {
 }
 
 void RcTwin::note(void* mem, CpuCycle c) {
-  std::vector<CpuCycle>* trace = traceOf(mem);
-  size_t index = trace->size();
-  if (recording) trace->push_back(c);
+  size_t index = mem == native ? nativeCycles_++ : interpCycles_++;
+  if (recording) traceOf(mem)->push_back(c);
   if (onCycle) onCycle(static_cast<Snes*>(mem), index);
 }
 
@@ -328,6 +327,7 @@ void RcTwin::busIdle(void* mem, bool waiting) {
 RcTwin::Step RcTwin::step() {
   nativeTrace.clear();
   interpTrace.clear();
+  nativeCycles_ = interpCycles_ = 0;
   static bool hooked;
   hooked = false;
   cpu_execHook = [](Cpu* cpu) { return hooked = rc_chunkHook(cpu); };

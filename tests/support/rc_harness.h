@@ -13,6 +13,13 @@
 //   twin.setCpu(rc_randomCpu(rng, 3, true));         // same state on both (PC, K too)
 //   RcTwin::Step s = twin.step();                    // one hook call, as many interpreter steps
 //   EXPECT_EQ(twin.compare(true), "");               // registers, clock, bus trace, whole machine
+//
+// To check a bank's own entries against a listing, take them from its manifest:
+// RcManifests::from(rc_manifest_80, 0x80801B, 0x8080B9). Under LoROM, bank $00 and bank $80
+// show the same bytes ($00:8000 is $80:8000), and the blank image holds a stub at $80:8000-8003
+// that its vectors point into. step() goes through rc_chunkHook (the hook's lookup without its
+// counters); for whole frames call runFrame(twin.native, hookRecomp) and
+// runFrame(twin.interp, nullptr) with recording off and compare the save states.
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -115,12 +122,14 @@ class RcTwin {
   Snes* interp = nullptr;
   std::string decodeLines;
   std::vector<CpuCycle> nativeTrace, interpTrace;
-  // Called after every recorded cycle with the console and the cycle's index within the step,
-  // identically on both sides (to raise an interrupt between two bus cycles, say).
+  // Called after every cycle with the console and the cycle's index within the step (counted
+  // from step(), recorded or not), identically on both sides (to raise an interrupt between two
+  // bus cycles, say).
   std::function<void(Snes*, size_t)> onCycle;
-  bool recording = true;
+  bool recording = true;  // off for long runs (whole frames): the traces would grow without end
 
  private:
+  size_t nativeCycles_ = 0, interpCycles_ = 0;  // cycles of each console in this step
   std::vector<CpuCycle>* traceOf(void* mem);
   static uint8_t busRead(void* mem, uint32_t adr);
   static void busWrite(void* mem, uint32_t adr, uint8_t val);
