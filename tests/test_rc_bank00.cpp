@@ -12,28 +12,20 @@
 
 namespace {
 
-constexpr uint16_t kStack = 0x1fff;   // the reset code's stack pointer (an immediate of the image)
+constexpr uint16_t kStack = 0x1fff;   // the entry code's stack pointer (an immediate of the image)
 constexpr uint16_t kDirect = 0x0000;  // its direct page
 
 class RcBank00 : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    const std::pair<uint32_t, const char*> listing[] = {
-        {0x008000, ".a8\n.i8\nSEI\nCLD\nCLC\nXCE\nREP #$30\nLDA #$1FFF\nTCS\nLDA #$0000\nTCD\n"
-                   "PEA $7E7E\nPLB\nPLB\nJSL $85E3F8\nJML $80801B\n"},
-        {0x00858D, "RTI\n"},
-        {0x0086B1, "REP #$30\nPHA\nPHX\nPHY\nPHD\nPHB\nJML $8086BC\n"},
-        {0x0086D9, "RTI\n"},
-        {0x85E3F8, "RTL\n"},           // stands in for the hardware set-up
-        {0x80801B, "idle: BRA idle\n"},  // and for the boot continuation
-        {0x8086BC, "nmi: BRA nmi\n"},
+    ASSERT_TRUE(rc_putEntryCode(image, &error)) << error;
+    const std::pair<uint32_t, const char*> standIns[] = {
+        {0x85E3F8, "RTL\n"},           // the hardware set-up
+        {0x80801B, "idle: BRA idle\n"},  // the boot continuation
+        {0x8086BC, "nmi: BRA nmi\n"},    // the NMI handler
     };
-    for (const auto& [org, source] : listing) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
-    image.setVector(0xfffc, 0x8000);
-    image.setVector(0xffea, 0x86b1);
-    image.setVector(0xffee, 0x858d);
-    image.setVector(0xffe6, 0x86d9);
+    for (const auto& [org, source] : standIns) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
     twin = std::make_unique<RcTwin>(image, RcManifests::from(rc_manifest_00, 0x000000, 0x00ffff, true));
     ASSERT_TRUE(twin->ok());
     ASSERT_EQ(twin->decodeLines, "");

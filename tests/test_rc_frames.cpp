@@ -53,12 +53,8 @@ class RcFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
+    ASSERT_TRUE(rc_putEntryCode(image, &error)) << error;
     const std::pair<uint32_t, const char*> listing[] = {
-        {0x008000, ".a8\n.i8\nSEI\nCLD\nCLC\nXCE\nREP #$30\nLDA #$1FFF\nTCS\nLDA #$0000\nTCD\n"
-                   "PEA $7E7E\nPLB\nPLB\nJSL $85E3F8\nJML $80801B\n"},
-        {0x00858D, "RTI\n"},
-        {0x0086B1, "REP #$30\nPHA\nPHX\nPHY\nPHD\nPHB\nJML $8086BC\n"},
-        {0x0086D9, "RTI\n"},
         {0x85E3F8, "RTL\n"},
         {0x80801B, ".a16\n.i16\nSEP #$20\nLDA #$81\nSTA $004200\nREP #$20\nJMP $9000\n"},
         {0x8086BC, ".a16\n.i16\nLDA $004210\nINC $0104\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n"},
@@ -66,9 +62,6 @@ class RcFrames : public ::testing::Test {
     for (const auto& [org, source] : listing) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
     ASSERT_TRUE(image.assemble(0x809000, kMain, kWide, &error)) << error;
     ASSERT_TRUE(image.assemble(0x809400, kSub, kWide, &error)) << error;
-    image.setVector(0xfffc, 0x8000);
-    image.setVector(0xffea, 0x86b1);
-    image.setVector(0xffee, 0x858d);
     man = RcManifests::from(rc_manifest_00, 0x000000, 0x00ffff, true);
     man.run(0x80801B, 0, 1).run(0x80801D, 1, 3).run(0x808025, 0, 1);
     man.run(0x8086BC, 0, 8, 0x8086C8);

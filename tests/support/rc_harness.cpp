@@ -193,6 +193,24 @@ void RcImage::randomizeImmediates(const RcManifests& manifests, std::mt19937& rn
   snes_free(snes);
 }
 
+bool rc_putEntryCode(RcImage& image, std::string* error) {
+  const std::pair<uint32_t, const char*> listing[] = {
+      {0x008000, ".a8\n.i8\nSEI\nCLD\nCLC\nXCE\nREP #$30\nLDA #$1FFF\nTCS\nLDA #$0000\nTCD\n"
+                 "PEA $7E7E\nPLB\nPLB\nJSL $85E3F8\nJML $80801B\n"},
+      {0x00858D, "RTI\n"},
+      {0x0086B1, "REP #$30\nPHA\nPHX\nPHY\nPHD\nPHB\nJML $8086BC\n"},
+      {0x0086D9, "RTI\n"},
+  };
+  for (const auto& [org, source] : listing) {
+    if (!image.assemble(org, source, {}, error)) return false;
+  }
+  image.setVector(0xfffc, 0x8000);
+  image.setVector(0xffea, 0x86b1);
+  image.setVector(0xffee, 0x858d);
+  image.setVector(0xffe6, 0x86d9);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // States
 // ---------------------------------------------------------------------------------------

@@ -84,6 +84,12 @@ class RcImage {
 // Puts a processor state into cpu, keeping its owner and bus callbacks.
 void rc_putCpu(Cpu* cpu, const Cpu& state);
 
+// The bank-$00 entry code at its addresses: the reset entry (stack pointer $1FFF, direct page
+// 0, DB $7E, JSL $85:E3F8, JML $80:801B), the NMI entry (register pushes, JML $80:86BC) and the
+// bare RTIs at $858D and $86D9, with the reset, NMI, IRQ and BRK vectors pointing at them. What
+// runs at $85:E3F8, $80:801B and $80:86BC is the caller's.
+bool rc_putEntryCode(RcImage& image, std::string* error);
+
 // A random processor state that the interpreter could be in at an instruction boundary in
 // `mode` (e only with mode 3); PC and K are left for the caller.
 Cpu rc_randomCpu(std::mt19937& rng, int mode, bool e);
