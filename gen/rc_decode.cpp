@@ -147,7 +147,7 @@ struct Builder {
     uint32_t pc = r.first & 0xffff;
     uint32_t last = r.last & 0xffff;
     if (r.last != 0 && ((r.last & 0xff0000) != bank || last < pc)) {
-      problem(chunk, runText(r) + ": last address " + adrText(r.last) + " lies before the run");
+      problem(chunk, runText(r) + ": last address " + adrText(r.last) + " is not after the run's start in its bank");
       return;
     }
     int n = 0;

@@ -182,7 +182,7 @@ TEST_F(RcDecode, RunsThatDoNotLandAreNamed) {
       {{0x80a400, 0, 0, 1, 0, "x"}, "the window has no chunk"},
       {{0x8083fe, 0, 0, 3, 0, "x"}, "instruction 3 starts past the window"},
       {{0x8083fe, 0, 0, 0, 0x808400, "x"}, "instruction 3 starts past the window"},
-      {{0x808002, 0, 0, 0, 0x808001, "x"}, "lies before the run"},
+      {{0x808002, 0, 0, 0, 0x808001, "x"}, "is not after the run's start"},
       {{0x808000, 0, 0, 0, 0, "x"}, "neither a count nor a last address"},
       {{0x808000, 5, 0, 1, 0, "x"}, "no such mode"},
   };
