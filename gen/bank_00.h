@@ -5,6 +5,20 @@
 
 inline constexpr RcRun rc_runs_00[] = {
     // -- start-up, interrupts, frame work, process kernel and DMA services
+    {0x008000, 3, 0, 5, 0x008004, "boot_reset_entry"},
+    {0x008006, 0, 0, 9, 0x008017, "boot_reset_entry"},
+    {0x00858D, 0, 0, 1, 0x00858D, "int_bare_rti"},
+    {0x00858D, 1, 0, 1, 0x00858D, "int_bare_rti"},
+    {0x00858D, 2, 0, 1, 0x00858D, "int_bare_rti"},
+    {0x00858D, 3, 0, 1, 0x00858D, "int_bare_rti"},
+    {0x0086B1, 0, 0, 7, 0x0086B8, "nmi_entry"},
+    {0x0086B1, 1, 0, 1, 0x0086B1, "nmi_entry"},
+    {0x0086B1, 2, 0, 1, 0x0086B1, "nmi_entry"},
+    {0x0086B1, 3, 0, 1, 0x0086B1, "nmi_entry"},
+    {0x0086D9, 0, 0, 1, 0x0086D9, "int_bare_rti"},
+    {0x0086D9, 1, 0, 1, 0x0086D9, "int_bare_rti"},
+    {0x0086D9, 2, 0, 1, 0x0086D9, "int_bare_rti"},
+    {0x0086D9, 3, 0, 1, 0x0086D9, "int_bare_rti"},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
     // -- end
@@ -35,6 +49,7 @@ inline constexpr RcRun rc_runs_00[] = {
 
 inline constexpr RcNote rc_notes_00[] = {
     // -- start-up, interrupts, frame work, process kernel and DMA services
+    {0x008003, 3, rc_noteModeAfter, 3},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
     // -- end
@@ -65,6 +80,8 @@ inline constexpr RcNote rc_notes_00[] = {
 
 inline constexpr RcFact rc_facts_00[] = {
     // -- start-up, interrupts, frame work, process kernel and DMA services
+    {0x0020, rc_allModes, 14},
+    {0x0021, rc_allModes, 18},
     // -- end
     // -- main loop, object passes, sprite lists and object tables
     // -- end

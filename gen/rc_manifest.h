@@ -52,6 +52,28 @@ constexpr int rc_countRuns(const RcRun* runs) {
   return n;
 }
 
+// The register-width mode of a case, the one formula every part of the runtime uses.
+constexpr uint8_t rc_modeOf(bool mf, bool xf) { return uint8_t(xf * 2 + mf); }
+constexpr bool rc_modeMf(int mode) { return mode & 1; }
+constexpr bool rc_modeXf(int mode) { return mode & 2; }
+
+// The window (and chunk number) of a 24-bit address: bank * 64 + (offset >> 10).
+constexpr uint16_t rc_chunkOf(uint32_t adr) { return uint16_t(((adr >> 16) & 0xff) * 64 + ((adr & 0xffff) >> 10)); }
+
+// A window's instruction total is its all-modes fact when it has one, else the sum of its
+// runs' counts; this is that total summed over the windows of one bank.
+constexpr int rc_countInsns(const RcManifest& m) {
+  int n = rc_countRuns(m.runs);
+  for (const RcFact* f = m.facts; f->count; f++) {
+    if (f->mode != rc_allModes) continue;
+    for (const RcRun* r = m.runs; r->name; r++) {
+      if (rc_chunkOf(r->first) == f->chunk) n -= r->count;
+    }
+    n += f->count;
+  }
+  return n;
+}
+
 #define RC_RUNS_END {0, 0, 0, 0, 0, nullptr}
 #define RC_NOTES_END {0, 0, 0, 0}
 #define RC_FACTS_END {0, 0, 0}

@@ -122,6 +122,29 @@ uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t adr) {
   }
 }
 
+bool cart_peekRom(const Cart* cart, uint8_t bank, uint16_t adr, uint8_t* out) {
+  if (cart->rom == nullptr || cart->romSize == 0) return false;
+  // Work RAM sits in front of the cartridge in banks $7E and $7F.
+  if (bank == 0x7E || bank == 0x7F) return false;
+  if (adr < 0x8000 && cart_isSystemBank(bank)) return false;
+  uint32_t index;
+  switch (cart->type) {
+    case cart_typeLoRom:
+      if (cart->ramSize > 0 && cart_isLoRomRam(bank, adr)) return false;
+      index = uint32_t(bank & 0x7F) << 15 | (adr & 0x7FFF);
+      break;
+    case cart_typeHiRom:
+    case cart_typeExHiRom:
+      index = uint32_t(bank & 0x3F) << 16 | adr;
+      if (cart->type == cart_typeExHiRom && bank < 0x80) index |= 0x400000;
+      break;
+    default:
+      return false;
+  }
+  *out = cart->rom[index & (cart->romSize - 1)];
+  return true;
+}
+
 void cart_write(Cart* cart, uint8_t bank, uint16_t adr, uint8_t val) {
   if (cart->ramSize == 0) return;
   switch (cart->type) {

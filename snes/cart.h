@@ -29,4 +29,7 @@ void cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSiz
 void cart_loadShape(Cart* cart, const Cart* shape);
 bool cart_handleBattery(Cart* cart, bool save, uint8_t* data, int* size);
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t adr);
+// The image byte that the main bus delivers at bank:adr, when that address is ROM under the
+// loaded map (not battery RAM, not a system area, not work RAM); no bus state is touched.
+bool cart_peekRom(const Cart* cart, uint8_t bank, uint16_t adr, uint8_t* out);
 void cart_write(Cart* cart, uint8_t bank, uint16_t adr, uint8_t val);

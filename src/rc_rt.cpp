@@ -6,10 +6,6 @@
 
 #include "snes/snes.h"
 
-// Empty tables until the decoder and the chunks land: every instruction is interpreted.
-const RcChunkFn* const rc_banks[256] = {};
-const int32_t rc_insn_count = 0;
-
 uint64_t rc_icount = 0;
 uint64_t g_missRom = 0;
 uint64_t g_missRam = 0;
