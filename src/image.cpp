@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gen/rc_decode.h"
 #include "snes/snes.h"
 #include "src/app.h"
 #include "src/platform.h"
@@ -66,6 +67,8 @@ bool importRom(const char* path) {
 Snes* newSnes() {
   Snes* snes = snes_init();
   if (!snes_loadRom(snes, g_rom, int(ROM_SIZE))) std::exit(1);
+  // Decodes the recompiled cases from this image once; every later console shares them.
+  rc_prepare(snes->cart);
   snes_setPixelFormat(snes, 1);
   return snes;
 }

@@ -357,7 +357,10 @@ TEST_F(Modes, BenchPrintsItsReport) {
   std::string out;
   EXPECT_EQ(run({"--bench", "10"}, &out), 0);
   EXPECT_NE(out.find("10 frames in "), std::string::npos) << out;
-  EXPECT_NE(out.find("executed: 0.000% recompiled, "), std::string::npos) << out;
+  // The game's manifests decode whatever the test image holds at their addresses, so only the
+  // report's form is fixed here.
+  EXPECT_NE(out.find("% recompiled, "), std::string::npos) << out;
+  EXPECT_NE(out.find("executed: "), std::string::npos) << out;
   EXPECT_NE(coverageList("bench_"), "");
 }
 
