@@ -556,6 +556,35 @@ TEST_F(PackedTiles, InterruptAtAnyCycleLeavesTheTileAsWithout) {
   EXPECT_GE(interrupted, runs - 2);  // all but an NMI after the last poll
 }
 
+// Vblank beginning during a tile: the call ends after that instruction, on both consoles
+// alike, and the next call goes on from there.
+TEST_F(PackedTiles, VblankBeginningMidTileEndsTheCallThere) {
+  randomMasks();
+  build();
+  const uint8_t ctrl[4] = {0xff, 0x9f, 0x55, 0xfd};
+  int stopped = 0;
+  for (int wait = 0; wait < 64; wait += 4) {
+    SCOPED_TRACE(testing::Message() << wait << " loops after line 224 began");
+    twin->fillRam(rng);
+    uint32_t src = 0x7f6000;
+    for (uint32_t i = 0; i < 4; i++) poke(src + i, ctrl[i]);
+    // Idle in the caller's loop up to the last visible line, then a few loops more.
+    Cpu idle{};
+    cpu_setFlags(&idle, 0x04);
+    idle.k = 0x81;
+    idle.pc = kReturn;
+    idle.sp = kStack;
+    twin->setCpu(idle);
+    for (int guard = 0; guard < 100000 && (twin->native->vPos != 224 || twin->native->inVblank); guard++) twin->step();
+    for (int i = 0; i < wait; i++) twin->step();
+    ASSERT_EQ(twin->compare(true), "");
+    ASSERT_FALSE(twin->native->inVblank);
+    Run r = checkTile(src, 0x0300, 0x0d00);
+    stopped += r.stops > 0;
+  }
+  EXPECT_GE(stopped, 8);
+}
+
 // Single instructions at the edges of their operands' arithmetic.
 TEST_F(PackedTiles, OperandSumsWrapAsTheInterpreterDoes) {
   struct Case {
