@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,7 +47,7 @@ enum : uint16_t {
 };
 
 // The routines around the listings, interpreted.
-const std::pair<uint32_t, const char*> kStandIns[] = {
+const std::vector<std::pair<uint32_t, const char*>> kStandIns = {
     {0x81D460, "LDA #$0C40\nSTA $06\nRTL\n"},           // ftr_pick_by_player
     {0x80FF64, "INC $0F02\nLSR $0F00\nRTL\n"},          // rng_chance: the next queued bit
     {0x80C91B, "INC $0F02\nLSR $0F00\nRTL\n"},          // rng_chance_from_table_alt
@@ -69,13 +68,13 @@ const std::pair<uint32_t, const char*> kStandIns[] = {
     {0x85BEA8, "INC $0F14\nRTL\n"},                     // obj_reset_all
 };
 
-class FighterActions : public ::testing::Test {
+class FighterActions : public GameRoutineTest {
  protected:
   void build(const std::function<void(RcImage&)>& extra = nullptr) {
     std::string error;
     ASSERT_TRUE(listing_assemble(listing_fighterActions, &image, &error)) << error;
     ASSERT_TRUE(listing_assemble(listing_scriptStream, &image, &error)) << error;
-    for (const auto& [org, source] : kStandIns) ASSERT_TRUE(image.assemble(org, source, kWide, &error)) << error;
+    standIns(kStandIns);
     std::vector<uint8_t> handlers;
     for (uint16_t h : kCommandHandlers) handlers.push_back(uint8_t(h)), handlers.push_back(uint8_t(h >> 8));
     image.put(0x83F32C, handlers);
@@ -87,15 +86,13 @@ class FighterActions : public ::testing::Test {
     RcManifests bank83 = listing_manifests(listing_scriptStream, rc_manifest_83);
     man.runs.insert(man.runs.end(), bank83.runs.begin(), bank83.runs.end());
     man.notes.insert(man.notes.end(), bank83.notes.begin(), bank83.notes.end());
-    std::mt19937 rng(80);
-    image.randomizeImmediates(man, rng);
-    pin();
-    if (extra) extra(image);
-    twin = std::make_unique<RcTwin>(image, man);
-    ASSERT_TRUE(twin->ok());
+    finish(80, [&](RcImage& img) {
+      pin(img);
+      if (extra) extra(img);
+    });
   }
 
-  void pin() {
+  static void pin(RcImage& img) {
     const std::pair<uint32_t, uint16_t> pins[] = {
         {0x83F298, kThreshold}, {0x83F2A6, kCommandXor}, {0x83EEBF, kThreshold}, {0x83EEC4, kCommandXor},
         {0x83EECC, 0x00FF},     {0x83EEF5, kThreshold},  {0x83EEFA, kCommandXor}, {0x83EF02, 0x00FF},
@@ -103,17 +100,9 @@ class FighterActions : public ::testing::Test {
         {0x80F0F7, kFallbackRow}, {0x80F0FD, 0x9800},    {0x80F103, 0x9900},
         {0x80F108, 0x007E},     {0x80F143, 4},           {0x80F14D, 2},           {0x80F2C4, 0x0087},
     };
-    for (const auto& [insn, value] : pins) rc_setImmediate(image, insn, value);
+    for (const auto& [insn, value] : pins) rc_setImmediate(img, insn, value);
   }
 
-  std::vector<RoutineStep> run(uint32_t stop, size_t limit = 300) {
-    std::string difference;
-    std::vector<RoutineStep> steps = rc_runTo(*twin, stop, limit, &difference);
-    EXPECT_EQ(difference, "");
-    return steps;
-  }
-  uint16_t word(uint32_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
-  void poke(uint16_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
   uint16_t dp(uint16_t offset) const { return word(uint16_t(kRecord + offset)); }
   void setDp(uint16_t offset, uint16_t value) { poke(uint16_t(kRecord + offset), value); }
   // A long call from the process whose record is the direct page.
@@ -122,13 +111,9 @@ class FighterActions : public ::testing::Test {
     c.a = a, c.x = x, c.y = y;
     twin->setCpu(c);
   }
-
-  RcImage image;
-  RcManifests man;
-  std::unique_ptr<RcTwin> twin;
 };
 
-// Script bytes: a list of words, where the caller splices in the odd byte of a kind operand.
+// Script bytes from 16-bit words.
 std::vector<uint8_t> words(std::initializer_list<uint16_t> list) {
   std::vector<uint8_t> out;
   for (uint16_t w : list) out.push_back(uint8_t(w)), out.push_back(uint8_t(w >> 8));
@@ -408,7 +393,6 @@ TEST_F(FighterActions, ScreenOffAndOnWriteTheirRegistersInOrder) {
     std::vector<std::pair<CpuCycle::Kind, uint32_t>> seen;
     std::vector<RoutineStep> steps;
     const Cpu& n = *twin->native->cpu;
-    std::string difference;
     while ((uint32_t(n.k) << 16 | n.pc) != kStop && steps.size() < 50) {
       uint32_t at = uint32_t(n.k) << 16 | n.pc;
       RcTwin::Step s = twin->step();

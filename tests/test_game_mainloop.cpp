@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,7 +47,7 @@ enum : uint16_t {
 };
 
 // The routines around the listing, interpreted: each counts its calls or plays its part.
-const std::pair<uint32_t, const char*> kStandIns[] = {
+const std::vector<std::pair<uint32_t, const char*>> kStandIns = {
     {0x848841, "INC $0E00\nRTL\n"},  // snd_tick
     {0x85DDDC, "INC $0E02\nRTL\n"},  // proc_run_pass
     {0x83D037, "INC $0E04\nRTL\n"},  // round_update_energy_bars
@@ -83,27 +82,26 @@ const uint16_t kHandlerTable[] = {
 // Where each scenario's run of a routine ends: nothing is assembled there.
 constexpr uint32_t kStop = 0x868000, kOuterStop = 0x868100;
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public GameRoutineTest {
  protected:
   // Builds the image (a scenario may add ROM data first), the manifests and the twin.
   void build(const std::function<void(RcImage&)>& extra = nullptr) {
     std::string error;
     ASSERT_TRUE(listing_assemble(listing_mainLoop, &image, &error)) << error;
-    for (const auto& [org, source] : kStandIns) ASSERT_TRUE(image.assemble(org, source, kWide, &error)) << error;
+    standIns(kStandIns);
     std::string table = ".dw ";
     for (size_t i = 0; i < std::size(kHandlerTable); i++) table += (i ? ", " : "") + std::to_string(kHandlerTable[i]);
     ASSERT_TRUE(image.assemble(0x85CC43, table, kWide, &error)) << error;
+    // The per-kind sequence records of the winner's move (read, not followed, by the matcher stand-in).
     ASSERT_TRUE(image.assemble(0x85D081, ".dw $A000, $A010, $A020, $A030", kWide, &error)) << error;
     man = listing_manifests(listing_mainLoop, rc_manifest_85);
-    std::mt19937 rng(85);
-    image.randomizeImmediates(man, rng);
-    pin();
-    if (extra) extra(image);
-    twin = std::make_unique<RcTwin>(image, man);
-    ASSERT_TRUE(twin->ok());
+    finish(85, [&](RcImage& img) {
+      pin(img);
+      if (extra) extra(img);
+    });
   }
 
-  void pin() {
+  static void pin(RcImage& img) {
     const std::pair<uint32_t, uint16_t> pins[] = {
         {0x85CC02, kSystemDp},     {0x85CC1F, kEmptyMark},    {0x85CFB5, kEmptyMark},
         {0x85D02C, kFullMark},     {0x85D035, kFullMark},     {0x85CE51, kRing1},
@@ -117,18 +115,10 @@ class MainLoop : public ::testing::Test {
         {0x85CDAA, 0x0086},        {0x85CDB1, 0x00FF},        {0x85CDCC, 0x00FF},
         {0x85D04B, kWinnerCode},   {0x85D050, kSlotTable1},   {0x85D059, kSlotTable2},
     };
-    for (const auto& [insn, value] : pins) rc_setImmediate(image, insn, value);
-    for (int t = 0; t < 8; t++) rc_setImmediate(image, kTries[t], uint16_t(kRecords + 16 * t));
+    for (const auto& [insn, value] : pins) rc_setImmediate(img, insn, value);
+    for (int t = 0; t < 8; t++) rc_setImmediate(img, kTries[t], uint16_t(kRecords + 16 * t));
   }
 
-  std::vector<RoutineStep> run(uint32_t stop, size_t limit = 200) {
-    std::string difference;
-    std::vector<RoutineStep> steps = rc_runTo(*twin, stop, limit, &difference);
-    EXPECT_EQ(difference, "");
-    return steps;
-  }
-  uint16_t word(uint32_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
-  void poke(uint16_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
   // Codes on the input-event stack, newest first, and the pointer at them.
   void stack(const std::vector<uint16_t>& codes) {
     uint16_t top = uint16_t(kEmptyMark - 2 * codes.size());
@@ -139,10 +129,6 @@ class MainLoop : public ::testing::Test {
   // The LDA #imm of each sequence try.
   static constexpr uint32_t kTries[8] = {0x85CCD1, 0x85CCE2, 0x85CCF3, 0x85CD04,
                                          0x85CD15, 0x85CD26, 0x85CD3A, 0x85CD4E};
-
-  RcImage image;
-  RcManifests man;
-  std::unique_ptr<RcTwin> twin;
 };
 
 TEST_F(MainLoop, ManifestEntriesLandOnTheListing) {

@@ -198,3 +198,25 @@ std::vector<std::pair<uint32_t, uint64_t>> rc_hookedSteps(const std::vector<Rout
   }
   return out;
 }
+
+void GameRoutineTest::standIns(const std::vector<std::pair<uint32_t, const char*>>& routines) {
+  for (const auto& [org, source] : routines) {
+    std::string error;
+    ASSERT_TRUE(image.assemble(org, source, {false, false}, &error)) << std::hex << org << ": " << error;
+  }
+}
+
+void GameRoutineTest::finish(uint32_t seed, const std::function<void(RcImage&)>& fix) {
+  std::mt19937 rng(seed);
+  image.randomizeImmediates(man, rng);
+  if (fix) fix(image);
+  twin = std::make_unique<RcTwin>(image, man);
+  ASSERT_TRUE(twin->ok());
+}
+
+std::vector<RoutineStep> GameRoutineTest::run(uint32_t stop, size_t limit) {
+  std::string difference;
+  std::vector<RoutineStep> steps = rc_runTo(*twin, stop, limit, &difference);
+  EXPECT_EQ(difference, "");
+  return steps;
+}

@@ -12,8 +12,13 @@
 //   EXPECT_EQ(listing_caseDifferences(listing_mainLoop), "");
 //   twin.setCpu(rc_longCall(twin, 0x85D220, kStop, 0x0400));
 //   std::vector<RoutineStep> steps = rc_runTo(twin, kStop, 100, &difference);
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gen/rc_manifest.h"
@@ -66,3 +71,22 @@ std::vector<RoutineStep> rc_runTo(RcTwin& twin, uint32_t stop, size_t limit, std
 
 // The hooked steps of a run, as (start address, instruction count) pairs.
 std::vector<std::pair<uint32_t, uint64_t>> rc_hookedSteps(const std::vector<RoutineStep>& steps);
+
+// A fixture for such runs: the test assembles its listings and stand-ins into `image` and sets
+// `man`, then finish() fills the immediates at random, lets the test fix the values its
+// scenarios need, and builds the twin.
+class GameRoutineTest : public ::testing::Test {
+ protected:
+  // Routines around the listing, interpreted, each at its address (16-bit widths).
+  void standIns(const std::vector<std::pair<uint32_t, const char*>>& routines);
+  void finish(uint32_t seed, const std::function<void(RcImage&)>& fix);
+  // rc_runTo, expecting no difference.
+  std::vector<RoutineStep> run(uint32_t stop, size_t limit = 300);
+  // Words of WRAM bank $7E on the native console, and on both.
+  uint16_t word(uint16_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
+  void poke(uint16_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
+
+  RcImage image;
+  RcManifests man;
+  std::unique_ptr<RcTwin> twin;
+};
