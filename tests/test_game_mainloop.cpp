@@ -264,7 +264,7 @@ TEST_F(MainLoop, ButtonHandlersRecordTheInputAndStartTheMove) {
       poke(0x2EE4, s == recordOnly ? kRecordMode : s == wrongMode ? 9 : kPlayMode);
       poke(e.player ? 0x309C : 0x2EEE, s == wrongStatus ? 4 : kReadyStatus);
       poke(0x2EE6, s == queueSwitch || s == queueQuiet ? 1 : 0);
-      poke(0x2EE8, s == queueSwitch ? 1 : 0);
+      poke(0x2EE8, s == queueSwitch || s == allowed ? 1 : 0);  // unread while the queue mode is 0
       uint16_t writePos = s == ringWrap ? uint16_t(ring + kRingSize - 4) : uint16_t(ring + 6);
       poke(ring, writePos);
       poke(writePos, 0);
