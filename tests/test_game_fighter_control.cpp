@@ -18,6 +18,7 @@
 #include "snes/cpu_ops.h"
 #include "snes/snes.h"
 #include "src/rc_rt.h"
+#include "tests/support/game_routine.h"
 #include "tests/support/listing_fighter_control.h"
 #include "tests/support/rc_harness.h"
 
@@ -253,6 +254,8 @@ TEST_F(FighterControl, ListingIsExactlyTheManifestsCases) {
     cases += w->count;
   }
   EXPECT_EQ(cases, rows.size());
+  EXPECT_EQ(listing_caseDifferences(listing_fighterControl), "");
+  EXPECT_EQ(listing_targetDifferences(listing_fighterControl), "");  // no transfer into a row's middle
   // The windows whose every case is listed here, by the figures stated for them.
   EXPECT_EQ(rc_caseCount(0x2128, rc_allModes), 53);
   EXPECT_EQ(rc_caseCount(0x212a, rc_allModes), 152);
