@@ -733,21 +733,22 @@ constexpr ListingRow kJoyReadPads[] = {
     {0x80FF10, 0, "BIT #$0200"},
     {0x80FF13, 0, "BEQ $FF18"},
     {0x80FF15, 0, "AND #imm"},
-    // From here to the RTL only the byte range is known (the steps add up to two bytes less);
-    // the two scratch stores are written absolute so that the RTL lands on the range end.
-    {0x80FF18, 0, "STA $0000,X"},
-    {0x80FF1B, 0, "STA $2E88,X"},
-    {0x80FF1E, 0, "AND $2E8C,X"},
-    {0x80FF21, 0, "STA $0000,X"},
-    {0x80FF24, 0, "ORA $2E90,X"},
-    {0x80FF27, 0, "EOR $2E90,X"},
-    {0x80FF2A, 0, "STA $2E94,X"},
-    {0x80FF2D, 0, "LDA $00,X"},
-    {0x80FF2F, 0, "STA $2E90,X"},
-    {0x80FF32, 0, "STA $2E82,X"},
-    {0x80FF35, 0, "DEX"},
-    {0x80FF36, 0, "DEX"},
-    {0x80FF37, 0, "BPL $FF06"},
+    // From here to the RTL only the byte range is known, and the steps add up to two bytes less:
+    // a REP #$30 before the RTL (a no-op here) makes the RTL land on the range end.
+    {0x80FF18, 0, "STA $00,X"},
+    {0x80FF1A, 0, "STA $2E88,X"},
+    {0x80FF1D, 0, "AND $2E8C,X"},
+    {0x80FF20, 0, "STA $00,X"},
+    {0x80FF22, 0, "ORA $2E90,X"},
+    {0x80FF25, 0, "EOR $2E90,X"},
+    {0x80FF28, 0, "STA $2E94,X"},
+    {0x80FF2B, 0, "LDA $00,X"},
+    {0x80FF2D, 0, "STA $2E90,X"},
+    {0x80FF30, 0, "STA $2E82,X"},
+    {0x80FF33, 0, "DEX"},
+    {0x80FF34, 0, "DEX"},
+    {0x80FF35, 0, "BPL $FF06"},
+    {0x80FF37, 0, "REP #$30"},
     {0x80FF39, 0, "RTL"},
 };
 

@@ -5,20 +5,24 @@
 // through RcTwin with the game's own manifest entries of the listed windows.
 //
 // Stand-ins (interpreted, 16-bit registers unless the caller's are kept) are plain RTLs except:
-//   $84:FDAF  the display-list sort step: w_framesPending = the word at kFramesPerPoll
+//   $84:FDAF  the display-list sort step: w_framesPending + the word at kFramesPerPoll
 //   $85:CF86  the kernel set-up: JML proc_init_pool
 //   $85:BEA8  the object reset: list end $FFFE, then JML spr_hide_all with A = 0
 //   $85:B9FC  the decompressor: A = kDecompressedBytes
 //   $83:F0C8  math_equals_either: Z set when A equals X or Y
 //   $83:F86C  the replacing spawn: JML proc_spawn
 //   $84:8855, $84:88A3  the sound requests: A appended to the request log at kSoundLog
+//   $84:8712  the NMI sound service: kSoundServices + 1
 //   $84:87E2  the driver reset: w_soundBusy = 0
 //   $84:D1ED  the Mode-7 upload: w_mode7UploadPending = 0
 //   the process-level call targets ($80:BDDD, $80:C1A7, $82:A92D, $82:BBA6, $82:BCEE,
 //   $83:AFBB): sleep one pass, append the target's number to kCallLog, JML proc_return
 //   $85:CBF7  the top-level loop: JSL proc_run_pass, count the pass at kPasses, again
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <random>
+#include <set>
 #include <string>
 
 #include "tests/support/listing_startup.h"
@@ -29,12 +33,19 @@ constexpr uint16_t kFramesPerPoll = 0x1C00;
 constexpr uint16_t kPasses = 0x1C02;
 constexpr uint16_t kSoundLog = 0x1C10;  // count word, then the logged words
 constexpr uint16_t kCallLog = 0x1C50;   // count word, then the logged words
+constexpr uint16_t kSoundServices = 0x1C04;  // NMIs that reached the sound service
 constexpr uint16_t kDecompressedBytes = 0x0040;
+// Where the routines that tests call return to (never executed), and the stack they get.
+constexpr uint32_t kReturnTo = 0x86F000;
+constexpr uint16_t kCallStack = 0x1FF0;
 
 // Every listing row assembled at its address (an address listed in two modes once).
 bool startup_putListing(RcImage& image, const Listing& listing, std::string* error);
 // The whole image: entry code, both listings, stand-ins and tables.
 bool startup_buildImage(RcImage& image, std::string* error);
+// Immediates that make the listed code behave as the game's (loop bounds reached, one pool
+// layout, DMA set-ups that move what they should); the others keep their random values.
+void startup_setGameImmediates(RcImage& image);
 // The real manifest entries of the listed windows ($80:8000-$8BFF, $80:FC00-$FFFF,
 // $85:D400-$E7FF), the facts of those windows included; runs of other areas are left out.
 RcManifests startup_manifests();
@@ -45,9 +56,10 @@ void startup_setImm(RcImage& image, uint32_t addr, uint16_t value);
 // Words into ROM from adr on.
 void startup_putWords(RcImage& image, uint32_t adr, std::initializer_list<uint16_t> words);
 
-// A twin run that stops when K:PC reaches `stop` (checked before each step), comparing both
-// consoles after every step (registers, clock and bus trace; the whole machine every
-// `wholeEvery` steps and at the end).
+// A twin run that stops when K:PC reaches `stop`, or when `done` says so (checked before each
+// step), comparing both consoles after every step (registers, clock and bus trace; the whole
+// machine every `wholeEvery` steps and at the end). `onStep` sees each step with the address it
+// started at.
 struct StartupRun {
   std::string diff;        // the first difference, or "" when the consoles agreed throughout
   bool reached = false;    // stop was reached within the step limit
@@ -55,11 +67,28 @@ struct StartupRun {
   uint64_t hooked = 0;     // steps in which a chunk ran
   uint64_t native = 0;     // instructions the chunks ran
   uint64_t declined = 0;   // steps that interpreted an instruction which has a case in its mode
+  std::set<uint32_t> entries;  // addresses at which a chunk call began
 };
-StartupRun startup_runTo(RcTwin& twin, uint32_t stop, uint64_t maxSteps, uint64_t wholeEvery = 4096);
+using StartupStepFn = std::function<void(uint32_t at, const RcTwin::Step& step)>;
+StartupRun startup_runTo(RcTwin& twin, uint32_t stop, uint64_t maxSteps, const StartupStepFn& onStep = nullptr,
+                         uint64_t wholeEvery = 4096);
+StartupRun startup_runUntil(RcTwin& twin, const std::function<bool()>& done, uint64_t maxSteps,
+                            const StartupStepFn& onStep = nullptr, uint64_t wholeEvery = 4096);
+
+// A routine entered as by a JSL: mode and registers as given, flags otherwise random, the
+// return address leading to kReturnTo on the stack at kCallStack; runs until it returns there.
+struct StartupCall {
+  uint32_t entry;
+  int mode = 0;
+  uint8_t db = 0x7E;
+  uint16_t dp = 0;
+  uint16_t a = 0, x = 0, y = 0;
+};
+StartupRun startup_call(RcTwin& twin, std::mt19937& rng, const StartupCall& call, uint64_t maxSteps = 2000000,
+                        const StartupStepFn& onStep = nullptr);
 
 // A processor state for entering listed code: native mode, the mode's widths, the given bank
-// and data bank, the rest random, no interrupt pending.
+// and data bank, decimal mode off, the rest random, no interrupt pending.
 Cpu startup_cpu(std::mt19937& rng, int mode, uint32_t entry, uint8_t db, uint16_t dp, uint16_t sp);
 // Pushes a long return address to `to` (its JSL return address, to - 1) on both consoles' stack.
 void startup_pushReturn(RcTwin& twin, uint32_t to);
