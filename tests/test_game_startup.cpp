@@ -94,10 +94,7 @@ uint16_t romWord(const RcImage& image, uint32_t adr) { return uint16_t(image.at(
 TEST_F(GameStartup, BootRunsFromResetIntoTheGameFlowWithNmisDuringTheFills) {
   std::mt19937 rng(9);
   auto twin = twinFor(rng, {{0x85E4D2, 0x0081}});  // the set-up turns the NMI and the pad read on
-  for (Snes* s : {twin->native, twin->interp}) {
-    std::mt19937 fill(5);
-    for (uint32_t i = 0x10000; i < 0x20000; i++) s->ram[i] = uint8_t(fill());
-  }
+  startup_fillRam(*twin, 0x10000, 0x10000, 5);
   const uint8_t seed7F = twin->native->ram[0x11234];
   const uint8_t after7F = twin->native->ram[0x15236];
   int fillInterrupts = 0, fillResumes = 0, nmis = 0;
@@ -111,7 +108,7 @@ TEST_F(GameStartup, BootRunsFromResetIntoTheGameFlowWithNmisDuringTheFills) {
       });
   ASSERT_EQ(run.diff, "");
   ASSERT_TRUE(run.reached) << "after " << run.steps << " steps at " << rc_cpuText(*twin->native->cpu);
-  EXPECT_EQ(run.declined, 0u);
+  EXPECT_EQ(run.listedInterpreted, 0u);
   EXPECT_GT(run.native, run.steps);
   EXPECT_GE(fillInterrupts, 2);
   EXPECT_GE(fillResumes, fillInterrupts);
@@ -185,7 +182,7 @@ TEST_F(GameStartup, CommandStreamsRunEveryHandler) {
     StartupRun run = startup_call(*twin, rng, {0x8083A3, 0, 0x7E, kDp, k.stream, 0x0086, 0}, 20000000);
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     EXPECT_EQ(startup_word(*twin, kDp + 0x3A), k.stream + k.length - 1);  // on the end code
     EXPECT_EQ(twin->native->ram[kDp + 0x3C], 0x86);
     if (k.stream != 0x9100) continue;
@@ -215,7 +212,7 @@ TEST_F(GameStartup, StageSetUpTakesItsArenaWordsAndRunsItsStream) {
     StartupRun run = startup_call(*twin, rng, {0x80858E, 0, 0x7E, 0x0000});
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     uint32_t x = uint32_t(stage & 0x7FFF) * 2;
     EXPECT_EQ(startup_word(*twin, 0x332C), romWord(image, 0x80860E + x));
     EXPECT_EQ(startup_word(*twin, 0x3272), romWord(image, 0x808622 + x));
@@ -247,7 +244,7 @@ TEST_F(GameStartup, SelectorSpawnsTheListedProcessUnlessDisabled) {
     });
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     if (k.disable) {
       EXPECT_EQ(tableReads, 0u);
     }
@@ -310,7 +307,7 @@ TEST_F(GameStartup, NmiFramesRunTheirWorkAndWriterInEveryDisplayMode) {
         *twin, [&] { return startup_word(*twin, kSoundServices) >= 4 && twin->native->cpu->pc == 0xF100; }, 3000000);
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     if (k.displayMode == 2) {
       EXPECT_TRUE(run.entries.count(0x808802));  // from $87FF into the next window, 8-bit A
     }
@@ -369,7 +366,7 @@ TEST_F(GameStartup, AnNmiDuringALongFrameWorkSkipsItsOwn) {
       });
   ASSERT_EQ(run.diff, "");
   ASSERT_TRUE(run.reached);
-  EXPECT_EQ(run.declined, 0u);
+  EXPECT_EQ(run.listedInterpreted, 0u);
   EXPECT_GE(nestedNmis, 1);
   EXPECT_EQ(startup_word(*twin, 0x1906), 3 - nestedNmis);
   EXPECT_EQ(startup_word(*twin, 0x190E), 12);
@@ -407,7 +404,7 @@ TEST_F(GameStartup, PadReadMasksAndDetectsPresses) {
     StartupRun run = startup_call(*twin, rng, {0x80FEDC, 0, 0x7E, 0x0000});
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     if (k.busy) {
       EXPECT_GT(twin->native->cycles - before, uint64_t(k.busy));
     }
@@ -450,7 +447,7 @@ TEST_F(GameStartup, RandomNumbersAndObjectStop) {
     StartupRun run = startup_call(*twin, rng, {k.entry, 0, 0x7E, kRecord, k.a, uint16_t(rng()), uint16_t(rng())});
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.declined, 0u);
+    EXPECT_EQ(run.listedInterpreted, 0u);
     const Cpu& c = *twin->native->cpu;
     uint16_t next = uint16_t(k.state << 1);
     if (next == 0 || (k.state & 0x8000)) next ^= romWord(image, 0x80FF43);

@@ -271,6 +271,15 @@ StartupRun startup_runTo(RcTwin& twin, uint32_t stop, uint64_t maxSteps, const S
 
 StartupRun startup_runUntil(RcTwin& twin, const std::function<bool()>& done, uint64_t maxSteps,
                             const StartupStepFn& onStep, uint64_t wholeEvery) {
+  static const std::set<std::pair<uint32_t, int>> rows = [] {
+    std::set<std::pair<uint32_t, int>> all;
+    for (const Listing* l : kListings) {
+      for (size_t r = 0; r < l->count; r++) {
+        for (size_t i = 0; i < l->routines[r].count; i++) all.insert({l->routines[r].rows[i].addr, l->routines[r].rows[i].mode});
+      }
+    }
+    return all;
+  }();
   StartupRun run;
   const Cpu& c = *twin.native->cpu;
   while (run.steps < maxSteps) {
@@ -280,7 +289,7 @@ StartupRun startup_runUntil(RcTwin& twin, const std::function<bool()>& done, uin
     }
     bool plain = !c.intWanted && !c.waiting && !c.stopped && !c.resetWanted;
     uint32_t at = uint32_t(c.k) << 16 | c.pc;
-    const RcCase* has = rc_findCase(at, rc_modeOf(c.mf, c.xf));
+    bool listed = rows.count({at, rc_modeOf(c.mf, c.xf)}) != 0;
     RcTwin::Step s = twin.step();
     run.steps++;
     if (onStep) onStep(at, s);
@@ -288,8 +297,8 @@ StartupRun startup_runUntil(RcTwin& twin, const std::function<bool()>& done, uin
       run.hooked++;
       run.native += s.count;
       run.entries.insert(at);
-    } else if (plain && has) {
-      run.declined++;
+    } else if (plain && listed) {
+      run.listedInterpreted++;
     }
     bool whole = wholeEvery && run.steps % wholeEvery == 0;
     std::string d = twin.compare(whole);
@@ -349,5 +358,12 @@ void startup_setWord(RcTwin& twin, uint32_t ramAdr, uint16_t value) {
   for (Snes* s : {twin.native, twin.interp}) {
     s->ram[ramAdr & 0x1ffff] = uint8_t(value);
     s->ram[(ramAdr + 1) & 0x1ffff] = uint8_t(value >> 8);
+  }
+}
+
+void startup_fillRam(RcTwin& twin, uint32_t ramAdr, uint32_t count, uint32_t seed) {
+  for (Snes* s : {twin.native, twin.interp}) {
+    std::mt19937 bytes(seed);
+    for (uint32_t i = 0; i < count; i++) s->ram[(ramAdr + i) & 0x1ffff] = uint8_t(bytes());
   }
 }

@@ -66,7 +66,7 @@ struct StartupRun {
   uint64_t steps = 0;
   uint64_t hooked = 0;     // steps in which a chunk ran
   uint64_t native = 0;     // instructions the chunks ran
-  uint64_t declined = 0;   // steps that interpreted an instruction which has a case in its mode
+  uint64_t listedInterpreted = 0;  // steps that interpreted a listed instruction in its listed mode
   std::set<uint32_t> entries;  // addresses at which a chunk call began
 };
 using StartupStepFn = std::function<void(uint32_t at, const RcTwin::Step& step)>;
@@ -94,4 +94,6 @@ Cpu startup_cpu(std::mt19937& rng, int mode, uint32_t entry, uint8_t db, uint16_
 void startup_pushReturn(RcTwin& twin, uint32_t to);
 // A word of WRAM (bank $7E/$7F by bank bit 16) read and written on both consoles.
 uint16_t startup_word(const RcTwin& twin, uint32_t ramAdr);
+// The same pseudo-random bytes into WRAM from ramAdr on, on both consoles.
+void startup_fillRam(RcTwin& twin, uint32_t ramAdr, uint32_t count, uint32_t seed);
 void startup_setWord(RcTwin& twin, uint32_t ramAdr, uint16_t value);
