@@ -28,26 +28,8 @@ std::string logId(int id) {
   return buf;
 }
 
-class GameKernel : public ::testing::Test {
+class GameKernel : public StartupTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(startup_buildImage(image, &error)) << error;
-    man = startup_manifests();
-  }
-  std::unique_ptr<RcTwin> twinFor(std::mt19937& rng, std::initializer_list<std::pair<uint32_t, uint16_t>> imms = {}) {
-    image.randomizeImmediates(man, rng);
-    startup_setGameImmediates(image);
-    for (const auto& [at, value] : imms) startup_setImm(image, at, value);
-    auto twin = std::make_unique<RcTwin>(image, man);
-    EXPECT_TRUE(twin->ok());
-    EXPECT_EQ(twin->decodeLines, "");
-    return twin;
-  }
-  void assemble(uint32_t org, const std::string& source) {
-    std::string error;
-    ASSERT_TRUE(image.assemble(org, source, {false, false}, &error)) << error;
-  }
   // Test code at $86:8000 that sets up the pool with the root as D, spawns the processes in the
   // given order (type, entry in bank $86) and jumps to the top-level loop.
   void bootProcesses(std::initializer_list<std::pair<uint16_t, uint16_t>> processes) {
@@ -65,22 +47,14 @@ class GameKernel : public ::testing::Test {
     startup_setWord(twin, kFramesPerPoll, 2);
     return startup_runUntil(twin, [&] { return startup_word(twin, kPasses) >= passes; }, 2000000, onStep);
   }
-  std::vector<uint16_t> logOf(const RcTwin& twin, uint16_t log) {
-    std::vector<uint16_t> out;
-    for (uint16_t i = 0; i < startup_word(twin, log) && i < 0x80; i += 2) out.push_back(startup_word(twin, log + 2 + i));
-    return out;
-  }
-
-  RcImage image;
-  RcManifests man;
 };
 
 // Processes that spawn, sleep, call nested routines that sleep, exit, kill and search, over nine
 // passes: the order they run in, the registers across proc_call and proc_return, the return
 // stack of a sleeping process, record reuse, and the pass statistics.
 TEST_F(GameKernel, ProcessesSwitchCallSleepAndEnd) {
-  // P: spawns C1 and C2, sleeps 5 passes, then kills C2, spawns C3 into C1's old record and
-  // kills every other process, looks for a C2, and ends a pass later.
+  // P: spawns C1 and C2, sleeps 5 passes, then kills C2, spawns C3 (into C2's record, the last
+  // one freed) and kills every other process, looks for a C2, and ends a pass later.
   assemble(0x868100, logId(1) +
                          "LDY #$0021\nLDA #$8300\nLDX #$0086\nJSL $85DE95\nSTA $1E70\n"
                          "LDY #$0022\nLDA #$8380\nLDX #$0086\nJSL $85DE95\nSTA $16\n"
@@ -125,7 +99,7 @@ TEST_F(GameKernel, ProcessesSwitchCallSleepAndEnd) {
   ASSERT_EQ(run.diff, "");
   ASSERT_TRUE(run.reached);
   EXPECT_EQ(run.listedInterpreted, 0u);
-  EXPECT_EQ(logOf(*twin, kOrderLog), (std::vector<uint16_t>{7, 1, 3, 2, 3, 8, 3, 9, 3, 6, 3, 4, 5, 10}));
+  EXPECT_EQ(startup_log(*twin, kOrderLog), (std::vector<uint16_t>{7, 1, 3, 2, 3, 8, 3, 9, 3, 6, 3, 4, 5, 10}));
   ASSERT_GE(averages.size(), 3u);
   EXPECT_EQ(std::vector<uint16_t>(averages.begin(), averages.begin() + 3), (std::vector<uint16_t>{2, 3, 3}));
   // Q was spawned second, so it got the second pool record; its return stack starts at its end.
@@ -175,7 +149,7 @@ TEST_F(GameKernel, SleepCountsPassesBySignOfTheTimer) {
   ASSERT_EQ(run.diff, "");
   ASSERT_TRUE(run.reached);
   EXPECT_EQ(run.listedInterpreted, 0u);
-  std::vector<uint16_t> at = logOf(*twin, kOrderLog);
+  std::vector<uint16_t> at = startup_log(*twin, kOrderLog);
   ASSERT_EQ(at.size(), 4u);
   uint16_t pass = 0;  // passes counted by the loop before the one that runs
   for (size_t i = 0; i < 4; i++) {
@@ -219,7 +193,7 @@ TEST_F(GameKernel, SoundRequestsGoThroughTheirFrontEnds) {
     ASSERT_EQ(run.diff, "");
     ASSERT_TRUE(run.reached);
     EXPECT_EQ(run.listedInterpreted, 0u);
-    std::vector<uint16_t> log = logOf(*twin, kSoundLog);
+    std::vector<uint16_t> log = startup_log(*twin, kSoundLog);
     logs.push_back(log);
     const uint8_t* ram = twin->native->ram;
     auto work = [&](int off) { return uint16_t(ram[kRecord + off] | ram[kRecord + off + 1] << 8); };
@@ -305,7 +279,7 @@ TEST_F(GameKernel, StatusTextSequenceRunsAcrossPassesAndReturns) {
     EXPECT_EQ(startup_word(*twin, 0x1C94), 0x0778);  // left alone
     EXPECT_EQ(startup_word(*twin, 0x1B00 + 0xE8), 0xFFFE);  // the list used up
     EXPECT_EQ(startup_word(*twin, 0x190C), 6);  // three lines queued for VRAM
-    EXPECT_EQ(logOf(*twin, kCallLog), std::vector<uint16_t>{2});  // the screen sequence ran
+    EXPECT_EQ(startup_log(*twin, kCallLog), std::vector<uint16_t>{2});  // the screen sequence ran
     EXPECT_EQ(startup_word(*twin, 0xC898), startup_word(*twin, 0xC89E));  // the shake moved both layers
     // Two sleeps of two passes, the screen sequence's pass, one more, then per line three
     // passes of waiting, one when a button is held while the count is at the threshold.

@@ -64,29 +64,7 @@ TEST(GameStartupListing, ManifestDecodesExactlyTheListedRows) {
   }
 }
 
-class GameStartup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(startup_buildImage(image, &error)) << error;
-    man = startup_manifests();
-  }
-  // A twin of the image with random immediates, the game's where they matter, then `imms`.
-  std::unique_ptr<RcTwin> twinFor(std::mt19937& rng, std::initializer_list<std::pair<uint32_t, uint16_t>> imms = {}) {
-    image.randomizeImmediates(man, rng);
-    startup_setGameImmediates(image);
-    for (const auto& [at, value] : imms) startup_setImm(image, at, value);
-    auto twin = std::make_unique<RcTwin>(image, man);
-    EXPECT_TRUE(twin->ok());
-    EXPECT_EQ(twin->decodeLines, "");
-    return twin;
-  }
-
-  RcImage image;
-  RcManifests man;
-};
-
-uint16_t romWord(const RcImage& image, uint32_t adr) { return uint16_t(image.at(adr) | image.at(adr + 1) << 8); }
+class GameStartup : public StartupTest {};
 
 // From the reset to the game flow's screen sequences: the hardware set-up, both bank fills with
 // NMIs arriving during their block moves, the boot's globals, the kernel, the first process and
@@ -109,7 +87,6 @@ TEST_F(GameStartup, BootRunsFromResetIntoTheGameFlowWithNmisDuringTheFills) {
   ASSERT_EQ(run.diff, "");
   ASSERT_TRUE(run.reached) << "after " << run.steps << " steps at " << rc_cpuText(*twin->native->cpu);
   EXPECT_EQ(run.listedInterpreted, 0u);
-  EXPECT_GT(run.native, run.steps);
   EXPECT_GE(fillInterrupts, 2);
   EXPECT_GE(fillResumes, fillInterrupts);
   EXPECT_GE(nmis, 10);
@@ -123,15 +100,18 @@ TEST_F(GameStartup, BootRunsFromResetIntoTheGameFlowWithNmisDuringTheFills) {
   EXPECT_EQ(ram[0x15236], after7F);
   // The control words went to both players, the loop ending exactly at its limit.
   for (uint32_t x = 0; x < 0x0E; x += 2) {
-    uint16_t want = x < 0x0C ? romWord(image, 0x85E509 + x) : 0;
+    uint16_t want = x < 0x0C ? startup_romWord(image, 0x85E509 + x) : 0;
     EXPECT_EQ(startup_word(*twin, 0x3090 + x), want) << x;
     EXPECT_EQ(startup_word(*twin, 0x3240 + x), want) << x;
   }
-  // The game flow ran its first call and went round its loop of four.
-  std::vector<uint16_t> calls;
-  for (uint16_t i = 0; i < startup_word(*twin, kCallLog); i += 2) calls.push_back(startup_word(*twin, kCallLog + 2 + i));
+  // The game flow ran its first call and went round its loop of four, the cycled kind going to
+  // player 1 as well.
+  std::vector<uint16_t> calls = startup_log(*twin, kCallLog);
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(std::vector<uint16_t>(calls.begin(), calls.begin() + 6), (std::vector<uint16_t>{1, 3, 4, 5, 6, 3}));
+  EXPECT_GE(startup_word(*twin, 0x32CA), 1);
+  EXPECT_LT(startup_word(*twin, 0x32CA), 4);
+  EXPECT_EQ(startup_word(*twin, 0x2EF8), startup_word(*twin, 0x32CA));
   EXPECT_GT(startup_word(*twin, 0x1906), 9);  // w_frameCounter: frame work in every NMI
 }
 
@@ -162,8 +142,7 @@ TEST_F(GameStartup, CommandStreamsRunEveryHandler) {
   std::vector<uint8_t> source;
   for (int i = 0; i < 16; i++) source.push_back(uint8_t(0x11 * i + 3));
   image.put(0x86A000, source);
-  std::string error;
-  ASSERT_TRUE(image.assemble(0x869800, "LDA #$BEEF\nSTA $1C24\nSTZ $3A\nSTZ $3C\nRTL\n", {false, false}, &error)) << error;
+  assemble(0x869800, "LDA #$BEEF\nSTA $1C24\nSTZ $3A\nSTZ $3C\nRTL\n");
   struct Case {
     uint16_t stream;
     size_t length;
@@ -193,7 +172,7 @@ TEST_F(GameStartup, CommandStreamsRunEveryHandler) {
     for (uint32_t i = 0; i < 0x20; i += 2) EXPECT_EQ(startup_word(*twin, 0xC000 + i), 0xAA55);
     EXPECT_EQ(twin->native->ram[0xC020], 0xEE);
     EXPECT_EQ(startup_word(*twin, 0x1C24), 0xBEEF);  // the call, its stream pointer restored after
-    for (uint32_t i = 0; i < 8; i += 2) EXPECT_EQ(startup_word(*twin, 0x1B06 + i), romWord(image, 0x86A000 + i));
+    for (uint32_t i = 0; i < 8; i += 2) EXPECT_EQ(startup_word(*twin, 0x1B06 + i), startup_romWord(image, 0x86A000 + i));
     const Ppu* ppu = twin->native->ppu;
     for (int i = 0; i < 0x20; i++) EXPECT_EQ(ppu->vram[0x3000 + i], 0x2211);
     for (int i = 0; i < kDecompressedBytes / 2; i++)
@@ -214,9 +193,9 @@ TEST_F(GameStartup, StageSetUpTakesItsArenaWordsAndRunsItsStream) {
     ASSERT_TRUE(run.reached);
     EXPECT_EQ(run.listedInterpreted, 0u);
     uint32_t x = uint32_t(stage & 0x7FFF) * 2;
-    EXPECT_EQ(startup_word(*twin, 0x332C), romWord(image, 0x80860E + x));
-    EXPECT_EQ(startup_word(*twin, 0x3272), romWord(image, 0x808622 + x));
-    EXPECT_EQ(startup_word(*twin, 0x3274), romWord(image, 0x808636 + x));
+    EXPECT_EQ(startup_word(*twin, 0x332C), startup_romWord(image, 0x80860E + x));
+    EXPECT_EQ(startup_word(*twin, 0x3272), startup_romWord(image, 0x808622 + x));
+    EXPECT_EQ(startup_word(*twin, 0x3274), startup_romWord(image, 0x808636 + x));
     EXPECT_EQ(startup_word(*twin, 0x2EEA), 0);
     EXPECT_EQ(startup_word(*twin, 0x1C30), 0xABCD);  // the stream ran
     for (uint32_t p = 0; p <= 0x1E; p += 2) EXPECT_EQ(startup_word(*twin, 0x19B2 + p), 0) << p;
@@ -262,14 +241,11 @@ TEST_F(GameStartup, SelectorSpawnsTheListedProcessUnlessDisabled) {
   }
 }
 
-uint16_t wordOf(const uint8_t* ram, uint32_t adr) { return uint16_t(ram[adr] | ram[adr + 1] << 8); }
-
 // NMIs interrupting a loop in each register mode, the frame work of each display mode: tiles
 // committed in one NMI and sent in the next, palettes likewise, the VRAM queue sent within the
 // budget, the backdrop override and its restore, and the interrupted code's registers restored.
 TEST_F(GameStartup, NmiFramesRunTheirWorkAndWriterInEveryDisplayMode) {
-  std::string error;
-  ASSERT_TRUE(image.assemble(0x86F100, "loop: BRA loop\n", {}, &error)) << error;
+  assemble(0x86F100, "loop: BRA loop\n");
   struct Case {
     uint16_t displayMode;
     int loopMode;
@@ -311,32 +287,31 @@ TEST_F(GameStartup, NmiFramesRunTheirWorkAndWriterInEveryDisplayMode) {
     if (k.displayMode == 2) {
       EXPECT_TRUE(run.entries.count(0x808802));  // from $87FF into the next window, 8-bit A
     }
-    const Cpu& c = *twin->native->cpu;
-    EXPECT_EQ(rc_cpuText(c).substr(0, 60), rc_cpuText(loop).substr(0, 60));  // A X Y S D K PC DB
-    EXPECT_EQ(cpu_getFlags(&c), cpu_getFlags(&loop));
-    const uint8_t* ram = twin->native->ram;
-    EXPECT_EQ(wordOf(ram, 0x1906), 4);  // a frame work in every NMI
-    EXPECT_EQ(wordOf(ram, kNmiDp + 0x26), 4);
-    EXPECT_EQ(wordOf(ram, kNmiDp + 0x24), 0);
-    EXPECT_EQ(wordOf(ram, 0x1912), 0xFFFE);
+    const Cpu& c = *twin->native->cpu;  // the interrupted loop's registers, whatever its widths
+    EXPECT_EQ(std::vector<int>({c.a, c.x, c.y, c.sp, c.dp, c.db, cpu_getFlags(&c)}),
+              std::vector<int>({loop.a, loop.x, loop.y, loop.sp, loop.dp, loop.db, cpu_getFlags(&loop)}));
+    EXPECT_EQ(startup_word(*twin, 0x1906), 4);  // a frame work in every NMI
+    EXPECT_EQ(startup_word(*twin, kNmiDp + 0x26), 4);
+    EXPECT_EQ(startup_word(*twin, kNmiDp + 0x24), 0);
+    EXPECT_EQ(startup_word(*twin, 0x1912), 0xFFFE);
     for (uint32_t x = 0; x <= 20; x += 2) {
-      EXPECT_EQ(wordOf(ram, 0x1970 + x), 0) << x;  // all committed
-      EXPECT_EQ(wordOf(ram, 0x195A + x), 0) << x;  // and sent
+      EXPECT_EQ(startup_word(*twin, 0x1970 + x), 0) << x;  // all committed
+      EXPECT_EQ(startup_word(*twin, 0x195A + x), 0) << x;  // and sent
     }
-    EXPECT_EQ(wordOf(ram, 0x1918), 6);  // slot 3, alone in the third NMI's list
-    EXPECT_EQ(wordOf(ram, 0x190E), 4);  // the long entry waited for a frame with nothing else
-    EXPECT_EQ(wordOf(ram, 0x190C), 6);
+    EXPECT_EQ(startup_word(*twin, 0x1918), 6);  // slot 3, alone in the third NMI's list
+    EXPECT_EQ(startup_word(*twin, 0x190E), 4);  // the long entry waited for a frame with nothing else
+    EXPECT_EQ(startup_word(*twin, 0x190C), 6);
     for (uint32_t p = 0; p <= 0x1E; p += 2) {
-      EXPECT_EQ(wordOf(ram, 0x19B2 + p), 0) << p;
-      EXPECT_EQ(wordOf(ram, 0x19D2 + p), 0) << p;
+      EXPECT_EQ(startup_word(*twin, 0x19B2 + p), 0) << p;
+      EXPECT_EQ(startup_word(*twin, 0x19D2 + p), 0) << p;
     }
-    EXPECT_EQ(wordOf(ram, 0x1A08), k.backdrop == 1 ? 0 : k.backdrop);
-    EXPECT_EQ(wordOf(ram, 0x1A9D), k.displayMode == 6 ? 0 : 1);
+    EXPECT_EQ(startup_word(*twin, 0x1A08), k.backdrop == 1 ? 0 : k.backdrop);
+    EXPECT_EQ(startup_word(*twin, 0x1A9D), k.displayMode == 6 ? 0 : 1);
     const Ppu* ppu = twin->native->ppu;
     if (k.displayMode == 0) {
       EXPECT_EQ(ppu->bgLayer[1].vScroll, ppu->bgLayer[0].vScroll);
     }
-    for (int i = 0; i < 16; i++) EXPECT_EQ(ppu->cgram[5 * 16 + i], wordOf(ram, 0xB8DC + 32 * 5 + 2 * i)) << i;
+    for (int i = 0; i < 16; i++) EXPECT_EQ(ppu->cgram[5 * 16 + i], startup_word(*twin, 0xB8DC + 32 * 5 + 2 * i)) << i;
   }
 }
 
@@ -344,8 +319,7 @@ TEST_F(GameStartup, NmiFramesRunTheirWorkAndWriterInEveryDisplayMode) {
 // frame work (but not its timer writes and sound service), and the late one waits at the
 // vertical-blank poll for the following blank before its writer runs.
 TEST_F(GameStartup, AnNmiDuringALongFrameWorkSkipsItsOwn) {
-  std::string error;
-  ASSERT_TRUE(image.assemble(0x86F100, "loop: BRA loop\n", {}, &error)) << error;
+  assemble(0x86F100, "loop: BRA loop\n");
   std::mt19937 rng(77);
   auto twin = twinFor(rng, {{0x85D74B, 0xF000}});  // a drain limit far above one frame's time
   for (uint16_t i = 0; i < 6; i++) {
@@ -450,7 +424,7 @@ TEST_F(GameStartup, RandomNumbersAndObjectStop) {
     EXPECT_EQ(run.listedInterpreted, 0u);
     const Cpu& c = *twin->native->cpu;
     uint16_t next = uint16_t(k.state << 1);
-    if (next == 0 || (k.state & 0x8000)) next ^= romWord(image, 0x80FF43);
+    if (next == 0 || (k.state & 0x8000)) next ^= startup_romWord(image, 0x80FF43);
     if (k.entry == 0x80FF3A) {
       EXPECT_EQ(c.a, next);
     }

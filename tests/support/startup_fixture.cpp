@@ -367,3 +367,32 @@ void startup_fillRam(RcTwin& twin, uint32_t ramAdr, uint32_t count, uint32_t see
     for (uint32_t i = 0; i < count; i++) s->ram[(ramAdr + i) & 0x1ffff] = uint8_t(bytes());
   }
 }
+
+uint16_t startup_romWord(const RcImage& image, uint32_t adr) { return uint16_t(image.at(adr) | image.at(adr + 1) << 8); }
+
+std::vector<uint16_t> startup_log(const RcTwin& twin, uint16_t log) {
+  std::vector<uint16_t> out;
+  for (uint16_t i = 0; i < startup_word(twin, log) && i < 0x100; i += 2) out.push_back(startup_word(twin, log + 2 + i));
+  return out;
+}
+
+void StartupTest::SetUp() {
+  std::string error;
+  ASSERT_TRUE(startup_buildImage(image, &error)) << error;
+  man = startup_manifests();
+}
+
+std::unique_ptr<RcTwin> StartupTest::twinFor(std::mt19937& rng, std::initializer_list<std::pair<uint32_t, uint16_t>> imms) {
+  image.randomizeImmediates(man, rng);
+  startup_setGameImmediates(image);
+  for (const auto& [at, value] : imms) startup_setImm(image, at, value);
+  auto twin = std::make_unique<RcTwin>(image, man);
+  EXPECT_TRUE(twin->ok());
+  EXPECT_EQ(twin->decodeLines, "");
+  return twin;
+}
+
+void StartupTest::assemble(uint32_t org, const std::string& source) {
+  std::string error;
+  ASSERT_TRUE(image.assemble(org, source, {false, false}, &error)) << error;
+}

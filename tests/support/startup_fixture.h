@@ -18,8 +18,13 @@
 //   the process-level call targets ($80:BDDD, $80:C1A7, $82:A92D, $82:BBA6, $82:BCEE,
 //   $83:AFBB): sleep one pass, append the target's number to kCallLog, JML proc_return
 //   $85:CBF7  the top-level loop: JSL proc_run_pass, count the pass at kPasses, again
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <initializer_list>
 #include <random>
 #include <set>
@@ -97,3 +102,21 @@ uint16_t startup_word(const RcTwin& twin, uint32_t ramAdr);
 // The same pseudo-random bytes into WRAM from ramAdr on, on both consoles.
 void startup_fillRam(RcTwin& twin, uint32_t ramAdr, uint32_t count, uint32_t seed);
 void startup_setWord(RcTwin& twin, uint32_t ramAdr, uint16_t value);
+
+// A ROM word of the image.
+uint16_t startup_romWord(const RcImage& image, uint32_t adr);
+// The words of a log in WRAM: a count of bytes, then the words.
+std::vector<uint16_t> startup_log(const RcTwin& twin, uint16_t log);
+
+// Tests on the image: built once per test; each twin with fresh random immediates, the game's
+// where they matter, then the test's own.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::unique_ptr<RcTwin> twinFor(std::mt19937& rng, std::initializer_list<std::pair<uint32_t, uint16_t>> imms = {});
+  // Test code in 16-bit widths.
+  void assemble(uint32_t org, const std::string& source);
+
+  RcImage image;
+  RcManifests man;
+};
