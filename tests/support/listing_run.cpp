@@ -151,6 +151,7 @@ RcDrive rc_drive(RcTwin& twin, const std::vector<uint32_t>& stops, int maxSteps)
       d.stopped = true;
       break;
     }
+    d.starts.push_back(at);
     RcTwin::Step s = twin.step();
     d.steps++;
     if (s.hooked) {
@@ -164,6 +165,13 @@ RcDrive rc_drive(RcTwin& twin, const std::vector<uint32_t>& stops, int maxSteps)
     }
   }
   return d;
+}
+
+bool RcDrive::visited(uint32_t adr) const {
+  for (uint32_t s : starts) {
+    if (s == adr) return true;
+  }
+  return false;
 }
 
 uint16_t rc_ramWord(const Snes* snes, uint32_t wram) {

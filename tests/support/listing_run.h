@@ -42,6 +42,8 @@ struct RcDrive {
   uint64_t nativeInsns = 0;  // instructions the chunks ran
   bool stopped = false;     // reached one of the stop addresses
   std::string diff;         // the first difference between the consoles, "" when none
+  std::vector<uint32_t> starts;  // K:PC at the start of each call
+  bool visited(uint32_t adr) const;
 };
 
 // Steps the twin (RcTwin::step) until K:PC is one of `stops` or `maxSteps` calls have been
