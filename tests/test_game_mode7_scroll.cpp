@@ -20,14 +20,8 @@
 
 namespace {
 
-struct Range {
-  const RcManifest* bank;
-  uint32_t first, last;
-  bool wholeWindows;  // the range is whole windows: their stated counts are checked too
-};
-
 // The stretches the listing covers.
-const Range kRanges[] = {
+const std::vector<RcListingRange> kRanges = {
     {&rc_manifest_84, 0x84BE5D, 0x84BF3A, false}, {&rc_manifest_84, 0x84C800, 0x84CBFF, true},
     {&rc_manifest_84, 0x84D000, 0x84D3FF, true},  {&rc_manifest_84, 0x84D800, 0x84DBFF, true},
     {&rc_manifest_84, 0x84E000, 0x84E3FF, true},  {&rc_manifest_84, 0x84E932, 0x84EAA4, false},
@@ -38,15 +32,9 @@ const Range kRanges[] = {
     {&rc_manifest_82, 0x82E892, 0x82EBC2, false},
 };
 
-struct Imm {
-  uint32_t insn;  // address of the instruction whose immediate is set
-  uint16_t value;
-  int bytes;
-};
-
 // Immediates that bound loops, name table heads and keep stores in scratch WRAM; every other
 // immediate of the listing is random.
-const Imm kImmediates[] = {
+const std::vector<RcListingImmediate> kImmediates = {
     // bg_build_ramp_tables: start $10, bound $30 for each table
     {0x84F8C7, 0x0010, 2}, {0x84F8E6, 0x0030, 2}, {0x84F8EB, 0x0010, 2}, {0x84F90A, 0x0030, 2},
     {0x84F90F, 0x0010, 2}, {0x84F92E, 0x0030, 2}, {0x84F933, 0x0010, 2}, {0x84F952, 0x0030, 2},
@@ -83,41 +71,12 @@ constexpr uint32_t kLineRecord = 0x82E800;  // a stage line record, in bytes wit
 const std::vector<uint32_t> kExits = {0x81C838, 0x81A87D, 0x84911F, 0x80CDFA, 0x84F043,
                                       0x84EB74, 0x83F9E7, 0x84C449, 0x84C49C};
 
-class Mode7Scroll : public ::testing::Test {
+class Mode7Scroll : public ::testing::Test, protected RcRig {
  protected:
   // The image with the listing, its ROM tables and stand-ins; the manifests of every listed
   // stretch; the twin consoles with random WRAM.
-  void build(uint32_t seed, const std::vector<Imm>& extra = {}) {
-    twin.reset();  // a twin's destruction drops the case tables: before the new one decodes
-    image = RcImage();
-    man = RcManifests();
-    std::string error;
-    ASSERT_TRUE(listing_place(image, listing_mode7Scroll, &error)) << error;
-    putTables();
-    ASSERT_TRUE(rc_putStubs(image, stubs(), &error)) << error;
-    for (const Range& r : kRanges) {
-      RcManifests m = RcManifests::from(*r.bank, r.first, r.last, r.wholeWindows);
-      man.runs.insert(man.runs.end(), m.runs.begin(), m.runs.end());
-      man.notes.insert(man.notes.end(), m.notes.begin(), m.notes.end());
-      man.facts.insert(man.facts.end(), m.facts.begin(), m.facts.end());
-    }
-    rng.seed(seed);
-    image.randomizeImmediates(man, rng);
-    for (const Imm& i : kImmediates) rc_setImmediate(image, i.insn, i.value, i.bytes);
-    for (const Imm& i : extra) rc_setImmediate(image, i.insn, i.value, i.bytes);
-    twin = std::make_unique<RcTwin>(image, man);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    twin->fillRam(rng);
-  }
-
-  void putWords(uint32_t adr, const std::vector<uint16_t>& words) {
-    std::vector<uint8_t> bytes;
-    for (uint16_t w : words) {
-      bytes.push_back(uint8_t(w));
-      bytes.push_back(uint8_t(w >> 8));
-    }
-    image.put(adr, bytes);
+  void build(uint32_t seed, const std::vector<RcListingImmediate>& extra = {}) {
+    ASSERT_EQ(RcRig::build(listing_mode7Scroll, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates, extra), "");
   }
 
   void putTables() {
@@ -164,17 +123,6 @@ class Mode7Scroll : public ::testing::Test {
     return s;
   }
 
-  uint16_t imm(uint32_t insn) const { return uint16_t(image.at(insn + 1) | image.at(insn + 2) << 8); }
-  uint16_t word(uint32_t wram) const { return rc_ramWord(twin->native, wram); }
-  void poke(uint32_t wram, uint16_t value) { rc_pokeWord(*twin, wram, value); }
-  void setA(uint16_t a) {
-    twin->native->cpu->a = a;
-    twin->interp->cpu->a = a;
-  }
-  void setY(uint16_t y) {
-    twin->native->cpu->y = y;
-    twin->interp->cpu->y = y;
-  }
   // Runs to the return address or an exit; the consoles must agree after every call.
   RcDrive runTo(uint32_t back, int maxSteps = 3000) {
     std::vector<uint32_t> stops = kExits;
@@ -186,11 +134,6 @@ class Mode7Scroll : public ::testing::Test {
     for (const CpuCycle& c : twin->nativeTrace) n += c.kind == CpuCycle::write && c.adr == adr;
     return n;
   }
-
-  RcImage image;
-  RcManifests man;
-  std::unique_ptr<RcTwin> twin;
-  std::mt19937 rng;
 };
 
 TEST_F(Mode7Scroll, ListingPlacesAndTheOverlappingCasesReadItsBytes) {
@@ -201,7 +144,7 @@ TEST_F(Mode7Scroll, ListingPlacesAndTheOverlappingCasesReadItsBytes) {
 }
 
 TEST_F(Mode7Scroll, ManifestRunsAreExactlyTheListedRows) {
-  for (const Range& r : kRanges) {
+  for (const RcListingRange& r : kRanges) {
     SCOPED_TRACE(testing::Message() << std::hex << r.first << "-" << r.last);
     EXPECT_EQ(listing_compareManifest({&listing_mode7Scroll, &listing_mode7ScrollOverlaps}, r.bank->runs,
                                       r.first, r.last),
@@ -329,11 +272,7 @@ TEST_F(Mode7Scroll, BlockCopiesMoveByteByByteAndResumeAfterAnInterrupt) {
         twin->native->hPos = uint16_t(1364 + irq);
         twin->sync();
       }
-      twin->onCycle = [&](Snes* s, size_t i) {
-        if (long(i) == irq) cpu_nmi(s->cpu);
-      };
-      RcTwin::Step first = twin->step();
-      twin->onCycle = nullptr;
+      RcTwin::Step first = rc_stepWithNmiAt(*twin, irq);
       EXPECT_EQ(twin->compare(true), "");
       EXPECT_TRUE(first.hooked);
       const Cpu& c = *twin->native->cpu;

@@ -22,24 +22,14 @@
 
 namespace {
 
-struct Range {
-  uint32_t first, last;
-  bool wholeWindows;  // the range is whole windows: their stated counts are checked too
-};
-
-const Range kRanges[] = {
-    {0x82C400, 0x82C7FF, true}, {0x82C800, 0x82CBFF, true}, {0x82CC00, 0x82CFFF, true},
-    {0x82D000, 0x82D3FF, true},  {0x82F800, 0x82FBFF, true},
-    {0x82FC00, 0x82FFFF, true},
-};
-
-struct Imm {
-  uint32_t insn;
-  uint16_t value;
+const std::vector<RcListingRange> kRanges = {
+    {&rc_manifest_82, 0x82C400, 0x82C7FF, true}, {&rc_manifest_82, 0x82C800, 0x82CBFF, true},
+    {&rc_manifest_82, 0x82CC00, 0x82CFFF, true}, {&rc_manifest_82, 0x82D000, 0x82D3FF, true},
+    {&rc_manifest_82, 0x82F800, 0x82FBFF, true}, {&rc_manifest_82, 0x82FC00, 0x82FFFF, true},
 };
 
 // Immediates that bound loops and keep pointers in scratch WRAM; the others are random.
-const Imm kImmediates[] = {
+const std::vector<RcListingImmediate> kImmediates = {
     {0x82C674, 0x0400},  // the text work page
     {0x82C72A, 0}, {0x82C737, 8}, {0x82C744, 0}, {0x82C747, 0}, {0x82C758, 4},  // the two copy loops
     {0x82C7AE, 3},  // the wait countdown
@@ -63,39 +53,14 @@ constexpr uint16_t kOther = 0x0e00;  // another process's record
 // Routines outside the listing that end a run: proc_return, proc_exit, scene_setup_presentation.
 const std::vector<uint32_t> kExits = {0x85DF73, 0x85DE1A, 0x82DE14};
 
-class Screens : public ::testing::Test {
+class Screens : public ::testing::Test, protected RcRig {
  protected:
-  void build(uint32_t seed, const std::vector<Imm>& extra = {}) {
-    twin.reset();  // a twin's destruction drops the case tables: before the new one decodes
-    image = RcImage();
-    man = RcManifests();
-    std::string error;
-    ASSERT_TRUE(listing_place(image, listing_screens, &error)) << error;
-    putTables();
-    ASSERT_TRUE(rc_putStubs(image, stubs(), &error)) << error;
-    for (const Range& r : kRanges) {
-      RcManifests m = RcManifests::from(rc_manifest_82, r.first, r.last, r.wholeWindows);
-      man.runs.insert(man.runs.end(), m.runs.begin(), m.runs.end());
-      man.notes.insert(man.notes.end(), m.notes.begin(), m.notes.end());
-      man.facts.insert(man.facts.end(), m.facts.begin(), m.facts.end());
-    }
-    rng.seed(seed);
-    image.randomizeImmediates(man, rng);
-    for (const Imm& i : kImmediates) rc_setImmediate(image, i.insn, i.value);
-    for (const Imm& i : extra) rc_setImmediate(image, i.insn, i.value);
-    twin = std::make_unique<RcTwin>(image, man);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    twin->fillRam(rng);
+  void build(uint32_t seed, const std::vector<RcListingImmediate>& extra = {}) {
+    ASSERT_EQ(RcRig::build(listing_screens, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates, extra), "");
   }
 
   void putTables() {
-    std::vector<uint8_t> handlers;
-    for (uint16_t h : {0xFD7A, 0xFD88, 0xFD96, 0xFD97, 0xFDA5, 0xFDC0, 0xFDCE, 0xFDDC, 0xFDF7, 0xFE05}) {
-      handlers.push_back(uint8_t(h));
-      handlers.push_back(uint8_t(h >> 8));
-    }
-    image.put(0x82FD66, handlers);
+    putWords(0x82FD66, {0xFD7A, 0xFD88, 0xFD96, 0xFD97, 0xFDA5, 0xFDC0, 0xFDCE, 0xFDDC, 0xFDF7, 0xFE05});
     std::vector<uint8_t> list;  // the cursor's list of indexes that block a direction
     for (int i = 0; i < 20; i++) list.push_back(uint8_t(i * 3));
     image.put(0x82CCD3, list);
@@ -120,31 +85,18 @@ class Screens : public ::testing::Test {
     return s;
   }
 
-  uint16_t imm(uint32_t insn) const { return uint16_t(image.at(insn + 1) | image.at(insn + 2) << 8); }
-  uint16_t word(uint32_t wram) const { return rc_ramWord(twin->native, wram); }
-  void poke(uint32_t wram, uint16_t value) { rc_pokeWord(*twin, wram, value); }
-  void setA(uint16_t a) {
-    twin->native->cpu->a = a;
-    twin->interp->cpu->a = a;
-  }
-  uint32_t pc() const { return uint32_t(twin->native->cpu->k) << 16 | twin->native->cpu->pc; }
   RcDrive runTo(uint32_t back, int maxSteps = 3000, std::vector<uint32_t> more = {}) {
     std::vector<uint32_t> stops = kExits;
     stops.push_back(back);
     stops.insert(stops.end(), more.begin(), more.end());
     return rc_drive(*twin, stops, maxSteps);
   }
-
-  RcImage image;
-  RcManifests man;
-  std::unique_ptr<RcTwin> twin;
-  std::mt19937 rng;
 };
 
 TEST_F(Screens, ManifestRunsAreExactlyTheListedRows) {
-  for (const Range& r : kRanges) {
+  for (const RcListingRange& r : kRanges) {
     SCOPED_TRACE(testing::Message() << std::hex << r.first << "-" << r.last);
-    EXPECT_EQ(listing_compareManifest({&listing_screens}, rc_runs_82, r.first, r.last), "");
+    EXPECT_EQ(listing_compareManifest({&listing_screens}, r.bank->runs, r.first, r.last), "");
   }
 }
 
@@ -420,7 +372,7 @@ TEST_F(Screens, CursorIndexListReturnsWhereItFoundTheIndex) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.start << " " << k.index);
     uint32_t back = rc_enter(*twin, 0x82CCBD, 0, kProcess, kRecord, 3);
-    twin->native->cpu->x = twin->interp->cpu->x = k.start;
+    setX(k.start);
     poke(kRecord + 0x0A, k.index);
     RcTwin::Step s = twin->step();
     EXPECT_EQ(twin->compare(true), "");
@@ -469,11 +421,7 @@ TEST_F(Screens, PaletteCopyResumesItsLoopAfterAnInterrupt) {
       uint32_t back = rc_enter(*twin, 0x82D09D, 0, kProcess, 0x0200, 3);
       poke(0xC898, scroll);
       poke(0x19C4, 7);
-      twin->onCycle = [&](Snes* s, size_t i) {
-        if (long(i) == nmi) cpu_nmi(s->cpu);
-      };
-      RcTwin::Step first = twin->step();
-      twin->onCycle = nullptr;
+      RcTwin::Step first = rc_stepWithNmiAt(*twin, nmi);
       EXPECT_EQ(twin->compare(true), "");
       EXPECT_TRUE(first.hooked);
       if (nmi >= 0) {

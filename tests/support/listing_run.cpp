@@ -167,6 +167,15 @@ RcDrive rc_drive(RcTwin& twin, const std::vector<uint32_t>& stops, int maxSteps)
   return d;
 }
 
+RcTwin::Step rc_stepWithNmiAt(RcTwin& twin, long cycle) {
+  twin.onCycle = [cycle](Snes* s, size_t i) {
+    if (long(i) == cycle) cpu_nmi(s->cpu);
+  };
+  RcTwin::Step step = twin.step();
+  twin.onCycle = nullptr;
+  return step;
+}
+
 bool RcDrive::visited(uint32_t adr) const {
   for (uint32_t s : starts) {
     if (s == adr) return true;
@@ -234,3 +243,61 @@ uint32_t rc_enter(RcTwin& twin, uint32_t entry, int mode, uint8_t db, uint16_t d
   twin.setCpu(c);
   return back;
 }
+
+std::string RcRig::begin(const Listing& listing, const std::vector<RcListingRange>& ranges,
+                         const std::vector<RcStub>& stubs) {
+  twin.reset();  // a twin's destruction drops the case tables: before the new one decodes
+  image = RcImage();
+  man = RcManifests();
+  std::string error;
+  if (!listing_place(image, listing, &error) || !rc_putStubs(image, stubs, &error)) return error;
+  for (const RcListingRange& r : ranges) {
+    RcManifests m = RcManifests::from(*r.bank, r.first, r.last, r.wholeWindows);
+    man.runs.insert(man.runs.end(), m.runs.begin(), m.runs.end());
+    man.notes.insert(man.notes.end(), m.notes.begin(), m.notes.end());
+    man.facts.insert(man.facts.end(), m.facts.begin(), m.facts.end());
+  }
+  return "";
+}
+
+std::string RcRig::start(uint32_t seed, const std::vector<RcListingImmediate>& immediates) {
+  rng.seed(seed);
+  image.randomizeImmediates(man, rng);
+  for (const RcListingImmediate& i : immediates) rc_setImmediate(image, i.insn, i.value, i.bytes);
+  twin = std::make_unique<RcTwin>(image, man);
+  if (!twin->ok()) return "no consoles from the image";
+  twin->fillRam(rng);
+  return "";
+}
+
+std::string RcRig::build(const Listing& listing, const std::vector<RcListingRange>& ranges,
+                         const std::vector<RcStub>& stubs, const std::function<void()>& tables, uint32_t seed,
+                         const std::vector<RcListingImmediate>& immediates,
+                         const std::vector<RcListingImmediate>& extra) {
+  std::string error = begin(listing, ranges, stubs);
+  if (!error.empty()) return error;
+  tables();
+  std::vector<RcListingImmediate> all = immediates;
+  all.insert(all.end(), extra.begin(), extra.end());
+  error = start(seed, all);
+  return error.empty() ? twin->decodeLines : error;
+}
+
+void RcRig::putWords(uint32_t adr, const std::vector<uint16_t>& words) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(uint8_t(w));
+    bytes.push_back(uint8_t(w >> 8));
+  }
+  image.put(adr, bytes);
+}
+
+uint16_t RcRig::imm(uint32_t insn) const {
+  return uint16_t(image.at(after(insn, 1)) | image.at(after(insn, 2)) << 8);
+}
+uint16_t RcRig::word(uint32_t wram) const { return rc_ramWord(twin->native, wram); }
+void RcRig::poke(uint32_t wram, uint16_t value) { rc_pokeWord(*twin, wram, value); }
+void RcRig::setA(uint16_t value) { twin->native->cpu->a = twin->interp->cpu->a = value; }
+void RcRig::setX(uint16_t value) { twin->native->cpu->x = twin->interp->cpu->x = value; }
+void RcRig::setY(uint16_t value) { twin->native->cpu->y = twin->interp->cpu->y = value; }
+uint32_t RcRig::pc() const { return uint32_t(twin->native->cpu->k) << 16 | twin->native->cpu->pc; }

@@ -11,6 +11,9 @@
 //   RcDrive d = rc_drive(twin, {0x809000}, 500);               // until K:PC = $80:9000
 //   EXPECT_EQ(d.diff, "");
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,10 @@ struct RcDrive {
 // the first difference.
 RcDrive rc_drive(RcTwin& twin, const std::vector<uint32_t>& stops, int maxSteps);
 
+// One twin step in which the NMI line rises on both consoles after cycle `cycle` of the step
+// (none when cycle is negative).
+RcTwin::Step rc_stepWithNmiAt(RcTwin& twin, long cycle);
+
 // The 16-bit word at a WRAM address ($7E:0000-$7F:FFFF as 0-$1FFFF) of a console.
 uint16_t rc_ramWord(const Snes* snes, uint32_t wram);
 // Stores the same word into the WRAM of both consoles of the twin.
@@ -75,3 +82,53 @@ extern const char* const rc_procCallStub;
 // given and the stack at $1FF0; with callBytes 3 (long call) or 2 (short call) a return address
 // to bank:$9000 is pushed first. Returns that return address (the address to stop at).
 uint32_t rc_enter(RcTwin& twin, uint32_t entry, int mode, uint8_t db, uint16_t dp, int callBytes);
+
+// A stretch of a bank whose manifest entries a fixture decodes; with wholeWindows the stretch
+// is whole windows, whose stated counts the decoder checks too.
+struct RcListingRange {
+  const RcManifest* bank;
+  uint32_t first, last;
+  bool wholeWindows;
+};
+
+// An immediate a fixture fixes (loop bounds, pointers into scratch WRAM): the operand of the
+// instruction at `insn`, `bytes` wide.
+struct RcListingImmediate {
+  uint32_t insn;
+  uint16_t value;
+  int bytes = 2;
+};
+
+// What a listing fixture holds: the image, the manifest entries of its stretches, the twin
+// consoles, and reads and writes of both consoles at once.
+class RcRig {
+ public:
+  // A fresh image with the listing and the stand-ins placed and the entries of the ranges
+  // collected ("" or what went wrong). ROM data goes in between this and start().
+  std::string begin(const Listing& listing, const std::vector<RcListingRange>& ranges,
+                    const std::vector<RcStub>& stubs);
+  // Random immediates from the seed, then the fixed ones; the twin consoles (the decoder's
+  // lines are in twin->decodeLines); random WRAM. "" or what went wrong.
+  std::string start(uint32_t seed, const std::vector<RcListingImmediate>& immediates);
+  // begin(), then `tables` (ROM data), then start() with both lists of immediates: "" when
+  // the consoles are up and the decoder found every run where the manifests say, else what
+  // went wrong or the decoder's lines.
+  std::string build(const Listing& listing, const std::vector<RcListingRange>& ranges,
+                    const std::vector<RcStub>& stubs, const std::function<void()>& tables, uint32_t seed,
+                    const std::vector<RcListingImmediate>& immediates,
+                    const std::vector<RcListingImmediate>& extra = {});
+
+  void putWords(uint32_t adr, const std::vector<uint16_t>& words);
+  uint16_t imm(uint32_t insn) const;  // the 16-bit immediate of the instruction at insn
+  uint16_t word(uint32_t wram) const;  // of the native console
+  void poke(uint32_t wram, uint16_t value);
+  void setA(uint16_t value);
+  void setX(uint16_t value);
+  void setY(uint16_t value);
+  uint32_t pc() const;  // K:PC of the native console
+
+  RcImage image;
+  RcManifests man;
+  std::unique_ptr<RcTwin> twin;
+  std::mt19937 rng;
+};
