@@ -29,7 +29,7 @@ const std::vector<RcListingRange> kRanges = {
     {&rc_manifest_84, 0x84EFAC, 0x84F03D, false}, {&rc_manifest_84, 0x84F400, 0x84F7FF, true},
     {&rc_manifest_84, 0x84F800, 0x84FBFF, true},  {&rc_manifest_84, 0x84FC01, 0x84FC91, false},
     {&rc_manifest_84, 0x84FD4E, 0x84FD72, false}, {&rc_manifest_84, 0x84FD9B, 0x84FF8A, false},
-    {&rc_manifest_82, 0x82E892, 0x82EBC2, false},
+    {&rc_manifest_82, 0x82E892, 0x82EBC2, false}, {&rc_manifest_82, 0x82ED88, 0x82EDFB, false},
 };
 
 // Immediates that bound loops, name table heads and keep stores in scratch WRAM; every other
@@ -133,6 +133,16 @@ class Mode7Scroll : public ::testing::Test, protected RcRig {
     int n = 0;
     for (const CpuCycle& c : twin->nativeTrace) n += c.kind == CpuCycle::write && c.adr == adr;
     return n;
+  }
+  // The word the last step stored at adr and adr + 1 (-1 when it wrote neither).
+  long written(uint32_t adr) const {
+    long lo = -1, hi = -1;
+    for (const CpuCycle& c : twin->nativeTrace) {
+      if (c.kind != CpuCycle::write) continue;
+      if (c.adr == adr) lo = c.val;
+      if (c.adr == adr + 1) hi = c.val;
+    }
+    return lo < 0 || hi < 0 ? -1 : lo | hi << 8;
   }
 };
 
@@ -350,6 +360,50 @@ TEST_F(Mode7Scroll, HdmaSetUpsAndRefreshesRunAsInterpreted) {
     EXPECT_GE(d.nativeInsns, 4u);  // a refresh whose flags differ runs LDA, CMP, BNE, RTL
     EXPECT_EQ(word(0x19F2), k.buildAfter);
     EXPECT_EQ(twin->native->cpu->dp, kRecord);
+  }
+}
+
+// Frame after frame in the NMI's order: the flip (data bank $80, the flags through the low-WRAM
+// mirror) writes the channels' table addresses only when the two flags differ; the refresh
+// then fills the set not shown.
+TEST_F(Mode7Scroll, FlipAndRefreshHandTheBufferSetsOver) {
+  struct Pair {
+    const char* what;
+    uint32_t flip, refresh;
+    std::vector<uint32_t> set0, set1;  // the LDA # of each buffer set's table addresses
+  };
+  const Pair pairs[] = {
+      {"arena", 0x82ED88, 0x82EA89, {0x82ED96, 0x82ED9C, 0x82EDA2}, {0x82EDA9, 0x82EDAF, 0x82EDB5}},
+      {"screens", 0x82EDBC, 0x82EAD8, {0x82EDCA, 0x82EDD0, 0x82EDD6, 0x82EDDC},
+       {0x82EDE3, 0x82EDE9, 0x82EDEF, 0x82EDF5}},
+  };
+  struct Frame {
+    int shows;  // the set the flip switches to, -1 for none
+    uint16_t build, show;  // the flags after the refresh
+  };
+  const Frame frames[] = {{-1, 1, 0}, {1, 0, 1}, {0, 1, 0}, {1, 0, 1}};
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.what);
+    ASSERT_NO_FATAL_FAILURE(build(8));
+    poke(0x19F2, 0);  // as a set-up leaves them
+    poke(0x19F4, 0);
+    for (const Frame& f : frames) {
+      rc_enter(*twin, p.flip, 0, 0x80, kNmiPage, 3);
+      RcTwin::Step s = twin->step();
+      EXPECT_EQ(twin->compare(true), "");
+      size_t channels = p.set0.size();
+      EXPECT_EQ(s.count, f.shows < 0 ? 4u : 7u + 2 * channels);
+      for (size_t ch = 0; ch < channels; ch++) {
+        uint32_t reg = 0x804312 + 0x10 * uint32_t(ch);
+        long want = f.shows < 0 ? -1 : imm((f.shows ? p.set1 : p.set0)[ch]);
+        EXPECT_EQ(written(reg), want) << "channel " << ch + 1;
+      }
+      uint32_t back = rc_enter(*twin, p.refresh, 0, kProcess, kNmiPage, 3);
+      RcDrive d = runTo(back);
+      EXPECT_EQ(d.diff, "");
+      EXPECT_EQ(word(0x19F2), f.build);
+      EXPECT_EQ(word(0x19F4), f.show);
+    }
   }
 }
 

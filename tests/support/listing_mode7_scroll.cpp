@@ -1,6 +1,6 @@
 // Listing of the scripted-object trigger and dispatch, the Mode 7 uploads, the round flow, the
-// ramp tables, the per-frame scroll, object handlers and display list, and the arena HDMA set-up
-// and refresh
+// ramp tables, the per-frame scroll, object handlers and display list, and the arena HDMA set-up,
+// refresh and buffer flips
 #include "tests/support/listing_mode7_scroll.h"
 
 #include <iterator>
@@ -1415,6 +1415,56 @@ constexpr ListingRow kBgInitArenaLineTables[] = {
     {0x82EBC1, 0, "BRA $EB91"},
 };
 
+constexpr ListingRow kVidFlipHdmaBuffers[] = {
+    {0x82ED88, 0, "LDA $19F2"},
+    {0x82ED8B, 0, "CMP $19F4"},
+    {0x82ED8E, 0, "BEQ $EDA8"},
+    {0x82ED90, 0, "STA $19F4"},
+    {0x82ED93, 0, "TAX"},
+    {0x82ED94, 0, "BNE $EDA9"},
+    {0x82ED96, 0, "LDA #imm"},
+    {0x82ED99, 0, "STA $4312"},
+    {0x82ED9C, 0, "LDA #imm"},
+    {0x82ED9F, 0, "STA $4322"},
+    {0x82EDA2, 0, "LDA #imm"},
+    {0x82EDA5, 0, "STA $4332"},
+    {0x82EDA8, 0, "RTL"},
+    {0x82EDA9, 0, "LDA #imm"},
+    {0x82EDAC, 0, "STA $4312"},
+    {0x82EDAF, 0, "LDA #imm"},
+    {0x82EDB2, 0, "STA $4322"},
+    {0x82EDB5, 0, "LDA #imm"},
+    {0x82EDB8, 0, "STA $4332"},
+    {0x82EDBB, 0, "RTL"},
+};
+
+constexpr ListingRow kVidFlipHdmaBuffersWide[] = {
+    {0x82EDBC, 0, "LDA $19F2"},
+    {0x82EDBF, 0, "CMP $19F4"},
+    {0x82EDC2, 0, "BEQ $EDE2"},
+    {0x82EDC4, 0, "STA $19F4"},
+    {0x82EDC7, 0, "TAX"},
+    {0x82EDC8, 0, "BNE $EDE3"},
+    {0x82EDCA, 0, "LDA #imm"},
+    {0x82EDCD, 0, "STA $4312"},
+    {0x82EDD0, 0, "LDA #imm"},
+    {0x82EDD3, 0, "STA $4322"},
+    {0x82EDD6, 0, "LDA #imm"},
+    {0x82EDD9, 0, "STA $4332"},
+    {0x82EDDC, 0, "LDA #imm"},
+    {0x82EDDF, 0, "STA $4342"},
+    {0x82EDE2, 0, "RTL"},
+    {0x82EDE3, 0, "LDA #imm"},
+    {0x82EDE6, 0, "STA $4312"},
+    {0x82EDE9, 0, "LDA #imm"},
+    {0x82EDEC, 0, "STA $4322"},
+    {0x82EDEF, 0, "LDA #imm"},
+    {0x82EDF2, 0, "STA $4332"},
+    {0x82EDF5, 0, "LDA #imm"},
+    {0x82EDF8, 0, "STA $4342"},
+    {0x82EDFB, 0, "RTL"},
+};
+
 // Cases whose bytes belong to other rows or to ROM tables: the handler words of the table at
 // $84:BEE1 read as CPY dp, and the operands of the two PEA at $84:BEF9.
 constexpr ListingRow kScriptedStateTable[] = {
@@ -1488,6 +1538,8 @@ constexpr ListingRoutine kRoutines[] = {
     {"bg_refresh_arena_hdma", kBgRefreshArenaHdma, std::size(kBgRefreshArenaHdma)},
     {"bg_refresh_screen_hdma", kBgRefreshScreenHdma, std::size(kBgRefreshScreenHdma)},
     {"bg_init_arena_line_tables", kBgInitArenaLineTables, std::size(kBgInitArenaLineTables)},
+    {"vid_flip_hdma_buffers", kVidFlipHdmaBuffers, std::size(kVidFlipHdmaBuffers)},
+    {"vid_flip_hdma_buffers_wide", kVidFlipHdmaBuffersWide, std::size(kVidFlipHdmaBuffersWide)},
 };
 
 }  // namespace

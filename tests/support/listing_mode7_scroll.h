@@ -3,8 +3,8 @@
 // scripted-object trigger, its kind dispatch and first state handler, the Mode 7 register copy
 // and VRAM block upload, the ROM data decoded as code, the round-flow entries and scripts, the
 // ramp tables, the per-frame scroll with its object handlers and walkers, the display-list
-// removal, test and sort step, and the arena and screen HDMA set-ups, block copies and
-// refreshes.
+// removal, test and sort step, and the arena and screen HDMA set-ups, block copies, refreshes
+// and buffer flips.
 #include "tests/support/listing.h"
 
 extern const Listing listing_mode7Scroll;
