@@ -62,6 +62,7 @@ const std::vector<RcListingImmediate> kImmediates = {
     {0x82EB8E, 0, 2}, {0x82EBA0, 0, 2}, {0x82EBB8, 8, 2},
 };
 
+constexpr uint32_t kFromImmediate = 1u << 31;
 constexpr uint8_t kProcess = 0x7e;   // data bank of the game's processes
 constexpr uint16_t kRecord = 0x0f00;  // a process record as the direct page
 constexpr uint16_t kNmiPage = 0x0200;  // the NMI's direct page
@@ -76,7 +77,9 @@ class Mode7Scroll : public ::testing::Test, protected RcRig {
   // The image with the listing, its ROM tables and stand-ins; the manifests of every listed
   // stretch; the twin consoles with random WRAM.
   void build(uint32_t seed, const std::vector<RcListingImmediate>& extra = {}) {
-    ASSERT_EQ(RcRig::build(listing_mode7Scroll, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates, extra), "");
+    ASSERT_EQ(RcRig::build(listing_mode7Scroll, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates,
+                           extra),
+              "");
   }
 
   void putTables() {
@@ -87,7 +90,8 @@ class Mode7Scroll : public ::testing::Test, protected RcRig {
     kinds[1] = 0xEBD8;
     putWords(0x84EAA7, kinds);
     putWords(0x84F9BA, {0xF9C2, 0xFDE5, 0xFECC, 0xF9C2});
-    putWords(0x84FA50, {0xFA66, 0xFADB, 0xFAE1, 0xFB2B, 0xFB4E, 0xFBAA, 0xFA66, 0xFADB, 0xFAE1, 0xFB2B, 0xFB4E});
+    putWords(0x84FA50,
+             {0xFA66, 0xFADB, 0xFAE1, 0xFB2B, 0xFB4E, 0xFBAA, 0xFA66, 0xFADB, 0xFAE1, 0xFB2B, 0xFB4E});
     const uint16_t ramped[] = {0xFE16, 0xFE19, 0xFE1A}, plain[] = {0xFF13, 0xFF16, 0xFF17};
     std::vector<uint16_t> rampedTable, plainTable, subslots;
     for (int i = 0; i < 11; i++) {
@@ -128,6 +132,13 @@ class Mode7Scroll : public ::testing::Test, protected RcRig {
     std::vector<uint32_t> stops = kExits;
     stops.push_back(back);
     return rc_drive(*twin, stops, maxSteps);
+  }
+  // WRAM words to store on both consoles; a value with kFromImmediate set stands for the
+  // immediate of the instruction at its low 24 bits.
+  void pokeAll(const std::vector<std::pair<uint32_t, uint32_t>>& ram) {
+    for (const auto& [adr, value] : ram) {
+      poke(adr, value & kFromImmediate ? imm(value & 0xffffff) : uint16_t(value));
+    }
   }
   int writesTo(uint32_t adr) const {
     int n = 0;
@@ -177,7 +188,8 @@ TEST_F(Mode7Scroll, VramUploadSendsTheComputedBlocksInOneChain) {
     uint8_t start, bound;
     int blocks;
   };
-  const Case cases[] = {{2, 5, 3}, {5, 5, 1}, {9, 5, 1}, {0xFF, 3, 4}, {0xFF, 0, 1}, {0xFE, 0, 1}, {0xFF, 1, 2}};
+  const Case cases[] = {{2, 5, 3},    {5, 5, 1},    {9, 5, 1},   {0xFF, 3, 4},
+                        {0xFF, 0, 1}, {0xFE, 0, 1}, {0xFF, 1, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.start) << " to " << int(k.bound));
     ASSERT_NO_FATAL_FAILURE(build(7, {{0x84D205, k.start, 1}, {0x84D22F, k.bound, 1}}));
@@ -423,7 +435,9 @@ TEST_F(Mode7Scroll, LineTablesFollowTheStageRecord) {
   }
   const uint16_t rows[] = {0x0040, 0x0100};
   for (int j = 0; j < 2; j++) {
-    for (int k = 0; k < 4; k++) EXPECT_EQ(word(0x1000 + 8 * j + 2 * k), uint16_t(k * rows[j] / 256)) << j << " " << k;
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ(word(0x1000 + 8 * j + 2 * k), uint16_t(k * rows[j] / 256)) << j << " " << k;
+    }
   }
 }
 
@@ -542,26 +556,30 @@ TEST_F(Mode7Scroll, RoundFlowEntriesAndScriptsRunAsInterpreted) {
     uint32_t stop;  // 0: back to the control loop with RTL; 1: still waiting after the steps
     int spAfter;    // stack pointer at the stop, relative to the entry
   };
-  constexpr uint32_t fromImm = 1u << 31;
+  constexpr uint32_t fromImm = kFromImmediate;
   const Case cases[] = {
       {"bring-in, other side", 0x84E932, {{kRecord + 0x02, 0x7777}}, 0, 3},
       {"bring-in, this side", 0x84E932, {{kRecord + 0x02, fromImm | 0x84E932}, {0x32C0, 0}}, 0x81A87D, 3},
-      {"second bring-in, this side", 0x84E99B, {{kRecord + 0x02, fromImm | 0x84E99B}, {0x32C2, 2}}, 0x81A87D, 3},
+      {"second bring-in, this side", 0x84E99B, {{kRecord + 0x02, fromImm | 0x84E99B}, {0x32C2, 2}}, 0x81A87D,
+       3},
       {"rounds compared, flag set", 0x84EA27, {{kRecord + 0x78, 0x0002}}, 0, 3},
       {"rounds compared, first lower", 0x84EA27,
        {{kRecord + 0x78, 0}, {0x2F04, 1}, {0x30B2, 2}, {kRecord + 0x02, fromImm | 0x84EA41}, {0x2EE4, 0x1111},
         {0x327E, 0x1111}, {0x3252, 0}},
        0x83F9E7, 3},
-      {"rounds compared, equal, flag bit 0", 0x84EA27, {{kRecord + 0x78, 0x0001}, {0x2F04, 2}, {0x30B2, 2}}, 0x84911F, 3},
+      {"rounds compared, equal, flag bit 0", 0x84EA27, {{kRecord + 0x78, 0x0001}, {0x2F04, 2}, {0x30B2, 2}},
+       0x84911F, 3},
       {"rounds compared, the wait loop holds", 0x84EA27,
        {{kRecord + 0x78, 0}, {0x2F04, 0}, {0x30B2, 5}, {kRecord + 0x02, fromImm | 0x84EA41},
         {0x2EE4, fromImm | 0x84F004}},
        1, 3},
       {"winner redispatched, same type", 0x84EA6E,
-       {{kRecord + 0x02, fromImm | 0x84EA6E}, {0x1F06, 0}, {0x1F00, 2}, {0x2EE4, 0x1111}, {0x1A04, 0}}, 0x83F9E7, 3},
+       {{kRecord + 0x02, fromImm | 0x84EA6E}, {0x1F06, 0}, {0x1F00, 2}, {0x2EE4, 0x1111}, {0x1A04, 0}},
+       0x83F9E7, 3},
       {"winner redispatched, other type", 0x84EA73, {{kRecord + 0x02, 0x1234}}, 0x84F043, 3},
       {"dispatch, selected fighter", 0x84EA8F, {{0x1F06, 1}}, 0x84EB74, 0},
-      {"dispatch to the spawning sequence", 0x84EA8F, {{0x1F06, 0}, {0x1F00, 2}, {0x1A04, 0}, {0x2EE4, 0x1111}},
+      {"dispatch to the spawning sequence", 0x84EA8F,
+       {{0x1F06, 0}, {0x1F00, 2}, {0x1A04, 0}, {0x2EE4, 0x1111}},
        0x83F9E7, 0},
       {"dispatch to the spawning sequence, one spawn", 0x84EA8F,
        {{0x1F06, 0}, {0x1F00, 2}, {0x1A04, 1}, {0x2EE4, 0x1111}}, 0x83F9E7, 0},
@@ -573,10 +591,7 @@ TEST_F(Mode7Scroll, RoundFlowEntriesAndScriptsRunAsInterpreted) {
     ASSERT_NO_FATAL_FAILURE(build(seed++));
     uint32_t back = rc_enter(*twin, k.entry, 0, kProcess, kRecord, 3);
     uint16_t sp = twin->native->cpu->sp;
-    for (const auto& [adr, value] : k.ram) {
-      uint16_t v = value & fromImm ? imm(value & 0xffffff) : uint16_t(value);
-      poke(adr, v);
-    }
+    pokeAll(k.ram);
     RcDrive d = runTo(back, k.stop == 1 ? 60 : 3000);
     EXPECT_EQ(d.diff, "");
     uint32_t at = uint32_t(twin->native->cpu->k) << 16 | twin->native->cpu->pc;
@@ -639,7 +654,7 @@ TEST_F(Mode7Scroll, ScriptedTriggerAndKindDispatch) {
     std::vector<std::pair<uint32_t, uint32_t>> ram;
     uint32_t stop;  // expected stop address, 0: the return address, 1: none (an endless script)
   };
-  constexpr uint32_t fromImm = 1u << 31;
+  constexpr uint32_t fromImm = kFromImmediate;
   const Case cases[] = {
       {"another winner", 0x84BE5D, {{0x327E, 0x7FFF}}, 0},
       {"first pair word set", 0x84BE5D, {{0x327E, fromImm | 0x84BE60}, {kRecord + 0x26, 0}, {0x1F02, 1}}, 0},
@@ -658,7 +673,7 @@ TEST_F(Mode7Scroll, ScriptedTriggerAndKindDispatch) {
     ASSERT_NO_FATAL_FAILURE(build(seed++));
     uint32_t back = rc_enter(*twin, k.entry, 0, kProcess, kRecord, 3);
     uint16_t sp = twin->native->cpu->sp;
-    for (const auto& [adr, value] : k.ram) poke(adr, value & fromImm ? imm(value & 0xffffff) : uint16_t(value));
+    pokeAll(k.ram);
     poke(0x3302, 0);  // slot 2 reads the second word of each pair
     poke(0x3312, 0);
     RcDrive d = runTo(back, 400);

@@ -56,7 +56,9 @@ const std::vector<uint32_t> kExits = {0x85DF73, 0x85DE1A, 0x82DE14};
 class Screens : public ::testing::Test, protected RcRig {
  protected:
   void build(uint32_t seed, const std::vector<RcListingImmediate>& extra = {}) {
-    ASSERT_EQ(RcRig::build(listing_screens, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates, extra), "");
+    ASSERT_EQ(
+        RcRig::build(listing_screens, kRanges, stubs(), [this] { putTables(); }, seed, kImmediates, extra),
+        "");
   }
 
   void putTables() {
@@ -489,7 +491,8 @@ TEST_F(Screens, ColourRotationMovesEachColourUpOneSlot) {
 // handler's spawns and its RTL follow.
 TEST_F(Screens, StageDispatcherStartsEachStagesProcesses) {
   ASSERT_NO_FATAL_FAILURE(build(100));
-  const uint16_t handlers[] = {0xFD7A, 0xFD88, 0xFD96, 0xFD97, 0xFDA5, 0xFDC0, 0xFDCE, 0xFDDC, 0xFDF7, 0xFE05};
+  const uint16_t handlers[] = {0xFD7A, 0xFD88, 0xFD96, 0xFD97, 0xFDA5,
+                               0xFDC0, 0xFDCE, 0xFDDC, 0xFDF7, 0xFE05};
   const int spawns[] = {1, 1, 0, 1, 2, 1, 1, 2, 1, 1};
   for (uint16_t stage = 0; stage < 10; stage++) {
     SCOPED_TRACE(stage);
