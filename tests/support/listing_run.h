@@ -1,0 +1,52 @@
+#pragma once
+// Running listings (listing.h) in the differential harness (rc_harness.h): a listing assembled
+// into a synthetic image at its addresses, checked against the bank manifest's runs, and a twin
+// stepped until it reaches a stop address.
+//
+//   RcImage image;
+//   listing_assemble(image, listing_soundDriver, &error);          // every row, "#imm" marked
+//   listing_checkManifest(listing_soundDriver, rc_manifest_84, 0x848000, 0x848BFF);  // "" = agree
+//   image.randomizeImmediates(manifests, rng);
+//   listing_setImmediate(image, listing_soundDriver, 0x84811E, 0xBBAA);  // a value the fixture needs
+//   RcTwin twin(image, manifests);
+//   ListingRun r = listing_runUntil(twin, 0x80F00A, 5000);          // r.fault is "" when both agree
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "gen/rc_manifest.h"
+#include "tests/support/listing.h"
+#include "tests/support/rc_harness.h"
+
+// Assembles every row of the listing at its address in its mode (an address listed in several
+// modes once). False with the row and the message on error.
+bool listing_assemble(RcImage& image, const Listing& listing, std::string* error);
+bool listing_assembleRoutine(RcImage& image, const ListingRoutine& routine, std::string* error);
+
+// The routine of that name, or null.
+const ListingRoutine* listing_routine(const Listing& listing, const char* name);
+
+// Writes value into the immediate operand of the listed instruction at addr (in the row's own
+// width). False when no row there has an "#imm".
+bool listing_setImmediate(RcImage& image, const Listing& listing, uint32_t addr, uint16_t value);
+
+// Compares the manifest's runs that start in first..last with the rows: each case of a run must
+// be a row (address and mode) and the run must end on its last address; every row in the range
+// must be decoded by exactly one run. "" when they agree, else one line per disagreement.
+std::string listing_checkManifest(const Listing& listing, const RcManifest& manifest, uint32_t first,
+                                  uint32_t last);
+
+struct ListingRun {
+  int steps = 0;          // hook calls (and single interpreted instructions)
+  int hooked = 0;         // of them, calls in which a chunk ran
+  uint64_t native = 0;    // instructions the chunks ran
+  bool reached = false;   // the native console stands at the stop address
+  std::string fault;      // the first difference between the consoles, "" when none
+};
+
+// Steps the twin while more(native console) holds, at most maxSteps, comparing registers, clock
+// and bus trace after every step and the whole machine every wholeEvery steps and at the end.
+ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,
+                            int wholeEvery = 1);
+// The same until the native console's K:PC is stop (24-bit); reached tells whether it got there.
+ListingRun listing_runUntil(RcTwin& twin, uint32_t stop, int maxSteps, int wholeEvery = 1);

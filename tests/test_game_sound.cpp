@@ -1,0 +1,298 @@
+// The sound driver interface ($84:8000-$8FFF) from its listing at its addresses in a synthetic
+// image: the manifest against the listing, and the routines natively against the interpreter,
+// with the emulated sound unit's boot ROM and a small sound program on the other side of the ports.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gen/bank_84.h"
+#include "gen/rc_helpers.h"
+#include "snes/apu.h"
+#include "snes/snes.h"
+#include "tests/support/asm_spc700.h"
+#include "tests/support/spc_ipl.h"
+#include "tests/support/listing_run.h"
+#include "tests/support/listing_sound_driver.h"
+
+namespace {
+
+constexpr uint32_t kImageSize = 0x80000;  // banks $80-$8F; bank $CE shows bank $8E
+
+// The immediates of the boot upload, as the boot ROM's protocol and this fixture's data want them.
+const std::map<uint32_t, uint16_t> kUploadValues = {
+    {0x84800D, 0x9000}, {0x848010, 0x0087},  // the first program image at $87:9000
+    {0x848016, 0xFFE0}, {0x848019, 0x0087},  // the second at $87:FFE0, its data running into $88
+    {0x84802D, 0x00FF},                      // the command that sends the driver back to the boot ROM
+    {0x84803C, 0x00FF},                      // the mask of the block list's bank word
+    {0x848045, 0x0001},                      // the command after the list
+    {0x84805B, 0x0080},                      // OR-ed into the list's bank
+    {0x84807B, 0xBBAA}, {0x848085, 0x00CC},  // ready signature, first block counter
+    {0x8480E4, 0x0001},                      // APUIO1 of a data block
+    {0x8480F8, 0x0400}, {0x8480FF, 0x0000},  // the start address after the list, APUIO1 of a jump
+    {0x84811E, 0xBBAA}, {0x848128, 0x00CC},
+    {0x84813B, 0x0001}, {0x84813E, 0x0000}, {0x848144, 0x007F},  // a length below 1 ends an image
+    {0x848165, 0x0040},                      // the delay after an upload
+    {0x848174, 0x8000}, {0x848184, 0x8000}, {0x8481A7, 0x8000},  // offset after a bank step
+    {0x848178, 0x0000}, {0x84819D, 0x0001},  // first byte index; next counter = last index + 2
+    {0x8481B8, 0x0400},                      // tries of a command
+};
+
+// Goes back to the boot ROM at once, leaving a mark.
+const char* kFirstProgram = R"(
+        mov a, #$5a
+        mov !$0310, a
+        jmp !$ffc0
+)";
+
+// The sound driver of the fixture: takes each handshake by echoing its counter on port 2, logs
+// ports 0, 1 and 3 of the first 84 of them at $1000 (the byte count at $0330), and goes back to
+// the boot ROM for an upload on command $FF.
+const char* kDriver = R"(
+start:  mov a, #0
+        mov $f6, a
+        mov $10, a
+        mov x, a
+        mov !$0330, x
+loop:   mov a, $f6
+        cmp a, $10
+        beq loop
+        mov $10, a
+        mov y, $f7
+        cmp x, #252
+        bcs ack
+        mov a, $f4
+        mov !$1000+x, a
+        inc x
+        mov a, $f5
+        mov !$1000+x, a
+        inc x
+        mov a, y
+        mov !$1000+x, a
+        inc x
+        mov !$0330, x
+ack:    mov a, $10
+        mov $f6, a
+        cmp y, #$ff
+        bne loop
+        jmp !$ffc0
+)";
+
+struct Handshake {
+  uint8_t port0, port1, port3;
+};
+
+// What the driver logged, one entry per handshake since it last started.
+std::vector<Handshake> driverLog(const Apu* apu) {
+  std::vector<Handshake> log;
+  for (int i = 0; i + 2 < apu->ram[0x0330]; i += 3) log.push_back({apu->ram[0x1000 + i], apu->ram[0x1001 + i], apu->ram[0x1002 + i]});
+  return log;
+}
+
+// Bytes of a ROM address under the LoROM mirroring of the cartridge, for data outside the
+// banks that the image holds itself (bank $CE, the lower halves).
+void putMirrored(RcImage& image, uint32_t adr, const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i < bytes.size(); i++) {
+    uint32_t a = adr + uint32_t(i);
+    uint32_t offset = ((a >> 16 & 0x7f) << 15 | (a & 0x7fff)) & (uint32_t(image.bytes.size()) - 1);
+    image.bytes[offset] = bytes[i];
+  }
+}
+
+void putWord(std::vector<uint8_t>& v, uint16_t w) {
+  v.push_back(uint8_t(w));
+  v.push_back(uint8_t(w >> 8));
+}
+
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; i++) v[i] = uint8_t(seed + i * 13);
+  return v;
+}
+
+// A program image: one data block, then the jump block.
+std::vector<uint8_t> programImage(uint16_t dest, const std::vector<uint8_t>& code) {
+  std::vector<uint8_t> v;
+  putWord(v, uint16_t(code.size()));
+  putWord(v, dest);
+  v.insert(v.end(), code.begin(), code.end());
+  putWord(v, 0);
+  putWord(v, dest);
+  return v;
+}
+
+// The sound direct page, D of every routine here.
+constexpr uint16_t kDirectPage = 0x0000;
+
+// The immediates of the request, queue, stream and NMI paths of the effect test.
+const std::map<uint32_t, uint16_t> kStreamValues = {
+    // the sound direct page wherever a routine sets it
+    {0x8487D5, kDirectPage}, {0x8487E9, kDirectPage}, {0x848824, kDirectPage}, {0x84884A, kDirectPage},
+    {0x848867, kDirectPage}, {0x8488BA, kDirectPage}, {0x848924, kDirectPage}, {0x84894B, kDirectPage},
+    {0x8489CC, kDirectPage},
+    // snd_init: the directory header's masks, the table base and bank, the two table words
+    {0x84828B, 0xFFFF}, {0x848298, 0x00FF}, {0x8482A3, 0xA000}, {0x8482AC, 0x00FF}, {0x8482BA, 0x00FF},
+    {0x8482C2, 0x008D}, {0x8482D2, 0x0004}, {0x8482DD, 0x0008}, {0x8482F8, 0xFFFF},
+    // snd_request_effect and snd_send_request_param
+    {0x84885A, 0x00FF}, {0x84886F, 0x00FF}, {0x848874, 0x00FF}, {0x848882, 0x00FF}, {0x84888C, 0x00FF},
+    {0x8488F9, 0x00FF}, {0x848911, 0x0010},
+    // snd_queue_request, snd_enqueue_entry, snd_directory_lookup
+    {0x8484B6, 0x0000}, {0x8484C4, 0x00FF}, {0x8486B3, 0x00FF}, {0x8486B6, 0x0000}, {0x8486D7, 0x0007},
+    {0x84825B, 0x00FF}, {0x84826F, 0x00FF},
+    // snd_service_queue: first kind by bit 6, bank $C0 | bits 0-5, countdown 16, no pending command
+    {0x848314, 0xFF00}, {0x848363, 0x0000}, {0x84836D, 0x0040}, {0x84837A, 0x00FF}, {0x848394, 0x0011},
+    {0x8483A1, 0x00FF}, {0x8483A5, 0x0012}, {0x8483ED, 0x003F}, {0x8483F2, 0x00C0}, {0x8483FC, 0x0007},
+    {0x848402, 0x0010}, {0x848409, 0x0080}, {0x848424, 0x0000}, {0x848444, 0x0007},
+    // snd_stream_step and snd_stream_bank_back
+    {0x848519, 0x0000}, {0x848522, 0x0077}, {0x848583, 0x0001}, {0x84859B, 0x0002}, {0x8485D0, 0x00FF},
+    {0x8485D6, 0xFFFF},
+    // snd_service_nmi: stream start value, catch-up block size, block-size mask
+    {0x848752, 0x0001}, {0x848789, 0x0020}, {0x84878D, 0x00FF},
+    {0x8481B8, 0x0400},
+};
+
+// The immediates of a music change: commands, the music and song-set tables, the fixed set.
+const std::map<uint32_t, uint16_t> kMusicValues = {
+    {0x84893B, 0x0040}, {0x848940, 0x0003}, {0x848964, 0x00FF}, {0x848970, 0x00FF}, {0x84897B, 0xC000},
+    {0x848986, 0x008D}, {0x84898E, 0x00FF},  // snd_change_music_gated
+    {0x8489BC, 0x0040}, {0x8489E5, 0x00FF}, {0x8489F1, 0x00FF}, {0x8489FC, 0xC000},
+    {0x848A07, 0x008D}, {0x848A0F, 0x00FF},  // snd_change_music
+    {0x84899A, 0x1111}, {0x84899D, 0x0031}, {0x8489A3, 0x2222}, {0x8489A6, 0x0032}, {0x8489AF, 0x0033},
+    {0x848A16, 0x1111}, {0x848A19, 0x0031}, {0x848A1F, 0x2222}, {0x848A22, 0x0032}, {0x848A2B, 0x0033},
+    {0x848796, 0x0021}, {0x848799, 0x0A0A}, {0x84879F, 0x0022}, {0x8487A2, 0x0B0B},  // the fixed pair
+    {0x8487F0, 0xFFFF},                                          // the reset's countdown
+    {0x8481F0, 0x00FF}, {0x848217, 0x00FF}, {0x848228, 0x00FF},  // set mask, bank mask, to the boot ROM
+    {0x848233, 0x0001}, {0x84823C, 0x00FF}, {0x84824F, 0x0001},  // after the list, end mask, fixed set
+};
+
+class GameSoundMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(listing_assemble(image, listing_soundDriver, &error)) << error;
+    manifests = RcManifests::from(rc_manifest_84, 0x848000, 0x848BFF, true);
+    std::mt19937 rng(12);
+    image.randomizeImmediates(manifests, rng);
+  }
+  void setValues(const std::map<uint32_t, uint16_t>& values) {
+    for (const auto& [adr, value] : values) ASSERT_TRUE(listing_setImmediate(image, listing_soundDriver, adr, value));
+  }
+  // A caller at $80:F000 that sets DB = $80 and D = the sound direct page, then the calls.
+  uint32_t putCaller(const std::string& calls) {
+    std::string error;
+    EXPECT_TRUE(image.assemble(0x80F000, "REP #$30\nLDA #$0000\nTCD\nPEA $8080\nPLB\nPLB\n" + calls +
+                                             "\nstop: BRA stop\n", {}, &error))
+        << error;
+    return image.label("stop");
+  }
+  // The game's NMI body as far as the sound is concerned: D and DB set, snd_service_nmi.
+  void putNmiHandler() {
+    std::string error;
+    ASSERT_TRUE(image.assemble(0x80F100, "REP #$30\nPHA\nPHX\nPHY\nPHD\nPHB\nPEA $8080\nPLB\nPLB\n"
+                                         "LDA #$0000\nTCD\nJSL $848712\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n", {}, &error))
+        << error;
+    image.setVector(0xffea, 0xf100);
+  }
+  void start(uint8_t flags = 0x34) {
+    twin.reset();  // a twin's end drops the case tables
+    twin = std::make_unique<RcTwin>(image, manifests);
+    ASSERT_TRUE(twin->ok());
+    ASSERT_EQ(twin->decodeLines, "");
+    std::mt19937 rng(5);
+    twin->fillRam(rng);
+    Cpu st{};
+    cpu_setFlags(&st, flags);
+    st.sp = 0x1ff0;
+    st.k = 0x80;
+    st.pc = 0xf000;
+    twin->setCpu(st);
+  }
+  // The fixture's driver running on the sound unit (loaded through the boot ROM from outside),
+  // with the consoles alike again.
+  void loadDriver() {
+    std::vector<uint8_t> driver = spcAsmBytes(kDriver, 0x0400);
+    ASSERT_FALSE(driver.empty());
+    ASSERT_TRUE(spcIplUpload(twin->native->apu, 0x0400, driver, 0x0400));
+    apu_runCycles(twin->native->apu, 200);
+    twin->sync();
+  }
+  uint16_t word(uint16_t adr) const { return uint16_t(twin->native->ram[adr] | twin->native->ram[adr + 1] << 8); }
+
+  RcImage image{kImageSize};
+  RcManifests manifests;
+  std::unique_ptr<RcTwin> twin;
+};
+
+TEST(GameSound, ManifestCasesAreTheListedInstructions) {
+  EXPECT_EQ(listing_checkManifest(listing_soundDriver, rc_manifest_84, 0x848000, 0x848BFF), "");
+}
+
+TEST_F(GameSoundMachine, DecoderFindsEveryRunOfTheThreeCodeWindows) {
+  start();  // asserts that the load-time report is empty, window totals included
+  for (uint16_t chunk : {0x2120, 0x2121, 0x2122}) {
+    for (const RcFact* f = rc_facts_84; f->count; f++) {
+      if (f->chunk == chunk) {
+        EXPECT_EQ(rc_caseCount(chunk, f->mode), f->count) << std::hex << chunk;
+      }
+    }
+  }
+}
+
+// The boot upload: two program images and the first song set through the boot ROM, both
+// driver commands acknowledged by the fixture's driver, called in every width (the PLP at the
+// end ends the chain unless it restores 16-bit registers).
+TEST_F(GameSoundMachine, BootUploadReachesTheSoundUnitThroughItsBootRom) {
+  setValues(kUploadValues);
+  std::vector<uint8_t> driver = spcAsmBytes(kDriver, 0x0400);
+  std::vector<uint8_t> first = spcAsmBytes(kFirstProgram, 0x0200);
+  ASSERT_FALSE(driver.empty());
+  ASSERT_FALSE(first.empty());
+  image.put(0x879000, programImage(0x0200, first));
+  // The second image's data crosses from $87:FFFF into $88:8000 (the bank byte stepped, Y reloaded).
+  std::vector<uint8_t> padded = driver;
+  while (padded.size() < 90) padded.push_back(0xff);
+  std::vector<uint8_t> second = programImage(0x0400, padded);
+  image.put(0x87FFE0, std::vector<uint8_t>(second.begin(), second.begin() + 32));
+  image.put(0x888000, std::vector<uint8_t>(second.begin() + 32, second.end()));
+  // The block list: an empty entry, one that straddles the end of bank $86 (between its source
+  // address and bank), one whose source runs from $88:FFF8 into $89:8000.
+  std::vector<uint8_t> a = pattern(16, 3), b = pattern(40, 77);
+  std::vector<uint8_t> list;
+  putWord(list, 3);
+  for (int i = 0; i < 7; i++) list.push_back(0);
+  putWord(list, uint16_t(a.size())), putWord(list, 0xA000), list.push_back(0x87), putWord(list, 0x2000);
+  putWord(list, uint16_t(b.size())), putWord(list, 0xFFF8), list.push_back(0x88), putWord(list, 0x2100);
+  image.put(0x86FFF3, std::vector<uint8_t>(list.begin(), list.begin() + 13));
+  image.put(0x878000, std::vector<uint8_t>(list.begin() + 13, list.end()));
+  image.put(0x87A000, a);
+  image.put(0x88FFF8, std::vector<uint8_t>(b.begin(), b.begin() + 8));
+  image.put(0x898000, std::vector<uint8_t>(b.begin() + 8, b.end()));
+  putMirrored(image, 0xCE9903, {0xF3, 0xFF, 0x86, 0x47});  // directory entry 0: $86:FFF3
+  for (uint8_t widths : {0x00, 0x20, 0x10, 0x30}) {
+    SCOPED_TRACE(testing::Message() << "caller's P bits $" << std::hex << int(widths));
+    uint32_t stop = putCaller("SEP #$" + std::to_string(widths / 16 * 10) + "\nJSL $848000");
+    start();
+    ListingRun r = listing_runUntil(*twin, stop, 20000);
+    ASSERT_EQ(r.fault, "");
+    ASSERT_TRUE(r.reached) << r.steps << " steps";
+    // The caller's eight, and in other widths than mode 0 the PHP and REP at the entry and the
+    // RTL after the PLP.
+    EXPECT_EQ(r.steps - r.hooked, widths ? 11 : 8) << "instructions left to the interpreter";
+    EXPECT_EQ(rc_mode(twin->native->cpu), rc_modeOf(widths & 0x20, widths & 0x10));
+    const Apu* apu = twin->native->apu;
+    EXPECT_EQ(apu->ram[0x0310], 0x5a);  // the first program ran
+    for (size_t i = 0; i < driver.size(); i++) ASSERT_EQ(apu->ram[0x0400 + i], driver[i]) << i;
+    for (size_t i = 0; i < a.size(); i++) ASSERT_EQ(apu->ram[0x2000 + i], a[i]) << i;
+    for (size_t i = 0; i < b.size(); i++) ASSERT_EQ(apu->ram[0x2100 + i], b[i]) << i;
+    EXPECT_EQ(word(0x1A1A), 0);  // w_soundBusy
+    EXPECT_EQ(word(0x1A14), 0);  // w_soundLoadedSet
+    EXPECT_EQ(twin->native->ram[kDirectPage + 0x2B], 1);  // the counter of the last command
+    EXPECT_EQ(apu->outPorts[2], 1);                       // acknowledged
+  }
+}
+
+}  // namespace
