@@ -3,7 +3,9 @@
 // with the emulated sound unit's boot ROM and a small sound program on the other side of the ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -108,9 +110,11 @@ void putWord(std::vector<uint8_t>& v, uint16_t w) {
   v.push_back(uint8_t(w >> 8));
 }
 
+// Bytes that are never $FF (the fixture driver's command for the boot ROM, should a data byte
+// land in port 3).
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; i++) v[i] = uint8_t(seed + i * 13);
+  for (size_t i = 0; i < n; i++) v[i] = uint8_t((seed + i * 13) % 255);
   return v;
 }
 
@@ -292,6 +296,288 @@ TEST_F(GameSoundMachine, BootUploadReachesTheSoundUnitThroughItsBootRom) {
     EXPECT_EQ(word(0x1A14), 0);  // w_soundLoadedSet
     EXPECT_EQ(twin->native->ram[kDirectPage + 0x2B], 1);  // the counter of the last command
     EXPECT_EQ(apu->outPorts[2], 1);                       // acknowledged
+  }
+}
+
+// An effect request through the request table, the queue and the queue service, then streamed
+// to the sound unit by the NMI service frame after frame, one block running over the end of
+// bank $C8 (the bank step and the step back); the main loop polls the queue, so the NMIs come
+// in the middle of its chains.
+TEST_F(GameSoundMachine, EffectRequestStreamsFromTheNmiService) {
+  setValues(kStreamValues);
+  putMirrored(image, 0xCE9900, {0x01, 0x00, 0x10});               // directory header: b0, b1, b2
+  putMirrored(image, 0xCE9909, {0x00, 0xB0, 0x8D, 0x00});         // entry 2: the record at $8D:B000
+  image.put(0x8DA009, {0x02, 0x00});                              // index table: sound 3 -> entry 2
+  image.put(0x8DA016, {0x00, 0x30, 0x00, 0x00, 0x00, 0x02});      // wrap address $3000, wrap size $200
+  image.put(0x8DA024, {0x08, 0x10});                              // sound 3: rate $1008
+  image.put(0x8DB009, {0x64, 0x00, 0xC8, 0xFF, 0x48, 0x00});      // 100 bytes from $C8:FFC8, first kind
+  image.put(0x848A4A, {0x03, 0xFF, 0x07, 0x02});                  // request 5: sound 3, none, $07, 2
+  std::vector<uint8_t> data = pattern(100, 40);
+  putMirrored(image, 0xC8FFC8, std::vector<uint8_t>(data.begin(), data.begin() + 56));
+  putMirrored(image, 0xC90000, std::vector<uint8_t>(data.begin() + 56, data.end()));
+  putNmiHandler();
+  putCaller("STZ $1A14\nJSL $848279\nSEP #$20\nLDA #$80\nSTA $4200\nREP #$20\n"
+            "LDA #$0005\nJSL $848855\nloop: JSL $848841\nBRA loop");
+  start();
+  loadDriver();
+  ListingRun r = listing_runWhile(*twin, [](const Snes* s) { return s->frames < 30; }, 200000, 128,
+                                  0x848000, 0x84FFFF);
+  ASSERT_EQ(r.fault, "");
+  EXPECT_EQ(r.missed, 0) << "the first at $" << std::hex << r.firstMiss;
+  EXPECT_EQ(word(0x1A1E), 0);       // the stream has ended
+  EXPECT_EQ(word(0x1A24), 0xFFFF);  // the countdown has run out
+  EXPECT_GE(word(0x1A3E), 100);     // sent
+
+  std::vector<Handshake> log = driverLog(twin->native->apu);
+  ASSERT_GT(log.size(), 40u);
+  EXPECT_EQ(log[0].port0, 0x07);  // the request's parameter command
+  EXPECT_EQ(log[0].port3, 0x10);
+  EXPECT_EQ(log[1].port3, 0x11);  // the queue service's two start commands
+  EXPECT_EQ(log[2].port0, 0x03);
+  EXPECT_EQ(log[2].port3, 0x12);
+  // The blocks: a header with the length less one, the bytes from the block's last to its first
+  // in ports 0, 1 and 3, a trailer; each block reversed gives the next stretch of the stream.
+  std::vector<uint8_t> sent;
+  size_t i = 3;
+  while (i < log.size() && sent.size() < data.size()) {
+    ASSERT_EQ(log[i].port3, 0x77) << "header at handshake " << i;
+    int length = (log[i].port0 | log[i].port1 << 8) + 1;
+    ASSERT_LE(length, 32);
+    std::vector<uint8_t> block;
+    for (i++; int(block.size()) < length && i < log.size(); i++) {
+      for (uint8_t b : {log[i].port0, log[i].port1, log[i].port3}) {
+        if (int(block.size()) < length) block.push_back(b);
+      }
+    }
+    ASSERT_LT(i, log.size());
+    EXPECT_EQ(log[i].port3, 0x01) << "trailer at handshake " << i;  // the continue byte: no wrap
+    i++;
+    sent.insert(sent.end(), block.rbegin(), block.rend());
+  }
+  sent.resize(std::min(sent.size(), data.size()));
+  EXPECT_EQ(sent, data);
+}
+
+// A music change: the fixed command pair, the reset, the song's set loaded through the boot ROM
+// (a fixed set first while w_soundLoadedSet is negative) and the three closing commands, or the
+// shorter paths: a number out of range, a music number without a song, a set already loaded, the
+// gated variant's replacement number and its skip word.
+TEST_F(GameSoundMachine, MusicChangeLoadsTheSongSetAndSendsItsCommands) {
+  setValues(kUploadValues);
+  setValues(kStreamValues);
+  setValues(kMusicValues);
+  image.put(0x848FBA, {0x05, 0x00, 0x00, 0x00, 0x00, 0x00});       // music 3: song 5; music 4: none
+  putMirrored(image, 0xCE9900, {0x02});                           // h0 = 2: 3 x (h0 + 1) = 9
+  image.put(0x8DC00E, {0x02, 0x00});                              // song 5 needs set 2 ($C000 + 9 + 5)
+  putMirrored(image, 0xCE9906, {0x00, 0x80, 0x8C, 0x00, 0x90, 0x8C, 0x00});  // sets 1, 2
+  std::vector<uint8_t> one = pattern(24, 9), two = pattern(30, 121);
+  std::vector<uint8_t> list;
+  putWord(list, 1), putWord(list, uint16_t(one.size())), putWord(list, 0xA000), list.push_back(0x8C),
+      putWord(list, 0x3000);
+  image.put(0x8C8000, list);
+  list.clear();
+  putWord(list, 1), putWord(list, uint16_t(two.size())), putWord(list, 0xA100), list.push_back(0x8C),
+      putWord(list, 0x3100);
+  image.put(0x8C9000, list);
+  image.put(0x8CA000, one);
+  image.put(0x8CA100, two);
+
+  struct Case {
+    const char* what;
+    uint32_t entry;
+    uint16_t music, loadedSet, skip;
+    std::vector<Handshake> log;  // since the driver last started
+    uint16_t song, setAfter;
+    bool setOne, setTwo;         // which sets reached sound RAM
+  };
+  const Handshake pairA{0x0A, 0x0A, 0x21}, pairB{0x0B, 0x0B, 0x22}, closeA{0x11, 0x11, 0x31},
+      closeB{0x22, 0x22, 0x32}, closeSong{0x05, 0x00, 0x33};
+  const Handshake afterSet2{0x1E, 0xA1, 0x01};  // Y as the upload left it: past set 2's source
+  const Case cases[] = {
+      {"both sets loaded", 0x8489BA, 3, 0x8000, 0, {afterSet2, closeA, closeB, closeSong}, 5, 2, true, true},
+      {"set loaded already", 0x8489BA, 3, 0x0002, 0, {pairA, pairB, closeA, closeB, closeSong}, 5, 2, false, false},
+      {"no song", 0x8489BA, 4, 0x0007, 0, {pairA, pairB}, 4, 7, false, false},
+      {"out of range", 0x8489BA, 0x50, 0x0007, 0, {}, 0x5a5a, 7, false, false},
+      {"gated, replaced", 0x848939, 0x50, 0x0001, 0, {afterSet2, closeA, closeB, closeSong}, 5, 2, false, true},
+      {"gated, skipped", 0x848939, 3, 0x0001, 1, {afterSet2}, 5, 2, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    char calls[200];
+    std::snprintf(calls, sizeof calls,
+                  "SEP #$20\nSTZ $2B\nREP #$20\nLDA #$5A5A\nSTA $1A0E\nLDA #$%04X\nSTA $1A14\nLDA #$%04X\n"
+                  "STA $1AB1\nLDX #$1234\nLDY #$5678\nLDA #$%04X\nJSL $%06X",
+                  k.loadedSet, k.skip, k.music, k.entry);
+    uint32_t stop = putCaller(calls);
+    start();
+    loadDriver();
+    for (Snes* s : {twin->native, twin->interp}) {
+      for (uint16_t a = 0x3000; a < 0x3200; a++) s->apu->ram[a] = 0;
+    }
+    ListingRun r = listing_runUntil(*twin, stop, 20000, 16, 0x848000, 0x84FFFF);
+    ASSERT_EQ(r.fault, "");
+    ASSERT_TRUE(r.reached);
+    EXPECT_EQ(r.missed, 0) << "the first at $" << std::hex << r.firstMiss;
+    apu_runCycles(twin->native->apu, 2000);  // the sound unit takes the last command
+    const Cpu& c = *twin->native->cpu;
+    EXPECT_EQ(c.x, 0x1234);
+    EXPECT_EQ(c.y, 0x5678);
+    EXPECT_EQ(rc_mode(&c), 0);
+    std::vector<Handshake> log = driverLog(twin->native->apu);
+    ASSERT_EQ(log.size(), k.log.size());
+    for (size_t i = 0; i < log.size(); i++) {
+      EXPECT_TRUE(log[i].port0 == k.log[i].port0 && log[i].port1 == k.log[i].port1 && log[i].port3 == k.log[i].port3)
+          << "handshake " << i << ": " << int(log[i].port0) << " " << int(log[i].port1) << " " << int(log[i].port3);
+    }
+    EXPECT_EQ(word(0x1A0E), k.song);
+    EXPECT_EQ(word(0x1A14), k.setAfter);
+    const uint8_t* spc = twin->native->apu->ram;
+    EXPECT_EQ(std::equal(one.begin(), one.end(), spc + 0x3000), k.setOne);
+    EXPECT_EQ(std::equal(two.begin(), two.end(), spc + 0x3100), k.setTwo);
+  }
+}
+
+// snd_send_command against the boot ROM, which never answers on port 2 (the test sets what it
+// shows): the wait that gives up, the counter that skips 0, the 8-bit raise and 16-bit release
+// of w_soundBusy, P restored in every width (the PLP ends the chain unless it gives mode 0).
+TEST_F(GameSoundMachine, CommandHandoverWaitsALimitedTime) {
+  setValues({{0x8481B8, 0x0010}});
+  std::string error;
+  ASSERT_TRUE(image.assemble(0x84F000, "JSR $81AF\nstop: BRA stop\n", {}, &error)) << error;
+  struct Case {
+    const char* what;
+    uint8_t counter, port2;
+    uint16_t busy;
+    uint8_t newCounter;
+    uint16_t busyAfter, triesLeft;
+  };
+  const Case cases[] = {
+      {"answered", 0x04, 0x04, 0x0000, 0x05, 0x0000, 0x0010},
+      {"no answer", 0x04, 0x09, 0x0000, 0x0A, 0x0000, 0x0000},
+      {"answered at $FF", 0xFF, 0xFF, 0x0000, 0x01, 0x0000, 0x0010},
+      {"no answer, $FF shown", 0x03, 0xFF, 0x0000, 0x01, 0x0000, 0x0000},
+      {"busy $00FF", 0x04, 0x04, 0x00FF, 0x05, 0xFFFF, 0x0010},
+      {"busy nested", 0x04, 0x04, 0x0102, 0x05, 0x0102, 0x0010},
+  };
+  for (const Case& k : cases) {
+    for (int mode = 0; mode < 4; mode++) {
+      SCOPED_TRACE(testing::Message() << k.what << ", mode " << mode);
+      start();
+      Cpu st{};
+      cpu_setFlags(&st, uint8_t(0x05 | (mode & 1) << 5 | (mode & 2) << 3));
+      st.a = 0x3341;  // the command byte $41
+      st.x = 0x7777;
+      st.y = mode >= 2 ? 0x0021 : 0x1221;  // the parameter word
+      st.sp = 0x1ff0;
+      st.db = 0x80;
+      st.k = 0x84;
+      st.pc = 0xf000;
+      twin->setCpu(st);
+      for (Snes* s : {twin->native, twin->interp}) {
+        s->ram[0x2B] = k.counter;
+        s->ram[0x1A1A] = uint8_t(k.busy);
+        s->ram[0x1A1B] = uint8_t(k.busy >> 8);
+        s->apu->outPorts[2] = k.port2;
+      }
+      ListingRun r = listing_runUntil(*twin, 0x84F003, 2000);
+      ASSERT_EQ(r.fault, "");
+      ASSERT_TRUE(r.reached);
+      const Cpu& c = *twin->native->cpu;
+      EXPECT_EQ(cpu_getFlags(&c) & 0x30, cpu_getFlags(&st) & 0x30);
+      EXPECT_EQ(c.y, st.y);
+      const uint8_t* in = twin->native->apu->inPorts;
+      EXPECT_EQ(in[0] | in[1] << 8, st.y);
+      EXPECT_EQ(in[2], k.newCounter);
+      EXPECT_EQ(in[3], 0x41);
+      EXPECT_EQ(twin->native->ram[0x2B], k.newCounter);
+      EXPECT_EQ(word(0x1A1A), k.busyAfter);
+      if (mode < 2) {
+        EXPECT_EQ(c.x, k.triesLeft);
+      }
+    }
+  }
+}
+
+// snd_data_index_next in both widths: a 16-bit step of the word $2E-$2F in mode 0 (the carry
+// reaches $2F), of the byte $2E in mode 1, Y reloaded at a wrap.
+TEST_F(GameSoundMachine, DataIndexStepsTheBankInEitherWidth) {
+  setValues({{0x8481A7, 0x8000}});
+  std::string error;
+  ASSERT_TRUE(image.assemble(0x84F000, "JSR $81A2\nstop: BRA stop\n", {}, &error)) << error;
+  struct Case {
+    int mode;
+    uint16_t y;
+    uint8_t bank, above;
+    uint16_t yAfter;
+    uint8_t bankAfter, aboveAfter;
+  };
+  const Case cases[] = {
+      {0, 0x1234, 0x86, 0x12, 0x1235, 0x86, 0x12}, {1, 0x1234, 0x86, 0x12, 0x1235, 0x86, 0x12},
+      {0, 0xFFFF, 0x86, 0x12, 0x8000, 0x87, 0x12}, {1, 0xFFFF, 0x86, 0x12, 0x8000, 0x87, 0x12},
+      {0, 0xFFFF, 0xFF, 0x12, 0x8000, 0x00, 0x13}, {1, 0xFFFF, 0xFF, 0x12, 0x8000, 0x00, 0x12},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << k.mode << " Y $" << std::hex << k.y << " bank $" << int(k.bank));
+    start();
+    Cpu st{};
+    cpu_setFlags(&st, uint8_t(k.mode ? 0x20 : 0x00));
+    st.y = k.y;
+    st.sp = 0x1ff0;
+    st.db = 0x80;
+    st.k = 0x84;
+    st.pc = 0xf000;
+    twin->setCpu(st);
+    for (Snes* s : {twin->native, twin->interp}) {
+      s->ram[0x2E] = k.bank;
+      s->ram[0x2F] = k.above;
+    }
+    ListingRun r = listing_runUntil(*twin, 0x84F003, 100);
+    ASSERT_EQ(r.fault, "");
+    ASSERT_TRUE(r.reached);
+    EXPECT_EQ(r.steps - r.hooked, 1);  // the caller's JSR
+    EXPECT_EQ(twin->native->cpu->y, k.yAfter);
+    EXPECT_EQ(twin->native->ram[0x2E], k.bankAfter);
+    EXPECT_EQ(twin->native->ram[0x2F], k.aboveAfter);
+  }
+}
+
+// The cases decoded from the request and music tables at $84:8F1A-$8FB3: whatever the table
+// bytes are, they decode memory-safely and the load-time report can name only the last one,
+// whose stated range runs to $8FB4; each case runs as the interpreter would run those bytes.
+TEST(GameSound, TableBytesDecodeAsTheirCasesWhateverTheyHold) {
+  for (int seed = 1; seed <= 6; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    RcImage image;
+    std::mt19937 rng{uint32_t(seed)};
+    std::vector<uint8_t> table(0x400);
+    for (uint8_t& b : table) b = uint8_t(rng());
+    if (seed == 1) table[0x3B3] = 0xEA;  // a one-byte instruction at $8FB3
+    if (seed == 2) table[0x3B3] = 0xA9;  // LDA #, three bytes in mode 0
+    image.put(0x848C00, table);
+    RcManifests man = RcManifests::from(rc_manifest_84, 0x848C00, 0x848FFF, true);
+    ASSERT_EQ(man.runs.size(), 52u);
+    RcTwin twin(image, man);
+    ASSERT_TRUE(twin.ok());
+    if (seed == 1) {
+      EXPECT_NE(twin.decodeLines.find("does not cover $84:8FB4"), std::string::npos) << twin.decodeLines;
+      EXPECT_EQ(twin.decodeLines.find('\n'), twin.decodeLines.size() - 1) << "one line";
+    } else if (seed == 2) {
+      EXPECT_EQ(twin.decodeLines, "");
+    } else {
+      EXPECT_TRUE(twin.decodeLines.empty() || twin.decodeLines.find("$84:8FB4") != std::string::npos)
+          << twin.decodeLines;
+    }
+    EXPECT_EQ(rc_caseCount(0x2123, rc_allModes), 52);
+    for (const RcRun& run : man.runs) {
+      Cpu st = rc_randomCpu(rng, 0, false);
+      st.k = 0x84;
+      st.pc = uint16_t(run.first);
+      twin.fillRam(rng);
+      twin.setCpu(st);
+      RcTwin::Step s = twin.step();
+      EXPECT_TRUE(s.hooked || st.intWanted) << std::hex << run.first;
+      EXPECT_EQ(twin.compare(true), "") << std::hex << run.first;
+    }
   }
 }
 

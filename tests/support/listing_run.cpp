@@ -120,15 +120,19 @@ std::string listing_checkManifest(const Listing& listing, const RcManifest& mani
 }
 
 ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,
-                            int wholeEvery) {
+                            int wholeEvery, uint32_t watchFirst, uint32_t watchLast) {
   ListingRun r;
   const Cpu& c = *twin.native->cpu;
   while (more(twin.native) && r.steps < maxSteps) {
+    uint32_t at = uint32_t(c.k) << 16 | c.pc;
+    bool instruction = !c.intWanted && !c.waiting && !c.stopped;
     RcTwin::Step s = twin.step();
     r.steps++;
     if (s.hooked) {
       r.hooked++;
       r.native += s.count;
+    } else if (instruction && at >= watchFirst && at <= watchLast && r.missed++ == 0) {
+      r.firstMiss = at;
     }
     bool whole = wholeEvery > 0 && r.steps % wholeEvery == 0;
     r.fault = twin.compare(whole);
@@ -141,9 +145,10 @@ ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>
   return r;
 }
 
-ListingRun listing_runUntil(RcTwin& twin, uint32_t stop, int maxSteps, int wholeEvery) {
+ListingRun listing_runUntil(RcTwin& twin, uint32_t stop, int maxSteps, int wholeEvery, uint32_t watchFirst,
+                            uint32_t watchLast) {
   auto away = [stop](const Snes* s) { return (uint32_t(s->cpu->k) << 16 | s->cpu->pc) != stop; };
-  ListingRun r = listing_runWhile(twin, away, maxSteps, wholeEvery);
+  ListingRun r = listing_runWhile(twin, away, maxSteps, wholeEvery, watchFirst, watchLast);
   r.reached = !away(twin.native);
   return r;
 }

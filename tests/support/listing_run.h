@@ -41,12 +41,16 @@ struct ListingRun {
   int hooked = 0;         // of them, calls in which a chunk ran
   uint64_t native = 0;    // instructions the chunks ran
   bool reached = false;   // the native console stands at the stop address
+  int missed = 0;         // interpreted instructions inside the watched range (no interrupt due)
+  uint32_t firstMiss = 0; // the address of the first of them
   std::string fault;      // the first difference between the consoles, "" when none
 };
 
 // Steps the twin while more(native console) holds, at most maxSteps, comparing registers, clock
-// and bus trace after every step and the whole machine every wholeEvery steps and at the end.
+// and bus trace after every step and the whole machine every wholeEvery steps (0: never) and at
+// the end. Instructions that the interpreter ran at addresses watchFirst..watchLast are counted.
 ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,
-                            int wholeEvery = 1);
+                            int wholeEvery = 1, uint32_t watchFirst = 1, uint32_t watchLast = 0);
 // The same until the native console's K:PC is stop (24-bit); reached tells whether it got there.
-ListingRun listing_runUntil(RcTwin& twin, uint32_t stop, int maxSteps, int wholeEvery = 1);
+ListingRun listing_runUntil(RcTwin& twin, uint32_t stop, int maxSteps, int wholeEvery = 1,
+                            uint32_t watchFirst = 1, uint32_t watchLast = 0);
