@@ -119,6 +119,27 @@ std::string listing_checkManifest(const Listing& listing, const RcManifest& mani
   return out;
 }
 
+std::string listing_checkRoutines(const Listing& listing, const RcManifest& manifest) {
+  std::string out;
+  for (size_t r = 0; r < listing.count; r++) {
+    const ListingRoutine& routine = listing.routines[r];
+    Listing one{&routine, 1};
+    out += listing_checkManifest(one, manifest, routine.rows[0].addr, routine.rows[routine.count - 1].addr);
+  }
+  return out;
+}
+
+RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest) {
+  RcManifests out;
+  for (size_t r = 0; r < listing.count; r++) {
+    const ListingRoutine& routine = listing.routines[r];
+    RcManifests part = RcManifests::from(manifest, routine.rows[0].addr, routine.rows[routine.count - 1].addr);
+    out.runs.insert(out.runs.end(), part.runs.begin(), part.runs.end());
+    out.notes.insert(out.notes.end(), part.notes.begin(), part.notes.end());
+  }
+  return out;
+}
+
 ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,
                             int wholeEvery, uint32_t watchFirst, uint32_t watchLast) {
   ListingRun r;

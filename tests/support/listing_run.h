@@ -36,6 +36,12 @@ bool listing_setImmediate(RcImage& image, const Listing& listing, uint32_t addr,
 std::string listing_checkManifest(const Listing& listing, const RcManifest& manifest, uint32_t first,
                                   uint32_t last);
 
+// The same over each routine's own range (its first to its last row), for a listing that holds
+// some routines of a window only.
+std::string listing_checkRoutines(const Listing& listing, const RcManifest& manifest);
+// The manifest's entries (runs and notes, no window totals) of each routine's range.
+RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest);
+
 struct ListingRun {
   int steps = 0;          // hook calls (and single interpreted instructions)
   int hooked = 0;         // of them, calls in which a chunk ran
