@@ -306,4 +306,50 @@ TEST_F(GameTextEvents, DecompressorInterleavedCountingRuns) {
   }
 }
 
+// scene_setup_arena: the chain of set-up calls, the data bank $80 for one call (PEA, PLB, PLB),
+// the block move from ROM bank $E9 inside one chunk call, and the two endings by the fade flag.
+TEST_F(GameTextEvents, ArenaSetUpCopiesItsBlockAndEndsByTheFadeFlag) {
+  const uint32_t calls[] = {0x83F0EA, 0x85E35D, 0x84F8C7, 0x85BEA8, 0x85E515, 0x82F006, 0x82F04F,
+                            0x82E892, 0x82EB4B, 0x82F20D, 0x8083A3, 0x85E36B, 0x83F134};
+  std::string error;
+  for (uint32_t c : calls) ASSERT_TRUE(image.assemble(c, "RTL", {}, &error)) << error;
+  // vid_fill_vram_fixed notes the data bank it runs with
+  ASSERT_TRUE(image.assemble(0x85D7C4, ".a16\nPHB\nSEP #$20\nPLA\nSTA $0778\nREP #$20\nRTL", {}, &error)) << error;
+  ASSERT_TRUE(image.assemble(0x83FC38, ".a16\nLDA #$0FAD\nSTA $0776\nRTL", {}, &error)) << error;
+  setValues({{0x85B450, 0x0000}, {0x85B4AD, 0x9000}, {0x85B4B0, 0x2400}, {0x85B4B3, 0x0009},
+             {0x85B4CA, 0x0080}});
+  image.put(0x80860E + 2 * 3, {0x11, 0x11});
+  image.put(0x808622 + 2 * 3, {0x22, 0x22});
+  image.put(0x808636 + 2 * 3, {0x33, 0x33});
+  const std::vector<uint8_t> block = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (size_t i = 0; i < block.size(); i++) {  // bank $E9 under the cartridge's mirroring
+    uint32_t a = 0xE99000 + uint32_t(i);
+    image.bytes[(((a >> 16) & 0x7f) << 15 | (a & 0x7fff)) & (image.bytes.size() - 1)] = block[i];
+  }
+  for (uint16_t flag : {0x0000, 0x8000}) {
+    SCOPED_TRACE(testing::Message() << "fade flag $" << std::hex << flag);
+    start(0x80F000, "JSL $85B447", flag);
+    poke(0x3270, 3);
+    poke(0x19B2, 0x4444);
+    poke(0x19B4, 0x5555);
+    poke(0x1908, 0x000F);
+    poke(0x0776, 0);
+    runTo({stop});
+    ASSERT_EQ(at(), stop);
+    const Cpu& c = *twin->native->cpu;
+    EXPECT_EQ(c.sp, 0x1ff0);
+    EXPECT_EQ(c.db, 0x7E);
+    EXPECT_EQ(twin->native->ram[0x0778], 0x80);  // the data bank inside vid_fill_vram_fixed
+    EXPECT_EQ(word(0x19B2), 0);                  // a clear count of 0 clears one word
+    EXPECT_EQ(word(0x19B4), 0x5555);
+    EXPECT_EQ(word(0x332C), 0x1111);
+    EXPECT_EQ(word(0x3272), 0x2222);
+    EXPECT_EQ(word(0x3274), 0x3333);
+    for (size_t i = 0; i < 10; i++) EXPECT_EQ(twin->native->ram[0x2400 + i], block[i]) << i;
+    EXPECT_NE(twin->native->ram[0x240A], block[10]);
+    EXPECT_EQ(word(0x1908), flag ? 0x000F : 0x008F);
+    EXPECT_EQ(word(0x0776), flag ? 0x0FAD : 0x0000);
+  }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Listing of routines of bank $85 for text, graphics loading and screen scripts: the selection and
-// special-match event checks with their take-over of the caller, the text window selection entry
-// and area product, and parts of the graphics stream decompressor (its entry, the plain token loop
-// with near and far copies, the interleaved loop head with counting runs and the lane copy)
+// special-match event checks with their take-over of the caller, the arena scene set-up, the text
+// window selection entry and area product, and parts of the graphics stream decompressor (its
+// entry, the plain token loop with near and far copies, the interleaved loop head with counting
+// runs and the lane copy)
 #include "tests/support/listing_text_events.h"
 
 #include <iterator>
@@ -301,6 +302,58 @@ constexpr ListingRow kTileDecompressLzLaneLoop[] = {
     {0x85BBFF, 0, "SBC #imm"},
 };
 
+constexpr ListingRow kSceneSetupArena[] = {
+    {0x85B447, 0, "PHA"},
+    {0x85B448, 0, "JSL $83F0EA"},
+    {0x85B44C, 0, "JSL $85E35D"},
+    {0x85B450, 0, "LDX #imm"},
+    {0x85B453, 0, "STZ $19B2,X"},
+    {0x85B456, 0, "DEX"},
+    {0x85B457, 0, "DEX"},
+    {0x85B458, 0, "BPL $B453"},
+    {0x85B45A, 0, "PEA $7E80"},
+    {0x85B45D, 0, "PLB"},
+    {0x85B45E, 0, "JSL $85D7C4"},
+    {0x85B462, 0, "PLB"},
+    {0x85B463, 0, "JSL $84F8C7"},
+    {0x85B467, 0, "JSL $85BEA8"},
+    {0x85B46B, 0, "JSL $85E515"},
+    {0x85B46F, 0, "STZ $2EEA"},
+    {0x85B472, 0, "JSL $82F006"},
+    {0x85B476, 0, "JSL $82F04F"},
+    {0x85B47A, 0, "LDA $3270"},
+    {0x85B47D, 0, "ASL A"},
+    {0x85B47E, 0, "TAX"},
+    {0x85B47F, 0, "LDA $80860E,X"},
+    {0x85B483, 0, "STA $332C"},
+    {0x85B486, 0, "LDA $808622,X"},
+    {0x85B48A, 0, "STA $3272"},
+    {0x85B48D, 0, "LDA $808636,X"},
+    {0x85B491, 0, "STA $3274"},
+    {0x85B494, 0, "JSL $82E892"},
+    {0x85B498, 0, "JSL $82EB4B"},
+    {0x85B49C, 0, "JSL $82F20D"},
+    {0x85B4A0, 0, "STZ $3254"},
+    {0x85B4A3, 0, "LDA #imm"},
+    {0x85B4A6, 0, "LDX #imm"},
+    {0x85B4A9, 0, "JSL $8083A3"},
+    {0x85B4AD, 0, "LDX #imm"},
+    {0x85B4B0, 0, "LDY #imm"},
+    {0x85B4B3, 0, "LDA #imm"},
+    {0x85B4B6, 0, "PHB"},
+    {0x85B4B7, 0, "MVN $E9,$7E"},
+    {0x85B4BA, 0, "PLB"},
+    {0x85B4BB, 0, "JSL $85E36B"},
+    {0x85B4BF, 0, "JSL $83F134"},
+    {0x85B4C3, 0, "PLA"},
+    {0x85B4C4, 0, "BEQ $B4CA"},
+    {0x85B4C6, 0, "JML $83FC38"},
+    {0x85B4CA, 0, "LDA #imm"},
+    {0x85B4CD, 0, "ORA $1908"},
+    {0x85B4D0, 0, "STA $1908"},
+    {0x85B4D3, 0, "RTL"},
+};
+
 constexpr ListingRoutine kRoutines[] = {
     {"game_check_selection_event", kGameCheckSelectionEvent, std::size(kGameCheckSelectionEvent)},
     {"game_check_match_list_event", kGameCheckMatchListEvent, std::size(kGameCheckMatchListEvent)},
@@ -310,6 +363,7 @@ constexpr ListingRoutine kRoutines[] = {
     {"tile_decompress_lz_entry", kTileDecompressLzEntry, std::size(kTileDecompressLzEntry)},
     {"tile_decompress_lz_plain_loop", kTileDecompressLzPlainLoop, std::size(kTileDecompressLzPlainLoop)},
     {"tile_decompress_lz_lane_loop", kTileDecompressLzLaneLoop, std::size(kTileDecompressLzLaneLoop)},
+    {"scene_setup_arena", kSceneSetupArena, std::size(kSceneSetupArena)},
 };
 
 }  // namespace
