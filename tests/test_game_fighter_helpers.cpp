@@ -78,36 +78,19 @@ class GameFighterHelpers : public ::testing::Test {
     ASSERT_TRUE(image.assemble(org, ".a16\n.i16\n" + source + "\nstop: BRA stop\n", {}, &error)) << error;
     stop = image.label("stop");
     twin.reset();
-    twin = std::make_unique<RcTwin>(image, manifests);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    std::mt19937 rng(7);
-    twin->fillRam(rng);
-    Cpu st{};
-    st.a = a;
-    st.x = x;
-    st.y = y;
-    st.sp = 0x1ff0;
-    st.dp = kRecord;
-    st.db = 0x7e;
-    st.k = uint8_t(org >> 16);
-    st.pc = uint16_t(org);
-    twin->setCpu(st);
+    std::string report;
+    twin = listing_newTwin(image, manifests, listing_callerState(org, kRecord, 0x7e, a, x, y), 7, &report);
+    ASSERT_TRUE(twin) << report;
     for (uint16_t w : {kAirborne, kDistance, kOpponentAirborne, kEnergy, kRestarted, kSpeed, kTicksLeft,
                        kKindPalettes, kFighterPalettes, kFlagBit, kPadBit, kBoxY1}) {
       poke(w, 0);
     }
   }
-  void poke(uint16_t adr, uint16_t value) {
-    for (Snes* s : {twin->native, twin->interp}) {
-      s->ram[adr] = uint8_t(value);
-      s->ram[adr + 1] = uint8_t(value >> 8);
-    }
-  }
+  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
   void pokeByte(uint16_t adr, uint8_t value) {
     for (Snes* s : {twin->native, twin->interp}) s->ram[adr] = value;
   }
-  uint16_t word(uint16_t adr) const { return uint16_t(twin->native->ram[adr] | twin->native->ram[adr + 1] << 8); }
+  uint16_t word(uint16_t adr) const { return listing_peek(*twin, adr); }
   ListingRun run(uint32_t until, int maxSteps = 3000) {
     return listing_runUntil(*twin, until, maxSteps, 1, 0x81C400, 0x81E3FF);
   }

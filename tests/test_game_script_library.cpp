@@ -62,31 +62,12 @@ class GameScriptLibrary : public ::testing::Test {
     ASSERT_TRUE(image.assemble(0x80F000, ".a16\n.i16\n" + source, {}, &error)) << error;
     stop = image.label("stop");
     twin.reset();
-    twin = std::make_unique<RcTwin>(image, manifests);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    std::mt19937 rng(7);
-    twin->fillRam(rng);
-    Cpu st{};
-    st.a = a;
-    st.x = x;
-    st.y = y;
-    st.sp = 0x1ff0;
-    st.dp = kRecord;
-    st.db = 0x7e;
-    st.k = 0x80;
-    st.pc = 0xf000;
-    twin->setCpu(st);
+    std::string report;
+    twin = listing_newTwin(image, manifests, listing_callerState(0x80F000, kRecord, 0x7e, a, x, y), 7, &report);
+    ASSERT_TRUE(twin) << report;
   }
-  void poke(uint32_t adr, uint16_t value) {
-    for (Snes* s : {twin->native, twin->interp}) {
-      s->ram[adr & 0x1ffff] = uint8_t(value);
-      s->ram[(adr + 1) & 0x1ffff] = uint8_t(value >> 8);
-    }
-  }
-  uint16_t word(uint32_t adr) const {
-    return uint16_t(twin->native->ram[adr & 0x1ffff] | twin->native->ram[(adr + 1) & 0x1ffff] << 8);
-  }
+  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
+  uint16_t word(uint32_t adr) const { return listing_peek(*twin, adr); }
   ListingRun run(uint32_t stop = kStop, int maxSteps = 2000, int wholeEvery = 1) {
     return listing_runUntil(*twin, stop, maxSteps, wholeEvery, 0x83F400, 0x83FFFF);
   }

@@ -203,17 +203,11 @@ class GameSoundMachine : public ::testing::Test {
   }
   void start(uint8_t flags = 0x34) {
     twin.reset();  // a twin's end drops the case tables
-    twin = std::make_unique<RcTwin>(image, manifests);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    std::mt19937 rng(5);
-    twin->fillRam(rng);
-    Cpu st{};
+    Cpu st = listing_callerState(0x80F000, 0, 0);
     cpu_setFlags(&st, flags);
-    st.sp = 0x1ff0;
-    st.k = 0x80;
-    st.pc = 0xf000;
-    twin->setCpu(st);
+    std::string report;
+    twin = listing_newTwin(image, manifests, st, 5, &report);
+    ASSERT_TRUE(twin) << report;
   }
   // The fixture's driver running on the sound unit (loaded through the boot ROM from outside),
   // with the consoles alike again.
@@ -224,7 +218,7 @@ class GameSoundMachine : public ::testing::Test {
     apu_runCycles(twin->native->apu, 200);
     twin->sync();
   }
-  uint16_t word(uint16_t adr) const { return uint16_t(twin->native->ram[adr] | twin->native->ram[adr + 1] << 8); }
+  uint16_t word(uint16_t adr) const { return listing_peek(*twin, adr); }
 
   RcImage image{kImageSize};
   RcManifests manifests;
@@ -463,15 +457,9 @@ TEST_F(GameSoundMachine, CommandHandoverWaitsALimitedTime) {
     for (int mode = 0; mode < 4; mode++) {
       SCOPED_TRACE(testing::Message() << k.what << ", mode " << mode);
       start();
-      Cpu st{};
+      // The command byte $41 in A, the parameter word in Y.
+      Cpu st = listing_callerState(0x84F000, 0, 0x80, 0x3341, 0x7777, mode >= 2 ? 0x0021 : 0x1221);
       cpu_setFlags(&st, uint8_t(0x05 | (mode & 1) << 5 | (mode & 2) << 3));
-      st.a = 0x3341;  // the command byte $41
-      st.x = 0x7777;
-      st.y = mode >= 2 ? 0x0021 : 0x1221;  // the parameter word
-      st.sp = 0x1ff0;
-      st.db = 0x80;
-      st.k = 0x84;
-      st.pc = 0xf000;
       twin->setCpu(st);
       for (Snes* s : {twin->native, twin->interp}) {
         s->ram[0x2B] = k.counter;
@@ -519,13 +507,8 @@ TEST_F(GameSoundMachine, DataIndexStepsTheBankInEitherWidth) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << k.mode << " Y $" << std::hex << k.y << " bank $" << int(k.bank));
     start();
-    Cpu st{};
+    Cpu st = listing_callerState(0x84F000, 0, 0x80, 0, 0, k.y);
     cpu_setFlags(&st, uint8_t(k.mode ? 0x20 : 0x00));
-    st.y = k.y;
-    st.sp = 0x1ff0;
-    st.db = 0x80;
-    st.k = 0x84;
-    st.pc = 0xf000;
     twin->setCpu(st);
     for (Snes* s : {twin->native, twin->interp}) {
       s->ram[0x2E] = k.bank;

@@ -44,30 +44,14 @@ class GameSpriteAssembly : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(image.assemble(0x81F000, source, {}, &error)) << error;
     twin.reset();
-    twin = std::make_unique<RcTwin>(image, manifests);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    std::mt19937 rng(7);
-    twin->fillRam(rng);
-    Cpu st{};
-    st.a = r;
-    st.y = y;
-    st.sp = 0x1ff0;
-    st.dp = kDirect;
-    st.db = 0x7e;
-    st.k = 0x81;
-    st.pc = 0xf000;
-    twin->setCpu(st);
+    std::string report;
+    twin = listing_newTwin(image, manifests, listing_callerState(0x81F000, kDirect, 0x7e, r, 0, y), 7, &report);
+    ASSERT_TRUE(twin) << report;
     poke(kDirect + 0x0E, r);
     poke(kDirect + 0x1A, staging);
   }
-  void poke(uint16_t adr, uint16_t value) {
-    for (Snes* s : {twin->native, twin->interp}) {
-      s->ram[adr] = uint8_t(value);
-      s->ram[adr + 1] = uint8_t(value >> 8);
-    }
-  }
-  uint16_t word(uint32_t adr) const { return uint16_t(twin->native->ram[adr] | twin->native->ram[adr + 1] << 8); }
+  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
+  uint16_t word(uint32_t adr) const { return listing_peek(*twin, adr); }
   std::vector<std::pair<uint32_t, uint64_t>> chains() {
     std::vector<std::pair<uint32_t, uint64_t>> out;
     for (int n = 0; n < 200 && twin->native->cpu->pc != 0xF003; n++) {

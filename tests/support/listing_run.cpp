@@ -140,6 +140,42 @@ RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest
   return out;
 }
 
+Cpu listing_callerState(uint32_t org, uint16_t dp, uint8_t db, uint16_t a, uint16_t x, uint16_t y) {
+  Cpu st{};
+  st.a = a;
+  st.x = x;
+  st.y = y;
+  st.sp = 0x1ff0;
+  st.dp = dp;
+  st.db = db;
+  st.k = uint8_t(org >> 16);
+  st.pc = uint16_t(org);
+  return st;
+}
+
+std::unique_ptr<RcTwin> listing_newTwin(const RcImage& image, const RcManifests& manifests, const Cpu& state,
+                                        uint32_t seed, std::string* report) {
+  auto twin = std::make_unique<RcTwin>(image, manifests);
+  if (report) *report = twin->decodeLines;
+  if (!twin->ok() || !twin->decodeLines.empty()) return nullptr;
+  std::mt19937 rng(seed);
+  twin->fillRam(rng);
+  twin->setCpu(state);
+  return twin;
+}
+
+void listing_poke(RcTwin& twin, uint32_t index, uint16_t value) {
+  for (Snes* s : {twin.native, twin.interp}) {
+    s->ram[index & 0x1ffff] = uint8_t(value);
+    s->ram[(index + 1) & 0x1ffff] = uint8_t(value >> 8);
+  }
+}
+
+uint16_t listing_peek(const RcTwin& twin, uint32_t index) {
+  const uint8_t* ram = twin.native->ram;
+  return uint16_t(ram[index & 0x1ffff] | ram[(index + 1) & 0x1ffff] << 8);
+}
+
 ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,
                             int wholeEvery, uint32_t watchFirst, uint32_t watchLast) {
   ListingRun r;

@@ -12,6 +12,7 @@
 //   ListingRun r = listing_runUntil(twin, 0x80F00A, 5000);          // r.fault is "" when both agree
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gen/rc_manifest.h"
@@ -41,6 +42,18 @@ std::string listing_checkManifest(const Listing& listing, const RcManifest& mani
 std::string listing_checkRoutines(const Listing& listing, const RcManifest& manifest);
 // The manifest's entries (runs and notes, no window totals) of each routine's range.
 RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest);
+
+// The state of a caller at org (24-bit) in native mode with 16-bit registers: S = $1FF0, the
+// given D and DB, A, X and Y.
+Cpu listing_callerState(uint32_t org, uint16_t dp, uint8_t db, uint16_t a = 0, uint16_t x = 0, uint16_t y = 0);
+// Two consoles from the image with the manifests decoded (null when the report is not empty, the
+// lines in *report), work RAM filled from the seed, then the state set. A fixture drops its old
+// twin first: a twin's end drops the case tables.
+std::unique_ptr<RcTwin> listing_newTwin(const RcImage& image, const RcManifests& manifests, const Cpu& state,
+                                        uint32_t seed = 7, std::string* report = nullptr);
+// A 16-bit word into both consoles' work RAM at index (bank $7E from 0, $7F from $10000).
+void listing_poke(RcTwin& twin, uint32_t index, uint16_t value);
+uint16_t listing_peek(const RcTwin& twin, uint32_t index);
 
 struct ListingRun {
   int steps = 0;          // hook calls (and single interpreted instructions)
