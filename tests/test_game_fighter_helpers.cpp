@@ -35,7 +35,7 @@ class GameFighterHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(listing_assemble(image, listing_fighterHelpers, &error)) << error;
+    ASSERT_TRUE(listing_assemble(listing_fighterHelpers, &image, &error)) << error;
     const std::pair<uint32_t, const char*> standIns[] = {
         {0x8495B7, "STA $0700\nRTL"},                     // ftr_set_speed
         {0x849AC8, "LDA $0712\nRTL"},                     // ftr_get_distance
@@ -86,11 +86,11 @@ class GameFighterHelpers : public ::testing::Test {
       poke(w, 0);
     }
   }
-  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
+  void poke(uint32_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
   void pokeByte(uint16_t adr, uint8_t value) {
     for (Snes* s : {twin->native, twin->interp}) s->ram[adr] = value;
   }
-  uint16_t word(uint16_t adr) const { return listing_peek(*twin, adr); }
+  uint16_t word(uint16_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
   ListingRun run(uint32_t until, int maxSteps = 3000) {
     return listing_runUntil(*twin, until, maxSteps, 1, 0x81C400, 0x81E3FF);
   }

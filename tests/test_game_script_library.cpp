@@ -29,7 +29,7 @@ class GameScriptLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(listing_assemble(image, listing_scriptLibrary, &error)) << error;
+    ASSERT_TRUE(listing_assemble(listing_scriptLibrary, &image, &error)) << error;
     // What the routines call, interpreted: returns, and proc_exit as a place to stop.
     const std::pair<uint32_t, const char*> standIns[] = {
         {0x83F28E, ".a16\nLDA #$0042\nCLC\nRTL"},  // script_next_frame: a frame shown
@@ -66,8 +66,8 @@ class GameScriptLibrary : public ::testing::Test {
     twin = listing_newTwin(image, manifests, listing_callerState(0x80F000, kRecord, 0x7e, a, x, y), 7, &report);
     ASSERT_TRUE(twin) << report;
   }
-  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
-  uint16_t word(uint32_t adr) const { return listing_peek(*twin, adr); }
+  void poke(uint32_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
+  uint16_t word(uint32_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
   ListingRun run(uint32_t stop = kStop, int maxSteps = 2000, int wholeEvery = 1) {
     return listing_runUntil(*twin, stop, maxSteps, wholeEvery, 0x83F400, 0x83FFFF);
   }

@@ -177,7 +177,7 @@ class GameSoundMachine : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(listing_assemble(image, listing_soundDriver, &error)) << error;
+    ASSERT_TRUE(listing_assemble(listing_soundDriver, &image, &error)) << error;
     manifests = RcManifests::from(rc_manifest_84, 0x848000, 0x848BFF, true);
     std::mt19937 rng(12);
     image.randomizeImmediates(manifests, rng);
@@ -218,7 +218,7 @@ class GameSoundMachine : public ::testing::Test {
     apu_runCycles(twin->native->apu, 200);
     twin->sync();
   }
-  uint16_t word(uint16_t adr) const { return listing_peek(*twin, adr); }
+  uint16_t word(uint16_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
 
   RcImage image{kImageSize};
   RcManifests manifests;

@@ -29,7 +29,7 @@ class GameSpriteAssembly : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(listing_assemble(image, listing_spriteFetchers, &error)) << error;
+    ASSERT_TRUE(listing_assemble(listing_spriteFetchers, &image, &error)) << error;
     manifests = listing_manifests(listing_spriteFetchers, rc_manifest_81);
     std::mt19937 rng(14);
     image.randomizeImmediates(manifests, rng);
@@ -50,8 +50,8 @@ class GameSpriteAssembly : public ::testing::Test {
     poke(kDirect + 0x0E, r);
     poke(kDirect + 0x1A, staging);
   }
-  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
-  uint16_t word(uint32_t adr) const { return listing_peek(*twin, adr); }
+  void poke(uint32_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
+  uint16_t word(uint32_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
   std::vector<std::pair<uint32_t, uint64_t>> chains() {
     std::vector<std::pair<uint32_t, uint64_t>> out;
     for (int n = 0; n < 200 && twin->native->cpu->pc != 0xF003; n++) {

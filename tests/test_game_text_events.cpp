@@ -29,7 +29,7 @@ class GameTextEvents : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(listing_assemble(image, listing_textAndEvents, &error)) << error;
+    ASSERT_TRUE(listing_assemble(listing_textAndEvents, &image, &error)) << error;
     const std::pair<uint32_t, const char*> standIns[] = {
         {0x83A5F1, "LDA $0770\nRTL"},   // game_count_active_players
         {0x83A60A, "RTL"}, {0x85E1CE, "RTL"}, {0x85E0D8, "RTL"}, {0x8489BA, "RTL"},
@@ -63,8 +63,8 @@ class GameTextEvents : public ::testing::Test {
     ASSERT_TRUE(twin) << report;
     for (uint16_t w : {kCount, kSleeps, kRemoved}) poke(w, 0);
   }
-  void poke(uint32_t adr, uint16_t value) { listing_poke(*twin, adr, value); }
-  uint16_t word(uint16_t adr) const { return listing_peek(*twin, adr); }
+  void poke(uint32_t adr, uint16_t value) { rc_poke16(*twin, 0x7e0000 | adr, value); }
+  uint16_t word(uint16_t adr) const { return rc_peek16(twin->native, 0x7e0000 | adr); }
   uint32_t at() const { return uint32_t(twin->native->cpu->k) << 16 | twin->native->cpu->pc; }
   // Steps until the native console stands at one of the addresses.
   void runTo(std::vector<uint32_t> ends, int maxSteps = 5000) {

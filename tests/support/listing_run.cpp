@@ -24,28 +24,6 @@ std::vector<uint8_t> rowBytes(const ListingRow& row, uint16_t imm, std::string* 
 
 }  // namespace
 
-bool listing_assembleRoutine(RcImage& image, const ListingRoutine& routine, std::string* error) {
-  std::map<uint32_t, bool> done;
-  for (size_t i = 0; i < routine.count; i++) {
-    const ListingRow& row = routine.rows[i];
-    if (done[row.addr]) continue;
-    done[row.addr] = true;
-    std::string message;
-    if (!image.assemble(row.addr, row.insn, listing_widths(row.mode), &message)) {
-      if (error) *error = std::string(routine.name) + " " + hex24(row.addr) + " '" + row.insn + "': " + message;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool listing_assemble(RcImage& image, const Listing& listing, std::string* error) {
-  for (size_t r = 0; r < listing.count; r++) {
-    if (!listing_assembleRoutine(image, listing.routines[r], error)) return false;
-  }
-  return true;
-}
-
 const ListingRoutine* listing_routine(const Listing& listing, const char* name) {
   for (size_t r = 0; r < listing.count; r++) {
     if (std::strcmp(listing.routines[r].name, name) == 0) return &listing.routines[r];
@@ -129,17 +107,6 @@ std::string listing_checkRoutines(const Listing& listing, const RcManifest& mani
   return out;
 }
 
-RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest) {
-  RcManifests out;
-  for (size_t r = 0; r < listing.count; r++) {
-    const ListingRoutine& routine = listing.routines[r];
-    RcManifests part = RcManifests::from(manifest, routine.rows[0].addr, routine.rows[routine.count - 1].addr);
-    out.runs.insert(out.runs.end(), part.runs.begin(), part.runs.end());
-    out.notes.insert(out.notes.end(), part.notes.begin(), part.notes.end());
-  }
-  return out;
-}
-
 Cpu listing_callerState(uint32_t org, uint16_t dp, uint8_t db, uint16_t a, uint16_t x, uint16_t y) {
   Cpu st{};
   st.a = a;
@@ -162,18 +129,6 @@ std::unique_ptr<RcTwin> listing_newTwin(const RcImage& image, const RcManifests&
   twin->fillRam(rng);
   twin->setCpu(state);
   return twin;
-}
-
-void listing_poke(RcTwin& twin, uint32_t index, uint16_t value) {
-  for (Snes* s : {twin.native, twin.interp}) {
-    s->ram[index & 0x1ffff] = uint8_t(value);
-    s->ram[(index + 1) & 0x1ffff] = uint8_t(value >> 8);
-  }
-}
-
-uint16_t listing_peek(const RcTwin& twin, uint32_t index) {
-  const uint8_t* ram = twin.native->ram;
-  return uint16_t(ram[index & 0x1ffff] | ram[(index + 1) & 0x1ffff] << 8);
 }
 
 ListingRun listing_runWhile(RcTwin& twin, const std::function<bool(const Snes*)>& more, int maxSteps,

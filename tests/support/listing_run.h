@@ -1,28 +1,24 @@
 #pragma once
-// Running listings (listing.h) in the differential harness (rc_harness.h): a listing assembled
-// into a synthetic image at its addresses, checked against the bank manifest's runs, and a twin
-// stepped until it reaches a stop address.
+// More for running listings (listing.h) in the differential harness (rc_harness.h), beside
+// game_routine.h: a listing checked against the bank manifest's runs without decoding, an
+// immediate of either width set from a listing row, and a twin stepped while a condition holds,
+// counting what the interpreter ran inside a watched range.
 //
-//   RcImage image;
-//   listing_assemble(image, listing_soundDriver, &error);          // every row, "#imm" marked
+//   listing_assemble(listing_soundDriver, &image, &error);         // game_routine.h
 //   listing_checkManifest(listing_soundDriver, rc_manifest_84, 0x848000, 0x848BFF);  // "" = agree
 //   image.randomizeImmediates(manifests, rng);
-//   listing_setImmediate(image, listing_soundDriver, 0x84811E, 0xBBAA);  // a value the fixture needs
-//   RcTwin twin(image, manifests);
-//   ListingRun r = listing_runUntil(twin, 0x80F00A, 5000);          // r.fault is "" when both agree
+//   listing_setImmediate(image, listing_soundDriver, 0x848128, 0xCC);  // an 8-bit one, by its row
+//   auto twin = listing_newTwin(image, manifests, listing_callerState(0x80F000, 0, 0x80));
+//   ListingRun r = listing_runUntil(*twin, 0x80F00A, 5000);        // r.fault is "" when both agree
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "gen/rc_manifest.h"
+#include "tests/support/game_routine.h"
 #include "tests/support/listing.h"
 #include "tests/support/rc_harness.h"
-
-// Assembles every row of the listing at its address in its mode (an address listed in several
-// modes once). False with the row and the message on error.
-bool listing_assemble(RcImage& image, const Listing& listing, std::string* error);
-bool listing_assembleRoutine(RcImage& image, const ListingRoutine& routine, std::string* error);
 
 // The routine of that name, or null.
 const ListingRoutine* listing_routine(const Listing& listing, const char* name);
@@ -40,8 +36,6 @@ std::string listing_checkManifest(const Listing& listing, const RcManifest& mani
 // The same over each routine's own range (its first to its last row), for a listing that holds
 // some routines of a window only.
 std::string listing_checkRoutines(const Listing& listing, const RcManifest& manifest);
-// The manifest's entries (runs and notes, no window totals) of each routine's range.
-RcManifests listing_manifests(const Listing& listing, const RcManifest& manifest);
 
 // The state of a caller at org (24-bit) in native mode with 16-bit registers: S = $1FF0, the
 // given D and DB, A, X and Y.
@@ -51,9 +45,6 @@ Cpu listing_callerState(uint32_t org, uint16_t dp, uint8_t db, uint16_t a = 0, u
 // twin first: a twin's end drops the case tables.
 std::unique_ptr<RcTwin> listing_newTwin(const RcImage& image, const RcManifests& manifests, const Cpu& state,
                                         uint32_t seed = 7, std::string* report = nullptr);
-// A 16-bit word into both consoles' work RAM at index (bank $7E from 0, $7F from $10000).
-void listing_poke(RcTwin& twin, uint32_t index, uint16_t value);
-uint16_t listing_peek(const RcTwin& twin, uint32_t index);
 
 struct ListingRun {
   int steps = 0;          // hook calls (and single interpreted instructions)
