@@ -1,0 +1,191 @@
+#include "tests/support/listing_twin_rig.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gen/rc_decode.h"
+#include "snes/cpu_ops.h"
+#include "snes/snes.h"
+
+namespace {
+
+std::string hexAdr(uint32_t adr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%02X:%04X", (adr >> 16) & 0xff, adr & 0xffff);
+  return buf;
+}
+
+// The 24-bit target of a JSR/JSL with an absolute or long operand ("JSR $D511", "JSL $85DDF9").
+bool callTarget(const std::string& insn, uint32_t rowAdr, uint32_t* target, bool* isLong) {
+  bool jsr = insn.compare(0, 5, "JSR $") == 0;
+  bool jsl = insn.compare(0, 5, "JSL $") == 0;
+  if (!jsr && !jsl) return false;
+  std::string digits = insn.substr(5);
+  size_t n = 0;
+  while (n < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[n]))) n++;
+  if (n != (jsl ? 6u : 4u) || n != digits.size()) return false;
+  uint32_t v = uint32_t(std::stoul(digits, nullptr, 16));
+  *target = jsl ? v : ((rowAdr & 0xff0000) | v);
+  *isLong = jsl;
+  return true;
+}
+
+}  // namespace
+
+bool ListingRig::add(const Listing& listing, std::string* error) {
+  std::map<uint32_t, std::vector<uint8_t>> bytesAt;
+  for (size_t r = 0; r < listing.count; r++) {
+    const ListingRoutine& routine = listing.routines[r];
+    for (size_t i = 0; i < routine.count; i++) {
+      const ListingRow& row = routine.rows[i];
+      std::vector<uint8_t> bytes;
+      std::string why;
+      if (!asm_assembleLine(listing_line(row, 0), row.addr, listing_widths(row.mode), &bytes, &why)) {
+        if (error) *error = std::string(routine.name) + " " + hexAdr(row.addr) + ": " + why;
+        return false;
+      }
+      auto seen = bytesAt.find(row.addr);
+      if (seen != bytesAt.end() && seen->second != bytes) {
+        if (error) *error = hexAdr(row.addr) + ": the modes of one address disagree";
+        return false;
+      }
+      bytesAt[row.addr] = bytes;
+      rows_[{row.addr, row.mode}] = int(bytes.size());
+      if (!image.assemble(row.addr, row.insn, listing_widths(row.mode), error)) return false;
+      uint32_t target;
+      bool isLong;
+      if (callTarget(row.insn, row.addr, &target, &isLong)) (isLong ? jslTargets_ : jsrTargets_).insert(target);
+    }
+  }
+  return true;
+}
+
+bool ListingRig::standIn(uint32_t adr, const std::string& source, std::string* error) {
+  AsmProgram program(adr, AsmWidths{false, false});
+  program.add(source);
+  if (!program.assemble(error) || !image.assemble(adr, source, AsmWidths{false, false}, error)) return false;
+  // Every byte counts as known, so that the runner follows the stand-in to its end.
+  for (const AsmSegment& seg : program.segments()) {
+    for (size_t i = 0; i < seg.bytes.size(); i++) standIns_.insert(seg.addressOf(i));
+  }
+  return true;
+}
+
+bool ListingRig::fillStandIns(std::string* error) {
+  for (const std::set<uint32_t>* targets : {&jslTargets_, &jsrTargets_}) {
+    for (uint32_t t : *targets) {
+      if (known(t)) continue;
+      if (!standIn(t, targets == &jslTargets_ ? "RTL\n" : "RTS\n", error)) return false;
+    }
+  }
+  return true;
+}
+
+void ListingRig::setImmediate(uint32_t rowAdr, uint16_t value) {
+  for (const auto& [key, length] : rows_) {
+    if (key.first != rowAdr) continue;
+    std::vector<uint8_t> operand{uint8_t(value)};
+    if (length == 3) operand.push_back(uint8_t(value >> 8));
+    image.put((rowAdr & 0xff0000) | uint16_t(rowAdr + 1), operand);
+    return;
+  }
+  std::fprintf(stderr, "listing rig: no row at %s\n", hexAdr(rowAdr).c_str());
+  std::abort();
+}
+
+bool ListingRig::listed(uint32_t adr) const {
+  auto it = rows_.lower_bound({adr, 0});
+  return it != rows_.end() && it->first.first == adr;
+}
+
+bool ListingRig::known(uint32_t adr) const { return listed(adr) || standIns_.count(adr) != 0; }
+
+RcManifests listing_manifests(const RcManifest& bank, std::initializer_list<ListingRange> ranges, bool facts) {
+  RcManifests out;
+  for (const ListingRange& r : ranges) listing_merge(out, RcManifests::from(bank, r.first, r.last, facts));
+  return out;
+}
+
+void listing_merge(RcManifests& into, const RcManifests& more) {
+  into.runs.insert(into.runs.end(), more.runs.begin(), more.runs.end());
+  into.notes.insert(into.notes.end(), more.notes.begin(), more.notes.end());
+  into.facts.insert(into.facts.end(), more.facts.begin(), more.facts.end());
+}
+
+std::string listing_checkCases(const ListingRig& rig, std::initializer_list<uint16_t> fullWindows) {
+  std::string faults;
+  for (const auto& [key, length] : rig.rows()) {
+    const RcCase* c = rc_findCase(key.first, key.second);
+    std::string where = hexAdr(key.first) + " mode " + std::to_string(key.second);
+    if (!c) {
+      faults += "row " + where + " has no case\n";
+    } else if (c->length != length) {
+      faults += "row " + where + " is " + std::to_string(length) + " bytes, its case " + std::to_string(c->length) + "\n";
+    }
+  }
+  for (uint16_t chunk : fullWindows) {
+    const RcWindow* w = rc_window(chunk);
+    if (!w) {
+      faults += "window " + hexAdr(uint32_t(chunk >> 6) << 16 | (chunk & 63) << 10) + " has no cases\n";
+      continue;
+    }
+    for (int i = 0; i < w->count; i++) {
+      const RcCase& c = w->cases[i];
+      if (!rig.rows().count({c.adr, c.mode})) {
+        faults += "case " + hexAdr(c.adr) + " mode " + std::to_string(c.mode) + " is no listed row\n";
+      }
+    }
+  }
+  return faults;
+}
+
+ListingRun listing_runTwin(RcTwin& twin, const ListingRig& rig, int maxSteps) {
+  ListingRun run;
+  const Cpu& c = *twin.native->cpu;
+  while (run.steps < maxSteps) {
+    uint32_t pc = uint32_t(c.k) << 16 | c.pc;
+    run.endPc = pc;
+    if (!rig.known(pc) || c.stopped) break;
+    RcTwin::Step s = twin.step();
+    run.steps++;
+    if (s.hooked) {
+      run.hookedSteps++;
+      run.nativeInsns += s.count;
+      run.hookedAt.push_back(pc);
+    }
+    // Every bus cycle is compared, so RAM and the devices can only part through what the trace
+    // shows; the whole machine is compared once, at the end.
+    run.difference = twin.compare(false);
+    if (!run.difference.empty()) {
+      run.difference = "after the step at " + hexAdr(pc) + ":\n" + run.difference;
+      return run;
+    }
+  }
+  run.endPc = uint32_t(c.k) << 16 | c.pc;
+  run.difference = twin.compare(true);
+  if (!run.difference.empty()) run.difference = "at the end, " + hexAdr(run.endPc) + ":\n" + run.difference;
+  return run;
+}
+
+void listing_start(RcTwin& twin, uint32_t entry, uint16_t directPage) {
+  Cpu st{};
+  cpu_setFlags(&st, 0x04);  // mode 0, IRQs masked
+  st.sp = 0x1fec;
+  st.dp = directPage;
+  st.db = 0x7e;
+  st.k = uint8_t(entry >> 16);
+  st.pc = uint16_t(entry);
+  twin.setCpu(st);
+  listing_poke(twin, 0x1fed, {0xff, 0xfe, 0x80});  // $FEFF + 1, bank $80 for an RTL
+}
+
+void listing_poke(RcTwin& twin, uint32_t offset, const std::vector<uint8_t>& bytes) {
+  for (Snes* s : {twin.native, twin.interp}) {
+    for (size_t i = 0; i < bytes.size(); i++) s->ram[(offset + i) & 0x1ffff] = bytes[i];
+  }
+}
+
+uint16_t listing_peekWord(const RcTwin& twin, uint32_t offset) {
+  return uint16_t(twin.native->ram[offset & 0x1ffff] | twin.native->ram[(offset + 1) & 0x1ffff] << 8);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// A synthetic image built from routine listings at their addresses, with small stand-ins for the
+// routines the listed code calls, and a runner that drives a twin console (chunks against the
+// interpreter) along the listed code, comparing after every hook call.
+//
+//   ListingRig rig;
+//   rig.add(listing_moveDispatch, &error);            // every row, "#imm" as image immediates
+//   rig.standIn(0x849BA5, "SEC\nRTL\n", &error);      // a callee with a chosen answer
+//   rig.fillStandIns(&error);                          // RTL/RTS for every other call target
+//   RcManifests man = listing_manifests(rc_manifest_81, {{0x81A87D, 0x81ABFF}});
+//   rig.image.randomizeImmediates(man, rng);
+//   rig.setImmediate(0x81A945, 0x0081);                // an immediate the path needs
+//   RcTwin twin(rig.image, man);
+//   ListingRun run = listing_runTwin(twin, rig, 400);  // stops where no listed code is
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/listing.h"
+#include "tests/support/rc_harness.h"
+
+struct ListingRange {
+  uint32_t first, last;  // 24-bit addresses, both included
+};
+
+class ListingRig {
+ public:
+  // Assembles every row at its address in its mode; an address listed in two modes must hold
+  // the same bytes in both.
+  bool add(const Listing& listing, std::string* error);
+  // The test's own code at adr in place of a routine the listing calls (mode 0 widths).
+  bool standIn(uint32_t adr, const std::string& source, std::string* error);
+  // An RTL at every JSL target and an RTS at every JSR target (absolute operands) that no row
+  // and no stand-in covers yet. Transfers by JMP and JML to such addresses stay uncovered: the
+  // runner stops there.
+  bool fillStandIns(std::string* error);
+  // Overwrites the immediate operand of the instruction listed at rowAdr (any mode).
+  void setImmediate(uint32_t rowAdr, uint16_t value);
+
+  bool listed(uint32_t adr) const;  // a row starts here
+  bool known(uint32_t adr) const;   // a row starts here or a stand-in covers adr
+  // The rows of a listing that fall in the range, as (address, mode) with their lengths.
+  const std::map<std::pair<uint32_t, int>, int>& rows() const { return rows_; }
+
+  RcImage image;
+
+ private:
+  std::map<std::pair<uint32_t, int>, int> rows_;  // (address, mode) -> length
+  std::set<uint32_t> standIns_;
+  std::set<uint32_t> jslTargets_, jsrTargets_;
+};
+
+// The bank's own entries for several ranges at once (see RcManifests::from); with facts, the
+// facts of the windows that lie wholly inside one of the ranges.
+RcManifests listing_manifests(const RcManifest& bank, std::initializer_list<ListingRange> ranges,
+                              bool facts = false);
+// Appends the entries of `more` to `into` (two banks in one decode).
+void listing_merge(RcManifests& into, const RcManifests& more);
+
+// After a decode: every row has a case of its mode with the row's length, and in the windows
+// `fullWindows` every case is a row. "" when both hold, else one line per fault.
+std::string listing_checkCases(const ListingRig& rig, std::initializer_list<uint16_t> fullWindows);
+
+struct ListingRun {
+  int steps = 0;               // hook calls made
+  int hookedSteps = 0;         // of them, the ones a chunk ran
+  uint64_t nativeInsns = 0;    // instructions the chunks ran
+  uint32_t endPc = 0;          // K:PC where the run stopped
+  std::vector<uint32_t> hookedAt;  // K:PC at the start of each hooked step
+  std::string difference;      // the first difference between the consoles, "" if none
+};
+
+// Steps the twin while its K:PC starts a row or lies in a stand-in, at most maxSteps times,
+// comparing registers, clock and bus trace after every step and the whole machine at the end.
+ListingRun listing_runTwin(RcTwin& twin, const ListingRig& rig, int maxSteps);
+
+// Puts both consoles at entry: mode 0, native mode, IRQs masked, data bank $7E, the given direct
+// page, and a stack whose top holds a return address (for RTS and RTL) to $FF00 of the bank,
+// respectively to $80:FF00, where nothing is listed.
+void listing_start(RcTwin& twin, uint32_t entry, uint16_t directPage);
+// Writes bytes into work RAM ($7E:0000 + offset) of both consoles.
+void listing_poke(RcTwin& twin, uint32_t offset, const std::vector<uint8_t>& bytes);
+// A 16-bit word of the native console's work RAM.
+uint16_t listing_peekWord(const RcTwin& twin, uint32_t offset);

@@ -1,0 +1,410 @@
+// The round display and fighter action scripts of bank $83 and the move-start dispatch and
+// special-move command lists of bank $81, assembled from their listings at their addresses and
+// run from the banks' own manifest entries, natively against the interpreter: the entries land
+// on the listed instructions, and every path runs identically (registers, clock, bus trace,
+// whole machine) through branches, block moves, width changes, computed and indirect jumps,
+// data read as code, and calls whose return lies in the next window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gen/bank_81.h"
+#include "gen/bank_83.h"
+#include "gen/rc_helpers.h"
+#include "snes/snes.h"
+#include "tests/support/listing_move_lists.h"
+#include "tests/support/listing_twin_rig.h"
+
+namespace {
+
+// The ranges of the two banks that the listings hold, with the windows they list completely.
+const std::initializer_list<ListingRange> kRanges83 = {
+    {0x83D000, 0x83DBFF}, {0x83DC50, 0x83DD0F}, {0x83DF72, 0x83E0BB}, {0x83E584, 0x83E836}, {0x83EB2A, 0x83EBFD}};
+const std::initializer_list<ListingRange> kRanges81 = {{0x81A87D, 0x81B7FF}};
+
+RcManifests realEntries() {
+  RcManifests man = listing_manifests(rc_manifest_83, kRanges83);
+  listing_merge(man, listing_manifests(rc_manifest_81, kRanges81));
+  return man;
+}
+
+// Stand-ins that keep the stack as the real callees leave it: the VRAM queue removes the word
+// pushed before its call; a process call comes back at once with A as pushed, its three pushed
+// words gone. Both clobber X (the callers load it again).
+constexpr std::pair<uint32_t, const char*> kStackStandIns[] = {
+    {0x85D6F3, "LDA $02,S\nSTA $04,S\nSEP #$20\nLDA $01,S\nSTA $03,S\nREP #$20\nPLA\nRTL\n"},
+    {0x85DF5D, "LDA $02,S\nSTA $08,S\nSEP #$20\nLDA $01,S\nSTA $07,S\nREP #$20\nLDA $04,S\nPLX\nPLX\nPLX\nRTL\n"},
+    {0x85DE95, "LDA #$0C00\nTAX\nRTL\n"},  // a spawn hands out one fixed record
+};
+
+// Immediates that bound the loops (starts, ends, block-move lengths) so that every run stays
+// short; the image's other immediates are random.
+constexpr std::pair<uint32_t, uint16_t> kLoopBounds[] = {
+    {0x83D00A, 0x000F}, {0x83D00D, 0x0003},                      // bar scan: mask, fill value
+    {0x83D040, 0x0000}, {0x83D04C, 0x000C},                      // flash preset
+    {0x83D081, 0x0000}, {0x83D092, 0x0008}, {0x83D0A6, 0x0000}, {0x83D0B3, 0x0008},  // colour runs
+    {0x83D155, 0x0000}, {0x83D163, 0x0004}, {0x83D16A, 0x0000}, {0x83D175, 0x0003},  // name tiles
+    {0x83D202, 0x001F}, {0x83D237, 0x001F},                      // the two name block moves
+    {0x83D2FB, 0x0000}, {0x83D308, 0x0010},                      // message colours
+    {0x83D45D, 0x0000}, {0x83D46A, 0x0008},                      // caption colours
+    {0x83D4C1, 0x0000}, {0x83D4D3, 0x0006}, {0x83D4DA, 0x0000}, {0x83D4E9, 0x0005},  // first tail
+    {0x83D518, 0x2000}, {0x83D51B, 0x2002}, {0x83D51E, 0x003F},  // text-buffer preset
+    {0x83D527, 0x0100}, {0x83D533, 0x0120}, {0x83D54A, 0x0200}, {0x83D556, 0x0210},  // clears
+    {0x83D570, 0x0000}, {0x83D582, 0x0006}, {0x83D589, 0x0000}, {0x83D598, 0x0004},  // second tail
+    {0x83D601, 0x0000}, {0x83D617, 0x0040}, {0x83D625, 0x0060},  // first loader: copy, fill
+    {0x83D67F, 0x0000}, {0x83D695, 0x0040}, {0x83D6A3, 0x0060},  // second loader
+    {0x83D6AB, 0x0000}, {0x83D6B8, 0x0004}, {0x83D6CC, 0x0100}, {0x83D6D6, 0x0104},  // strip, run
+    {0x83DCB4, 0x0007},                                          // dispatcher bound
+    {0x83DFAA, 0x0002}, {0x83DFAF, 0x0002}, {0x83DFD3, 0x0002}, {0x83DFE3, 0x0002},  // hit-test passes
+    {0x83E6B2, 0x0002}, {0x83E6B7, 0x0003},                      // grab hold: sound interval, passes
+    {0x83E7C3, 0x0003}, {0x83EB7E, 0x0002},                      // spawned test, lunge passes
+    {0x83D07E, 0x0000}, {0x83D0A3, 0x0000},                      // colour runs from the palette's start
+    {0x83D1FF, 0x4000}, {0x83D234, 0x4040},                      // name copies away from the stack
+    {0x83D113, 0x0B00}, {0x83D1CC, 0x0B00}, {0x83D24E, 0x0B00}, {0x83D2AA, 0x0B00}, {0x83D2D8, 0x0B00},
+    {0x83D349, 0x0B00}, {0x83D42E, 0x0B00}, {0x83DC52, 0x0B00}, {0x83DC84, 0x0B00},  // the text page
+    {0x83D5C1, 0x0C00}, {0x83D63F, 0x0C00},                      // the decompressor's page
+    {0x81A945, 0x0081},                                          // bank of the per-kind tables
+    {0x81A91D, 0xB600}, {0x81A92C, 0xB600}, {0x81A93B, 0xB600}, {0x81A940, 0xB600}, {0x81A966, 0xB600},
+    {0x81A975, 0xB600}, {0x81A97A, 0xB600}, {0x81A97F, 0xB600}, {0x81A984, 0xB600}, {0x81AACE, 0xB600},
+    {0x81AAEC, 0xB600}, {0x81AC0D, 0xB600}, {0x81AC8A, 0xB600},  // every stub: the list table
+};
+
+// Record words of the running fighter (D = $0A00): own slot, opponent's slot, and the value the
+// lunge stores through.
+constexpr std::pair<uint32_t, uint16_t> kRecordWords[] = {{0x0A26, 4}, {0x0A5E, 6}, {0x0A0A, 0x0C40}};
+
+// ROM data the paths read: the jump tables of the dispatchers, a per-kind table of command lists
+// at $81:B600, and the fighter kinds' tile tables.
+std::vector<uint8_t> words(std::initializer_list<uint16_t> list) {
+  std::vector<uint8_t> out;
+  for (uint16_t w : list) {
+    out.push_back(uint8_t(w));
+    out.push_back(uint8_t(w >> 8));
+  }
+  return out;
+}
+
+void putTables(RcImage& image) {
+  image.put(0x83DCC1, words({0xDCDF, 0xDF72, 0xE072, 0xE584, 0xE766, 0xE76F, 0xEB32}));
+  image.put(0x81A901, words({0xA913, 0xA922, 0xA931, 0xA940, 0xA95C, 0xA96B, 0xA97A, 0xA97F, 0xA984}));
+  image.put(0x81AABB, words({0xAACD, 0xAACE, 0xAAEC, 0xAC0D, 0xAC8A, 0xAC89}));
+  image.put(0x81B600, words({0xACA9, 0xACC6, 0xAE36, 0xAE42, 0xAF1C, 0xB00B, 0xB0C3, 0xB0E0, 0xB0F1, 0xB115,
+                             0xB2AA, 0xB31A, 0xB33F, 0xB38D, 0xB3A0, 0xB425, 0xB437, 0xB449, 0xAC89}));
+  std::vector<uint16_t> blocks(17, 1), offsets, columns;
+  for (uint16_t k = 0; k < 17; k++) {
+    offsets.push_back(uint16_t(k * 16));
+    columns.push_back(uint16_t(k * 2));
+  }
+  auto put = [&](uint32_t at, const std::vector<uint16_t>& v) {
+    for (size_t i = 0; i < v.size(); i++) image.put(at + uint32_t(2 * i), words({v[i]}));
+  };
+  put(0x83D704, offsets);
+  put(0x83D726, offsets);
+  put(0x83D748, blocks);
+  put(0x83D76A, columns);
+}
+
+struct RunCase {
+  const char* name;
+  uint32_t entry;
+  uint16_t dp = 0x0a00;
+  std::vector<std::pair<uint32_t, const char*>> standIns = {};  // callee answers
+  std::vector<std::pair<uint32_t, uint16_t>> imms = {};         // immediates the path needs
+  std::vector<std::pair<uint32_t, uint16_t>> ram = {};          // work RAM words ($7E offsets)
+  int a = -1, x = -1, y = -1;                                    // inputs (random when negative)
+  uint32_t end = 0;                                              // where the run must stop (0: anywhere)
+};
+
+// Builds the twin for one case: listings, tables, stand-ins, random immediates and RAM.
+// The three listings, assembled once.
+const ListingRig& listedRig() {
+  static const ListingRig rig = [] {
+    ListingRig r;
+    std::string error;
+    for (const Listing* l : {&listing_roundDisplay, &listing_actionScripts, &listing_moveDispatch}) {
+      if (!r.add(*l, &error)) ADD_FAILURE() << error;
+    }
+    return r;
+  }();
+  return rig;
+}
+
+struct CaseTwin {
+  ListingRig rig = listedRig();
+  std::unique_ptr<RcTwin> twin;
+
+  void build(const RunCase& k, uint32_t seed) {
+    std::string error;
+    for (const auto& [adr, source] : k.standIns) ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
+    for (const auto& [adr, source] : kStackStandIns) {
+      if (!rig.known(adr)) {
+        ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
+      }
+    }
+    ASSERT_TRUE(rig.fillStandIns(&error)) << error;
+    putTables(rig.image);
+    RcManifests man = realEntries();
+    std::mt19937 rng(seed);
+    rig.image.randomizeImmediates(man, rng);
+    for (const auto& [adr, value] : kLoopBounds) rig.setImmediate(adr, value);
+    for (const auto& [adr, value] : k.imms) rig.setImmediate(adr, value);
+    twin = std::make_unique<RcTwin>(rig.image, man);
+    ASSERT_TRUE(twin->ok());
+    ASSERT_EQ(twin->decodeLines, "");
+    twin->fillRam(rng);
+    listing_start(*twin, k.entry, k.dp);
+    // Fighter kinds inside the kind tables.
+    listing_poke(*twin, 0x2ef8, {3, 0});
+    listing_poke(*twin, 0x30a6, {5, 0});
+    for (const auto& [offset, value] : kRecordWords) listing_poke(*twin, offset, {uint8_t(value), uint8_t(value >> 8)});
+    for (const auto& [offset, value] : k.ram) listing_poke(*twin, offset, {uint8_t(value), uint8_t(value >> 8)});
+    Cpu st = *twin->native->cpu;
+    if (k.a >= 0) st.a = uint16_t(k.a);
+    if (k.x >= 0) st.x = uint16_t(k.x);
+    if (k.y >= 0) st.y = uint16_t(k.y);
+    if (k.a < 0) st.a = uint16_t(rng());
+    if (k.x < 0) st.x = uint16_t(rng());
+    if (k.y < 0) st.y = uint16_t(rng());
+    st.c = rng() & 1;
+    twin->setCpu(st);
+  }
+};
+
+const char* const kSec = "SEC\nRTL\n";
+const char* const kClc = "CLC\nRTL\n";
+
+// The paths through the round display.
+const RunCase kRoundDisplayCases[] = {
+    {.name = "bar raise, scan and queue", .entry = 0x83D003, .end = 0x80FF00},
+    {.name = "bar lowered in the previous window", .entry = 0x83D001, .end = 0x80FF00},
+    {.name = "bars and flash from the main loop, flash off", .entry = 0x83D037,
+     .ram = {{0xD184, 0}, {0xD186, 0}}, .end = 0x80FF00},
+    {.name = "flash toggle to the image colours, both stop", .entry = 0x83D059,
+     .ram = {{0xD184, 1}, {0xD186, 1}, {0xD188, 1}, {0xD18A, 0}, {0xD18C, 1}, {0xD18E, 1}}, .end = 0x80FF00},
+    {.name = "flash toggle to the fixed colour, counts run on", .entry = 0x83D059,
+     .ram = {{0xD184, 1}, {0xD186, 0}, {0xD188, 1}, {0xD18A, 1}, {0xD18C, 0}}, .end = 0x80FF00},
+    {.name = "flash timer still running", .entry = 0x83D059, .ram = {{0xD184, 0}, {0xD186, 2}, {0xD188, 5}},
+     .end = 0x80FF00},
+    {.name = "flash preset", .entry = 0x83D040, .end = 0x80FF00},
+    {.name = "flash settle", .entry = 0x83D0ED, .ram = {{0xD184, 1}, {0xD186, 0}}, .end = 0x80FF00},
+    {.name = "winner's name as text", .entry = 0x83D108, .ram = {{0x3330, 0}}, .a = 4, .end = 0x80FF00},
+    {.name = "winner's name as tiles, same kind as player 1", .entry = 0x83D108, .ram = {{0x3330, 1}, {0x3332, 4}},
+     .a = 4, .end = 0x80FF00},
+    {.name = "winner's name as tiles, other kind", .entry = 0x83D108, .ram = {{0x3330, 1}, {0x3332, 2}}, .a = 4,
+     .end = 0x80FF00},
+    {.name = "fighter names with their block moves", .entry = 0x83D1CB, .end = 0x80FF00},
+    {.name = "tilemap region clear", .entry = 0x83D24A, .end = 0x80FF00},
+    {.name = "message page", .entry = 0x83D24D, .end = 0x80FF00},
+    {.name = "other message page", .entry = 0x83D2A9, .end = 0x80FF00},
+    {.name = "coloured message page", .entry = 0x83D2D7, .end = 0x80FF00},
+    {.name = "round text 1", .entry = 0x83D348, .imms = {{0x83D359, 1}}, .ram = {{0x327C, 1}}, .end = 0x80FF00},
+    {.name = "round text 2", .entry = 0x83D348, .imms = {{0x83D359, 1}}, .ram = {{0x327C, 2}}, .end = 0x80FF00},
+    {.name = "round text 3", .entry = 0x83D348, .imms = {{0x83D359, 1}}, .ram = {{0x327C, 3}}, .end = 0x80FF00},
+    {.name = "round text 4", .entry = 0x83D348, .imms = {{0x83D359, 1}}, .ram = {{0x327C, 4}}, .end = 0x80FF00},
+    {.name = "round text 5", .entry = 0x83D348, .imms = {{0x83D359, 1}}, .ram = {{0x327C, 9}}, .end = 0x80FF00},
+    {.name = "round text, the comparison value first", .entry = 0x83D348, .imms = {{0x83D359, 3}},
+     .ram = {{0x327C, 3}}, .end = 0x80FF00},
+    {.name = "numbered caption", .entry = 0x83D42C, .end = 0x80FF00},
+    {.name = "tilemap buffer clear", .entry = 0x83D54A, .end = 0x80FF00},
+    {.name = "player 1 tiles", .entry = 0x83D5C0, .end = 0x80FF00},
+    {.name = "player 1 tiles, copy past the fill limit", .entry = 0x83D5C0, .imms = {{0x83D617, 0x0008}},
+     .end = 0x80FF00},
+    {.name = "player 2 tiles, strip, run and round marks", .entry = 0x83D63E, .end = 0x80FF00},
+    {.name = "round marks none", .entry = 0x83D963, .ram = {{0x2F04, 0}, {0x30B2, 0}}, .end = 0x80FF00},
+    {.name = "round marks one and two", .entry = 0x83D963, .ram = {{0x2F04, 1}, {0x30B2, 2}}, .end = 0x80FF00},
+    {.name = "round marks with the top bit", .entry = 0x83D963, .ram = {{0x2F04, 0x8000}, {0x30B2, 0}},
+     .end = 0x80FF00},
+};
+
+// The dispatcher and the fighter action scripts of bank $83 (they end off the listings).
+const RunCase kActionScriptCases[] = {
+    {.name = "dispatch above the bound", .entry = 0x83DCB4, .a = 7, .end = 0x83EE31},
+    {.name = "dispatch to the follow-up, opponent airborne", .entry = 0x83DCB4, .standIns = {{0x849FDB, kSec}},
+     .a = 0, .end = 0x83EE31},
+    {.name = "dispatch to the follow-up, opponent standing", .entry = 0x83DCB4, .standIns = {{0x849FDB, kClc}},
+     .a = 0, .end = 0x85AA4A},
+    {.name = "caption drawer", .entry = 0x83DC50, .a = 2, .x = 0x0101, .end = 0x80FF00},
+    {.name = "second caption drawer, odd offset", .entry = 0x83DC82, .a = 3, .x = 0x0101, .end = 0x80FF00},
+    {.name = "moving hit test without a hit", .entry = 0x83DF72, .standIns = {{0x849BA5, kClc}}, .end = 0x84929E},
+    {.name = "moving hit test, hit answered here", .entry = 0x83DF72, .standIns = {{0x849BA5, kSec}},
+     .ram = {{0x004A, 0}}, .end = 0x84929E},
+    {.name = "moving hit test, hit already answered", .entry = 0x83DF72, .standIns = {{0x849BA5, kSec}},
+     .ram = {{0x004A, 1}, {0x0A76, 0xFFFF}}, .end = 0x83EE31},
+    {.name = "voiced airborne", .entry = 0x83E072, .end = 0x83EE31},
+    {.name = "airborne grab", .entry = 0x83E584, .end = 0x85DF73},
+    {.name = "grab hook counting down", .entry = 0x83E5D0, .ram = {{0x0A32, 2}}, .end = 0x80FF00},
+    {.name = "grab hook without a hit", .entry = 0x83E5D0, .standIns = {{0x849BA5, kClc}}, .ram = {{0x0A32, 0}},
+     .end = 0x80FF00},
+    {.name = "grab hook hit, already answered", .entry = 0x83E5D0, .standIns = {{0x849BA5, kSec}},
+     .ram = {{0x0A32, 0}, {0x004A, 1}}, .end = 0x83EE31},
+    {.name = "grab hook hit, airborne opponent near", .entry = 0x83E5D0,
+     .standIns = {{0x849BA5, kSec}, {0x84A041, kClc}, {0x849FDB, kSec}, {0x849AC8, "LDA #$0000\nRTL\n"}},
+     .imms = {{0x83E62D, 0x0010}}, .ram = {{0x0A32, 0}, {0x004A, 0}, {0x0A72, 0}}, .end = 0x83EE31},
+    {.name = "grab hook hit, airborne opponent far", .entry = 0x83E5D0,
+     .standIns = {{0x849BA5, kSec}, {0x84A041, kSec}, {0x849FDB, kSec}, {0x849AC8, "LDA #$0040\nRTL\n"}},
+     .imms = {{0x83E62D, 0x0010}}, .ram = {{0x0A32, 0}, {0x004A, 0}}, .end = 0x83EE31},
+    {.name = "grab hook hit, standing opponent", .entry = 0x83E5D0,
+     .standIns = {{0x849BA5, kSec}, {0x849FDB, kClc}}, .ram = {{0x0A32, 0}, {0x004A, 0}}, .end = 0x83EE31},
+    {.name = "await the opponent's change", .entry = 0x83E766, .end = 0x81C569},
+    {.name = "spawned timed hit test, hit", .entry = 0x83E76F, .standIns = {{0x849BA5, kSec}},
+     .imms = {{0x83E7CE, 0x0010}}, .end = 0x85DF73},
+    {.name = "spawned timed hit test, no hit", .entry = 0x83E76F, .standIns = {{0x849BA5, kClc}}, .end = 0x85DF73},
+    {.name = "spawned timed hit test, threshold 0", .entry = 0x83E76F, .imms = {{0x83E7CE, 0}}, .end = 0x85DF73},
+    {.name = "flag bits", .entry = 0x83EB2A, .end = 0x80FF00},
+    {.name = "lunge grab, contact and seize", .entry = 0x83EB32, .standIns = {{0x849BAB, kSec}},
+     .ram = {{0x004A, 0}}, .end = 0x83EC01},
+    {.name = "lunge grab, contact already answered", .entry = 0x83EB32, .standIns = {{0x849BAB, kSec}},
+     .ram = {{0x004A, 1}}, .end = 0x83ECA4},
+    {.name = "lunge grab, no contact, airborne", .entry = 0x83EB32,
+     .standIns = {{0x849BAB, kClc}, {0x849FF0, kSec}}, .end = 0x83EE31},
+    {.name = "lunge grab, no contact, standing", .entry = 0x83EB32,
+     .standIns = {{0x849BAB, kClc}, {0x849FF0, kClc}}, .end = 0x83EE31},
+};
+
+// The move-start chain, the command lists and their tests (D = the system page, slot 2).
+const RunCase kMoveDispatchCases[] = {
+    {.name = "return to neutral, airborne", .entry = 0x81A87D, .standIns = {{0x849FF0, kSec}}, .end = 0x81E74E},
+    {.name = "return to neutral, player control", .entry = 0x81A87D, .standIns = {{0x849FF0, kClc}},
+     .ram = {{0x0A78, 0x0001}}, .end = 0x84911F},
+    {.name = "return to neutral, computer control", .entry = 0x81A87D, .standIns = {{0x849FF0, kClc}},
+     .ram = {{0x0A78, 0xFFFE}}, .end = 0x80CACC},
+    {.name = "long stub, move script, kind list 1", .entry = 0x81A8FE, .dp = 0,
+     .ram = {{0x0026, 2}, {0x4C12, 0}, {0x0006, 1}, {0x000E, 0}}, .x = 0, .end = 0},
+    {.name = "long stub for player 2, no move script", .entry = 0x81A8FE, .dp = 0,
+     .imms = {{0x81A8B8, 0x007E}}, .ram = {{0x0026, 0}, {0x4C10, 8}, {0x0006, 0}, {0x000E, 7}, {0x30A2, 0x3000}, {0x3000, 0}},
+     .x = 2, .end = 0},
+    {.name = "short stub to kind list 9", .entry = 0x81A8FE, .dp = 0, .standIns = {{0x81C8CB, kClc}},
+     .ram = {{0x0026, 4}, {0x4C14, 8}}, .x = 14, .end = 0x80FF00},
+    {.name = "falling stub to kind list 5", .entry = 0x81A8FE, .dp = 0, .ram = {{0x0026, 4}, {0x4C14, 4}}, .x = 6},
+    {.name = "other table, bare RTL", .entry = 0x81AAB8, .dp = 0, .x = 0, .end = 0x80FF00},
+    {.name = "other table, stub to kind list 2", .entry = 0x81AAB8, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 1}},
+     .x = 2},
+    {.name = "table words read as code", .entry = 0x81AAD4, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 18}}},
+    {.name = "command list dispatch", .entry = 0x81AC0D, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 12}}},
+    {.name = "other command list dispatch", .entry = 0x81AC8A, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 17}}},
+    {.name = "list 1, round guard fails", .entry = 0x81ACA9, .imms = {{0x81ACAC, 5}}, .ram = {{0x327E, 4}},
+     .end = 0x80FF00},
+    {.name = "list 1, within-distance start", .entry = 0x81ACA9, .standIns = {{0x81C8CB, kSec}},
+     .imms = {{0x81ACAC, 5}}, .ram = {{0x327E, 5}}, .end = 0x81C7C6},
+    {.name = "list 2, too soon", .entry = 0x81ACC6, .standIns = {{0x83F9B8, "LDA #$0001\nRTL\n"}},
+     .imms = {{0x81ACCD, 0x0010}}, .end = 0x80FF00},
+    {.name = "list 2, timed start", .entry = 0x81ACC6, .standIns = {{0x83F9B8, "LDA #$0020\nRTL\n"}},
+     .imms = {{0x81ACCD, 0x0010}}, .end = 0x81C83F},
+    {.name = "list 3, held buttons start", .entry = 0x81AE36, .standIns = {{0x849F60, kSec}},
+     .imms = {{0x81AED2, 0}, {0x81AEDA, 0}}, .ram = {{0x0A26, 0}, {0x2E82, 0xFFFF}, {0x3066, 0x00F0}},
+     .end = 0x81C83F},
+    {.name = "list 3, pad test fails, sequence tail", .entry = 0x81AE36, .standIns = {{0x849F60, kClc}},
+     .end = 0x81C78F},
+    {.name = "list 4, all-held test fails", .entry = 0x81AE42, .standIns = {{0x849F60, kSec}},
+     .imms = {{0x81AED2, 0}}, .ram = {{0x0A26, 2}, {0x2E84, 0x0000}, {0x3216, 0x0001}}, .end = 0x80FF00},
+    {.name = "list 4, any-held test fails", .entry = 0x81AE42, .standIns = {{0x849F60, kSec}},
+     .imms = {{0x81AED2, 0}, {0x81AEDA, 2}}, .ram = {{0x0A26, 2}, {0x3216, 0}, {0x3218, 0}}, .end = 0x80FF00},
+    {.name = "list 5, previous event starts", .entry = 0x81AF1C,
+     .standIns = {{0x849F60, kClc}, {0x81C8CB, kSec}, {0x85DF2A, "LDA #$0000\nRTL\n"}},
+     .imms = {{0x81AF39, 0x0033}, {0x81AF44, 0x0100}}, .ram = {{0x0A08, 0x0033}, {0x1906, 0x0150}, {0x0A06, 0x0100}},
+     .end = 0x81C83F},
+    {.name = "list 5, previous event too old", .entry = 0x81AF1C, .standIns = {{0x849F60, kClc}, {0x81C8CB, kSec}},
+     .imms = {{0x81AF39, 0x0033}, {0x81AF44, 0x0010}}, .ram = {{0x0A08, 0x0033}, {0x1906, 0x0150}, {0x0A06, 0x0100}},
+     .end = 0x80FF00},
+    {.name = "list 5, second entry in the distance window", .entry = 0x81AF1C,
+     .standIns = {{0x849F60, kClc}, {0x81C8CB, "LDA $0AF0\nLSR A\nSTA $0AF0\nRTL\n"}, {0x849AC8, "LDA #$0020\nRTL\n"}},
+     .imms = {{0x81AF68, 5}, {0x81AF87, 0x0010}, {0x81AF8C, 0x0030}},
+     .ram = {{0x0AF0, 0x0002}, {0x327E, 5}, {0x0A26, 2}, {0x2692, 0}}, .end = 0x81C7F2},
+    {.name = "list 6", .entry = 0x81B00B, .standIns = {{0x81C8CB, "LDA $0AF0\nLSR A\nSTA $0AF0\nRTL\n"}},
+     .ram = {{0x0AF0, 0x0004}}, .end = 0x81C83F},
+    {.name = "list 7", .entry = 0x81B0C3, .standIns = {{0x81C8CB, kSec}}, .imms = {{0x81B0C6, 1}},
+     .ram = {{0x327E, 1}}, .end = 0x81C7C6},
+    {.name = "list 8", .entry = 0x81B0E0, .end = 0x81C78F},
+    {.name = "list 9, second entry", .entry = 0x81B0F1, .standIns = {{0x81C8CB, "LDA $0AF0\nLSR A\nSTA $0AF0\nRTL\n"}},
+     .ram = {{0x0AF0, 0x0002}}, .end = 0x81C83F},
+    {.name = "list 10, previous event", .entry = 0x81B115, .imms = {{0x81B115, 0x0021}, {0x81B384, 0x0040}},
+     .ram = {{0x0A08, 0x0021}, {0x1906, 0x0130}, {0x0A06, 0x0100}}, .end = 0x81C83F},
+    {.name = "list 10, another event", .entry = 0x81B115, .imms = {{0x81B115, 0x0021}}, .ram = {{0x0A08, 0x0022}},
+     .end = 0x80FF00},
+    {.name = "list 11, distance fails, second entry", .entry = 0x81B2AA,
+     .standIns = {{0x81C8CB, "LDA $0AF0\nLSR A\nSTA $0AF0\nRTL\n"}, {0x849AC8, "LDA #$0050\nRTL\n"}},
+     .imms = {{0x81B2AD, 5}, {0x81B2C2, 0x0040}}, .ram = {{0x327E, 5}, {0x0AF0, 0x0003}}, .end = 0x81C83F},
+    {.name = "list 11, previous-event entry", .entry = 0x81B2AA, .standIns = {{0x81C8CB, kClc}},
+     .imms = {{0x81B2DF, 0x0021}, {0x81B384, 0x0040}}, .ram = {{0x0A08, 0x0021}, {0x1906, 0x0130}, {0x0A06, 0x0100}},
+     .end = 0x81C83F},
+    {.name = "list 12", .entry = 0x81B31A, .standIns = {{0x81C8CB, kClc}}, .end = 0x80FF00},
+    {.name = "list 13, draw flag set", .entry = 0x81B33F, .standIns = {{0x81C8CB, kSec}}, .imms = {{0x81B342, 5}},
+     .ram = {{0x327E, 5}, {0x0A26, 2}, {0x2692, 1}}, .end = 0x81C7C6},
+    {.name = "list 13, draw flag clear", .entry = 0x81B33F, .standIns = {{0x81C8CB, kSec}}, .imms = {{0x81B342, 5}},
+     .ram = {{0x327E, 5}, {0x0A26, 2}, {0x2692, 0}}, .end = 0x80FF00},
+    {.name = "list 14", .entry = 0x81B38D, .standIns = {{0x81C8CB, kSec}}, .end = 0x81C83F},
+    {.name = "list 15", .entry = 0x81B3A0, .end = 0x81C78F},
+    {.name = "list 16", .entry = 0x81B425, .standIns = {{0x81C8CB, kSec}}, .end = 0x81C864},
+    {.name = "list 17", .entry = 0x81B437, .standIns = {{0x81C8CB, kClc}}, .end = 0x80FF00},
+    {.name = "list 18, guard", .entry = 0x81B449, .standIns = {{0x81C8CB, kClc}}, .imms = {{0x81B45E, 3}},
+     .ram = {{0x327E, 4}}, .end = 0x80FF00},
+    {.name = "all-held test from a long call, player 1", .entry = 0x81AF97, .ram = {{0x0A26, 0}}, .x = 0,
+     .end = 0x80FF00},
+    {.name = "any-held test, player 2", .entry = 0x81AFB9, .ram = {{0x0A26, 6}}, .x = 0, .end = 0x80FF00},
+    {.name = "action entry stub into a bank-$83 script", .entry = 0x81B526, .standIns = {{0x849BA5, kClc}},
+     .imms = {{0x81B526, 1}}, .end = 0x84929E},
+    {.name = "action entry stub above the bound", .entry = 0x81B558, .imms = {{0x81B558, 9}}, .end = 0x83EE31},
+};
+
+struct CaseGroup {
+  const char* name;
+  const RunCase* cases;
+  size_t count;
+};
+
+const CaseGroup kGroups[] = {
+    {"round display", kRoundDisplayCases, std::size(kRoundDisplayCases)},
+    {"action scripts", kActionScriptCases, std::size(kActionScriptCases)},
+    {"move dispatch", kMoveDispatchCases, std::size(kMoveDispatchCases)},
+};
+
+TEST(GameMoveLists, ManifestEntriesLandOnTheListedInstructions) {
+  ListingRig rig;
+  std::string error;
+  for (const Listing* l : {&listing_roundDisplay, &listing_actionScripts, &listing_moveDispatch}) {
+    ASSERT_TRUE(rig.add(*l, &error)) << error;
+  }
+  // With the facts of the windows listed whole: their stated totals must come out too.
+  RcManifests man = listing_manifests(rc_manifest_83, kRanges83, true);
+  listing_merge(man, listing_manifests(rc_manifest_81, kRanges81, true));
+  RcTwin twin(rig.image, man);
+  ASSERT_TRUE(twin.ok());
+  EXPECT_EQ(twin.decodeLines, "");
+  EXPECT_EQ(listing_checkCases(rig, {0x20F4, 0x20F5, 0x20F6, 0x206B, 0x206C, 0x206D}), "");
+  // The stated totals of the windows listed whole.
+  const std::pair<uint16_t, int> totals[] = {{0x20F4, 349}, {0x20F5, 290}, {0x20F6, 32},
+                                             {0x206B, 115}, {0x206C, 145}, {0x206D, 46}};
+  for (const auto& [chunk, total] : totals) EXPECT_EQ(rc_caseCount(chunk, rc_allModes), total) << std::hex << chunk;
+  // The mode-1 pair of the grab hook has no mode-0 cases.
+  EXPECT_NE(rc_findCase(0x83E5E5, 1), nullptr);
+  EXPECT_EQ(rc_findCase(0x83E5E5, 0), nullptr);
+  EXPECT_EQ(rc_findCase(0x83E5E6, 0), nullptr);
+}
+
+TEST(GameMoveLists, ListedPathsRunAsInterpreted) {
+  for (const CaseGroup& g : kGroups) {
+    for (size_t i = 0; i < g.count; i++) {
+      const RunCase& k = g.cases[i];
+      for (uint32_t seed = 1; seed <= 3; seed++) {
+        SCOPED_TRACE(testing::Message() << g.name << ": " << k.name << ", seed " << seed);
+        CaseTwin ct;
+        ct.build(k, seed);
+        if (HasFatalFailure()) return;
+        ListingRun run = listing_runTwin(*ct.twin, ct.rig, 2000);
+        ASSERT_EQ(run.difference, "");
+        EXPECT_LT(run.steps, 2000) << "the run never left the listed code";
+        ASSERT_FALSE(run.hookedAt.empty());
+        EXPECT_EQ(run.hookedAt.front(), k.entry) << "the entry has no case";
+        if (k.end) {
+          EXPECT_EQ(run.endPc, k.end) << std::hex << run.endPc;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
