@@ -407,4 +407,175 @@ TEST(GameMoveLists, ListedPathsRunAsInterpreted) {
   }
 }
 
+
+// One hook call against the interpreter.
+RcTwin::Step stepMatching(RcTwin& twin) {
+  RcTwin::Step s = twin.step();
+  EXPECT_EQ(twin.compare(true), "");
+  return s;
+}
+
+uint32_t pcOf(const RcTwin& twin) { return uint32_t(twin.native->cpu->k) << 16 | twin.native->cpu->pc; }
+
+// The text-buffer preset's block move is one case that runs once per byte: an interrupt between
+// two bytes ends the call with PC still on the move, and the next call resumes it there.
+TEST(GameMoveLists, TextBufferBlockMoveResumesAfterAnInterrupt) {
+  CaseTwin ct;
+  ct.build({.name = "text buffer preset", .entry = 0x83D511}, 7);
+  ASSERT_FALSE(HasFatalFailure());
+  RcTwin& twin = *ct.twin;
+  twin.onCycle = [](Snes* s, size_t i) {
+    if (i == 60) cpu_nmi(s->cpu);
+  };
+  RcTwin::Step s = stepMatching(twin);
+  twin.onCycle = nullptr;
+  const Cpu& c = *twin.native->cpu;
+  ASSERT_TRUE(s.hooked);
+  EXPECT_GT(s.count, 6u);  // the loads and PHB, then some bytes of the move
+  EXPECT_EQ(pcOf(twin), 0x83D522u);
+  EXPECT_TRUE(c.intWanted);
+  uint16_t left = c.a;
+  EXPECT_LT(left, 0x003Fu);
+  EXPECT_EQ(c.db, 0x7F);
+  EXPECT_FALSE(stepMatching(twin).hooked);  // the interrupt
+  EXPECT_EQ(c.k, 0x00);
+  EXPECT_FALSE(stepMatching(twin).hooked);  // its RTI
+  EXPECT_EQ(pcOf(twin), 0x83D522u);
+  s = stepMatching(twin);
+  EXPECT_TRUE(s.hooked);
+  EXPECT_EQ(s.count, uint64_t(left) + 1 + 2);  // the rest of the bytes, PLB, RTS
+  EXPECT_EQ(c.a, 0xFFFF);
+  EXPECT_EQ(pcOf(twin), 0x83FF00u);
+  // The word stored at $7F:2000 now fills the buffer up to the end of the move.
+  const uint8_t* buf = twin.native->ram + 0x12000;
+  for (int i = 2; i < 0x42; i++) EXPECT_EQ(buf[i], buf[i & 1]) << i;
+}
+
+// The grab hook drops a 3-byte return address across SEP #$20 / REP #$20: its PLA at $E5E5 and
+// the REP at $E5E6 exist in mode 1 only; called in another mode, the chunk declines.
+TEST(GameMoveLists, GrabHookWidthChangeRunsInItsModesOnly) {
+  struct Case {
+    uint32_t entry;
+    int mode;
+    bool hooked;
+    uint64_t count;  // up to the JSL at $E5EF
+  };
+  const Case cases[] = {
+      {0x83E5E3, 0, true, 8}, {0x83E5E5, 1, true, 7}, {0x83E5E6, 1, true, 6}, {0x83E5E8, 0, true, 5},
+      {0x83E5E5, 0, false, 1}, {0x83E5E6, 0, false, 1}, {0x83E5E8, 1, false, 1}, {0x83E5E3, 1, false, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.entry << " mode " << k.mode);
+    CaseTwin ct;
+    ct.build({.name = "grab hook", .entry = k.entry}, 3);
+    ASSERT_FALSE(HasFatalFailure());
+    Cpu st = *ct.twin->native->cpu;
+    st.mf = rc_modeMf(k.mode);
+    ct.twin->setCpu(st);
+    RcTwin::Step s = stepMatching(*ct.twin);
+    EXPECT_EQ(s.hooked, k.hooked);
+    EXPECT_EQ(s.hooked ? s.count : 1u, k.count);
+    if (k.hooked) {
+      EXPECT_EQ(pcOf(*ct.twin), 0x8495ABu);  // in ftr_stop_motion, 16-bit again
+      EXPECT_EQ(rc_mode(ct.twin->native->cpu), 0);
+    }
+  }
+}
+
+// Bytes inside an uncompiled entry of list 6 decode as WAI and six more instructions: the WAI
+// ends the chain with the processor waiting; entered after it, the chain runs into the list.
+TEST(GameMoveLists, WaitDecodedFromAListEntryEndsTheChain) {
+  for (uint32_t entry : {0x81B000u, 0x81B001u}) {
+    CaseTwin ct;
+    ct.build({.name = "list 6 bytes", .entry = entry}, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    RcTwin::Step s = stepMatching(*ct.twin);
+    EXPECT_TRUE(s.hooked);
+    if (entry == 0x81B000) {
+      EXPECT_EQ(s.count, 1u);
+      EXPECT_TRUE(ct.twin->native->cpu->waiting);
+      EXPECT_FALSE(stepMatching(*ct.twin).hooked);  // the interpreter idles on both consoles
+    } else {
+      EXPECT_EQ(s.count, 9u);  // six decoded cases, then LDX, LDA and the JSL of $B00B
+      EXPECT_EQ(pcOf(*ct.twin), 0x81C8CBu);
+    }
+  }
+}
+
+// A call whose operand bytes reach into the next window returns there: the next chunk takes over
+// at the return address when it has a case for it, and the interpreter otherwise.
+TEST(GameMoveLists, CallsReturningIntoTheNextWindowContinueThere) {
+  struct Case {
+    uint32_t call, back;
+    bool backHooked;
+  };
+  const Case cases[] = {{0x83DFFF, 0x83E003, true}, {0x83E7FE, 0x83E802, true}, {0x83EBFD, 0x83EC01, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.call);
+    CaseTwin ct;
+    ct.build({.name = "straddling call", .entry = k.call}, 11);
+    ASSERT_FALSE(HasFatalFailure());
+    RcTwin& twin = *ct.twin;
+    RcTwin::Step s = stepMatching(twin);
+    EXPECT_TRUE(s.hooked);
+    EXPECT_EQ(s.count, 1u);
+    EXPECT_FALSE(stepMatching(twin).hooked);  // the callee's RTL
+    EXPECT_EQ(pcOf(twin), k.back);
+    EXPECT_EQ(stepMatching(twin).hooked, k.backHooked);
+  }
+}
+
+// The energy-bar step's lowering path ends with an instruction at $83:CFFE whose last byte is
+// $83:D000; its window's chunk stops there and the next one runs on from $83:D001.
+TEST(GameMoveLists, BarStepEntersFromThePreviousWindow) {
+  ListingRig rig = listedRig();
+  std::string error;
+  ASSERT_TRUE(rig.image.assemble(0x83CFFE, "DEC $30AE\n", AsmWidths{false, false}, &error)) << error;
+  for (const auto& [adr, source] : kStackStandIns) ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
+  RcManifests man = realEntries();
+  man.run(0x83CFFE, 0, 1, 0x83D000, 0, "lowering step");
+  RcTwin twin(rig.image, man);
+  ASSERT_EQ(twin.decodeLines, "");
+  listing_start(twin, 0x83CFFE, 0x0A00);
+  RcTwin::Step s = stepMatching(twin);
+  EXPECT_TRUE(s.hooked);
+  EXPECT_EQ(s.count, 1u);
+  EXPECT_EQ(pcOf(twin), 0x83D001u);
+  s = stepMatching(twin);
+  EXPECT_TRUE(s.hooked);
+  EXPECT_EQ(s.count, 7u);  // BRA to the transfer, its push and loads, the JSL
+}
+
+// Jumps through tables: the dispatcher reads its entry from bank $83 at $DCC1 + 2n, the two move
+// tables from bank $81, the kind dispatch through the long pointer it stores at $1900; the table
+// words at $81:AAD4 run as code into the stub after them and on through the kind dispatch.
+TEST(GameMoveLists, TableJumpsLeaveForTheirEntries) {
+  struct Case {
+    const char* name;
+    uint32_t entry;
+    int a, x;
+    uint64_t count;
+    uint32_t to;  // 0: wherever the random bytes lead
+  };
+  const Case cases[] = {
+      {"dispatcher", 0x83DCB4, 2, -1, 5, 0x83E072},
+      {"move table", 0x81A8FE, -1, 4, 1, 0x81A931},
+      {"other move table", 0x81AAB8, -1, 6, 1, 0x81AC0D},
+      {"kind dispatch", 0x81A943, 0xB600, -1, 11, 0x81B0C3},
+      {"table words as code", 0x81AAD4, -1, -1, 25, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CaseTwin ct;
+    ct.build({.name = k.name, .entry = k.entry, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 6}}, .a = k.a, .x = k.x}, 13);
+    ASSERT_FALSE(HasFatalFailure());
+    RcTwin::Step s = stepMatching(*ct.twin);
+    EXPECT_TRUE(s.hooked);
+    EXPECT_EQ(s.count, k.count);
+    if (k.to) {
+      EXPECT_EQ(pcOf(*ct.twin), k.to) << std::hex << pcOf(*ct.twin);
+    }
+  }
+}
+
 }  // namespace
