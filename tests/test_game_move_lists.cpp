@@ -32,15 +32,6 @@ RcManifests realEntries() {
   return man;
 }
 
-// Stand-ins that keep the stack as the real callees leave it: the VRAM queue removes the word
-// pushed before its call; a process call comes back at once with A as pushed, its three pushed
-// words gone. Both clobber X (the callers load it again).
-constexpr std::pair<uint32_t, const char*> kStackStandIns[] = {
-    {0x85D6F3, "LDA $02,S\nSTA $04,S\nSEP #$20\nLDA $01,S\nSTA $03,S\nREP #$20\nPLA\nRTL\n"},
-    {0x85DF5D, "LDA $02,S\nSTA $08,S\nSEP #$20\nLDA $01,S\nSTA $07,S\nREP #$20\nLDA $04,S\nPLX\nPLX\nPLX\nRTL\n"},
-    {0x85DE95, "LDA #$0C00\nTAX\nRTL\n"},  // a spawn hands out one fixed record
-};
-
 // Immediates that bound the loops (starts, ends, block-move lengths) so that every run stays
 // short; the image's other immediates are random.
 constexpr std::pair<uint32_t, uint16_t> kLoopBounds[] = {
@@ -108,21 +99,9 @@ void putTables(RcImage& image) {
   put(0x83D76A, columns);
 }
 
-struct RunCase {
-  const char* name;
-  uint32_t entry;
-  uint16_t dp = 0x0a00;
-  std::vector<std::pair<uint32_t, const char*>> standIns = {};  // callee answers
-  std::vector<std::pair<uint32_t, uint16_t>> imms = {};         // immediates the path needs
-  std::vector<std::pair<uint32_t, uint16_t>> ram = {};          // work RAM words ($7E offsets)
-  int a = -1, x = -1, y = -1;                                    // inputs (random when negative)
-  uint32_t end = 0;                                              // where the run must stop (0: anywhere)
-};
-
-// Builds the twin for one case: listings, tables, stand-ins, random immediates and RAM.
-// The three listings, assembled once.
-const ListingRig& listedRig() {
-  static const ListingRig rig = [] {
+// The three listings, assembled once, with what every case shares.
+const ListingScene& scene() {
+  static const ListingRig listed = [] {
     ListingRig r;
     std::string error;
     for (const Listing* l : {&listing_roundDisplay, &listing_actionScripts, &listing_moveDispatch}) {
@@ -130,47 +109,26 @@ const ListingRig& listedRig() {
     }
     return r;
   }();
-  return rig;
+  static const ListingScene s = [] {
+    ListingScene sc{&listed, realEntries(), putTables, {std::begin(kLoopBounds), std::end(kLoopBounds)},
+                    {std::begin(kRecordWords), std::end(kRecordWords)}};
+    sc.ram.push_back({0x2ef8, 3});  // fighter kinds inside the kind tables
+    sc.ram.push_back({0x30a6, 5});
+    return sc;
+  }();
+  return s;
 }
 
+using RunCase = ListingCase;
+
 struct CaseTwin {
-  ListingRig rig = listedRig();
+  ListingRig rig;
   std::unique_ptr<RcTwin> twin;
 
   void build(const RunCase& k, uint32_t seed) {
     std::string error;
-    for (const auto& [adr, source] : k.standIns) ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
-    for (const auto& [adr, source] : kStackStandIns) {
-      if (!rig.known(adr)) {
-        ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
-      }
-    }
-    ASSERT_TRUE(rig.fillStandIns(&error)) << error;
-    putTables(rig.image);
-    RcManifests man = realEntries();
-    std::mt19937 rng(seed);
-    rig.image.randomizeImmediates(man, rng);
-    for (const auto& [adr, value] : kLoopBounds) rig.setImmediate(adr, value);
-    for (const auto& [adr, value] : k.imms) rig.setImmediate(adr, value);
-    twin = std::make_unique<RcTwin>(rig.image, man);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    twin->fillRam(rng);
-    listing_start(*twin, k.entry, k.dp);
-    // Fighter kinds inside the kind tables.
-    listing_poke(*twin, 0x2ef8, {3, 0});
-    listing_poke(*twin, 0x30a6, {5, 0});
-    for (const auto& [offset, value] : kRecordWords) listing_poke(*twin, offset, {uint8_t(value), uint8_t(value >> 8)});
-    for (const auto& [offset, value] : k.ram) listing_poke(*twin, offset, {uint8_t(value), uint8_t(value >> 8)});
-    Cpu st = *twin->native->cpu;
-    if (k.a >= 0) st.a = uint16_t(k.a);
-    if (k.x >= 0) st.x = uint16_t(k.x);
-    if (k.y >= 0) st.y = uint16_t(k.y);
-    if (k.a < 0) st.a = uint16_t(rng());
-    if (k.x < 0) st.x = uint16_t(rng());
-    if (k.y < 0) st.y = uint16_t(rng());
-    st.c = rng() & 1;
-    twin->setCpu(st);
+    twin = listing_buildCase(scene(), k, seed, &rig, &error);
+    ASSERT_TRUE(twin) << error;
   }
 };
 
@@ -363,11 +321,7 @@ const CaseGroup kGroups[] = {
 };
 
 TEST(GameMoveLists, ManifestEntriesLandOnTheListedInstructions) {
-  ListingRig rig;
-  std::string error;
-  for (const Listing* l : {&listing_roundDisplay, &listing_actionScripts, &listing_moveDispatch}) {
-    ASSERT_TRUE(rig.add(*l, &error)) << error;
-  }
+  const ListingRig& rig = *scene().listed;
   // With the facts of the windows listed whole: their stated totals must come out too.
   RcManifests man = listing_manifests(rc_manifest_83, kRanges83, true);
   listing_merge(man, listing_manifests(rc_manifest_81, kRanges81, true));
@@ -528,10 +482,10 @@ TEST(GameMoveLists, CallsReturningIntoTheNextWindowContinueThere) {
 // The energy-bar step's lowering path ends with an instruction at $83:CFFE whose last byte is
 // $83:D000; its window's chunk stops there and the next one runs on from $83:D001.
 TEST(GameMoveLists, BarStepEntersFromThePreviousWindow) {
-  ListingRig rig = listedRig();
+  ListingRig rig = *scene().listed;
   std::string error;
   ASSERT_TRUE(rig.image.assemble(0x83CFFE, "DEC $30AE\n", AsmWidths{false, false}, &error)) << error;
-  for (const auto& [adr, source] : kStackStandIns) ASSERT_TRUE(rig.standIn(adr, source, &error)) << error;
+  ASSERT_TRUE(listing_addCalleeStandIns(rig, &error)) << error;
   RcManifests man = realEntries();
   man.run(0x83CFFE, 0, 1, 0x83D000, 0, "lowering step");
   RcTwin twin(rig.image, man);

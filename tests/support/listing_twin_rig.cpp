@@ -189,3 +189,48 @@ void listing_poke(RcTwin& twin, uint32_t offset, const std::vector<uint8_t>& byt
 uint16_t listing_peekWord(const RcTwin& twin, uint32_t offset) {
   return uint16_t(twin.native->ram[offset & 0x1ffff] | twin.native->ram[(offset + 1) & 0x1ffff] << 8);
 }
+
+bool listing_addCalleeStandIns(ListingRig& rig, std::string* error) {
+  static const std::pair<uint32_t, const char*> standIns[] = {
+      {0x85D6F3, "LDA $02,S\nSTA $04,S\nSEP #$20\nLDA $01,S\nSTA $03,S\nREP #$20\nPLA\nRTL\n"},
+      {0x85DF5D, "LDA $02,S\nSTA $08,S\nSEP #$20\nLDA $01,S\nSTA $07,S\nREP #$20\nLDA $04,S\nPLX\nPLX\nPLX\nRTL\n"},
+      {0x85DE95, "LDA #$0C00\nTAX\nRTL\n"},
+      {0x80F0E5, "PLA\nTAX\nSEP #$20\nPLA\nREP #$20\nLDA $810001,X\nSTA $1900\nLDA $810002,X\nSTA $1901\n"
+                 "JML [$1900]\n"},
+  };
+  for (const auto& [adr, source] : standIns) {
+    if (!rig.known(adr) && !rig.standIn(adr, source, error)) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<RcTwin> listing_buildCase(const ListingScene& scene, const ListingCase& k, uint32_t seed,
+                                          ListingRig* rig, std::string* error) {
+  *rig = *scene.listed;
+  for (const auto& [adr, source] : k.standIns) {
+    if (!rig->standIn(adr, source, error)) return nullptr;
+  }
+  if (!listing_addCalleeStandIns(*rig, error) || !rig->fillStandIns(error)) return nullptr;
+  if (scene.tables) scene.tables(rig->image);
+  std::mt19937 rng(seed);
+  rig->image.randomizeImmediates(scene.manifests, rng);
+  for (const auto& [adr, value] : scene.imms) rig->setImmediate(adr, value);
+  for (const auto& [adr, value] : k.imms) rig->setImmediate(adr, value);
+  auto twin = std::make_unique<RcTwin>(rig->image, scene.manifests);
+  if (!twin->ok() || !twin->decodeLines.empty()) {
+    if (error) *error = "the twin did not decode cleanly: " + twin->decodeLines;
+    return nullptr;
+  }
+  twin->fillRam(rng);
+  listing_start(*twin, k.entry, k.dp);
+  for (const auto* words : {&scene.ram, &k.ram}) {
+    for (const auto& [offset, value] : *words) listing_poke(*twin, offset, {uint8_t(value), uint8_t(value >> 8)});
+  }
+  Cpu st = *twin->native->cpu;
+  st.a = k.a >= 0 ? uint16_t(k.a) : uint16_t(rng());
+  st.x = k.x >= 0 ? uint16_t(k.x) : uint16_t(rng());
+  st.y = k.y >= 0 ? uint16_t(k.y) : uint16_t(rng());
+  st.c = rng() & 1;
+  twin->setCpu(st);
+  return twin;
+}

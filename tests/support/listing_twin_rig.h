@@ -13,8 +13,10 @@
 //   RcTwin twin(rig.image, man);
 //   ListingRun run = listing_runTwin(twin, rig, 400);  // stops where no listed code is
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -86,3 +88,40 @@ void listing_start(RcTwin& twin, uint32_t entry, uint16_t directPage);
 void listing_poke(RcTwin& twin, uint32_t offset, const std::vector<uint8_t>& bytes);
 // A 16-bit word of the native console's work RAM.
 uint16_t listing_peekWord(const RcTwin& twin, uint32_t offset);
+
+// One path through listed code: where it starts, what its callees answer, the immediates and
+// work RAM words it needs, the registers it is given, and where it must stop.
+struct ListingCase {
+  const char* name;
+  uint32_t entry;
+  uint16_t dp = 0x0a00;
+  std::vector<std::pair<uint32_t, const char*>> standIns = {};  // callee answers
+  std::vector<std::pair<uint32_t, uint16_t>> imms = {};         // immediates the path needs
+  std::vector<std::pair<uint32_t, uint16_t>> ram = {};          // work RAM words ($7E offsets)
+  int a = -1, x = -1, y = -1;                                    // inputs, random when negative
+  uint32_t end = 0;                                              // where the run stops (0: anywhere)
+};
+
+// What the cases of one group share: the assembled listings, the manifest entries decoded for
+// them, the ROM tables their paths read, and the immediates and work RAM words that keep every
+// run short and its stores inside RAM.
+struct ListingScene {
+  const ListingRig* listed;
+  RcManifests manifests;
+  std::function<void(RcImage&)> tables;
+  std::vector<std::pair<uint32_t, uint16_t>> imms;
+  std::vector<std::pair<uint32_t, uint16_t>> ram;
+};
+
+// Stand-ins that keep the stack as the real callees leave it (the VRAM queue drops the word
+// pushed before its call, a process call returns at once with A as pushed and its three words
+// gone, a spawn hands out one fixed record, the reaction decision goes on at the first address
+// of the block after its call), added where the listings have no code of their own.
+bool listing_addCalleeStandIns(ListingRig& rig, std::string* error);
+
+// A twin for one case: the scene's listings with the case's stand-ins, the callee stand-ins,
+// RTL/RTS everywhere else, the tables, random immediates from the seed with the scene's and the
+// case's values on top, random work RAM with the scene's and the case's words, and the
+// processor at the entry (listing_start) with the case's registers. Null with the reason.
+std::unique_ptr<RcTwin> listing_buildCase(const ListingScene& scene, const ListingCase& k, uint32_t seed,
+                                          ListingRig* rig, std::string* error);
