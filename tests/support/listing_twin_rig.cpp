@@ -190,10 +190,16 @@ uint16_t listing_peekWord(const RcTwin& twin, uint32_t offset) {
   return uint16_t(twin.native->ram[offset & 0x1ffff] | twin.native->ram[(offset + 1) & 0x1ffff] << 8);
 }
 
+std::string listing_procCallStandIn(const char* beforeReturn) {
+  return std::string("LDA $02,S\nSTA $08,S\nSEP #$20\nLDA $01,S\nSTA $07,S\nREP #$20\nLDA $04,S\nPLX\nPLX\nPLX\n") +
+         beforeReturn + "RTL\n";
+}
+
 bool listing_addCalleeStandIns(ListingRig& rig, std::string* error) {
+  static const std::string procCall = listing_procCallStandIn("");
   static const std::pair<uint32_t, const char*> standIns[] = {
       {0x85D6F3, "LDA $02,S\nSTA $04,S\nSEP #$20\nLDA $01,S\nSTA $03,S\nREP #$20\nPLA\nRTL\n"},
-      {0x85DF5D, "LDA $02,S\nSTA $08,S\nSEP #$20\nLDA $01,S\nSTA $07,S\nREP #$20\nLDA $04,S\nPLX\nPLX\nPLX\nRTL\n"},
+      {0x85DF5D, procCall.c_str()},
       {0x85DE95, "LDA #$0C00\nTAX\nRTL\n"},
       {0x80F0E5, "PLA\nTAX\nSEP #$20\nPLA\nREP #$20\nLDA $810001,X\nSTA $1900\nLDA $810002,X\nSTA $1901\n"
                  "JML [$1900]\n"},
@@ -209,6 +215,9 @@ std::unique_ptr<RcTwin> listing_buildCase(const ListingScene& scene, const Listi
   *rig = *scene.listed;
   for (const auto& [adr, source] : k.standIns) {
     if (!rig->standIn(adr, source, error)) return nullptr;
+  }
+  for (const auto& [adr, source] : scene.standIns) {
+    if (!rig->known(adr) && !rig->standIn(adr, source, error)) return nullptr;
   }
   if (!listing_addCalleeStandIns(*rig, error) || !rig->fillStandIns(error)) return nullptr;
   if (scene.tables) scene.tables(rig->image);

@@ -111,6 +111,8 @@ struct ListingScene {
   std::function<void(RcImage&)> tables;
   std::vector<std::pair<uint32_t, uint16_t>> imms;
   std::vector<std::pair<uint32_t, uint16_t>> ram;
+  // Routines reached by a long jump that return to the caller of the jumping routine.
+  std::vector<std::pair<uint32_t, const char*>> standIns = {};
 };
 
 // Stand-ins that keep the stack as the real callees leave it (the VRAM queue drops the word
@@ -118,6 +120,9 @@ struct ListingScene {
 // gone, a spawn hands out one fixed record, the reaction decision goes on at the first address
 // of the block after its call), added where the listings have no code of their own.
 bool listing_addCalleeStandIns(ListingRig& rig, std::string* error);
+// The process-call stand-in with its own code before the RTL (SEC, CLC: the called routine's
+// carry answer), for $85:DF5D.
+std::string listing_procCallStandIn(const char* beforeReturn);
 
 // A twin for one case: the scene's listings with the case's stand-ins, the callee stand-ins,
 // RTL/RTS everywhere else, the tables, random immediates from the seed with the scene's and the
