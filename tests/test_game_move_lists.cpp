@@ -21,10 +21,10 @@
 
 namespace {
 
-// The ranges of the two banks that the listings hold, with the windows they list completely.
-const std::initializer_list<ListingRange> kRanges83 = {
-    {0x83D000, 0x83DBFF}, {0x83DC50, 0x83DD0F}, {0x83DF72, 0x83E0BB}, {0x83E584, 0x83E836}, {0x83EB2A, 0x83EBFD}};
-const std::initializer_list<ListingRange> kRanges81 = {{0x81A87D, 0x81B7FF}};
+// The ranges of the two banks that the listings hold: every case of $83:D000-$83:EBFF and of
+// $81:A87D-$81:BBFF (the grid builder's cases before $81:A87D belong to the sprite assembly).
+const std::initializer_list<ListingRange> kRanges83 = {{0x83D000, 0x83EBFF}};
+const std::initializer_list<ListingRange> kRanges81 = {{0x81A87D, 0x81BBFF}};
 
 RcManifests realEntries() {
   RcManifests man = listing_manifests(rc_manifest_83, kRanges83);
@@ -49,9 +49,15 @@ constexpr std::pair<uint32_t, uint16_t> kLoopBounds[] = {
     {0x83D601, 0x0000}, {0x83D617, 0x0040}, {0x83D625, 0x0060},  // first loader: copy, fill
     {0x83D67F, 0x0000}, {0x83D695, 0x0040}, {0x83D6A3, 0x0060},  // second loader
     {0x83D6AB, 0x0000}, {0x83D6B8, 0x0004}, {0x83D6CC, 0x0100}, {0x83D6D6, 0x0104},  // strip, run
-    {0x83DCB4, 0x0007},                                          // dispatcher bound
+    {0x83DCB4, 0x000F},                                          // dispatcher bound
     {0x83DFAA, 0x0002}, {0x83DFAF, 0x0002}, {0x83DFD3, 0x0002}, {0x83DFE3, 0x0002},  // hit-test passes
     {0x83E6B2, 0x0002}, {0x83E6B7, 0x0003},                      // grab hold: sound interval, passes
+    {0x83DD31, 0x0002}, {0x83DE94, 0x0000},                      // grab passes, drop line offset
+    {0x83E373, 0x0002}, {0x83E387, 0x0002},                      // timed hit test loops
+    {0x83E456, 0x0010}, {0x83E51B, 0x0200},                      // rising: velY up, leave at the first pass
+    {0x83E89C, 0x0002}, {0x83E8AC, 0x0002},                      // leap hit-test intervals
+    {0x83E9B1, 0x0200}, {0x83E9BC, 0x0050},                      // rise level, reappearance height
+    {0x83EA55, 0x0000}, {0x83EA7F, 0x0002},                      // glide height, glide passes
     {0x83E7C3, 0x0003}, {0x83EB7E, 0x0002},                      // spawned test, lunge passes
     {0x83D07E, 0x0000}, {0x83D0A3, 0x0000},                      // colour runs from the palette's start
     {0x83D1FF, 0x4000}, {0x83D234, 0x4040},                      // name copies away from the stack
@@ -80,7 +86,8 @@ std::vector<uint8_t> words(std::initializer_list<uint16_t> list) {
 }
 
 void putTables(RcImage& image) {
-  image.put(0x83DCC1, words({0xDCDF, 0xDF72, 0xE072, 0xE584, 0xE766, 0xE76F, 0xEB32}));
+  image.put(0x83DCC1, words({0xDCDF, 0xDF72, 0xE072, 0xE584, 0xE766, 0xE76F, 0xEB32, 0xDD10, 0xDE60, 0xE133, 0xE350,
+                             0xE436, 0xE837, 0xE97E, 0xEA1C}));
   image.put(0x81A901, words({0xA913, 0xA922, 0xA931, 0xA940, 0xA95C, 0xA96B, 0xA97A, 0xA97F, 0xA984}));
   image.put(0x81AABB, words({0xAACD, 0xAACE, 0xAAEC, 0xAC0D, 0xAC8A, 0xAC89}));
   image.put(0x81B600, words({0xACA9, 0xACC6, 0xAE36, 0xAE42, 0xAF1C, 0xB00B, 0xB0C3, 0xB0E0, 0xB0F1, 0xB115,
@@ -114,6 +121,10 @@ const ListingScene& scene() {
                     {std::begin(kRecordWords), std::end(kRecordWords)}};
     sc.ram.push_back({0x2ef8, 3});  // fighter kinds inside the kind tables
     sc.ram.push_back({0x30a6, 5});
+    sc.ram.push_back({0x2ec6, 0});       // camera height: the drop's line lies above the fighter
+    sc.ram.push_back({0x3632, 0x0100});  // the fighter's height
+    sc.ram.push_back({0x0a76, 0x0050});  // its ground line, where the rise-and-drop lands
+    sc.standIns.push_back({0x85E5FC, "LDA #$0003\nRTL\n"});  // the divider: a short leap
     return sc;
   }();
   return s;
@@ -180,7 +191,7 @@ const RunCase kRoundDisplayCases[] = {
 
 // The dispatcher and the fighter action scripts of bank $83 (they end off the listings).
 const RunCase kActionScriptCases[] = {
-    {.name = "dispatch above the bound", .entry = 0x83DCB4, .a = 7, .end = 0x83EE31},
+    {.name = "dispatch above the bound", .entry = 0x83DCB4, .a = 15, .end = 0x83EE31},
     {.name = "dispatch to the follow-up, opponent airborne", .entry = 0x83DCB4, .standIns = {{0x849FDB, kSec}},
      .a = 0, .end = 0x83EE31},
     {.name = "dispatch to the follow-up, opponent standing", .entry = 0x83DCB4, .standIns = {{0x849FDB, kClc}},
@@ -221,6 +232,33 @@ const RunCase kActionScriptCases[] = {
      .standIns = {{0x849BAB, kClc}, {0x849FF0, kSec}}, .end = 0x83EE31},
     {.name = "lunge grab, no contact, standing", .entry = 0x83EB32,
      .standIns = {{0x849BAB, kClc}, {0x849FF0, kClc}}, .end = 0x83EE31},
+    {.name = "grab, opponent of an excluded kind", .entry = 0x83DD10, .standIns = {{0x83F638, kSec}}, .end = 0x83EE31},
+    {.name = "grab, hit already answered", .entry = 0x83DD10, .standIns = {{0x83F638, kClc}, {0x849BA5, kSec}},
+     .ram = {{0x004A, 1}}, .end = 0x84929E},
+    {.name = "grab, seize", .entry = 0x83DD10, .standIns = {{0x83F638, kClc}, {0x849BA5, kSec}},
+     .ram = {{0x004A, 0}}, .end = 0x83EE31},
+    {.name = "drop onto the opponent", .entry = 0x83DE60, .end = 0x85DF73},
+    {.name = "companion airborne, standing", .entry = 0x83E133, .standIns = {{0x849FF0, kClc}}, .end = 0x83EE31},
+    {.name = "companion airborne, in the air", .entry = 0x83E133, .standIns = {{0x849FF0, kSec}}, .end = 0x83EE31},
+    {.name = "timed hit test, follow-up", .entry = 0x83E350, .standIns = {{0x849BAB, kSec}}, .ram = {{0x004A, 0}},
+     .end = 0x83EE31},
+    {.name = "timed hit test, answered", .entry = 0x83E350, .standIns = {{0x849BAB, kSec}}, .ram = {{0x004A, 1}},
+     .end = 0x83EE31},
+    {.name = "timed hit test, no hit", .entry = 0x83E350, .standIns = {{0x849BAB, kClc}}, .end = 0x83EE31},
+    {.name = "rising hit test, hit-stop", .entry = 0x83E436,
+     .standIns = {{0x83EF16, "LDA #$0001\nRTL\n"}, {0x849BA5, kSec}}, .imms = {{0x83E49C, 2}}, .ram = {{0x004A, 0}},
+     .end = 0x85DF73},
+    {.name = "rising hit test, the opponent's code", .entry = 0x83E436, .standIns = {{0x83EF16, "LDA #$0002\nRTL\n"}},
+     .imms = {{0x83E49C, 2}}, .end = 0x85DF73},
+    {.name = "leap, hit and drop", .entry = 0x83E837, .standIns = {{0x849BA5, kSec}}, .ram = {{0x004A, 0}},
+     .end = 0x83EE31},
+    {.name = "leap, hit answered", .entry = 0x83E837, .standIns = {{0x849BA5, kSec}}, .ram = {{0x004A, 1}},
+     .end = 0x83EE31},
+    {.name = "leap, no hit", .entry = 0x83E837, .standIns = {{0x849BA5, kClc}}, .end = 0x83EE31},
+    {.name = "drop after a hit", .entry = 0x83E931, .end = 0x85DF73},
+    {.name = "rise and drop", .entry = 0x83E97E, .end = 0x85DF73},
+    {.name = "rise and glide, hit", .entry = 0x83EA1C, .standIns = {{0x849BAB, kSec}}, .end = 0x83EE31},
+    {.name = "rise and glide, no hit", .entry = 0x83EA1C, .standIns = {{0x849BAB, kClc}}, .end = 0x83EE31},
 };
 
 // The move-start chain, the command lists and their tests (D = the system page, slot 2).
@@ -305,7 +343,25 @@ const RunCase kMoveDispatchCases[] = {
     {.name = "any-held test, player 2", .entry = 0x81AFB9, .ram = {{0x0A26, 6}}, .x = 0, .end = 0x80FF00},
     {.name = "action entry stub into a bank-$83 script", .entry = 0x81B526, .standIns = {{0x849BA5, kClc}},
      .imms = {{0x81B526, 1}}, .end = 0x84929E},
-    {.name = "action entry stub above the bound", .entry = 0x81B558, .imms = {{0x81B558, 9}}, .end = 0x83EE31},
+    {.name = "companion hit, opponent airborne", .entry = 0x81B8E1, .standIns = {{0x849FDB, kSec}}, .end = 0x83FB1C},
+    {.name = "companion hit, opponent damaged", .entry = 0x81B8E1, .standIns = {{0x849FDB, kClc}, {0x83F638, kClc}},
+     .end = 0x83FB1C},
+    {.name = "random kind change", .entry = 0x81B973, .standIns = {{0x80FF49, "LDA #$0003\nRTL\n"}},
+     .imms = {{0x81B97B, 2}}, .end = 0x85DF73},
+    {.name = "kind change to the opponent's kind", .entry = 0x81B9BA, .ram = {{0x4C16, 6}, {0x4DEA, 0}}, .a = 6,
+     .end = 0x85DF73},
+    {.name = "kind change, opponent already marked", .entry = 0x81B9BA, .ram = {{0x4C16, 6}, {0x4DEA, 0x0040}}, .a = 6,
+     .end = 0x85DF73},
+    {.name = "kind change to another kind", .entry = 0x81B9BA, .ram = {{0x4C16, 7}}, .a = 6, .end = 0x85DF73},
+    {.name = "numbered stub", .entry = 0x81BAE5, .end = 0x838000},
+    {.name = "second numbered stub", .entry = 0x81BB08, .end = 0x838000},
+    {.name = "last numbered stub", .entry = 0x81BB82, .end = 0x838000},
+    {.name = "numbered stub or fall, standing", .entry = 0x81BB39, .standIns = {{0x849FF0, kClc}}, .end = 0x838000},
+    {.name = "numbered stub or fall, airborne", .entry = 0x81BB39, .standIns = {{0x849FF0, kSec}}},
+    {.name = "play the next sequence", .entry = 0x81BB8C, .end = 0x83F39C},
+    {.name = "stop and play", .entry = 0x81BB9F, .end = 0x83F399},
+    {.name = "kind-timed animation", .entry = 0x81BBB4, .ram = {{0x4C14, 3}}, .end = 0x85DF73},
+    {.name = "action entry stub above the bound", .entry = 0x81B558, .imms = {{0x81B558, 0x10}}, .end = 0x83EE31},
 };
 
 struct CaseGroup {
@@ -328,10 +384,13 @@ TEST(GameMoveLists, ManifestEntriesLandOnTheListedInstructions) {
   RcTwin twin(rig.image, man);
   ASSERT_TRUE(twin.ok());
   EXPECT_EQ(twin.decodeLines, "");
-  EXPECT_EQ(listing_checkCases(rig, {0x20F4, 0x20F5, 0x20F6, 0x206B, 0x206C, 0x206D}), "");
+  EXPECT_EQ(listing_checkCases(rig, {0x20F4, 0x20F5, 0x20F6, 0x20F7, 0x20F8, 0x20F9, 0x20FA, 0x206B, 0x206C,
+                                     0x206D, 0x206E}),
+            "");
   // The stated totals of the windows listed whole.
-  const std::pair<uint16_t, int> totals[] = {{0x20F4, 349}, {0x20F5, 290}, {0x20F6, 32},
-                                             {0x206B, 115}, {0x206C, 145}, {0x206D, 46}};
+  const std::pair<uint16_t, int> totals[] = {{0x20F4, 349}, {0x20F5, 290}, {0x20F6, 32},  {0x20F7, 279},
+                                             {0x20F8, 188}, {0x20F9, 378}, {0x20FA, 350}, {0x206B, 115},
+                                             {0x206C, 145}, {0x206D, 46},  {0x206E, 170}};
   for (const auto& [chunk, total] : totals) EXPECT_EQ(rc_caseCount(chunk, rc_allModes), total) << std::hex << chunk;
   // The mode-1 pair of the grab hook has no mode-0 cases.
   EXPECT_NE(rc_findCase(0x83E5E5, 1), nullptr);
@@ -530,6 +589,35 @@ TEST(GameMoveLists, TableJumpsLeaveForTheirEntries) {
       EXPECT_EQ(pcOf(*ct.twin), k.to) << std::hex << pcOf(*ct.twin);
     }
   }
+}
+
+// The rising hit test keeps three motion words on the private return stack across the sleep of
+// its hit-stop: the pops leave returnStackPtr where the pushes found it, with the words back in
+// place (the sleep and the speed stand-ins change neither).
+TEST(GameMoveLists, HitStopLeavesThePrivateStackBalanced) {
+  CaseTwin ct;
+  ct.build({.name = "rising hit test",
+            .entry = 0x83E487,
+            .standIns = {{0x83EF16, "LDA #$0001\nRTL\n"}, {0x849BA5, kSec}},
+            .imms = {{0x83E49C, 2}, {0x83E4AA, 1}},
+            .ram = {{0x004A, 0}, {0x0A7C, 0}, {0x0A36, 0x0D80}, {0x3336 + 4, 0x1234}, {0x33F4 + 4, 0x2345},
+                    {0x37AA + 4, 0x3456}}},
+           29);
+  ASSERT_FALSE(HasFatalFailure());
+  RcTwin& twin = *ct.twin;
+  // Up to the instruction after the pops: the stores back into the object and the speed call.
+  for (int i = 0; i < 200 && pcOf(twin) != 0x83E50B; i++) {
+    twin.step();
+    ASSERT_EQ(twin.compare(false), "");
+  }
+  EXPECT_EQ(twin.compare(true), "");
+  ASSERT_EQ(pcOf(twin), 0x83E50B);
+  EXPECT_EQ(listing_peekWord(twin, 0x0A36), 0x0D80);
+  EXPECT_EQ(listing_peekWord(twin, 0x0D7E), 0x1234);  // velX, pushed first
+  EXPECT_EQ(listing_peekWord(twin, 0x0D7C), 0x2345);  // velY
+  EXPECT_EQ(listing_peekWord(twin, 0x0D7A), 0x3456);  // accelY
+  EXPECT_EQ(listing_peekWord(twin, 0x37AA + 4), 0x3456);
+  EXPECT_EQ(listing_peekWord(twin, 0x33F4 + 4), 0x2345);
 }
 
 }  // namespace

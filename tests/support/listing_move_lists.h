@@ -7,11 +7,11 @@
 // messages and fighter names, the caption tails, the text-buffer preset, the tilemap clears,
 // the fighter tile loaders and the round marks.
 extern const Listing listing_roundDisplay;
-// $83:DC00-$83:EBFF, in part: the caption drawers, the action-script dispatcher, and the
-// follow-up, moving hit test, voiced airborne, airborne grab with its hook, await, spawned
-// timed hit test and lunge grab scripts.
+// $83:DC00-$83:EBFF, every case: the caption drawers, the action-script dispatcher and the
+// fighter action scripts (with the grab hook and its mode-1 pair) of bank $83.
 extern const Listing listing_actionScripts;
-// $81:A87D-$81:B7FF, every case of this area: the return to neutral, the move-start dispatch
-// and its stubs, the per-kind table words read as code, the special-move command lists with
-// their pad and history tests, and the action entry stubs.
+// $81:A87D-$81:BBFF, every case: the return to neutral, the move-start dispatch and its stubs,
+// the per-kind table words read as code, the special-move command lists with their pad and
+// history tests, the action entry stubs, and the companion hit, kind change and short action
+// scripts.
 extern const Listing listing_moveDispatch;
