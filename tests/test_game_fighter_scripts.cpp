@@ -269,49 +269,14 @@ const ListingCase kHandlerCases[] = {
     {.name = "resume veneer", .entry = 0x81FFE8, .end = 0x80CBA3},
 };
 
-struct CaseGroup {
-  const char* name;
-  const ListingCase* cases;
-  size_t count;
-};
-
-const CaseGroup kGroups[] = {
-    {"move scripts", kMoveScriptCases, std::size(kMoveScriptCases)},
-    {"round guards", kGuardCases, std::size(kGuardCases)},
-    {"handlers", kHandlerCases, std::size(kHandlerCases)},
-};
-
-struct CaseTwin {
-  ListingRig rig;
-  std::unique_ptr<RcTwin> twin;
-
-  void build(const ListingCase& k, uint32_t seed) {
-    std::string error;
-    twin = listing_buildCase(scene(), k, seed, &rig, &error);
-    ASSERT_TRUE(twin) << error;
-  }
-};
-
-RcTwin::Step stepMatching(RcTwin& twin) {
-  RcTwin::Step s = twin.step();
-  EXPECT_EQ(twin.compare(true), "");
-  return s;
-}
-
-uint32_t pcOf(const RcTwin& twin) { return uint32_t(twin.native->cpu->k) << 16 | twin.native->cpu->pc; }
 
 TEST(GameFighterScripts, ManifestEntriesLandOnTheListedInstructions) {
-  const ListingRig& rig = *scene().listed;
-  RcManifests man = listing_manifests(rc_manifest_81, kRanges, true);
-  RcTwin twin(rig.image, man);
-  ASSERT_TRUE(twin.ok());
-  EXPECT_EQ(twin.decodeLines, "");
-  EXPECT_EQ(listing_checkCases(rig, {0x206F, 0x2070, 0x207C, 0x207D, 0x207E, 0x207F}), "");
-  const std::pair<uint16_t, int> totals[] = {{0x206F, 271}, {0x2070, 64}, {0x207C, 174},
-                                             {0x207D, 161}, {0x207E, 164}, {0x207F, 230}};
-  for (const auto& [chunk, total] : totals) {
-    EXPECT_EQ(rc_caseCount(chunk, rc_allModes), total) << std::hex << chunk;
-    EXPECT_EQ(rc_caseCount(chunk, 0), total) << std::hex << chunk;
+  auto twin = listing_expectEntriesLand(*scene().listed, listing_manifests(rc_manifest_81, kRanges, true),
+                                        {{0x206F, 271}, {0x2070, 64}, {0x207C, 174}, {0x207D, 161}, {0x207E, 164},
+                                         {0x207F, 230}});
+  // The windows listed whole hold mode-0 cases only.
+  for (uint16_t chunk : {0x206F, 0x2070, 0x207C, 0x207D, 0x207E, 0x207F}) {
+    EXPECT_EQ(rc_caseCount(chunk, 0), rc_caseCount(chunk, rc_allModes)) << std::hex << chunk;
   }
   EXPECT_NE(rc_findCase(0x81EB46, 1), nullptr);
   EXPECT_EQ(rc_findCase(0x81EB46, 0), nullptr);
@@ -319,25 +284,11 @@ TEST(GameFighterScripts, ManifestEntriesLandOnTheListedInstructions) {
 }
 
 TEST(GameFighterScripts, ListedPathsRunAsInterpreted) {
-  for (const CaseGroup& g : kGroups) {
-    for (size_t i = 0; i < g.count; i++) {
-      const ListingCase& k = g.cases[i];
-      for (uint32_t seed = 1; seed <= 3; seed++) {
-        SCOPED_TRACE(testing::Message() << g.name << ": " << k.name << ", seed " << seed);
-        CaseTwin ct;
-        ct.build(k, seed);
-        if (HasFatalFailure()) return;
-        ListingRun run = listing_runTwin(*ct.twin, ct.rig, 2000);
-        ASSERT_EQ(run.difference, "");
-        EXPECT_LT(run.steps, 2000) << "the run never left the listed code";
-        ASSERT_FALSE(run.hookedAt.empty());
-        EXPECT_EQ(run.hookedAt.front(), k.entry) << "the entry has no case";
-        if (k.end) {
-          EXPECT_EQ(run.endPc, k.end) << std::hex << run.endPc;
-        }
-      }
-    }
-  }
+  listing_expectCaseGroups(scene(),
+                           {{"move scripts", kMoveScriptCases, std::size(kMoveScriptCases)},
+                            {"round guards", kGuardCases, std::size(kGuardCases)},
+                            {"handlers", kHandlerCases, std::size(kHandlerCases)}},
+                           3);
 }
 
 // Each veneer is one JML: the target gets every register and flag as they were; the veneers
@@ -348,8 +299,8 @@ TEST(GameFighterScripts, VeneersChangeNothingButTheProgramCounter) {
   for (const auto& [veneer, target] : veneers) {
     for (int mode = 0; mode < 4; mode++) {
       SCOPED_TRACE(testing::Message() << std::hex << veneer << " mode " << mode);
-      CaseTwin ct;
-      ct.build({.name = "veneer", .entry = veneer}, 17 + mode);
+      ListingCaseTwin ct;
+      ct.build(scene(), {.name = "veneer", .entry = veneer}, 17 + mode);
       ASSERT_FALSE(HasFatalFailure());
       std::mt19937 rng(uint32_t(veneer) + mode);
       Cpu st = rc_randomCpu(rng, mode, false);
@@ -358,10 +309,10 @@ TEST(GameFighterScripts, VeneersChangeNothingButTheProgramCounter) {
       st.k = uint8_t(veneer >> 16);
       st.pc = uint16_t(veneer);
       ct.twin->setCpu(st);
-      RcTwin::Step s = stepMatching(*ct.twin);
+      RcTwin::Step s = listing_stepMatching(*ct.twin);
       EXPECT_EQ(s.hooked, mode == 0);
       const Cpu& c = *ct.twin->native->cpu;
-      EXPECT_EQ(pcOf(*ct.twin), target);
+      EXPECT_EQ(listing_pc(*ct.twin), target);
       EXPECT_EQ(c.a, st.a);
       EXPECT_EQ(c.x, st.x);
       EXPECT_EQ(c.y, st.y);
@@ -389,18 +340,18 @@ TEST(GameFighterScripts, RoundGuardWidthChangeRunsInItsModesOnly) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.entry << " mode " << k.mode);
-    CaseTwin ct;
-    ct.build({.name = "round guard", .entry = k.entry}, 5);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "round guard", .entry = k.entry}, 5);
     ASSERT_FALSE(HasFatalFailure());
     Cpu st = *ct.twin->native->cpu;
     st.mf = rc_modeMf(k.mode);
     ct.twin->setCpu(st);
     uint16_t sp = st.sp;
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_EQ(s.hooked, k.hooked);
     EXPECT_EQ(s.hooked ? s.count : 1u, k.count);
     if (k.hooked) {
-      EXPECT_EQ(pcOf(*ct.twin), 0x84F0A8u);
+      EXPECT_EQ(listing_pc(*ct.twin), 0x84F0A8u);
       EXPECT_EQ(rc_mode(ct.twin->native->cpu), 0);
       // PLA of two bytes, then PLA of one: from $EB43 the three bytes of a return address.
       EXPECT_EQ(ct.twin->native->cpu->sp - sp, k.pulled);
@@ -426,18 +377,18 @@ TEST(GameFighterScripts, InstructionsAtWindowEdgesHandOnToTheNextWindow) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.entry);
-    CaseTwin ct;
-    ct.build({.name = "window edge", .entry = k.entry, .imms = {{0x81FC05, 1}}, .ram = {{0x327E, 2}}}, 9);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "window edge", .entry = k.entry, .imms = {{0x81FC05, 1}}, .ram = {{0x327E, 2}}}, 9);
     ASSERT_FALSE(HasFatalFailure());
     RcTwin& twin = *ct.twin;
-    RcTwin::Step s = stepMatching(twin);
+    RcTwin::Step s = listing_stepMatching(twin);
     EXPECT_TRUE(s.hooked);
     EXPECT_EQ(s.count, k.count);
     if (k.call) {
-      EXPECT_FALSE(stepMatching(twin).hooked);  // the callee's RTL
+      EXPECT_FALSE(listing_stepMatching(twin).hooked);  // the callee's RTL
     }
-    EXPECT_EQ(pcOf(twin), k.next);
-    s = stepMatching(twin);
+    EXPECT_EQ(listing_pc(twin), k.next);
+    s = listing_stepMatching(twin);
     EXPECT_TRUE(s.hooked);
     if (k.nextCount) {
       EXPECT_EQ(s.count, k.nextCount);
@@ -468,13 +419,13 @@ TEST(GameFighterScripts, TransfersInsideTheWindowKeepTheChainGoing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    CaseTwin ct;
-    ct.build({.name = k.name, .entry = k.entry, .ram = k.ram, .a = k.a, .x = k.x}, 21);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = k.name, .entry = k.entry, .ram = k.ram, .a = k.a, .x = k.x}, 21);
     ASSERT_FALSE(HasFatalFailure());
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_TRUE(s.hooked);
     EXPECT_EQ(s.count, k.count);
-    EXPECT_EQ(pcOf(*ct.twin), k.to) << std::hex << pcOf(*ct.twin);
+    EXPECT_EQ(listing_pc(*ct.twin), k.to) << std::hex << listing_pc(*ct.twin);
   }
 }
 
@@ -495,18 +446,18 @@ TEST(GameFighterScripts, InlineBlocksReadAsCodeRunAsInterpreted) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.entry);
-    CaseTwin ct;
-    ct.build({.name = "inline block", .entry = k.entry}, 23);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "inline block", .entry = k.entry}, 23);
     ASSERT_FALSE(HasFatalFailure());
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_TRUE(s.hooked);
     EXPECT_EQ(s.count, k.count);
     EXPECT_EQ(ct.twin->native->cpu->waiting, k.waiting);
     if (k.to) {
-      EXPECT_EQ(pcOf(*ct.twin), k.to) << std::hex << pcOf(*ct.twin);
+      EXPECT_EQ(listing_pc(*ct.twin), k.to) << std::hex << listing_pc(*ct.twin);
     }
     if (k.entry == 0x81FF3A) {
-      EXPECT_FALSE(stepMatching(*ct.twin).hooked);  // no case after the block's first two bytes
+      EXPECT_FALSE(listing_stepMatching(*ct.twin).hooked);  // no case after the block's first two bytes
     }
   }
 }

@@ -130,24 +130,13 @@ const ListingScene& scene() {
   return s;
 }
 
-using RunCase = ListingCase;
 
-struct CaseTwin {
-  ListingRig rig;
-  std::unique_ptr<RcTwin> twin;
-
-  void build(const RunCase& k, uint32_t seed) {
-    std::string error;
-    twin = listing_buildCase(scene(), k, seed, &rig, &error);
-    ASSERT_TRUE(twin) << error;
-  }
-};
 
 const char* const kSec = "SEC\nRTL\n";
 const char* const kClc = "CLC\nRTL\n";
 
 // The paths through the round display.
-const RunCase kRoundDisplayCases[] = {
+const ListingCase kRoundDisplayCases[] = {
     {.name = "bar raise, scan and queue", .entry = 0x83D003, .end = 0x80FF00},
     {.name = "bar lowered in the previous window", .entry = 0x83D001, .end = 0x80FF00},
     {.name = "bars and flash from the main loop, flash off", .entry = 0x83D037,
@@ -190,7 +179,7 @@ const RunCase kRoundDisplayCases[] = {
 };
 
 // The dispatcher and the fighter action scripts of bank $83 (they end off the listings).
-const RunCase kActionScriptCases[] = {
+const ListingCase kActionScriptCases[] = {
     {.name = "dispatch above the bound", .entry = 0x83DCB4, .a = 15, .end = 0x83EE31},
     {.name = "dispatch to the follow-up, opponent airborne", .entry = 0x83DCB4, .standIns = {{0x849FDB, kSec}},
      .a = 0, .end = 0x83EE31},
@@ -262,7 +251,7 @@ const RunCase kActionScriptCases[] = {
 };
 
 // The move-start chain, the command lists and their tests (D = the system page, slot 2).
-const RunCase kMoveDispatchCases[] = {
+const ListingCase kMoveDispatchCases[] = {
     {.name = "return to neutral, airborne", .entry = 0x81A87D, .standIns = {{0x849FF0, kSec}}, .end = 0x81E74E},
     {.name = "return to neutral, player control", .entry = 0x81A87D, .standIns = {{0x849FF0, kClc}},
      .ram = {{0x0A78, 0x0001}}, .end = 0x84911F},
@@ -364,34 +353,15 @@ const RunCase kMoveDispatchCases[] = {
     {.name = "action entry stub above the bound", .entry = 0x81B558, .imms = {{0x81B558, 0x10}}, .end = 0x83EE31},
 };
 
-struct CaseGroup {
-  const char* name;
-  const RunCase* cases;
-  size_t count;
-};
-
-const CaseGroup kGroups[] = {
-    {"round display", kRoundDisplayCases, std::size(kRoundDisplayCases)},
-    {"action scripts", kActionScriptCases, std::size(kActionScriptCases)},
-    {"move dispatch", kMoveDispatchCases, std::size(kMoveDispatchCases)},
-};
 
 TEST(GameMoveLists, ManifestEntriesLandOnTheListedInstructions) {
-  const ListingRig& rig = *scene().listed;
   // With the facts of the windows listed whole: their stated totals must come out too.
   RcManifests man = listing_manifests(rc_manifest_83, kRanges83, true);
   listing_merge(man, listing_manifests(rc_manifest_81, kRanges81, true));
-  RcTwin twin(rig.image, man);
-  ASSERT_TRUE(twin.ok());
-  EXPECT_EQ(twin.decodeLines, "");
-  EXPECT_EQ(listing_checkCases(rig, {0x20F4, 0x20F5, 0x20F6, 0x20F7, 0x20F8, 0x20F9, 0x20FA, 0x206B, 0x206C,
-                                     0x206D, 0x206E}),
-            "");
-  // The stated totals of the windows listed whole.
-  const std::pair<uint16_t, int> totals[] = {{0x20F4, 349}, {0x20F5, 290}, {0x20F6, 32},  {0x20F7, 279},
-                                             {0x20F8, 188}, {0x20F9, 378}, {0x20FA, 350}, {0x206B, 115},
-                                             {0x206C, 145}, {0x206D, 46},  {0x206E, 170}};
-  for (const auto& [chunk, total] : totals) EXPECT_EQ(rc_caseCount(chunk, rc_allModes), total) << std::hex << chunk;
+  auto twin = listing_expectEntriesLand(*scene().listed, man,
+                                        {{0x20F4, 349}, {0x20F5, 290}, {0x20F6, 32}, {0x20F7, 279}, {0x20F8, 188},
+                                         {0x20F9, 378}, {0x20FA, 350}, {0x206B, 115}, {0x206C, 145}, {0x206D, 46},
+                                         {0x206E, 170}});
   // The mode-1 pair of the grab hook has no mode-0 cases.
   EXPECT_NE(rc_findCase(0x83E5E5, 1), nullptr);
   EXPECT_EQ(rc_findCase(0x83E5E5, 0), nullptr);
@@ -399,66 +369,42 @@ TEST(GameMoveLists, ManifestEntriesLandOnTheListedInstructions) {
 }
 
 TEST(GameMoveLists, ListedPathsRunAsInterpreted) {
-  for (const CaseGroup& g : kGroups) {
-    for (size_t i = 0; i < g.count; i++) {
-      const RunCase& k = g.cases[i];
-      for (uint32_t seed = 1; seed <= 3; seed++) {
-        SCOPED_TRACE(testing::Message() << g.name << ": " << k.name << ", seed " << seed);
-        CaseTwin ct;
-        ct.build(k, seed);
-        if (HasFatalFailure()) return;
-        ListingRun run = listing_runTwin(*ct.twin, ct.rig, 2000);
-        ASSERT_EQ(run.difference, "");
-        EXPECT_LT(run.steps, 2000) << "the run never left the listed code";
-        ASSERT_FALSE(run.hookedAt.empty());
-        EXPECT_EQ(run.hookedAt.front(), k.entry) << "the entry has no case";
-        if (k.end) {
-          EXPECT_EQ(run.endPc, k.end) << std::hex << run.endPc;
-        }
-      }
-    }
-  }
+  listing_expectCaseGroups(scene(),
+                           {{"round display", kRoundDisplayCases, std::size(kRoundDisplayCases)},
+                            {"action scripts", kActionScriptCases, std::size(kActionScriptCases)},
+                            {"move dispatch", kMoveDispatchCases, std::size(kMoveDispatchCases)}},
+                           3);
 }
-
-
-// One hook call against the interpreter.
-RcTwin::Step stepMatching(RcTwin& twin) {
-  RcTwin::Step s = twin.step();
-  EXPECT_EQ(twin.compare(true), "");
-  return s;
-}
-
-uint32_t pcOf(const RcTwin& twin) { return uint32_t(twin.native->cpu->k) << 16 | twin.native->cpu->pc; }
 
 // The text-buffer preset's block move is one case that runs once per byte: an interrupt between
 // two bytes ends the call with PC still on the move, and the next call resumes it there.
 TEST(GameMoveLists, TextBufferBlockMoveResumesAfterAnInterrupt) {
-  CaseTwin ct;
-  ct.build({.name = "text buffer preset", .entry = 0x83D511}, 7);
+  ListingCaseTwin ct;
+  ct.build(scene(), {.name = "text buffer preset", .entry = 0x83D511}, 7);
   ASSERT_FALSE(HasFatalFailure());
   RcTwin& twin = *ct.twin;
   twin.onCycle = [](Snes* s, size_t i) {
     if (i == 60) cpu_nmi(s->cpu);
   };
-  RcTwin::Step s = stepMatching(twin);
+  RcTwin::Step s = listing_stepMatching(twin);
   twin.onCycle = nullptr;
   const Cpu& c = *twin.native->cpu;
   ASSERT_TRUE(s.hooked);
   EXPECT_GT(s.count, 6u);  // the loads and PHB, then some bytes of the move
-  EXPECT_EQ(pcOf(twin), 0x83D522u);
+  EXPECT_EQ(listing_pc(twin), 0x83D522u);
   EXPECT_TRUE(c.intWanted);
   uint16_t left = c.a;
   EXPECT_LT(left, 0x003Fu);
   EXPECT_EQ(c.db, 0x7F);
-  EXPECT_FALSE(stepMatching(twin).hooked);  // the interrupt
+  EXPECT_FALSE(listing_stepMatching(twin).hooked);  // the interrupt
   EXPECT_EQ(c.k, 0x00);
-  EXPECT_FALSE(stepMatching(twin).hooked);  // its RTI
-  EXPECT_EQ(pcOf(twin), 0x83D522u);
-  s = stepMatching(twin);
+  EXPECT_FALSE(listing_stepMatching(twin).hooked);  // its RTI
+  EXPECT_EQ(listing_pc(twin), 0x83D522u);
+  s = listing_stepMatching(twin);
   EXPECT_TRUE(s.hooked);
   EXPECT_EQ(s.count, uint64_t(left) + 1 + 2);  // the rest of the bytes, PLB, RTS
   EXPECT_EQ(c.a, 0xFFFF);
-  EXPECT_EQ(pcOf(twin), 0x83FF00u);
+  EXPECT_EQ(listing_pc(twin), 0x83FF00u);
   // The word stored at $7F:2000 now fills the buffer up to the end of the move.
   const uint8_t* buf = twin.native->ram + 0x12000;
   for (int i = 2; i < 0x42; i++) EXPECT_EQ(buf[i], buf[i & 1]) << i;
@@ -479,17 +425,17 @@ TEST(GameMoveLists, GrabHookWidthChangeRunsInItsModesOnly) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.entry << " mode " << k.mode);
-    CaseTwin ct;
-    ct.build({.name = "grab hook", .entry = k.entry}, 3);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "grab hook", .entry = k.entry}, 3);
     ASSERT_FALSE(HasFatalFailure());
     Cpu st = *ct.twin->native->cpu;
     st.mf = rc_modeMf(k.mode);
     ct.twin->setCpu(st);
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_EQ(s.hooked, k.hooked);
     EXPECT_EQ(s.hooked ? s.count : 1u, k.count);
     if (k.hooked) {
-      EXPECT_EQ(pcOf(*ct.twin), 0x8495ABu);  // in ftr_stop_motion, 16-bit again
+      EXPECT_EQ(listing_pc(*ct.twin), 0x8495ABu);  // in ftr_stop_motion, 16-bit again
       EXPECT_EQ(rc_mode(ct.twin->native->cpu), 0);
     }
   }
@@ -499,18 +445,18 @@ TEST(GameMoveLists, GrabHookWidthChangeRunsInItsModesOnly) {
 // ends the chain with the processor waiting; entered after it, the chain runs into the list.
 TEST(GameMoveLists, WaitDecodedFromAListEntryEndsTheChain) {
   for (uint32_t entry : {0x81B000u, 0x81B001u}) {
-    CaseTwin ct;
-    ct.build({.name = "list 6 bytes", .entry = entry}, 5);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "list 6 bytes", .entry = entry}, 5);
     ASSERT_FALSE(HasFatalFailure());
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_TRUE(s.hooked);
     if (entry == 0x81B000) {
       EXPECT_EQ(s.count, 1u);
       EXPECT_TRUE(ct.twin->native->cpu->waiting);
-      EXPECT_FALSE(stepMatching(*ct.twin).hooked);  // the interpreter idles on both consoles
+      EXPECT_FALSE(listing_stepMatching(*ct.twin).hooked);  // the interpreter idles on both consoles
     } else {
       EXPECT_EQ(s.count, 9u);  // six decoded cases, then LDX, LDA and the JSL of $B00B
-      EXPECT_EQ(pcOf(*ct.twin), 0x81C8CBu);
+      EXPECT_EQ(listing_pc(*ct.twin), 0x81C8CBu);
     }
   }
 }
@@ -525,16 +471,16 @@ TEST(GameMoveLists, CallsReturningIntoTheNextWindowContinueThere) {
   const Case cases[] = {{0x83DFFF, 0x83E003, true}, {0x83E7FE, 0x83E802, true}, {0x83EBFD, 0x83EC01, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.call);
-    CaseTwin ct;
-    ct.build({.name = "straddling call", .entry = k.call}, 11);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = "straddling call", .entry = k.call}, 11);
     ASSERT_FALSE(HasFatalFailure());
     RcTwin& twin = *ct.twin;
-    RcTwin::Step s = stepMatching(twin);
+    RcTwin::Step s = listing_stepMatching(twin);
     EXPECT_TRUE(s.hooked);
     EXPECT_EQ(s.count, 1u);
-    EXPECT_FALSE(stepMatching(twin).hooked);  // the callee's RTL
-    EXPECT_EQ(pcOf(twin), k.back);
-    EXPECT_EQ(stepMatching(twin).hooked, k.backHooked);
+    EXPECT_FALSE(listing_stepMatching(twin).hooked);  // the callee's RTL
+    EXPECT_EQ(listing_pc(twin), k.back);
+    EXPECT_EQ(listing_stepMatching(twin).hooked, k.backHooked);
   }
 }
 
@@ -550,11 +496,11 @@ TEST(GameMoveLists, BarStepEntersFromThePreviousWindow) {
   RcTwin twin(rig.image, man);
   ASSERT_EQ(twin.decodeLines, "");
   listing_start(twin, 0x83CFFE, 0x0A00);
-  RcTwin::Step s = stepMatching(twin);
+  RcTwin::Step s = listing_stepMatching(twin);
   EXPECT_TRUE(s.hooked);
   EXPECT_EQ(s.count, 1u);
-  EXPECT_EQ(pcOf(twin), 0x83D001u);
-  s = stepMatching(twin);
+  EXPECT_EQ(listing_pc(twin), 0x83D001u);
+  s = listing_stepMatching(twin);
   EXPECT_TRUE(s.hooked);
   EXPECT_EQ(s.count, 7u);  // BRA to the transfer, its push and loads, the JSL
 }
@@ -579,14 +525,14 @@ TEST(GameMoveLists, TableJumpsLeaveForTheirEntries) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    CaseTwin ct;
-    ct.build({.name = k.name, .entry = k.entry, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 6}}, .a = k.a, .x = k.x}, 13);
+    ListingCaseTwin ct;
+    ct.build(scene(), {.name = k.name, .entry = k.entry, .dp = 0, .ram = {{0x0026, 2}, {0x4C12, 6}}, .a = k.a, .x = k.x}, 13);
     ASSERT_FALSE(HasFatalFailure());
-    RcTwin::Step s = stepMatching(*ct.twin);
+    RcTwin::Step s = listing_stepMatching(*ct.twin);
     EXPECT_TRUE(s.hooked);
     EXPECT_EQ(s.count, k.count);
     if (k.to) {
-      EXPECT_EQ(pcOf(*ct.twin), k.to) << std::hex << pcOf(*ct.twin);
+      EXPECT_EQ(listing_pc(*ct.twin), k.to) << std::hex << listing_pc(*ct.twin);
     }
   }
 }
@@ -595,8 +541,8 @@ TEST(GameMoveLists, TableJumpsLeaveForTheirEntries) {
 // its hit-stop: the pops leave returnStackPtr where the pushes found it, with the words back in
 // place (the sleep and the speed stand-ins change neither).
 TEST(GameMoveLists, HitStopLeavesThePrivateStackBalanced) {
-  CaseTwin ct;
-  ct.build({.name = "rising hit test",
+  ListingCaseTwin ct;
+  ct.build(scene(), {.name = "rising hit test",
             .entry = 0x83E487,
             .standIns = {{0x83EF16, "LDA #$0001\nRTL\n"}, {0x849BA5, kSec}},
             .imms = {{0x83E49C, 2}, {0x83E4AA, 1}},
@@ -606,12 +552,12 @@ TEST(GameMoveLists, HitStopLeavesThePrivateStackBalanced) {
   ASSERT_FALSE(HasFatalFailure());
   RcTwin& twin = *ct.twin;
   // Up to the instruction after the pops: the stores back into the object and the speed call.
-  for (int i = 0; i < 200 && pcOf(twin) != 0x83E50B; i++) {
+  for (int i = 0; i < 200 && listing_pc(twin) != 0x83E50B; i++) {
     twin.step();
     ASSERT_EQ(twin.compare(false), "");
   }
   EXPECT_EQ(twin.compare(true), "");
-  ASSERT_EQ(pcOf(twin), 0x83E50B);
+  ASSERT_EQ(listing_pc(twin), 0x83E50B);
   EXPECT_EQ(listing_peekWord(twin, 0x0A36), 0x0D80);
   EXPECT_EQ(listing_peekWord(twin, 0x0D7E), 0x1234);  // velX, pushed first
   EXPECT_EQ(listing_peekWord(twin, 0x0D7C), 0x2345);  // velY

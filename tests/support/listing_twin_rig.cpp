@@ -1,5 +1,7 @@
 #include "tests/support/listing_twin_rig.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +115,7 @@ void listing_merge(RcManifests& into, const RcManifests& more) {
   into.facts.insert(into.facts.end(), more.facts.begin(), more.facts.end());
 }
 
-std::string listing_checkCases(const ListingRig& rig, std::initializer_list<uint16_t> fullWindows) {
+std::string listing_checkCases(const ListingRig& rig, const std::vector<uint16_t>& fullWindows) {
   std::string faults;
   for (const auto& [key, length] : rig.rows()) {
     const RcCase* c = rc_findCase(key.first, key.second);
@@ -243,3 +245,58 @@ std::unique_ptr<RcTwin> listing_buildCase(const ListingScene& scene, const Listi
   twin->setCpu(st);
   return twin;
 }
+
+void ListingCaseTwin::build(const ListingScene& scene, const ListingCase& k, uint32_t seed) {
+  std::string error;
+  twin = listing_buildCase(scene, k, seed, &rig, &error);
+  ASSERT_TRUE(twin) << error;
+}
+
+void listing_expectCaseRuns(const ListingScene& scene, const ListingCase& k, int seeds, int maxSteps) {
+  for (int seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
+    ListingCaseTwin ct;
+    ct.build(scene, k, uint32_t(seed));
+    if (!ct.twin) return;
+    ListingRun run = listing_runTwin(*ct.twin, ct.rig, maxSteps);
+    ASSERT_EQ(run.difference, "");
+    EXPECT_LT(run.steps, maxSteps) << "the run never left the listed code";
+    ASSERT_FALSE(run.hookedAt.empty());
+    EXPECT_EQ(run.hookedAt.front(), k.entry) << "the entry has no case";
+    if (k.end) {
+      EXPECT_EQ(run.endPc, k.end) << std::hex << run.endPc;
+    }
+  }
+}
+
+void listing_expectCaseGroups(const ListingScene& scene, std::initializer_list<ListingCaseGroup> groups, int seeds) {
+  for (const ListingCaseGroup& g : groups) {
+    SCOPED_TRACE(g.name);
+    for (size_t i = 0; i < g.count; i++) {
+      listing_expectCaseRuns(scene, g.cases[i], seeds);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+std::unique_ptr<RcTwin> listing_expectEntriesLand(const ListingRig& rig, const RcManifests& withFacts,
+                                                  std::initializer_list<std::pair<uint16_t, int>> fullWindows) {
+  auto twin = std::make_unique<RcTwin>(rig.image, withFacts);
+  EXPECT_TRUE(twin->ok());
+  EXPECT_EQ(twin->decodeLines, "");
+  std::vector<uint16_t> chunks;
+  for (const auto& [chunk, total] : fullWindows) chunks.push_back(chunk);
+  EXPECT_EQ(listing_checkCases(rig, chunks), "");
+  for (const auto& [chunk, total] : fullWindows) {
+    EXPECT_EQ(rc_caseCount(chunk, rc_allModes), total) << std::hex << chunk;
+  }
+  return twin;
+}
+
+RcTwin::Step listing_stepMatching(RcTwin& twin) {
+  RcTwin::Step s = twin.step();
+  EXPECT_EQ(twin.compare(true), "");
+  return s;
+}
+
+uint32_t listing_pc(const RcTwin& twin) { return uint32_t(twin.native->cpu->k) << 16 | twin.native->cpu->pc; }

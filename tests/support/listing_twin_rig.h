@@ -65,7 +65,7 @@ void listing_merge(RcManifests& into, const RcManifests& more);
 
 // After a decode: every row has a case of its mode with the row's length, and in the windows
 // `fullWindows` every case is a row. "" when both hold, else one line per fault.
-std::string listing_checkCases(const ListingRig& rig, std::initializer_list<uint16_t> fullWindows);
+std::string listing_checkCases(const ListingRig& rig, const std::vector<uint16_t>& fullWindows);
 
 struct ListingRun {
   int steps = 0;               // hook calls made
@@ -130,3 +130,37 @@ std::string listing_procCallStandIn(const char* beforeReturn);
 // processor at the entry (listing_start) with the case's registers. Null with the reason.
 std::unique_ptr<RcTwin> listing_buildCase(const ListingScene& scene, const ListingCase& k, uint32_t seed,
                                           ListingRig* rig, std::string* error);
+
+// One case's twin with the rig it was built from.
+struct ListingCaseTwin {
+  ListingRig rig;
+  std::unique_ptr<RcTwin> twin;
+  // listing_buildCase; a failure to build is a test failure.
+  void build(const ListingScene& scene, const ListingCase& k, uint32_t seed);
+};
+
+// Runs the case from seeds 1..seeds and expects each run identical on both consoles, off the
+// listed code within maxSteps hook calls, entered by a chunk at the case's entry and stopped at
+// the case's end address when it names one.
+void listing_expectCaseRuns(const ListingScene& scene, const ListingCase& k, int seeds, int maxSteps = 2000);
+
+// A named table of cases.
+struct ListingCaseGroup {
+  const char* name;
+  const ListingCase* cases;
+  size_t count;
+};
+// listing_expectCaseRuns for every case of every group, stopping at the first fatal failure.
+void listing_expectCaseGroups(const ListingScene& scene, std::initializer_list<ListingCaseGroup> groups, int seeds);
+
+// Decodes `withFacts` (the bank entries for the listed ranges, facts included) from the rig's
+// image and expects no load-time report, a case for every row, only listed rows in the windows
+// named, and those windows' stated totals. The twin stays alive so that the caller can look at
+// the decoded cases.
+std::unique_ptr<RcTwin> listing_expectEntriesLand(const ListingRig& rig, const RcManifests& withFacts,
+                                                  std::initializer_list<std::pair<uint16_t, int>> fullWindows);
+
+// One hook call, expecting both consoles identical afterwards (whole machine).
+RcTwin::Step listing_stepMatching(RcTwin& twin);
+// The native console's K:PC.
+uint32_t listing_pc(const RcTwin& twin);
