@@ -19,130 +19,31 @@
 
 namespace {
 
-constexpr uint16_t kStack = 0x1f80;
+const uint32_t kExit82 = ListingFixture::exitIn(0x82);
+const uint32_t kExit83 = ListingFixture::exitIn(0x83);
 
-struct ListedArea {
-  const Listing* listing;
-  uint8_t db;  // the data bank its routines run with
-};
-
-// The intro sequence reaches the hardware registers through bank $00; the rest works on $7E.
-const ListedArea kAreas[] = {
-    {&listing_matchScreens, 0x7e},
-    {&listing_gameState, 0x7e},
-    {&listing_introSequence, 0x00},
-};
-
-// The image every case starts from: the three listings, stand-ins at the routines they call,
-// exits to return to, and the manifest entries of the listed windows.
-struct MatchFixture {
-  RcImage image;
-  ListingCode code;
-  RcManifests manifests;
-  uint32_t exit82 = 0, exit83 = 0;
-  std::string error;
-};
-
-MatchFixture buildFixture() {
-  MatchFixture f;
-  for (const ListedArea& area : kAreas) {
-    if (!f.code.add(f.image, *area.listing, &f.error)) return f;
-  }
-  f.code.putStandIns(f.image);
-  f.exit82 = f.code.exitIn(f.image, 0x82);
-  f.exit83 = f.code.exitIn(f.image, 0x83);
-  RcManifests m82 = RcManifests::from(rc_manifest_82, 0x82D400, 0x82E3FF, true);
-  f.manifests = RcManifests::from(rc_manifest_83, 0x83A000, 0x83BBFF, true);
-  f.manifests.runs.insert(f.manifests.runs.end(), m82.runs.begin(), m82.runs.end());
-  f.manifests.notes.insert(f.manifests.notes.end(), m82.notes.begin(), m82.notes.end());
-  f.manifests.facts.insert(f.manifests.facts.end(), m82.facts.begin(), m82.facts.end());
-  return f;
-}
-
-const MatchFixture& fixture() {
-  static const MatchFixture f = buildFixture();
-  return f;
-}
-
-uint8_t dataBankAt(uint32_t adr) { return adr >= 0x83B451 && adr <= 0x83BBFF ? 0x00 : 0x7e; }
-
-class GameMatch : public ::testing::Test {
+class GameMatch : public ListingTwinTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(fixture().error, "");
-    image = fixture().image;
-    code = fixture().code;
+  const ListingFixture& fixture() const override {
+    static const ListingFixture f = [] {
+      ListingFixture f({&listing_matchScreens, &listing_gameState, &listing_introSequence}, {0x82, 0x83});
+      f.entries(rc_manifest_83, 0x83A000, 0x83BBFF).entries(rc_manifest_82, 0x82D400, 0x82E3FF);
+      return f;
+    }();
+    return f;
   }
-  // Random immediates for the image (a test may then set some of its own), before start().
-  void randomize(uint32_t seed) {
-    std::mt19937 rng(seed);
-    image.randomizeImmediates(fixture().manifests, rng);
-  }
-  // The twin consoles; random work RAM; the processor at `at` in `mode` with the stack at kStack.
-  void start(uint32_t at, int mode, uint32_t seed, uint16_t dp = 0x0400) {
-    twin.reset();  // a twin's end clears the case tables
-    twin = std::make_unique<RcTwin>(image, fixture().manifests);
-    ASSERT_TRUE(twin->ok());
-    ASSERT_EQ(twin->decodeLines, "");
-    std::mt19937 rng(seed);
-    twin->fillRam(rng);
-    twin->setCpu(listing_entryState(rng, at, mode, kStack, dataBankAt(at), dp));
-  }
-  Snes* n() { return twin->native; }
-  Cpu* cpu() { return twin->native->cpu; }
-  // Changes the native console and gives the interpreting one the same machine.
-  template <typename F>
-  void onBoth(F change) {
-    change(twin->native);
-    twin->sync();
-  }
-  ListingWalk walk(ListingWalkLimits limits = {}, const std::function<void(const ListingWalkStep&)>& after = {}) {
-    ListingWalk w = code.walk(*twin, limits, after);
-    EXPECT_EQ(w.failure, "");
-    return w;
-  }
-
-  RcImage image;
-  ListingCode code;
-  std::unique_ptr<RcTwin> twin;
+  // The intro sequence reaches the hardware registers through bank $00; the rest works on $7E.
+  uint8_t dataBankAt(uint32_t at) const override { return at >= 0x83B451 && at <= 0x83BBFF ? 0x00 : 0x7e; }
 };
 
 // Every row has a case decoded from its own bytes, of the length it was assembled to.
 TEST_F(GameMatch, EveryListedRowDecodesToItsOwnCase) {
-  randomize(1);
-  RcTwin t(image, fixture().manifests);
-  ASSERT_TRUE(t.ok());
-  EXPECT_EQ(t.decodeLines, "");
-  for (const ListedArea& area : kAreas) {
-    for (size_t r = 0; r < area.listing->count; r++) {
-      const ListingRoutine& routine = area.listing->routines[r];
-      for (size_t i = 0; i < routine.count; i++) {
-        const ListingRow& row = routine.rows[i];
-        const RcCase* c = rc_findCase(row.addr, row.mode);
-        ASSERT_NE(c, nullptr) << routine.name << " $" << std::hex << row.addr << " mode " << int(row.mode);
-        std::vector<uint8_t> bytes = asm_line(listing_line(row, 0), row.addr, listing_widths(row.mode));
-        EXPECT_EQ(c->opcode, bytes[0]) << std::hex << row.addr;
-        EXPECT_EQ(c->length, bytes.size()) << std::hex << row.addr;
-      }
-    }
-  }
+  for (const Listing* l : {&listing_matchScreens, &listing_gameState, &listing_introSequence}) expectRowCases(*l);
 }
 
 // Each routine from its first row, on random work RAM and random immediates, until it returns
 // to the exit, leaves the listed code or runs long.
-TEST_F(GameMatch, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) {
-  uint32_t seed = 100;
-  for (const ListingCode::Entry& e : fixture().code.entries()) {
-    SCOPED_TRACE(e.name);
-    image = fixture().image;
-    randomize(++seed);
-    start(e.addr, e.mode, seed, uint16_t(0x0300 + (seed & 0x7f) * 2));
-    listing_pushReturn(*twin, (e.addr & 0xff0000) | 0xfff0, true);
-    ListingWalk w = walk({300, 200000});
-    ASSERT_FALSE(w.steps.empty());
-    EXPECT_TRUE(w.steps[0].native);
-  }
-}
+TEST_F(GameMatch, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) { sweepRoutines(100, {300, 200000}); }
 
 // The frame primitives of the intro: vid_wait_vblank_start returns at the first line of the next
 // vertical blank, a whole frame later when called inside one, with A, X, Y and the carry as they
@@ -167,9 +68,9 @@ TEST_F(GameMatch, VblankWaitReturnsAtTheStartOfTheNextVblank) {
       s->hPos = k.dot;
       s->inVblank = k.line >= 225 && k.line <= 261;
     });
-    listing_pushReturn(*twin, fixture().exit83, false);
+    listing_pushReturn(*twin, kExit83, false);
     Cpu entry = *cpu();
-    uint32_t frames = n()->frames;
+    uint32_t frames = native()->frames;
     // Right before the edge, the first HVBJOY read decides whether this vblank already counts.
     int firstRead = -1;
     ListingWalk w = walk({}, [&](const ListingWalkStep&) {
@@ -179,14 +80,14 @@ TEST_F(GameMatch, VblankWaitReturnsAtTheStartOfTheNextVblank) {
     });
     ASSERT_TRUE(w.atExit);
     EXPECT_TRUE(w.steps[0].native);
-    EXPECT_TRUE(n()->inVblank);
-    EXPECT_EQ(n()->vPos, 225);
+    EXPECT_TRUE(native()->inVblank);
+    EXPECT_EQ(native()->vPos, 225);
     if (k.line < 224 || (k.line >= 225 && k.line < 261)) {
       EXPECT_EQ(firstRead, k.line >= 225 ? 1 : 0);
     }
     // Inside a vblank the wait ends in the next frame; just before one, in this frame unless
     // the first read already saw the flag.
-    EXPECT_EQ(n()->frames, frames + (k.line >= 225 ? 1u : uint32_t(firstRead)));
+    EXPECT_EQ(native()->frames, frames + (k.line >= 225 ? 1u : uint32_t(firstRead)));
     EXPECT_EQ(cpu()->a, entry.a);
     EXPECT_EQ(cpu()->x, entry.x);
     EXPECT_EQ(cpu()->y, entry.y);
@@ -243,9 +144,9 @@ TEST_F(GameMatch, FrameWaitSkipsOnAPressBetweenFrames) {
       s->portAutoRead[0] = k.pad1;
       s->portAutoRead[1] = k.pad2;
     });
-    listing_pushReturn(*twin, fixture().exit83, false);
+    listing_pushReturn(*twin, kExit83, false);
     uint16_t callerSp = uint16_t(cpu()->sp + 2);  // where the main level's call was made
-    uint32_t frames = n()->frames;
+    uint32_t frames = native()->frames;
     long skipSp = -1;
     uint32_t skipFrames = 0;
     twin->onCycle = [&](Snes* s, size_t) {
@@ -262,7 +163,7 @@ TEST_F(GameMatch, FrameWaitSkipsOnAPressBetweenFrames) {
     if (k.skipAfter < 0) {
       EXPECT_TRUE(w.atExit);
       EXPECT_EQ(skipSp, -1);
-      EXPECT_EQ(n()->frames - frames, k.frames ? k.frames - 1u : 0u);
+      EXPECT_EQ(native()->frames - frames, k.frames ? k.frames - 1u : 0u);
       if (k.frames) {
         EXPECT_EQ(cpu()->x, 0);
       }
@@ -296,7 +197,7 @@ TEST_F(GameMatch, RowBuilderMoveResumesAfterAnInterruptBetweenBytes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "NMI " << k.after << " cycles into the move");
     start(0x82D604, 0, k.after);
-    listing_pushReturn(*twin, fixture().exit82, true);
+    listing_pushReturn(*twin, kExit82, true);
     struct Watch {
       long fetch = -1;
       bool raised = false;
@@ -365,7 +266,7 @@ TEST_F(GameMatch, IntroWidthChangesContinueOrEndTheChain) {
       cpu_setFlags(&c, cpu_getFlags(&c));
       twin->setCpu(c);
     }
-    listing_pushReturn(*twin, fixture().exit83, true);
+    listing_pushReturn(*twin, kExit83, true);
     ListingWalk w = walk({60, 400000});
     ASSERT_FALSE(w.steps.empty());
     size_t first = 0;
@@ -413,7 +314,7 @@ TEST_F(GameMatch, StraddlingInstructionsReadTheirOperandAcrossTheWindowEdge) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.straddler);
     start(k.entry, 0, k.entry & 0xff);
-    listing_pushReturn(*twin, fixture().exit83, true);
+    listing_pushReturn(*twin, kExit83, true);
     std::vector<uint32_t> read;
     ListingWalk w = walk({4, 10000}, [&](const ListingWalkStep& s) {
       if (s.at != k.entry) return;
@@ -443,7 +344,7 @@ TEST_F(GameMatch, PanelTextLeavesItsWindowByBranchAndByJump) {
   for (const Case& k : cases) {
     start(0x82D7FB, 0, k.zero ? 1 : 2);
     onBoth([&](Snes* s) { s->cpu->z = k.zero; });
-    listing_pushReturn(*twin, fixture().exit82, true);
+    listing_pushReturn(*twin, kExit82, true);
     ListingWalk w = walk({3, 10000});
     ASSERT_GE(w.steps.size(), 2u);
     EXPECT_EQ(w.steps[0].count, k.count);
@@ -466,7 +367,7 @@ TEST_F(GameMatch, ResultHandlerTableJumpEndsTheCall) {
       s->ram[0x0500 + 0x32] = uint8_t(code);
       s->ram[0x0500 + 0x33] = 0;
     });
-    listing_pushReturn(*twin, fixture().exit83, true);
+    listing_pushReturn(*twin, kExit83, true);
     ListingWalk w = walk({3, 10000});
     ASSERT_GE(w.steps.size(), 2u);
     EXPECT_EQ(w.steps[0].count, 4u);
@@ -486,7 +387,7 @@ TEST_F(GameMatch, GameModeTestDropsTheCallersReturnInTwoWidths) {
       s->ram[0x2ee4] = uint8_t(mode);
       s->ram[0x2ee5] = 0;
     });
-    listing_pushReturn(*twin, fixture().exit83, true);
+    listing_pushReturn(*twin, kExit83, true);
     ListingWalk w = walk({6, 10000});
     EXPECT_TRUE(w.atExit);
     if (mode == 7) {
@@ -494,7 +395,7 @@ TEST_F(GameMatch, GameModeTestDropsTheCallersReturnInTwoWidths) {
       EXPECT_EQ(cpu()->sp, kStack);  // the three bytes of the caller's JSL
       EXPECT_EQ(w.steps[0].count, 8u);  // through SEP, the 8-bit PLA, REP and the JML
     } else {
-      EXPECT_EQ(w.end, fixture().exit83);
+      EXPECT_EQ(w.end, kExit83);
     }
   }
 }

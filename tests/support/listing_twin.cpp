@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gen/rc_decode.h"
 #include "snes/snes.h"
 
 namespace {
@@ -226,4 +227,91 @@ Cpu listing_entryState(std::mt19937& rng, uint32_t at, int mode, uint16_t sp, ui
   c.k = uint8_t(at >> 16);
   c.pc = uint16_t(at);
   return c;
+}
+
+ListingFixture::ListingFixture(std::initializer_list<const Listing*> listings,
+                               std::initializer_list<uint8_t> exitBanks) {
+  for (const Listing* l : listings) {
+    if (!code.add(image, *l, &error)) return;
+  }
+  code.putStandIns(image);
+  for (uint8_t bank : exitBanks) code.exitIn(image, bank);
+}
+
+ListingFixture& ListingFixture::entries(const RcManifest& m, uint32_t first, uint32_t last) {
+  RcManifests more = RcManifests::from(m, first, last, true);
+  manifests.runs.insert(manifests.runs.end(), more.runs.begin(), more.runs.end());
+  manifests.notes.insert(manifests.notes.end(), more.notes.begin(), more.notes.end());
+  manifests.facts.insert(manifests.facts.end(), more.facts.begin(), more.facts.end());
+  return *this;
+}
+
+void ListingTwinTest::SetUp() {
+  ASSERT_EQ(fixture().error, "");
+  restoreImage();
+}
+
+void ListingTwinTest::restoreImage() {
+  image = fixture().image;
+  code = fixture().code;
+}
+
+void ListingTwinTest::randomize(uint32_t seed) {
+  std::mt19937 rng(seed);
+  image.randomizeImmediates(fixture().manifests, rng);
+}
+
+void ListingTwinTest::start(uint32_t at, int mode, uint32_t seed, uint16_t dp) {
+  twin.reset();  // a twin's end clears the case tables
+  twin = std::make_unique<RcTwin>(image, fixture().manifests);
+  ASSERT_TRUE(twin->ok());
+  ASSERT_EQ(twin->decodeLines, "");
+  std::mt19937 rng(seed);
+  twin->fillRam(rng);
+  twin->setCpu(listing_entryState(rng, at, mode, kStack, dataBankAt(at), dp));
+}
+
+void ListingTwinTest::onBoth(const std::function<void(Snes*)>& change) {
+  change(twin->native);
+  twin->sync();
+}
+
+ListingWalk ListingTwinTest::walk(ListingWalkLimits limits, const std::function<void(const ListingWalkStep&)>& after) {
+  ListingWalk w = code.walk(*twin, limits, after);
+  EXPECT_EQ(w.failure, "");
+  return w;
+}
+
+Cpu* ListingTwinTest::cpu() { return twin->native->cpu; }
+
+void ListingTwinTest::sweepRoutines(uint32_t seed, ListingWalkLimits limits) {
+  for (const ListingCode::Entry& e : fixture().code.entries()) {
+    SCOPED_TRACE(e.name);
+    restoreImage();
+    randomize(++seed);
+    start(e.addr, e.mode, seed, uint16_t(0x0300 + (seed & 0x7f) * 2));
+    listing_pushReturn(*twin, ListingFixture::exitIn(uint8_t(e.addr >> 16)), true);
+    ListingWalk w = walk(limits);
+    ASSERT_FALSE(w.steps.empty());
+    EXPECT_TRUE(w.steps[0].native);
+  }
+}
+
+void ListingTwinTest::expectRowCases(const Listing& listing) {
+  randomize(1);
+  twin.reset();
+  twin = std::make_unique<RcTwin>(image, fixture().manifests);
+  ASSERT_TRUE(twin->ok());
+  EXPECT_EQ(twin->decodeLines, "");
+  for (size_t r = 0; r < listing.count; r++) {
+    const ListingRoutine& routine = listing.routines[r];
+    for (size_t i = 0; i < routine.count; i++) {
+      const ListingRow& row = routine.rows[i];
+      const RcCase* c = rc_findCase(row.addr, row.mode);
+      ASSERT_NE(c, nullptr) << routine.name << " " << hex6(row.addr) << " mode " << int(row.mode);
+      std::vector<uint8_t> bytes = asm_line(listing_line(row, 0), row.addr, listing_widths(row.mode));
+      EXPECT_EQ(c->opcode, bytes[0]) << hex6(row.addr);
+      EXPECT_EQ(c->length, bytes.size()) << hex6(row.addr);
+    }
+  }
 }

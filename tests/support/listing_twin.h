@@ -16,9 +16,13 @@
 // checks that a row reached in its own mode ran natively (unless an interrupt, wait or stop
 // preempted the hook) and that a chain during which vertical blank began or ended, or the frame
 // ended, stopped right after the instruction in which that happened.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -104,3 +108,51 @@ void listing_setImmediate(RcImage& image, uint32_t adr, uint16_t value, int byte
 // A processor state for a routine entry: mode's widths, native (e false), random A, X, Y and
 // flags, no interrupt pending, stack at sp, data bank db, direct page dp.
 Cpu listing_entryState(std::mt19937& rng, uint32_t at, int mode, uint16_t sp, uint8_t db, uint16_t dp);
+
+// The image a group of cases starts from: listings, their stand-ins, exits in the given banks
+// and the game's manifest entries for the listed stretches (their window facts too).
+struct ListingFixture {
+  RcImage image;
+  ListingCode code;
+  RcManifests manifests;
+  std::string error;  // the first listing that did not assemble
+
+  ListingFixture(std::initializer_list<const Listing*> listings, std::initializer_list<uint8_t> exitBanks);
+  // Adds the entries of m whose runs start in first..last.
+  ListingFixture& entries(const RcManifest& m, uint32_t first, uint32_t last);
+  static uint32_t exitIn(uint8_t bank) { return uint32_t(bank) << 16 | 0xfff0; }
+};
+
+// Cases on twin consoles built from a fixture's image: each case copies the image, gives it
+// its own immediates, starts the twin at a routine and walks it.
+class ListingTwinTest : public ::testing::Test {
+ protected:
+  virtual const ListingFixture& fixture() const = 0;
+  void SetUp() override;
+  // Random immediates for the image (a case may then set some of its own), before start().
+  void randomize(uint32_t seed);
+  // The data bank the routine at `at` runs with.
+  virtual uint8_t dataBankAt(uint32_t at) const { return 0x7e; }
+  // The twin consoles (the decoder must report nothing); random work RAM; the processor at `at`
+  // in `mode` with the stack at kStack, direct page dp and the routine's data bank.
+  void start(uint32_t at, int mode, uint32_t seed, uint16_t dp = 0x0400);
+  // Changes the native console, then gives the interpreting one the same machine.
+  void onBoth(const std::function<void(Snes*)>& change);
+  // Walks from the current state; a disagreement fails the case.
+  ListingWalk walk(ListingWalkLimits limits = {}, const std::function<void(const ListingWalkStep&)>& after = {});
+  // Puts the fixture's image back (the case's immediates and stand-ins are dropped).
+  void restoreImage();
+  // Every routine of the fixture from its first row, each on its own random immediates, work RAM
+  // and registers, called as by a JSL from the exit of its bank.
+  void sweepRoutines(uint32_t seed, ListingWalkLimits limits);
+  // Every row of the listing has a case decoded from its own bytes (opcode, length); the
+  // decoder reports nothing for the fixture's image.
+  void expectRowCases(const Listing& listing);
+  Snes* native() { return twin->native; }
+  Cpu* cpu();
+
+  static constexpr uint16_t kStack = 0x1f80;
+  RcImage image;
+  ListingCode code;
+  std::unique_ptr<RcTwin> twin;
+};
