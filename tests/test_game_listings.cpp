@@ -68,11 +68,9 @@ TEST(GameListings, EveryRowAssemblesAtItsAddressInItsMode) {
   }
 }
 
-// The stretches the listings cover whole: $82:D400-$E3FF, $83:8000-$8513, the set-action tail at
-// $83:957E, $83:97FF-$BBFF and $83:C800-$CFFF.
+// The windows the listings cover: $82:D400-$E3FF, $83:8000-$BBFF and $83:C800-$CFFF.
 bool inListedWindows(uint32_t addr) {
-  return (addr >= 0x82D400 && addr <= 0x82E3FF) || (addr >= 0x838000 && addr <= 0x838513) ||
-         (addr >= 0x83957E && addr <= 0x83958A) || (addr >= 0x8397FF && addr <= 0x83BBFF) ||
+  return (addr >= 0x82D400 && addr <= 0x82E3FF) || (addr >= 0x838000 && addr <= 0x83BBFF) ||
          (addr >= 0x83C800 && addr <= 0x83CFFF);
 }
 

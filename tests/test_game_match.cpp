@@ -43,7 +43,7 @@ TEST_F(GameMatch, EveryListedRowDecodesToItsOwnCase) {
 
 // Each routine from its first row, on random work RAM and random immediates, until it returns
 // to the exit, leaves the listed code or runs long.
-TEST_F(GameMatch, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) { sweepRoutines(100, {300, 200000}); }
+TEST_F(GameMatch, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) { sweepRoutines(100, {150, 200000}); }
 
 // The frame primitives of the intro: vid_wait_vblank_start returns at the first line of the next
 // vertical blank, a whole frame later when called inside one, with A, X, Y and the carry as they

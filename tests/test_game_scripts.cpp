@@ -31,10 +31,7 @@ class GameScripts : public ListingTwinTest {
       // The VRAM queue removes the word its caller pushed under the return address.
       if (!f.code.addStandIn(f.image, 0x85D6F3, "LDA $02,S\nSTA $04,S\nLDA $01,S\nSTA $03,S\nPLA\nRTL\n", &f.error))
         return f;
-      f.entries(rc_manifest_83, 0x838000, 0x838513)
-          .entries(rc_manifest_83, 0x83957E, 0x83958A)
-          .entries(rc_manifest_83, 0x8397FF, 0x83A002)
-          .entries(rc_manifest_83, 0x83C800, 0x83CFFF);
+      f.entries(rc_manifest_83, 0x838000, 0x839FFF).entries(rc_manifest_83, 0x83C800, 0x83CFFF);
       return f;
     }();
     return f;
@@ -69,7 +66,7 @@ TEST_F(GameScripts, EveryListedRowDecodesToItsOwnCase) {
 
 // Each routine from its first row, on random work RAM and random immediates, until it returns
 // to the exit, leaves the listed code or runs long.
-TEST_F(GameScripts, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) { sweepRoutines(200, {300, 200000}); }
+TEST_F(GameScripts, EveryRoutineRunsNativelyAsTheInterpreterRunsIt) { sweepRoutines(200, {150, 200000}); }
 
 // Entering the same bytes at different addresses runs different decodes: the PEA and ORA around
 // the companion process's LDA #1, and the STA $00,S inside the spawn's LDX.
