@@ -4,23 +4,32 @@
 // runs a routine one hook call at a time, natively on one console and interpreted on the other,
 // until it leaves the listed code.
 //
-//   ListingCode code;
-//   code.add(image, listing_introSequence, &error);   // every row, "#imm" left for the randomizer
-//   code.putStandIns(image);                           // RTL, RTS or an exit at outside targets
-//   uint32_t back = code.exitIn(image, 0x83);           // an exit to return to
-//   ... RcTwin twin(image, RcManifests::from(...)); twin.setCpu(...);
-//   listing_pushReturn(twin, back, false);              // as a JSR from there would
-//   ListingWalk w = code.walk(twin);                    // w.failure is "" when both agree
+//   class Area : public ListingTwinTest {
+//     const ListingFixture& fixture() const override {
+//       static const ListingFixture f = [] {
+//         ListingFixture f({&listing_introSequence}, {0x83});  // rows, stand-ins, exit $83:FFF0
+//         f.entries(rc_manifest_83, 0x83B451, 0x83BBFF);      // the game's own entries there
+//         return f;
+//       }();
+//       return f;
+//     }
+//   };
+//   TEST_F(Area, Case) {
+//     randomize(1);                                   // the image's immediates
+//     start(0x83B86A, 0, 7);                          // twin consoles, random RAM, PC and mode
+//     listing_pushReturn(*twin, ListingFixture::exitIn(0x83), false);  // as a JSR would
+//     ListingWalk w = walk();                         // fails the case on any disagreement
+//   }
 //
-// At every step the walk compares registers, clock, bus trace and the whole machine; it also
-// checks that a row reached in its own mode ran natively (unless an interrupt, wait or stop
-// preempted the hook) and that a chain during which vertical blank began or ended, or the frame
-// ended, stopped right after the instruction in which that happened.
+// At every step the walk compares registers, clock and bus trace (every 16 steps and at its
+// end the whole machine); it also checks that a row reached in its own mode ran natively
+// (unless an interrupt, wait or stop preempted the hook) and that a chain during which vertical
+// blank began or ended, or the frame ended, stopped right after the instruction in which that
+// happened.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -64,7 +73,8 @@ class ListingCode {
  public:
   // Assembles every row of the listing at its address (an address listed in two modes once).
   bool add(RcImage& image, const Listing& listing, std::string* error);
-  // Assembles a stand-in of the test's own at adr (before putStandIns, which then leaves it).
+  // Assembles a stand-in of the test's own at adr, over an automatic one (putStandIns leaves a
+  // target that a stand-in already holds).
   bool addStandIn(RcImage& image, uint32_t adr, const std::string& source, std::string* error);
   // For every JSL, JSR, JML and JMP (absolute) whose target is not a row: RTL at a JSL's target,
   // RTS at a JSR's, an exit at a jump's. Targets that assembled bytes already hold are left.
