@@ -13,6 +13,7 @@
 #include "gen/rc_decode.h"
 #include "snes/cpu_ops.h"
 #include "snes/snes.h"
+#include "tests/support/game_routine.h"
 #include "tests/support/listing.h"
 #include "tests/support/listing_twin.h"
 #include "tests/support/rc_harness.h"
@@ -36,9 +37,13 @@ class GameMatch : public ListingTwinTest {
   uint8_t dataBankAt(uint32_t at) const override { return at >= 0x83B451 && at <= 0x83BBFF ? 0x00 : 0x7e; }
 };
 
-// Every row has a case decoded from its own bytes, of the length it was assembled to.
-TEST_F(GameMatch, EveryListedRowDecodesToItsOwnCase) {
-  for (const Listing* l : {&listing_matchScreens, &listing_gameState, &listing_introSequence}) expectRowCases(*l);
+// Every row has a case decoded from its own bytes, of the length it was assembled to, and every
+// branch, jump and call into a routine lands on one of its rows.
+TEST_F(GameMatch, EveryRowHasItsCaseAndEveryTransferLandsOnARow) {
+  for (const Listing* l : {&listing_matchScreens, &listing_gameState, &listing_introSequence}) {
+    expectRowCases(*l);
+    EXPECT_EQ(listing_targetDifferences(*l), "");  // every transfer into a routine lands on a row
+  }
 }
 
 // Each routine from its first row, on random work RAM and random immediates, until it returns

@@ -9,6 +9,7 @@
 
 #include "gen/bank_83.h"
 #include "snes/snes.h"
+#include "tests/support/game_routine.h"
 #include "tests/support/listing.h"
 #include "tests/support/listing_twin.h"
 #include "tests/support/rc_harness.h"
@@ -60,8 +61,13 @@ class GameScripts : public ListingTwinTest {
   static bool has(const std::vector<uint32_t>& v, uint32_t adr) { return std::find(v.begin(), v.end(), adr) != v.end(); }
 };
 
-TEST_F(GameScripts, EveryListedRowDecodesToItsOwnCase) {
-  for (const Listing* l : {&listing_processScripts, &listing_fightLayer}) expectRowCases(*l);
+// Every row has a case decoded from its own bytes, of the length it was assembled to, and every
+// branch, jump and call into a routine lands on one of its rows.
+TEST_F(GameScripts, EveryRowHasItsCaseAndEveryTransferLandsOnARow) {
+  for (const Listing* l : {&listing_processScripts, &listing_fightLayer}) {
+    expectRowCases(*l);
+    EXPECT_EQ(listing_targetDifferences(*l), "");  // every transfer into a routine lands on a row
+  }
 }
 
 // Each routine from its first row, on random work RAM and random immediates, until it returns
