@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gen/rc_decode.h"
+#include "tests/support/game_routine.h"
 #include "snes/snes.h"
 
 namespace {
@@ -298,6 +299,7 @@ void ListingTwinTest::sweepRoutines(uint32_t seed, ListingWalkLimits limits) {
 }
 
 void ListingTwinTest::expectRowCases(const Listing& listing) {
+  EXPECT_EQ(listing_targetDifferences(listing), "");
   randomize(1);
   twin.reset();
   twin = std::make_unique<RcTwin>(image, fixture().manifests);

@@ -155,8 +155,9 @@ class ListingTwinTest : public ::testing::Test {
   // Every routine of the fixture from its first row, each on its own random immediates, work RAM
   // and registers, called as by a JSL from the exit of its bank.
   void sweepRoutines(uint32_t seed, ListingWalkLimits limits);
-  // Every row of the listing has a case decoded from its own bytes (opcode, length); the
-  // decoder reports nothing for the fixture's image.
+  // Every row of the listing has a case decoded from its own bytes (opcode, length), every
+  // transfer into one of its routines lands on a row, and the decoder reports nothing for the
+  // fixture's image.
   void expectRowCases(const Listing& listing);
   Snes* native() { return twin->native; }
   Cpu* cpu();
