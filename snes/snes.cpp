@@ -227,10 +227,83 @@ void snes_runCycle(Snes* snes) {
   }
 }
 
-void snes_runCycles(Snes* snes, int cycles) {
-  if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
-  for (int i = 0; i < cycles; i += 2) snes_runCycle(snes);
+// The hPos at which the current line ends (the clock then wraps to the next line).
+static inline int snes_lineEnd(const Snes* snes) {
+  const Ppu* ppu = snes->ppu;
+  if (!snes->palTiming) return snes->vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace ? 1360 : 1364;
+  return snes->vPos == 311 && !ppu->evenFrame && ppu->frameInterlace ? 1368 : 1364;
 }
+
+// The first step at or after hPos on this line that does more than pass time: an event, the
+// H timer's position, or the step that ends the line. Every step before it is quiet.
+static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
+  const int hPos = snes->hPos;
+  const uint16_t vPos = snes->vPos;
+  int stop = lineEnd - 2;
+  auto consider = [&](int at) {
+    if (at >= hPos && at < stop) stop = at;
+  };
+  if (vPos == 0 || vPos == 225 || vPos == 240) consider(0);
+  if (vPos == 0) consider(16);
+  if (!snes->inVblank) {
+    if (vPos != 0) consider(512);
+    consider(1104);
+  }
+  if (snes->hIrqEnabled) consider(4 * snes->hTimer);
+  return stop;
+}
+
+// Quiet steps in a row: no event, no line end and no H-timer position among them, so the timer
+// IRQ condition is the same at each and only the counters move. The sound unit's share is
+// still added once per step, in order, so that the double comes out bit for bit the same.
+static inline void snes_runQuietSteps(Snes* snes, int steps) {
+  const bool condition = snes->vIrqEnabled && !snes->hIrqEnabled && snes->vPos == snes->vTimer;
+  if (condition && !snes->irqCondition) {
+    snes->inIrq = true;
+    cpu_setIrq(snes->cpu, true);
+  }
+  snes->irqCondition = condition;
+  const double ratio = snes->palTiming ? snes_apuRatioPal : snes_apuRatioNtsc;
+  double owed = snes->apuCatchupCycles;
+  for (int i = 0; i < steps; i++) owed += ratio;
+  snes->apuCatchupCycles = owed;
+  snes->cycles += uint64_t(2 * steps);
+  const int span = 2 * steps;
+  uint16_t timer = snes->autoJoyTimer;
+  if (timer & 1) {
+    timer = uint16_t(timer - span);  // an odd count steps past 0 and never stops
+  } else {
+    timer = timer > span ? uint16_t(timer - span) : 0;
+  }
+  snes->autoJoyTimer = timer;
+  snes->hPos = uint16_t(snes->hPos + span);
+}
+
+bool snes_stepByStep = false;
+
+// n master cycles in steps of 2, with the refresh pause when the span reaches it.
+static inline void snes_advance(Snes* snes, int cycles) {
+  if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
+  int steps = cycles > 0 ? (cycles + 1) / 2 : 0;
+  if (__builtin_expect(snes_stepByStep || (snes->hPos & 1), 0)) {
+    for (; steps > 0; steps--) snes_runCycle(snes);
+    return;
+  }
+  while (steps > 0) {
+    const int lineEnd = snes_lineEnd(snes);
+    int quiet = snes->hPos < lineEnd - 2 ? (snes_nextBusyStep(snes, lineEnd) - snes->hPos) / 2 : 0;
+    if (quiet == 0) {
+      snes_runCycle(snes);
+      steps--;
+      continue;
+    }
+    if (quiet > steps) quiet = steps;
+    snes_runQuietSteps(snes, quiet);
+    steps -= quiet;
+  }
+}
+
+void snes_runCycles(Snes* snes, int cycles) { snes_advance(snes, cycles); }
 
 void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
   int cycles;
@@ -243,7 +316,7 @@ void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
   snes_runCycles(snes, cycles);
 }
 
-int snes_getAccessTime(Snes* snes, uint32_t adr) {
+static inline int snes_accessTime(const Snes* snes, uint32_t adr) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
   if ((bank >= 0x40 && bank < 0x80) || bank >= 0xC0 || offset >= 0x8000) {
@@ -254,26 +327,14 @@ int snes_getAccessTime(Snes* snes, uint32_t adr) {
   return 12;
 }
 
-uint8_t snes_cpuRead(void* mem, uint32_t adr) {
-  Snes* snes = static_cast<Snes*>(mem);
-  int cycles = snes_getAccessTime(snes, adr);
-  dma_handleDma(snes->dma, cycles);
-  snes_runCycles(snes, cycles);
-  return snes_read(snes, adr);
-}
+int snes_getAccessTime(Snes* snes, uint32_t adr) { return snes_accessTime(snes, adr); }
 
-void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
-  Snes* snes = static_cast<Snes*>(mem);
-  int cycles = snes_getAccessTime(snes, adr);
-  dma_handleDma(snes->dma, cycles);
-  snes_runCycles(snes, cycles);
-  snes_write(snes, adr, val);
-}
-
-void snes_cpuIdle(void* mem, bool waiting) {
-  Snes* snes = static_cast<Snes*>(mem);
-  dma_handleDma(snes->dma, 6);
-  snes_runCycles(snes, 6);
+// The DMA controller's service point before every CPU cycle; nearly always nothing is due.
+static inline void snes_serviceDma(Snes* snes, int cpuCycles) {
+  const Dma* dma = snes->dma;
+  if (__builtin_expect(dma->dmaState != 0 || dma->hdmaInitRequested || dma->hdmaRunRequested, 0)) {
+    dma_handleDma(snes->dma, cpuCycles);
+  }
 }
 
 static inline bool snes_isSystemBank(uint8_t bank) { return (bank & 0x7F) < 0x40; }
@@ -398,7 +459,10 @@ static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
   }
 }
 
-uint8_t snes_rread(Snes* snes, uint32_t adr) {
+static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
+  // Most reads are of the image: straight from the cartridge's table of ROM half banks.
+  const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
+  if (page != nullptr && !snes_stepByStep) return page[adr & 0x7FFF];
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
   if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
@@ -413,21 +477,26 @@ uint8_t snes_rread(Snes* snes, uint32_t adr) {
   return cart_read(snes->cart, bank, offset);
 }
 
+uint8_t snes_rread(Snes* snes, uint32_t adr) { return snes_route(snes, adr); }
+
 uint8_t snes_read(Snes* snes, uint32_t adr) {
-  uint8_t val = snes_rread(snes, adr);
+  uint8_t val = snes_route(snes, adr);
   snes->openBus = val;
   return val;
 }
 
-void snes_write(Snes* snes, uint32_t adr, uint8_t val) {
+static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
   snes->openBus = val;
+  // Work RAM is never battery RAM, so the cartridge would store nothing there.
   if (bank == 0x7E || bank == 0x7F) {
     snes->ram[adr & 0x1FFFF] = val;
+    if (!snes_stepByStep) return;
   } else if (snes_isSystemBank(bank)) {
     if (offset < 0x2000) {
       snes->ram[offset] = val;
+      if (!snes_stepByStep) return;
     } else if (offset >= 0x2100 && offset < 0x2200) {
       snes_writeBBus(snes, uint8_t(offset), val);
     } else if (offset == 0x4016 || (offset >= 0x4200 && offset < 0x4220)) {
@@ -438,4 +507,30 @@ void snes_write(Snes* snes, uint32_t adr, uint8_t val) {
   }
   // Battery RAM may sit behind any address; the cartridge decides.
   cart_write(snes->cart, bank, offset, val);
+}
+
+void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
+
+uint8_t snes_cpuRead(void* mem, uint32_t adr) {
+  Snes* snes = static_cast<Snes*>(mem);
+  int cycles = snes_accessTime(snes, adr);
+  snes_serviceDma(snes, cycles);
+  snes_advance(snes, cycles);
+  uint8_t val = snes_route(snes, adr);
+  snes->openBus = val;
+  return val;
+}
+
+void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
+  Snes* snes = static_cast<Snes*>(mem);
+  int cycles = snes_accessTime(snes, adr);
+  snes_serviceDma(snes, cycles);
+  snes_advance(snes, cycles);
+  snes_store(snes, adr, val);
+}
+
+void snes_cpuIdle(void* mem, bool waiting) {
+  Snes* snes = static_cast<Snes*>(mem);
+  snes_serviceDma(snes, 6);
+  snes_advance(snes, 6);
 }
