@@ -1,6 +1,7 @@
 #include "tests/support/clock_programs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "snes/snes.h"
@@ -432,11 +433,16 @@ void mix(uint64_t* h, uint64_t v) {
   }
 }
 
+// Eight bytes at a time: the pictures are large and digested every frame.
 void mixBytes(uint64_t* h, const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; i++) {
-    *h ^= data[i];
-    *h *= 0x100000001B3ull;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    *h = (*h ^ word) * 0x9E3779B97F4A7C15ull;
+    *h ^= *h >> 29;
   }
+  for (; i < size; i++) mix(h, data[i]);
 }
 
 void traceCycle(Snes* snes, int kind, uint32_t adr, uint8_t val) {
