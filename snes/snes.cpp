@@ -281,11 +281,12 @@ static inline void snes_runQuietSteps(Snes* snes, int steps) {
 
 bool snes_stepByStep = false;
 
-// n master cycles in steps of 2, with the refresh pause when the span reaches it.
-static inline void snes_advance(Snes* snes, int cycles) {
+// The general clock: n master cycles in steps of 2, with the refresh pause when the span
+// reaches it; quiet stretches in one go.
+__attribute__((noinline)) static void snes_advanceGenerally(Snes* snes, int cycles) {
   if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
   int steps = cycles > 0 ? (cycles + 1) / 2 : 0;
-  if (__builtin_expect(snes_stepByStep || (snes->hPos & 1), 0)) {
+  if (snes_stepByStep || (snes->hPos & 1)) {
     for (; steps > 0; steps--) snes_runCycle(snes);
     return;
   }
@@ -301,6 +302,35 @@ static inline void snes_advance(Snes* snes, int cycles) {
     snes_runQuietSteps(snes, quiet);
     steps -= quiet;
   }
+}
+
+// For each even hPos, how many master cycles from there certainly hold only quiet steps on any
+// line and do not reach the refresh: up to the next of 16, 512, 1104 (events on some lines),
+// short of 536 before the refresh, and short of 1358, the earliest step that can end a line.
+// Odd positions and position 0 get 0.
+struct SnesQuietSpans {
+  static constexpr int size = 1370;
+  uint16_t at[size];
+  constexpr SnesQuietSpans() : at() {
+    for (int h = 2; h < size; h += 2) {
+      int limit = h <= 16 ? 16 : h <= 512 ? 512 : h < snes_refreshPos ? snes_refreshPos - 1 : h <= 1104 ? 1104 : 1358;
+      at[h] = uint16_t(limit > h ? limit - h : 0);
+    }
+  }
+};
+static constexpr SnesQuietSpans snes_quietSpans;
+
+// The clock for one access: nearly always a quiet stretch that needs no look at the line.
+static inline void snes_advance(Snes* snes, int cycles) {
+  const uint32_t hPos = snes->hPos;
+  const uint32_t span = uint32_t(cycles + 1) & ~1u;
+  if (__builtin_expect(cycles > 0 && hPos < uint32_t(SnesQuietSpans::size) && span <= snes_quietSpans.at[hPos] &&
+                           !snes_stepByStep && !(snes->hIrqEnabled && uint32_t(4 * snes->hTimer - hPos) < span),
+                       1)) {
+    snes_runQuietSteps(snes, int(span / 2));
+    return;
+  }
+  snes_advanceGenerally(snes, cycles);
 }
 
 void snes_runCycles(Snes* snes, int cycles) { snes_advance(snes, cycles); }
@@ -459,15 +489,11 @@ static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
   }
 }
 
-static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
-  // Most reads are of the image: straight from the cartridge's table of ROM half banks.
-  const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
-  if (page != nullptr && !snes_stepByStep) return page[adr & 0x7FFF];
+// Registers and the cartridge: everything but the image's ROM and work RAM.
+__attribute__((noinline)) static uint8_t snes_routeOther(Snes* snes, uint32_t adr) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
-  if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
   if (snes_isSystemBank(bank)) {
-    if (offset < 0x2000) return snes->ram[offset];
     if (offset >= 0x2100 && offset < 0x2200) return snes_readBBus(snes, uint8_t(offset));
     if (offset == 0x4016 || offset == 0x4017 || (offset >= 0x4200 && offset < 0x4220)) {
       return snes_readReg(snes, offset);
@@ -475,6 +501,16 @@ static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
     if (offset >= 0x4300 && offset < 0x4380) return dma_read(snes->dma, offset);
   }
   return cart_read(snes->cart, bank, offset);
+}
+
+static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
+  // Most reads are of the image: straight from the cartridge's table of ROM half banks.
+  const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
+  if (page != nullptr && !snes_stepByStep) return page[adr & 0x7FFF];
+  uint8_t bank = uint8_t(adr >> 16);
+  if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
+  if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram[adr & 0x1FFF];
+  return snes_routeOther(snes, adr);
 }
 
 uint8_t snes_rread(Snes* snes, uint32_t adr) { return snes_route(snes, adr); }
@@ -485,18 +521,14 @@ uint8_t snes_read(Snes* snes, uint32_t adr) {
   return val;
 }
 
-static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
+__attribute__((noinline)) static void snes_storeOther(Snes* snes, uint32_t adr, uint8_t val) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
-  snes->openBus = val;
-  // Work RAM is never battery RAM, so the cartridge would store nothing there.
   if (bank == 0x7E || bank == 0x7F) {
     snes->ram[adr & 0x1FFFF] = val;
-    if (!snes_stepByStep) return;
   } else if (snes_isSystemBank(bank)) {
     if (offset < 0x2000) {
       snes->ram[offset] = val;
-      if (!snes_stepByStep) return;
     } else if (offset >= 0x2100 && offset < 0x2200) {
       snes_writeBBus(snes, uint8_t(offset), val);
     } else if (offset == 0x4016 || (offset >= 0x4200 && offset < 0x4220)) {
@@ -507,6 +539,23 @@ static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
   }
   // Battery RAM may sit behind any address; the cartridge decides.
   cart_write(snes->cart, bank, offset, val);
+}
+
+static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
+  snes->openBus = val;
+  // Work RAM is never battery RAM, so the cartridge would store nothing there.
+  if (!snes_stepByStep) {
+    uint8_t bank = uint8_t(adr >> 16);
+    if (bank == 0x7E || bank == 0x7F) {
+      snes->ram[adr & 0x1FFFF] = val;
+      return;
+    }
+    if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) {
+      snes->ram[adr & 0x1FFF] = val;
+      return;
+    }
+  }
+  snes_storeOther(snes, adr, val);
 }
 
 void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
