@@ -256,27 +256,39 @@ static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
 // Quiet steps in a row: no event, no line end and no H-timer position among them, so the timer
 // IRQ condition is the same at each and only the counters move. The sound unit's share is
 // still added once per step, in order, so that the double comes out bit for bit the same.
+static const double snes_apuRatios[2] = {snes_apuRatioNtsc, snes_apuRatioPal};
+
+static inline void snes_passQuietTime(Snes* snes, int steps) {
+  const double ratio = snes_apuRatios[snes->palTiming];
+  double owed = snes->apuCatchupCycles;
+  for (int i = 0; i < steps; i++) owed += ratio;
+  snes->apuCatchupCycles = owed;
+  const int span = 2 * steps;
+  snes->cycles += uint64_t(span);
+  if (uint16_t timer = snes->autoJoyTimer; timer != 0) {
+    if (timer & 1) {
+      timer = uint16_t(timer - span);  // an odd count steps past 0 and never stops
+    } else {
+      timer = timer > span ? uint16_t(timer - span) : 0;
+    }
+    snes->autoJoyTimer = timer;
+  }
+  snes->hPos = uint16_t(snes->hPos + span);
+}
+
+// The timer IRQ condition of a quiet step: with the H timer on, only its own position holds it.
+static inline bool snes_quietIrqCondition(const Snes* snes) {
+  return snes->vIrqEnabled && !snes->hIrqEnabled && snes->vPos == snes->vTimer;
+}
+
 static inline void snes_runQuietSteps(Snes* snes, int steps) {
-  const bool condition = snes->vIrqEnabled && !snes->hIrqEnabled && snes->vPos == snes->vTimer;
+  const bool condition = snes_quietIrqCondition(snes);
   if (condition && !snes->irqCondition) {
     snes->inIrq = true;
     cpu_setIrq(snes->cpu, true);
   }
   snes->irqCondition = condition;
-  const double ratio = snes->palTiming ? snes_apuRatioPal : snes_apuRatioNtsc;
-  double owed = snes->apuCatchupCycles;
-  for (int i = 0; i < steps; i++) owed += ratio;
-  snes->apuCatchupCycles = owed;
-  snes->cycles += uint64_t(2 * steps);
-  const int span = 2 * steps;
-  uint16_t timer = snes->autoJoyTimer;
-  if (timer & 1) {
-    timer = uint16_t(timer - span);  // an odd count steps past 0 and never stops
-  } else {
-    timer = timer > span ? uint16_t(timer - span) : 0;
-  }
-  snes->autoJoyTimer = timer;
-  snes->hPos = uint16_t(snes->hPos + span);
+  snes_passQuietTime(snes, steps);
 }
 
 bool snes_stepByStep = false;
@@ -503,6 +515,14 @@ __attribute__((noinline)) static uint8_t snes_routeOther(Snes* snes, uint32_t ad
   return cart_read(snes->cart, bank, offset);
 }
 
+// The work RAM byte behind adr, or null where adr is not work RAM.
+static inline uint8_t* snes_wramByte(Snes* snes, uint32_t adr) {
+  uint8_t bank = uint8_t(adr >> 16);
+  if (bank == 0x7E || bank == 0x7F) return snes->ram + (adr & 0x1FFFF);
+  if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram + (adr & 0x1FFF);
+  return nullptr;
+}
+
 static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
   // Most reads are of the image: straight from the cartridge's table of ROM half banks.
   const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
@@ -560,8 +580,8 @@ static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
 
 void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
 
-uint8_t snes_cpuRead(void* mem, uint32_t adr) {
-  Snes* snes = static_cast<Snes*>(mem);
+// The general access: the DMA controller's service, the clock, the routing.
+__attribute__((noinline)) static uint8_t snes_cpuReadGenerally(Snes* snes, uint32_t adr) {
   int cycles = snes_accessTime(snes, adr);
   snes_serviceDma(snes, cycles);
   snes_advance(snes, cycles);
@@ -570,16 +590,68 @@ uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   return val;
 }
 
-void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
-  Snes* snes = static_cast<Snes*>(mem);
+__attribute__((noinline)) static void snes_cpuWriteGenerally(Snes* snes, uint32_t adr, uint8_t val) {
   int cycles = snes_accessTime(snes, adr);
   snes_serviceDma(snes, cycles);
   snes_advance(snes, cycles);
   snes_store(snes, adr, val);
 }
 
-void snes_cpuIdle(void* mem, bool waiting) {
-  Snes* snes = static_cast<Snes*>(mem);
+__attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_serviceDma(snes, 6);
   snes_advance(snes, 6);
+}
+
+// The usual CPU cycle, decided before anything moves: nothing due at the DMA controller, a
+// quiet stretch of the clock, no timer IRQ to raise. False having changed nothing.
+static inline bool snes_passQuietCycle(Snes* snes, uint32_t cycles) {
+  const Dma* dma = snes->dma;
+  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested) != 0) return false;
+  const uint32_t hPos = snes->hPos;
+  if (hPos >= uint32_t(SnesQuietSpans::size) || cycles > snes_quietSpans.at[hPos] || snes_stepByStep) return false;
+  bool condition = false;
+  if (snes->hIrqEnabled) {
+    if (uint32_t(4 * snes->hTimer - hPos) < cycles) return false;
+  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
+    if (!snes->irqCondition) return false;  // the IRQ is raised here
+    condition = true;
+  }
+  snes->irqCondition = condition;
+  snes_passQuietTime(snes, int(cycles / 2));
+  return true;
+}
+
+uint8_t snes_cpuRead(void* mem, uint32_t adr) {
+  Snes* snes = static_cast<Snes*>(mem);
+  // Plain memory: a ROM half bank (fast in banks $80 and up when MEMSEL says so) or work RAM.
+  const uint8_t* byte;
+  uint32_t cycles = 8;
+  if (const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF]; page != nullptr) {
+    byte = page + (adr & 0x7FFF);
+    if (snes->fastMem && (adr & 0x800000)) cycles = 6;
+  } else {
+    byte = snes_wramByte(snes, adr);
+  }
+  if (byte != nullptr && snes_passQuietCycle(snes, cycles)) {
+    snes->openBus = *byte;
+    return *byte;
+  }
+  return snes_cpuReadGenerally(snes, adr);
+}
+
+void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
+  Snes* snes = static_cast<Snes*>(mem);
+  uint8_t* byte = snes_wramByte(snes, adr);
+  if (byte != nullptr && snes_passQuietCycle(snes, 8)) {
+    snes->openBus = val;
+    *byte = val;
+    return;
+  }
+  snes_cpuWriteGenerally(snes, adr, val);
+}
+
+void snes_cpuIdle(void* mem, bool waiting) {
+  Snes* snes = static_cast<Snes*>(mem);
+  if (snes_passQuietCycle(snes, 6)) return;
+  snes_cpuIdleGenerally(snes);
 }
