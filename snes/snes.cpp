@@ -332,16 +332,26 @@ struct SnesQuietSpans {
 };
 static constexpr SnesQuietSpans snes_quietSpans;
 
-// The clock for one access: nearly always a quiet stretch that needs no look at the line.
-static inline void snes_advance(Snes* snes, int cycles) {
+// A quiet stretch of `cycles` (even) from the current position, decided before anything moves:
+// no step in it that could be busy on any line, no H-timer position, no timer IRQ to raise.
+// False having changed nothing.
+static inline bool snes_passQuietSpan(Snes* snes, uint32_t cycles) {
   const uint32_t hPos = snes->hPos;
-  const uint32_t span = uint32_t(cycles + 1) & ~1u;
-  if (__builtin_expect(cycles > 0 && hPos < uint32_t(SnesQuietSpans::size) && span <= snes_quietSpans.at[hPos] &&
-                           !snes_stepByStep && !(snes->hIrqEnabled && uint32_t(4 * snes->hTimer - hPos) < span),
-                       1)) {
-    snes_runQuietSteps(snes, int(span / 2));
-    return;
+  if (hPos >= uint32_t(SnesQuietSpans::size) || cycles > snes_quietSpans.at[hPos] || snes_stepByStep) return false;
+  bool condition = false;
+  if (snes->hIrqEnabled) {
+    if (uint32_t(4 * snes->hTimer - hPos) < cycles) return false;
+  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
+    if (!snes->irqCondition) return false;  // the IRQ is raised here
+    condition = true;
   }
+  snes->irqCondition = condition;
+  snes_passQuietTime(snes, int(cycles / 2));
+  return true;
+}
+
+static inline void snes_advance(Snes* snes, int cycles) {
+  if (cycles > 0 && snes_passQuietSpan(snes, uint32_t(cycles + 1) & ~1u)) return;
   snes_advanceGenerally(snes, cycles);
 }
 
@@ -602,23 +612,11 @@ __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_advance(snes, 6);
 }
 
-// The usual CPU cycle, decided before anything moves: nothing due at the DMA controller, a
-// quiet stretch of the clock, no timer IRQ to raise. False having changed nothing.
+// The usual CPU cycle: nothing due at the DMA controller and a quiet stretch of the clock.
 static inline bool snes_passQuietCycle(Snes* snes, uint32_t cycles) {
   const Dma* dma = snes->dma;
   if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested) != 0) return false;
-  const uint32_t hPos = snes->hPos;
-  if (hPos >= uint32_t(SnesQuietSpans::size) || cycles > snes_quietSpans.at[hPos] || snes_stepByStep) return false;
-  bool condition = false;
-  if (snes->hIrqEnabled) {
-    if (uint32_t(4 * snes->hTimer - hPos) < cycles) return false;
-  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
-    if (!snes->irqCondition) return false;  // the IRQ is raised here
-    condition = true;
-  }
-  snes->irqCondition = condition;
-  snes_passQuietTime(snes, int(cycles / 2));
-  return true;
+  return snes_passQuietSpan(snes, cycles);
 }
 
 uint8_t snes_cpuRead(void* mem, uint32_t adr) {
