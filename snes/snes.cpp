@@ -355,7 +355,14 @@ static inline void snes_advance(Snes* snes, int cycles) {
   snes_advanceGenerally(snes, cycles);
 }
 
-void snes_runCycles(Snes* snes, int cycles) { snes_advance(snes, cycles); }
+void snes_runCycles(Snes* snes, int cycles) {
+  // The DMA controller's unit, as a constant: its additions unrolled.
+  if (cycles == 8) {
+    if (!snes_passQuietSpan(snes, 8)) snes_advanceGenerally(snes, 8);
+    return;
+  }
+  snes_advance(snes, cycles);
+}
 
 void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
   int cycles;
