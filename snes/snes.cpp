@@ -633,7 +633,7 @@ uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   uint32_t cycles = 8;
   if (const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF]; page != nullptr) {
     byte = page + (adr & 0x7FFF);
-    if (snes->fastMem && (adr & 0x800000)) cycles = 6;
+    cycles -= uint32_t(snes->fastMem & (adr >> 23) & 1) << 1;
   } else {
     byte = snes_wramByte(snes, adr);
   }
