@@ -181,9 +181,9 @@ inline constexpr RcRun rc_runs_80[] = {
     {0x80CABB, 0, 0, 6, 0x80CACB, "ftr_action_idle_after_spawn"},
     {0x80CACC, 0, 0, 9, 0x80CAEB, "ftr_action_idle"},
     {0x80CAEC, 0, 0, 13, 0x80CB15, "ftr_action_hold_frames"},
-    {0x80CB16, 0, 0, 44, 0x80CB75, "ftr_check_opponent_action_change"},
+    {0x80CB16, 0, 0, 0, 0x80CB75, "ftr_check_opponent_action_change"},  // ends with the SEP at $CB74
     {0x80CB76, 1, 0, 3, 0x80CB7A, "ftr_check_opponent_action_change"},
-    {0x80CB7B, 0, 0, 17, 0x80CBA2, "ftr_check_opponent_action_change"},
+    {0x80CB7B, 0, 0, 16, 0x80CBA2, "ftr_check_opponent_action_change"},
     {0x80CBA3, 0, 0, 9, 0x80CBB4, "ftr_resume_after_reaction"},
     {0x80CBB5, 1, 0, 3, 0x80CBB9, "ftr_resume_after_reaction"},
     {0x80CBBA, 0, 0, 3, 0x80CBBD, "ftr_resume_after_reaction"},

@@ -339,7 +339,7 @@ inline constexpr RcRun rc_runs_81[] = {
     {0x819FFB, 0, 0, 3, 0x819FFF, "tile_expand_control_byte_de"},  // runs on at $A000
     // -- end
     // -- last decompressor routines, fighter control, hit resolution, damage and camera
-    // Tail of the $DE member, members $DF-$FC and the head of the $FD member of the packed-tile family.
+    // Tail of the $DE member, members $DF-$FC and the head of the $FD member of the packed-tile family, made from the layout rule: python3 tools/gen_packed_tile_manifest.py update gen/bank_81.h
     {0x81A000, 0, 0, 16, 0x81A01E, "tile_unpack_group_de"},  // the tail of the member that starts at $9FFB
     {0x81A01F, 0, 0, 19, 0x81A040, "tile_unpack_group_df"},
     {0x81A041, 0, 0, 12, 0x81A059, "tile_unpack_group_e0"},

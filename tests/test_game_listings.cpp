@@ -25,6 +25,8 @@ const ListingCase kListings[] = {
     {"match screens", &listing_matchScreens},
     {"game state", &listing_gameState},
     {"intro sequence", &listing_introSequence},
+    {"process scripts", &listing_processScripts},
+    {"fight layer", &listing_fightLayer},
 };
 
 using Key = std::pair<uint32_t, uint8_t>;  // address, mode
@@ -66,9 +68,10 @@ TEST(GameListings, EveryRowAssemblesAtItsAddressInItsMode) {
   }
 }
 
-// The windows the listings cover: $82:D400-$E3FF and $83:A000-$BBFF.
+// The windows the listings cover: $82:D400-$E3FF, $83:8000-$BBFF and $83:C800-$CFFF.
 bool inListedWindows(uint32_t addr) {
-  return (addr >= 0x82D400 && addr <= 0x82E3FF) || (addr >= 0x83A000 && addr <= 0x83BBFF);
+  return (addr >= 0x82D400 && addr <= 0x82E3FF) || (addr >= 0x838000 && addr <= 0x83BBFF) ||
+         (addr >= 0x83C800 && addr <= 0x83CFFF);
 }
 
 TEST(GameListings, ManifestCasesAreExactlyTheListedRows) {
@@ -93,13 +96,14 @@ TEST(GameListings, ManifestCasesAreExactlyTheListedRows) {
         ASSERT_NE(row, rows.end()) << "case without a row at $" << std::hex << addr;
         cases[row->first]++;
         EXPECT_EQ(addr >> 10, run->first >> 10) << "run leaves its window";
-        if (n + 1 == run->count) {
-          EXPECT_EQ(addr, run->last) << "run ends elsewhere";
-          break;
-        }
         std::string error;
         std::vector<uint8_t> bytes = assembleRow(*row->second, 0, &error);
         ASSERT_FALSE(bytes.empty()) << error;
+        if (n + 1 == run->count) {
+          // The run's end is its last instruction's first byte or the routine's last byte.
+          EXPECT_TRUE(run->last >= addr && run->last < addr + bytes.size()) << "run ends elsewhere";
+          break;
+        }
         addr = (addr & 0xFF0000) | ((addr + bytes.size()) & 0xFFFF);
       }
     }

@@ -15,13 +15,20 @@ instruction addresses are computed here instead of being typed out:
 
 The unpacking entry tile_decompress_packed ($8402-$8450) in front of them, and one case that
 decodes the bytes $8500-$8501 inside routine $07 as LSR $C8, complete the windows
-$81:8400-$9FFF.  Those seven windows are entered here; the rest of routine $DE (from $A000)
-and routines $DF-$FF are entered with the windows $A000 and $A400.
+$81:8400-$9FFF.  Three areas of gen/bank_81.h hold the family's entries, and one rule makes
+them all:
+  the control-byte routines' sections: the seven windows $8400-$9FFF (routine names
+      tile_expand_control_byte_XX), written here;
+  the sections of the last decompressor routines: the window $A000 (the rest of routine $DE,
+      routines $DF-$FC and the head of $FD, named tile_unpack_group_XX), written here too;
+  the sprite assembly's sections: the window $A400 (the tail of $FD, routines $FE and $FF),
+      beside that area's other entries; only checked.
 
 Commands:
-  manifest            print the runs and facts of the seven windows
-  update FILE         rewrite this area's sections of FILE (gen/bank_81.h) with them
-  check FILE          fail when FILE's sections differ from what `manifest` prints
+  manifest            print the runs and facts of the windows $8400-$A3FF
+  update FILE         rewrite the first two areas' sections of FILE (gen/bank_81.h) with them
+  check FILE          fail when those sections, or the $A400 window's entries, differ from
+                      what the rule makes
   asm [--seed N | --mask HEX]
                       print assembly of $81:8402-$A650 (entry, routines, table) for the test
                       assembler; the AND immediates of the routines are random words from the
@@ -34,9 +41,20 @@ import sys
 BANK = 0x81
 FAMILY_START = 0x8451
 TABLE = 0xA451
-MARK_BEGIN = "// -- packed-tile decompressor control-byte routines"
 MARK_END = "// -- end"
-OWN_WINDOWS = range(0x8400 >> 10, 0xA000 >> 10)  # $8400-$9FFF: windows 33..39
+# Areas of the bank file: (section marker, windows, routine name prefix, header line).
+AREAS = [
+    ("// -- packed-tile decompressor control-byte routines", range(0x8400 >> 10, 0xA000 >> 10),
+     "tile_expand_control_byte_",
+     "// made from the layout rule: python3 tools/gen_packed_tile_manifest.py update gen/bank_81.h"),
+    ("// -- last decompressor routines, fighter control, hit resolution, damage and camera",
+     range(0xA000 >> 10, 0xA400 >> 10), "tile_unpack_group_",
+     "// Tail of the $DE member, members $DF-$FC and the head of the $FD member of the packed-tile family,"
+     " made from the layout rule: python3 tools/gen_packed_tile_manifest.py update gen/bank_81.h"),
+]
+OWN_WINDOWS = AREAS[0][1]  # $8400-$9FFF: windows 33..39, with the entry and the extra case
+CHECKED_WINDOW = 0xA400 >> 10  # the sprite assembly's area holds its routine entries
+CHECKED_PREFIX = "tile_unpack_group_"
 
 
 class Insn:
@@ -259,8 +277,14 @@ def check_layout(rts, end):
 
 def cases(rts):
     """Every instruction with a case in the seven windows, in address order."""
-    family = [i for _, _, ins in rts for i in ins if i.window in OWN_WINDOWS]
-    return sorted(ENTRY + [EXTRA] + family, key=lambda i: i.addr)
+    return window_cases(rts, OWN_WINDOWS)
+
+
+def window_cases(rts, windows):
+    """Every instruction with a case in `windows`, in address order."""
+    family = [i for _, _, ins in rts for i in ins if i.window in windows]
+    extra = [i for i in ENTRY + [EXTRA] if i.window in windows]
+    return sorted(extra + family, key=lambda i: i.addr)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -270,16 +294,16 @@ def run_line(first, count, last, name, flags="0", comment=""):
     return line + ("  // " + comment if comment else "")
 
 
-def manifest(rts):
-    runs = ["    // made from the layout rule: python3 tools/gen_packed_tile_manifest.py update gen/bank_81.h",
-            run_line(ENTRY[0].addr, len(ENTRY), 0x8450, "tile_decompress_packed")]
+def routine_runs(rts, windows, prefix):
+    """Run lines of the routines' pieces that lie in `windows`."""
+    runs = []
     for b, _, ins in rts:
-        name = "tile_expand_control_byte_%02x" % b
+        name = prefix + "%02x" % b
         pieces = {}
         for i in ins:
             pieces.setdefault(i.window, []).append(i)
         for w, piece in pieces.items():
-            if w not in OWN_WINDOWS:
+            if w not in windows:
                 continue
             comment = ""
             if piece[-1] is not ins[-1]:
@@ -298,47 +322,91 @@ def manifest(rts):
                 runs.append(run_line(piece[z].addr, len(piece) - z, piece[-1].addr, name))
                 continue
             runs.append(run_line(piece[0].addr, len(piece), piece[-1].addr, name, "0", comment))
+    return runs
+
+
+# The comments of the $A000 window's split routines, in that area's own words.
+EDGE_COMMENTS = {
+    0xDE: "the tail of the member that starts at $9FFB",
+    0xFD: "its LDA at $A3FF runs on to $A400; the last nine follow at $A401",
+}
+
+
+def manifest(rts, area=0):
+    """The (runs, notes, facts) lines of one area's sections."""
+    _, windows, prefix, header = AREAS[area]
+    runs = [header]
+    if area == 0:
+        runs.append(run_line(ENTRY[0].addr, len(ENTRY), 0x8450, "tile_decompress_packed"))
+    body = routine_runs(rts, windows, prefix)
+    if area == 1:
+        body = [line.split("  // ")[0] for line in body]
+        for b, text in EDGE_COMMENTS.items():
+            start = [i for i in rts[b][2] if i.window in windows][0].addr
+            mark = "{0x%02X%04X," % (BANK, start)
+            body = [line + "  // " + text if line.strip().startswith(mark) else line
+                    for line in body]
+    runs += body
     per = {}
-    for i in cases(rts):
+    for i in window_cases(rts, windows):
         per[i.window] = per.get(i.window, 0) + 1
     facts = []
-    for w in OWN_WINDOWS:
+    for w in windows:
         chunk = BANK * 64 + w
         facts.append("    {0x%04x, rc_allModes, %d}," % (chunk, per[w]))
         facts.append("    {0x%04x, 0, %d}," % (chunk, per[w]))
-    return runs, [], facts
+    return ["    " + runs[0]] + runs[1:], [], facts
+
+
+def checked_entries(rts):
+    """The $A400 window's run lines (without comments) that the sprite assembly's area holds."""
+    return [line.strip().split("  // ")[0]
+            for line in routine_runs(rts, [CHECKED_WINDOW], CHECKED_PREFIX)]
 
 
 def render(rts):
-    runs, notes, facts = manifest(rts)
-    out = ["runs"] + runs + ["notes"] + notes + ["facts"] + facts
+    out = []
+    for area in range(len(AREAS)):
+        runs, notes, facts = manifest(rts, area)
+        out += [AREAS[area][0], "runs"] + runs + ["notes"] + notes + ["facts"] + facts
     return "\n".join(out) + "\n"
 
 
-def sections(text):
-    """The (start, end) line indexes of this area's three sections, in file order."""
-    lines = text.split("\n")
+def sections(lines, mark):
+    """The (start, end) line indexes of one area's three sections, in file order."""
     found = []
     for n, line in enumerate(lines):
-        if line.strip() == MARK_BEGIN:
+        if line.strip() == mark:
             end = next(m for m in range(n + 1, len(lines)) if lines[m].strip() == MARK_END)
             found.append((n + 1, end))
     if len(found) != 3:
-        raise LayoutError("expected three sections marked '%s'" % MARK_BEGIN)
-    return lines, found
+        raise LayoutError("expected three sections marked '%s'" % mark)
+    return found
 
 
 def update(path, rts, write):
-    text = open(path).read()
-    lines, found = sections(text)
-    blocks = manifest(rts)
-    current = [lines[a:z] for a, z in found]
-    if not write:
-        return current == list(blocks)
-    for (a, z), block in reversed(list(zip(found, blocks))):
-        lines[a:z] = block
-    open(path, "w").write("\n".join(lines))
-    return True
+    """Rewrites (write) or compares the written areas; returns the problems found."""
+    lines = open(path).read().split("\n")
+    problems = []
+    for area in range(len(AREAS)):
+        mark = AREAS[area][0]
+        found = sections(lines, mark)
+        blocks = manifest(rts, area)
+        if write:
+            for (a, z), block in reversed(list(zip(found, blocks))):
+                lines[a:z] = block
+        elif [lines[a:z] for a, z in found] != list(blocks):
+            problems.append("the sections '%s' differ from the generated entries; run: "
+                            "tools/gen_packed_tile_manifest.py update %s" % (mark[6:], path))
+    if write:
+        open(path, "w").write("\n".join(lines))
+    # The $A400 window's entries live among the sprite assembly's; they are compared, not written.
+    held = [line.strip().split("  // ")[0] for line in lines]
+    for want in checked_entries(rts):
+        if want not in held:
+            problems.append("no entry %s; the window $A400's entries of the family are made "
+                            "by the same rule" % want)
+    return problems
 
 
 def assembly(rts, seed, mask):
@@ -381,10 +449,10 @@ def main(argv):
         if cmd == "manifest" and len(argv) == 2:
             sys.stdout.write(render(rts))
         elif cmd in ("update", "check") and len(argv) == 3:
-            ok = update(argv[2], rts, cmd == "update")
-            if not ok:
-                sys.stderr.write("gen_packed_tile_manifest: %s differs from the generated "
-                                 "entries; run: %s update %s\n" % (argv[2], argv[0], argv[2]))
+            problems = update(argv[2], rts, cmd == "update")
+            for p in problems:
+                sys.stderr.write("gen_packed_tile_manifest: %s: %s\n" % (argv[2], p))
+            if problems:
                 return 1
         elif cmd == "asm":
             seed, mask, rest = 1, None, argv[2:]

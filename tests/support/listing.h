@@ -36,6 +36,10 @@ extern const Listing listing_matchScreens;
 extern const Listing listing_gameState;
 // Bank $83 from $B451: the intro sequence and its frame primitives.
 extern const Listing listing_introSequence;
+// Bank $83, $8000-$A002: process scripts, their helpers and the game-flow hub.
+extern const Listing listing_processScripts;
+// Bank $83, $CA28-$D000: the fight layer's screen builders.
+extern const Listing listing_fightLayer;
 
 // The register widths of a mode, for the assembler.
 AsmWidths listing_widths(uint8_t mode);

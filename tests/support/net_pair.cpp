@@ -9,15 +9,15 @@ std::string net_local_address(int port) { return "127.0.0.1:" + std::to_string(p
 bool net_connect_pair(Net* host, Snes* hs, Net* guest, Snes* gs) {
   bool joined = false;
   std::string address = net_local_address(host->port);
-  std::thread t([&] { joined = net_join(guest, address.c_str(), gs, 2000); });
-  uint32_t end = SDL_GetTicks() + 5000;
+  std::thread t([&] { joined = net_join(guest, address.c_str(), gs, 10000); });
+  uint32_t end = SDL_GetTicks() + 15000;
   while (!net_host_poll(host, hs) && SDL_GetTicks() < end) SDL_Delay(1);
   t.join();
   return joined && host->state == NET_PLAYING && guest->state == NET_PLAYING;
 }
 
 bool net_run_pair(Net* host, Snes* hs, Net* guest, Snes* gs, uint32_t frames, NetMaskFn mask, NetPlayFn play) {
-  uint32_t end = SDL_GetTicks() + 10000;
+  uint32_t end = SDL_GetTicks() + 120000;  // a bound, not a pace: sanitizer builds on a loaded machine are slow
   while ((host->frame < frames || guest->frame < frames) && SDL_GetTicks() < end) {
     for (int side = 0; side < 2; side++) {
       Net* n = side == 0 ? host : guest;
