@@ -10,12 +10,15 @@
 // Sound-unit cycles per step of 2 master cycles.
 static const double snes_apuRatioNtsc = 0.09547580964504865;
 static const double snes_apuRatioPal = 0.09635469896909832;
+static const double snes_apuRatios[2] = {snes_apuRatioNtsc, snes_apuRatioPal};
 
 // The DRAM refresh pause: an access that spans this position takes 40 cycles longer.
 static const int snes_refreshPos = 536;
 static const int snes_refreshCycles = 40;
 
 static const uint16_t snes_autoJoyCycles = 4224;
+
+bool snes_stepByStep = false;
 
 Snes* snes_init(void) {
   Snes* snes = static_cast<Snes*>(std::calloc(1, sizeof(Snes)));
@@ -256,8 +259,6 @@ static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
 // Quiet steps in a row: no event, no line end and no H-timer position among them, so the timer
 // IRQ condition is the same at each and only the counters move. The sound unit's share is
 // still added once per step, in order, so that the double comes out bit for bit the same.
-static const double snes_apuRatios[2] = {snes_apuRatioNtsc, snes_apuRatioPal};
-
 static inline void snes_passQuietTime(Snes* snes, int steps) {
   const double ratio = snes_apuRatios[snes->palTiming];
   double owed = snes->apuCatchupCycles;
@@ -290,8 +291,6 @@ static inline void snes_runQuietSteps(Snes* snes, int steps) {
   snes->irqCondition = condition;
   snes_passQuietTime(snes, steps);
 }
-
-bool snes_stepByStep = false;
 
 // The general clock: n master cycles in steps of 2, with the refresh pause when the span
 // reaches it; quiet stretches in one go.
