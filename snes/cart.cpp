@@ -42,6 +42,8 @@ void cart_handleState(Cart* cart, StateHandler* sh) {
 // Battery bytes are plain data and every index into them is masked by the size.
 bool cart_stateValid(const Cart* cart) { return true; }
 
+static void cart_mapPages(Cart* cart);
+
 static void cart_setRam(Cart* cart, int ramSize) {
   std::free(cart->ram);
   cart->ram = nullptr;
@@ -59,6 +61,7 @@ void cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSiz
   std::memcpy(cart->rom, rom, romSize);
   cart->romSize = romSize;
   cart_setRam(cart, ramSize);
+  cart_mapPages(cart);
 }
 
 void cart_loadShape(Cart* cart, const Cart* shape) {
@@ -68,6 +71,7 @@ void cart_loadShape(Cart* cart, const Cart* shape) {
   cart->rom = shape->romSize > 0 ? static_cast<uint8_t*>(std::calloc(shape->romSize, 1)) : nullptr;
   cart->romSize = shape->romSize;
   cart_setRam(cart, int(shape->ramSize));
+  cart_mapPages(cart);
 }
 
 bool cart_handleBattery(Cart* cart, bool save, uint8_t* data, int* size) {
@@ -101,25 +105,31 @@ static inline uint32_t cart_hiRomRamIndex(const Cart* cart, uint8_t bank, uint16
   return (uint32_t(bank & 0x3F) << 13 | (adr & 0x1FFF)) & (cart->ramSize - 1);
 }
 
+// Where the image byte behind bank:adr lies under the map, before masking by the image size.
+static inline uint32_t cart_romIndex(const Cart* cart, uint8_t bank, uint16_t adr) {
+  if (cart->type == cart_typeLoRom) return uint32_t(bank & 0x7F) << 15 | (adr & 0x7FFF);
+  uint32_t index = uint32_t(bank & 0x3F) << 16 | adr;
+  if (cart->type == cart_typeExHiRom && bank < 0x80) index |= 0x400000;
+  return index;
+}
+
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t adr) {
   switch (cart->type) {
     case cart_typeLoRom:
       if (cart->ramSize > 0 && cart_isLoRomRam(bank, adr)) return cart->ram[cart_loRomRamIndex(cart, bank, adr)];
       if (adr < 0x8000 && cart_isSystemBank(bank)) return cart->snes->openBus;
-      return cart->rom[(uint32_t(bank & 0x7F) << 15 | (adr & 0x7FFF)) & (cart->romSize - 1)];
+      break;
     case cart_typeHiRom:
-    case cart_typeExHiRom: {
+    case cart_typeExHiRom:
       if (cart_isHiRomRam(bank, adr)) {
         return cart->ramSize > 0 ? cart->ram[cart_hiRomRamIndex(cart, bank, adr)] : cart->snes->openBus;
       }
       if (adr < 0x8000 && cart_isSystemBank(bank)) return cart->snes->openBus;
-      uint32_t index = uint32_t(bank & 0x3F) << 16 | adr;
-      if (cart->type == cart_typeExHiRom && bank < 0x80) index |= 0x400000;
-      return cart->rom[index & (cart->romSize - 1)];
-    }
+      break;
     default:
       return cart->snes->openBus;
   }
+  return cart->rom[cart_romIndex(cart, bank, adr) & (cart->romSize - 1)];
 }
 
 bool cart_peekRom(const Cart* cart, uint8_t bank, uint16_t adr, uint8_t* out) {
@@ -127,22 +137,31 @@ bool cart_peekRom(const Cart* cart, uint8_t bank, uint16_t adr, uint8_t* out) {
   // Work RAM sits in front of the cartridge in banks $7E and $7F.
   if (bank == 0x7E || bank == 0x7F) return false;
   if (adr < 0x8000 && cart_isSystemBank(bank)) return false;
-  uint32_t index;
   switch (cart->type) {
     case cart_typeLoRom:
       if (cart->ramSize > 0 && cart_isLoRomRam(bank, adr)) return false;
-      index = uint32_t(bank & 0x7F) << 15 | (adr & 0x7FFF);
       break;
     case cart_typeHiRom:
     case cart_typeExHiRom:
-      index = uint32_t(bank & 0x3F) << 16 | adr;
-      if (cart->type == cart_typeExHiRom && bank < 0x80) index |= 0x400000;
       break;
     default:
       return false;
   }
-  *out = cart->rom[index & (cart->romSize - 1)];
+  *out = cart->rom[cart_romIndex(cart, bank, adr) & (cart->romSize - 1)];
   return true;
+}
+
+// A half bank that is ROM throughout maps to consecutive image bytes when the image is a power
+// of two of at least 32 KiB: the mask keeps the low 15 bits of the offset.
+static void cart_mapPages(Cart* cart) {
+  bool regular = cart->rom != nullptr && cart->romSize >= 0x8000 && (cart->romSize & (cart->romSize - 1)) == 0;
+  for (int page = 0; page < 512; page++) {
+    uint8_t bank = uint8_t(page >> 1);
+    uint16_t first = uint16_t((page & 1) << 15);
+    uint8_t byte;
+    bool rom = regular && cart_peekRom(cart, bank, first, &byte);
+    cart->romPages[page] = rom ? cart->rom + (cart_romIndex(cart, bank, first) & (cart->romSize - 1)) : nullptr;
+  }
 }
 
 void cart_write(Cart* cart, uint8_t bank, uint16_t adr, uint8_t val) {

@@ -14,6 +14,10 @@ struct Cart {
   uint32_t romSize;  // power of two, at least 0x8000
   uint8_t* ram;      // battery RAM, zero-filled when made; null when none
   uint32_t ramSize;
+  // Not state: for each 32 KiB half of a bank (index adr >> 15), where its reads come straight
+  // from the image (byte adr & 0x7FFF of the pointer), or null where the bus routing decides.
+  // Rebuilt by every load.
+  const uint8_t* romPages[512];
 };
 
 Cart* cart_init(Snes* snes);

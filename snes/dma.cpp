@@ -127,13 +127,22 @@ void dma_startDma(Dma* dma, uint8_t val, bool hdma) {
 
 static inline bool dma_isSystemBank(uint8_t bank) { return (bank & 0x7F) < 0x40; }
 
+static inline bool dma_isWram(uint8_t bank, uint16_t adr) {
+  return (bank & 0xFE) == 0x7E || (dma_isSystemBank(bank) && adr < 0x2000);
+}
+
+// The B bus, MDMAEN/HDMAEN and the DMA registers seen from the A bus.
+static inline bool dma_isRegister(uint8_t bank, uint16_t adr) {
+  if (uint16_t(adr - 0x2100) >= 0x4380 - 0x2100 || !dma_isSystemBank(bank)) return false;
+  return (adr & 0xFF00) == 0x2100 || (adr & 0xFF80) == 0x4300 || adr == 0x420B || adr == 0x420C;
+}
+
 // Moves one byte; the caller pays its 8 master cycles.
 static void dma_transferByte(Dma* dma, uint16_t aAdr, uint8_t aBank, uint8_t bAdr, bool fromB) {
   Snes* snes = dma->snes;
   uint32_t adr = uint32_t(aBank) << 16 | aAdr;
   // The WRAM port cannot talk to WRAM itself: only the A side happens.
-  bool aIsWram = aBank == 0x7E || aBank == 0x7F || (dma_isSystemBank(aBank) && aAdr < 0x2000);
-  if (bAdr == 0x80 && aIsWram) {
+  if (bAdr == 0x80 && dma_isWram(aBank, aAdr)) {
     if (fromB) {
       snes_write(snes, adr, snes->openBus);
     } else {
@@ -142,9 +151,7 @@ static void dma_transferByte(Dma* dma, uint16_t aAdr, uint8_t aBank, uint8_t bAd
     return;
   }
   // An A address on the B bus or on the DMA registers themselves: only the B side happens.
-  bool aIsRegister = dma_isSystemBank(aBank) && ((aAdr >= 0x2100 && aAdr < 0x2200) || aAdr == 0x420B ||
-                                                 aAdr == 0x420C || (aAdr >= 0x4300 && aAdr < 0x4380));
-  if (aIsRegister) {
+  if (dma_isRegister(aBank, aAdr)) {
     if (fromB) {
       snes_readBBus(snes, bAdr);
     } else {

@@ -10,12 +10,15 @@
 // Sound-unit cycles per step of 2 master cycles.
 static const double snes_apuRatioNtsc = 0.09547580964504865;
 static const double snes_apuRatioPal = 0.09635469896909832;
+static const double snes_apuRatios[2] = {snes_apuRatioNtsc, snes_apuRatioPal};
 
 // The DRAM refresh pause: an access that spans this position takes 40 cycles longer.
 static const int snes_refreshPos = 536;
 static const int snes_refreshCycles = 40;
 
 static const uint16_t snes_autoJoyCycles = 4224;
+
+bool snes_stepByStep = false;
 
 Snes* snes_init(void) {
   Snes* snes = static_cast<Snes*>(std::calloc(1, sizeof(Snes)));
@@ -227,9 +230,137 @@ void snes_runCycle(Snes* snes) {
   }
 }
 
-void snes_runCycles(Snes* snes, int cycles) {
+// The hPos at which the current line ends (the clock then wraps to the next line).
+static inline int snes_lineEnd(const Snes* snes) {
+  const Ppu* ppu = snes->ppu;
+  if (!snes->palTiming) return snes->vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace ? 1360 : 1364;
+  return snes->vPos == 311 && !ppu->evenFrame && ppu->frameInterlace ? 1368 : 1364;
+}
+
+// The first step at or after hPos on this line that does more than pass time: an event, the
+// H timer's position, or the step that ends the line. Every step before it is quiet.
+static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
+  const int hPos = snes->hPos;
+  const uint16_t vPos = snes->vPos;
+  int stop = lineEnd - 2;
+  auto consider = [&](int at) {
+    if (at >= hPos && at < stop) stop = at;
+  };
+  if (vPos == 0 || vPos == 225 || vPos == 240) consider(0);
+  if (vPos == 0) consider(16);
+  if (!snes->inVblank) {
+    if (vPos != 0) consider(512);
+    consider(1104);
+  }
+  if (snes->hIrqEnabled) consider(4 * snes->hTimer);
+  return stop;
+}
+
+// Quiet steps in a row: no event, no line end and no H-timer position among them, so the timer
+// IRQ condition is the same at each and only the counters move. The sound unit's share is
+// still added once per step, in order, so that the double comes out bit for bit the same.
+static inline void snes_passQuietTime(Snes* snes, int steps) {
+  const double ratio = snes_apuRatios[snes->palTiming];
+  double owed = snes->apuCatchupCycles;
+  for (int i = 0; i < steps; i++) owed += ratio;
+  snes->apuCatchupCycles = owed;
+  const int span = 2 * steps;
+  snes->cycles += uint64_t(span);
+  if (uint16_t timer = snes->autoJoyTimer; timer != 0) {
+    if (timer & 1) {
+      timer = uint16_t(timer - span);  // an odd count steps past 0 and never stops
+    } else {
+      timer = timer > span ? uint16_t(timer - span) : 0;
+    }
+    snes->autoJoyTimer = timer;
+  }
+  snes->hPos = uint16_t(snes->hPos + span);
+}
+
+// The timer IRQ condition of a quiet step: with the H timer on, only its own position holds it.
+static inline bool snes_quietIrqCondition(const Snes* snes) {
+  return snes->vIrqEnabled && !snes->hIrqEnabled && snes->vPos == snes->vTimer;
+}
+
+static inline void snes_runQuietSteps(Snes* snes, int steps) {
+  const bool condition = snes_quietIrqCondition(snes);
+  if (condition && !snes->irqCondition) {
+    snes->inIrq = true;
+    cpu_setIrq(snes->cpu, true);
+  }
+  snes->irqCondition = condition;
+  snes_passQuietTime(snes, steps);
+}
+
+// The general clock: n master cycles in steps of 2, with the refresh pause when the span
+// reaches it; quiet stretches in one go.
+__attribute__((noinline)) static void snes_advanceGenerally(Snes* snes, int cycles) {
   if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
-  for (int i = 0; i < cycles; i += 2) snes_runCycle(snes);
+  int steps = cycles > 0 ? (cycles + 1) / 2 : 0;
+  if (snes_stepByStep || (snes->hPos & 1)) {
+    for (; steps > 0; steps--) snes_runCycle(snes);
+    return;
+  }
+  while (steps > 0) {
+    const int lineEnd = snes_lineEnd(snes);
+    int quiet = snes->hPos < lineEnd - 2 ? (snes_nextBusyStep(snes, lineEnd) - snes->hPos) / 2 : 0;
+    if (quiet == 0) {
+      snes_runCycle(snes);
+      steps--;
+      continue;
+    }
+    if (quiet > steps) quiet = steps;
+    snes_runQuietSteps(snes, quiet);
+    steps -= quiet;
+  }
+}
+
+// For each even hPos, how many master cycles from there certainly hold only quiet steps on any
+// line and do not reach the refresh: up to the next of 16, 512, 1104 (events on some lines),
+// short of 536 before the refresh, and short of 1358, the earliest step that can end a line.
+// Odd positions and position 0 get 0.
+struct SnesQuietSpans {
+  static constexpr int size = 1370;
+  uint16_t at[size];
+  constexpr SnesQuietSpans() : at() {
+    for (int h = 2; h < size; h += 2) {
+      int limit = h <= 16 ? 16 : h <= 512 ? 512 : h < snes_refreshPos ? snes_refreshPos - 1 : h <= 1104 ? 1104 : 1358;
+      at[h] = uint16_t(limit > h ? limit - h : 0);
+    }
+  }
+};
+static constexpr SnesQuietSpans snes_quietSpans;
+
+// A quiet stretch of `cycles` (even) from the current position, decided before anything moves:
+// no step in it that could be busy on any line, no H-timer position, no timer IRQ to raise.
+// False having changed nothing.
+static inline bool snes_passQuietSpan(Snes* snes, uint32_t cycles) {
+  const uint32_t hPos = snes->hPos;
+  if (hPos >= uint32_t(SnesQuietSpans::size) || cycles > snes_quietSpans.at[hPos] || snes_stepByStep) return false;
+  bool condition = false;
+  if (snes->hIrqEnabled) {
+    if (uint32_t(4 * snes->hTimer - hPos) < cycles) return false;
+  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
+    if (!snes->irqCondition) return false;  // the IRQ is raised here
+    condition = true;
+  }
+  snes->irqCondition = condition;
+  snes_passQuietTime(snes, int(cycles / 2));
+  return true;
+}
+
+static inline void snes_advance(Snes* snes, int cycles) {
+  if (cycles > 0 && snes_passQuietSpan(snes, uint32_t(cycles + 1) & ~1u)) return;
+  snes_advanceGenerally(snes, cycles);
+}
+
+void snes_runCycles(Snes* snes, int cycles) {
+  // The DMA controller's unit, as a constant: its additions unrolled.
+  if (cycles == 8) {
+    if (!snes_passQuietSpan(snes, 8)) snes_advanceGenerally(snes, 8);
+    return;
+  }
+  snes_advance(snes, cycles);
 }
 
 void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
@@ -243,7 +374,7 @@ void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
   snes_runCycles(snes, cycles);
 }
 
-int snes_getAccessTime(Snes* snes, uint32_t adr) {
+static inline int snes_accessTime(const Snes* snes, uint32_t adr) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
   if ((bank >= 0x40 && bank < 0x80) || bank >= 0xC0 || offset >= 0x8000) {
@@ -254,26 +385,14 @@ int snes_getAccessTime(Snes* snes, uint32_t adr) {
   return 12;
 }
 
-uint8_t snes_cpuRead(void* mem, uint32_t adr) {
-  Snes* snes = static_cast<Snes*>(mem);
-  int cycles = snes_getAccessTime(snes, adr);
-  dma_handleDma(snes->dma, cycles);
-  snes_runCycles(snes, cycles);
-  return snes_read(snes, adr);
-}
+int snes_getAccessTime(Snes* snes, uint32_t adr) { return snes_accessTime(snes, adr); }
 
-void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
-  Snes* snes = static_cast<Snes*>(mem);
-  int cycles = snes_getAccessTime(snes, adr);
-  dma_handleDma(snes->dma, cycles);
-  snes_runCycles(snes, cycles);
-  snes_write(snes, adr, val);
-}
-
-void snes_cpuIdle(void* mem, bool waiting) {
-  Snes* snes = static_cast<Snes*>(mem);
-  dma_handleDma(snes->dma, 6);
-  snes_runCycles(snes, 6);
+// The DMA controller's service point before every CPU cycle; nearly always nothing is due.
+static inline void snes_serviceDma(Snes* snes, int cpuCycles) {
+  const Dma* dma = snes->dma;
+  if (__builtin_expect(dma->dmaState != 0 || dma->hdmaInitRequested || dma->hdmaRunRequested, 0)) {
+    dma_handleDma(snes->dma, cpuCycles);
+  }
 }
 
 static inline bool snes_isSystemBank(uint8_t bank) { return (bank & 0x7F) < 0x40; }
@@ -398,12 +517,11 @@ static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
   }
 }
 
-uint8_t snes_rread(Snes* snes, uint32_t adr) {
+// Registers and the cartridge: everything but the image's ROM and work RAM.
+__attribute__((noinline)) static uint8_t snes_routeOther(Snes* snes, uint32_t adr) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
-  if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
   if (snes_isSystemBank(bank)) {
-    if (offset < 0x2000) return snes->ram[offset];
     if (offset >= 0x2100 && offset < 0x2200) return snes_readBBus(snes, uint8_t(offset));
     if (offset == 0x4016 || offset == 0x4017 || (offset >= 0x4200 && offset < 0x4220)) {
       return snes_readReg(snes, offset);
@@ -413,16 +531,35 @@ uint8_t snes_rread(Snes* snes, uint32_t adr) {
   return cart_read(snes->cart, bank, offset);
 }
 
+// The work RAM byte behind adr, or null where adr is not work RAM.
+static inline uint8_t* snes_wramByte(Snes* snes, uint32_t adr) {
+  uint8_t bank = uint8_t(adr >> 16);
+  if (bank == 0x7E || bank == 0x7F) return snes->ram + (adr & 0x1FFFF);
+  if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram + (adr & 0x1FFF);
+  return nullptr;
+}
+
+static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
+  // Most reads are of the image: straight from the cartridge's table of ROM half banks.
+  const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
+  if (page != nullptr && !snes_stepByStep) return page[adr & 0x7FFF];
+  uint8_t bank = uint8_t(adr >> 16);
+  if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
+  if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram[adr & 0x1FFF];
+  return snes_routeOther(snes, adr);
+}
+
+uint8_t snes_rread(Snes* snes, uint32_t adr) { return snes_route(snes, adr); }
+
 uint8_t snes_read(Snes* snes, uint32_t adr) {
-  uint8_t val = snes_rread(snes, adr);
+  uint8_t val = snes_route(snes, adr);
   snes->openBus = val;
   return val;
 }
 
-void snes_write(Snes* snes, uint32_t adr, uint8_t val) {
+__attribute__((noinline)) static void snes_storeOther(Snes* snes, uint32_t adr, uint8_t val) {
   uint8_t bank = uint8_t(adr >> 16);
   uint16_t offset = uint16_t(adr);
-  snes->openBus = val;
   if (bank == 0x7E || bank == 0x7F) {
     snes->ram[adr & 0x1FFFF] = val;
   } else if (snes_isSystemBank(bank)) {
@@ -438,4 +575,87 @@ void snes_write(Snes* snes, uint32_t adr, uint8_t val) {
   }
   // Battery RAM may sit behind any address; the cartridge decides.
   cart_write(snes->cart, bank, offset, val);
+}
+
+static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
+  snes->openBus = val;
+  // Work RAM is never battery RAM, so the cartridge would store nothing there.
+  if (!snes_stepByStep) {
+    uint8_t bank = uint8_t(adr >> 16);
+    if (bank == 0x7E || bank == 0x7F) {
+      snes->ram[adr & 0x1FFFF] = val;
+      return;
+    }
+    if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) {
+      snes->ram[adr & 0x1FFF] = val;
+      return;
+    }
+  }
+  snes_storeOther(snes, adr, val);
+}
+
+void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
+
+// The general access: the DMA controller's service, the clock, the routing.
+__attribute__((noinline)) static uint8_t snes_cpuReadGenerally(Snes* snes, uint32_t adr) {
+  int cycles = snes_accessTime(snes, adr);
+  snes_serviceDma(snes, cycles);
+  snes_advance(snes, cycles);
+  uint8_t val = snes_route(snes, adr);
+  snes->openBus = val;
+  return val;
+}
+
+__attribute__((noinline)) static void snes_cpuWriteGenerally(Snes* snes, uint32_t adr, uint8_t val) {
+  int cycles = snes_accessTime(snes, adr);
+  snes_serviceDma(snes, cycles);
+  snes_advance(snes, cycles);
+  snes_store(snes, adr, val);
+}
+
+__attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
+  snes_serviceDma(snes, 6);
+  snes_advance(snes, 6);
+}
+
+// The usual CPU cycle: nothing due at the DMA controller and a quiet stretch of the clock.
+static inline bool snes_passQuietCycle(Snes* snes, uint32_t cycles) {
+  const Dma* dma = snes->dma;
+  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested) != 0) return false;
+  return snes_passQuietSpan(snes, cycles);
+}
+
+uint8_t snes_cpuRead(void* mem, uint32_t adr) {
+  Snes* snes = static_cast<Snes*>(mem);
+  // Plain memory: a ROM half bank (fast in banks $80 and up when MEMSEL says so) or work RAM.
+  const uint8_t* byte;
+  uint32_t cycles = 8;
+  if (const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF]; page != nullptr) {
+    byte = page + (adr & 0x7FFF);
+    cycles -= uint32_t(snes->fastMem & (adr >> 23) & 1) << 1;
+  } else {
+    byte = snes_wramByte(snes, adr);
+  }
+  if (byte != nullptr && snes_passQuietCycle(snes, cycles)) {
+    snes->openBus = *byte;
+    return *byte;
+  }
+  return snes_cpuReadGenerally(snes, adr);
+}
+
+void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
+  Snes* snes = static_cast<Snes*>(mem);
+  uint8_t* byte = snes_wramByte(snes, adr);
+  if (byte != nullptr && snes_passQuietCycle(snes, 8)) {
+    snes->openBus = val;
+    *byte = val;
+    return;
+  }
+  snes_cpuWriteGenerally(snes, adr, val);
+}
+
+void snes_cpuIdle(void* mem, bool waiting) {
+  Snes* snes = static_cast<Snes*>(mem);
+  if (snes_passQuietCycle(snes, 6)) return;
+  snes_cpuIdleGenerally(snes);
 }

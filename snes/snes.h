@@ -91,3 +91,8 @@ int snes_getAccessTime(Snes* snes, uint32_t adr);
 void snes_runCycles(Snes* snes, int cycles);
 void snes_syncCycles(Snes* snes, bool start, int syncCycles);
 void snes_runCycle(Snes* snes);
+
+// Off: the clock runs the quiet stretches between raster events in one go and common reads
+// and writes take short cuts. On: every 2-cycle step goes through snes_runCycle and every access
+// through the general routing; the reference the fast paths are checked against. Same results.
+extern bool snes_stepByStep;

@@ -1,0 +1,31 @@
+#pragma once
+// Synthetic programs that work every timed part of the console at once, for checking that the
+// clock and bus keep their exact behaviour: general DMA (WRAM to VRAM, VRAM to WRAM, the WRAM
+// port against WRAM, an A address on the B bus, a DMA that an HDMA line cuts short), direct
+// and indirect HDMA, H, V and H+V timer IRQs at moving positions, NMI, the automatic and the
+// serial joypad reads, an SPC700 program uploaded through the sound ports and talking back,
+// interlace and overscan switched every 16 frames, fast ROM switched every 8, WAI, the
+// multiplier and divider, the counter latches and the slow and open-bus areas.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "snes/cpu.h"
+#include "tests/support/console_image.h"
+
+struct ClockProgram {
+  std::string name;
+  ConsoleImage layout;  // map, region (NTSC or PAL) and battery RAM
+};
+
+// The same program under LoROM/NTSC, HiROM/PAL with battery RAM and LoROM/PAL with battery RAM.
+std::vector<ClockProgram> clock_programs();
+
+// The program's image; empty (with a message in *error) when its listing does not assemble.
+std::vector<uint8_t> clock_image(const ClockProgram& program, std::string* error);
+
+// Runs the image for `frames` frames the way the front end does (buttons set, then a frame,
+// then picture and sound taken) and returns one digest per frame of the save state, the
+// picture, the sound and every CPU bus cycle of the frame (kind, address, value and the clock
+// after it). Empty when the image does not load.
+std::vector<uint64_t> clock_frameDigests(const std::vector<uint8_t>& image, int frames, CpuExecHook hook = nullptr);
