@@ -14,7 +14,7 @@
 #include "tests/support/asm65816.h"
 #include "tests/support/cpu_bus.h"
 #include "tests/support/cpu_vectors.h"
-#include "tests/support/spc_testdata.h"
+#include "tests/support/testdata.h"
 
 namespace {
 
@@ -180,8 +180,8 @@ void cleanUp(CpuTestBus& bus, const HwTest& test, size_t codeSize) {
 }
 
 TEST(CpuHwVectors, InstructionResults) {
-  std::string path = spcTestdataDir() + "/hw-vectors/cpu-tests-full.txt";
-  if (!spcPathExists(path)) GTEST_SKIP() << "published test vectors not found: " << path << " (set TDB_TESTDATA)";
+  std::string path = testdataDir() + "/hw-vectors/cpu-tests-full.txt";
+  if (!testdataPathExists(path)) GTEST_SKIP() << "published test vectors not found: " << path << " (set TDB_TESTDATA)";
   std::vector<HwTest> tests;
   std::string error;
   ASSERT_TRUE(readTests(path, &tests, &error)) << error;

@@ -11,22 +11,22 @@
 #include "snes/cpu_ops.h"
 #include "tests/support/cpu_bus.h"
 #include "tests/support/cpu_vectors.h"
-#include "tests/support/spc_json.h"
-#include "tests/support/spc_testdata.h"
+#include "tests/support/json.h"
+#include "tests/support/testdata.h"
 
 namespace {
 
-int field(const SpcJson& v, const char* key) {
-  const SpcJson* m = v.get(key);
+int field(const TestJson& v, const char* key) {
+  const TestJson* m = v.get(key);
   return m ? int(m->asInt()) : 0;
 }
 
 // Sets up and runs one vector; fills its start and expectation for judging.
-void runVector(CpuTestBus& bus, const SpcJson& test, CpuVectorStart* start, CpuVectorExpect* expect) {
-  const SpcJson& initial = *test.get("initial");
-  const SpcJson& final = *test.get("final");
+void runVector(CpuTestBus& bus, const TestJson& test, CpuVectorStart* start, CpuVectorExpect* expect) {
+  const TestJson& initial = *test.get("initial");
+  const TestJson& final = *test.get("final");
   Cpu* cpu = bus.cpu;
-  for (const SpcJson& cell : initial.get("ram")->items) {
+  for (const TestJson& cell : initial.get("ram")->items) {
     bus.mem[cell.items[0].asInt() & 0xffffff] = uint8_t(cell.items[1].asInt());
   }
   cpu->e = field(initial, "e") != 0;
@@ -59,14 +59,14 @@ void runVector(CpuTestBus& bus, const SpcJson& test, CpuVectorStart* start, CpuV
   expect->dbr = field(final, "dbr");
   expect->pbr = field(final, "pbr");
   expect->e = field(final, "e");
-  for (const SpcJson& cell : final.get("ram")->items) {
+  for (const TestJson& cell : final.get("ram")->items) {
     expect->memory.push_back({uint32_t(cell.items[0].asInt()), uint8_t(cell.items[1].asInt())});
   }
   // A null value with neither the data nor the program address valid is an internal cycle.
   expect->hasCycles = true;
-  for (const SpcJson& c : test.get("cycles")->items) {
+  for (const TestJson& c : test.get("cycles")->items) {
     const std::string& flags = c.items[2].string;
-    bool isNull = c.items[1].type == SpcJson::Null;
+    bool isNull = c.items[1].type == TestJson::Null;
     if (isNull && flags.size() > 1 && flags[0] == '-' && flags[1] == '-') {
       expect->cycles.push_back({CpuCycle::idle, 0, 0});
     } else {
@@ -78,8 +78,8 @@ void runVector(CpuTestBus& bus, const SpcJson& test, CpuVectorStart* start, CpuV
 }
 
 // Clears what a vector left in memory.
-void cleanUp(CpuTestBus& bus, const SpcJson& test) {
-  for (const SpcJson& cell : test.get("initial")->get("ram")->items) bus.mem[cell.items[0].asInt() & 0xffffff] = 0;
+void cleanUp(CpuTestBus& bus, const TestJson& test) {
+  for (const TestJson& cell : test.get("initial")->get("ram")->items) bus.mem[cell.items[0].asInt() & 0xffffff] = 0;
   for (const CpuCycle& c : bus.cycles) {
     if (c.kind == CpuCycle::write) bus.mem[c.adr & 0xffffff] = 0;
   }
@@ -99,7 +99,7 @@ std::vector<std::string> vectorFiles(const std::string& dir) {
 }
 
 TEST(CpuVectors, PerOpcodeJsonVectors) {
-  std::string dir = spcTestdataDir() + "/cpu65816";
+  std::string dir = testdataDir() + "/cpu65816";
   std::vector<std::string> files = vectorFiles(dir);
   if (files.empty()) GTEST_SKIP() << "published test vectors not found in " << dir << " (set TDB_TESTDATA)";
 
@@ -107,11 +107,11 @@ TEST(CpuVectors, PerOpcodeJsonVectors) {
   CpuVectorTally tally;
   int shown = 0;
   for (const std::string& file : files) {
-    SpcJson doc;
+    TestJson doc;
     std::string error;
-    ASSERT_TRUE(spcJsonLoadFile(dir + "/" + file, &doc, &error)) << error;
+    ASSERT_TRUE(testJsonLoadFile(dir + "/" + file, &doc, &error)) << error;
     int failedBefore = tally.failed;
-    for (const SpcJson& test : doc.items) {
+    for (const TestJson& test : doc.items) {
       CpuVectorStart start;
       CpuVectorExpect expect;
       runVector(bus, test, &start, &expect);

@@ -13,7 +13,7 @@
 #include "snes/snes.h"
 #include "snes/spc.h"
 #include "tests/support/asm_spc700.h"
-#include "tests/support/spc_testdata.h"
+#include "tests/support/testdata.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ constexpr uint16_t kCodeAddress = 0x0400;  // clear of every address the tests t
 constexpr uint8_t kStartSp = 0xEF;         // the listing's "mov x, sp" reads it back
 
 TEST(SpcHardwareVectors, InstructionsGiveTheVerifiedResults) {
-  std::string path = spcTestdataDir() + "/hw-vectors/spc-tests.txt";
-  if (!spcPathExists(path)) GTEST_SKIP() << "hardware SPC700 results not found at " << path;
+  std::string path = testdataDir() + "/hw-vectors/spc-tests.txt";
+  if (!testdataPathExists(path)) GTEST_SKIP() << "hardware SPC700 results not found at " << path;
   std::vector<HwTest> tests = loadTests(path);
   ASSERT_FALSE(tests.empty());
   Snes* snes = snes_init();

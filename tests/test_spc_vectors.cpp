@@ -10,8 +10,8 @@
 #include "snes/spc.h"
 #include "snes/spc_optable.h"
 #include "tests/support/spc_bus.h"
-#include "tests/support/spc_json.h"
-#include "tests/support/spc_testdata.h"
+#include "tests/support/json.h"
+#include "tests/support/testdata.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ struct SpcVectorDeviation {
   uint8_t opcodes[8];
   int count;
   const char* condition;
-  bool (*applies)(const SpcJson& test);
+  bool (*applies)(const TestJson& test);
   void (*adjust)(std::vector<ExpectedCycle>* cycles);
   const char* reason;
 };
 
-bool always(const SpcJson&) { return true; }
+bool always(const TestJson&) { return true; }
 
 // F, I, R, R, R  becomes  F, R, R, I, R.
 void idleAfterPointer(std::vector<ExpectedCycle>* cycles) {
@@ -51,20 +51,20 @@ const SpcVectorDeviation kDeviations[] = {
      "[dp]+Y idles after the pointer, as for MOV [dp]+Y,A (same cycle count)"},
 };
 
-const SpcVectorDeviation* findDeviation(int opcode, const SpcJson& test) {
+const SpcVectorDeviation* findDeviation(int opcode, const TestJson& test) {
   for (const SpcVectorDeviation& d : kDeviations)
     for (int k = 0; k < d.count; k++)
       if (d.opcodes[k] == opcode && d.applies(test)) return &d;
   return nullptr;
 }
 
-std::vector<ExpectedCycle> expectedCycles(int opcode, const SpcJson& test) {
+std::vector<ExpectedCycle> expectedCycles(int opcode, const TestJson& test) {
   std::vector<ExpectedCycle> out;
-  for (const SpcJson& c : test.get("cycles")->items) {
+  for (const TestJson& c : test.get("cycles")->items) {
     const std::string& kind = c.items[2].string;
     char type = kind == "read" ? 'r' : kind == "write" ? 'w' : 'i';
-    int adr = c.items[0].type == SpcJson::Number ? c.items[0].asInt() : -1;
-    int val = c.items[1].type == SpcJson::Number ? c.items[1].asInt() : -1;
+    int adr = c.items[0].type == TestJson::Number ? c.items[0].asInt() : -1;
+    int val = c.items[1].type == TestJson::Number ? c.items[1].asInt() : -1;
     out.push_back({type, adr, val});
   }
   // SLEEP and STOP are recorded with spurious extra cycles after their own three.
@@ -73,28 +73,28 @@ std::vector<ExpectedCycle> expectedCycles(int opcode, const SpcJson& test) {
 }
 
 // The fields a vector must carry, so that a damaged file fails with a message, not a crash.
-bool wellFormed(const SpcJson& test) {
+bool wellFormed(const TestJson& test) {
   for (const char* part : {"initial", "final"}) {
-    const SpcJson* regs = test.get(part);
-    if (!regs || regs->type != SpcJson::Object) return false;
+    const TestJson* regs = test.get(part);
+    if (!regs || regs->type != TestJson::Object) return false;
     for (const char* key : {"pc", "a", "x", "y", "sp", "psw"}) {
-      const SpcJson* v = regs->get(key);
-      if (!v || v->type != SpcJson::Number) return false;
+      const TestJson* v = regs->get(key);
+      if (!v || v->type != TestJson::Number) return false;
     }
-    const SpcJson* ram = regs->get("ram");
-    if (!ram || ram->type != SpcJson::Array) return false;
-    for (const SpcJson& entry : ram->items)
-      if (entry.items.size() != 2 || entry.items[0].type != SpcJson::Number) return false;
+    const TestJson* ram = regs->get("ram");
+    if (!ram || ram->type != TestJson::Array) return false;
+    for (const TestJson& entry : ram->items)
+      if (entry.items.size() != 2 || entry.items[0].type != TestJson::Number) return false;
   }
-  const SpcJson* cycles = test.get("cycles");
-  if (!cycles || cycles->type != SpcJson::Array) return false;
-  for (const SpcJson& c : cycles->items)
-    if (c.items.size() != 3 || c.items[2].type != SpcJson::String) return false;
-  const SpcJson* name = test.get("name");
-  return name && name->type == SpcJson::String;
+  const TestJson* cycles = test.get("cycles");
+  if (!cycles || cycles->type != TestJson::Array) return false;
+  for (const TestJson& c : cycles->items)
+    if (c.items.size() != 3 || c.items[2].type != TestJson::String) return false;
+  const TestJson* name = test.get("name");
+  return name && name->type == TestJson::String;
 }
 
-void loadRegisters(Spc* spc, const SpcJson& regs) {
+void loadRegisters(Spc* spc, const TestJson& regs) {
   spc->pc = uint16_t(regs.get("pc")->asInt());
   spc->a = uint8_t(regs.get("a")->asInt());
   spc->x = uint8_t(regs.get("x")->asInt());
@@ -104,11 +104,11 @@ void loadRegisters(Spc* spc, const SpcJson& regs) {
 }
 
 // Runs one vector; returns an empty string when it passes, else what differed.
-std::string runVector(SpcFlatBus* bus, const SpcJson& test, const std::vector<ExpectedCycle>& cycles) {
-  const SpcJson& initial = *test.get("initial");
-  const SpcJson& final = *test.get("final");
+std::string runVector(SpcFlatBus* bus, const TestJson& test, const std::vector<ExpectedCycle>& cycles) {
+  const TestJson& initial = *test.get("initial");
+  const TestJson& final = *test.get("final");
   std::memset(bus->ram, 0, sizeof(bus->ram));
-  for (const SpcJson& entry : initial.get("ram")->items)
+  for (const TestJson& entry : initial.get("ram")->items)
     bus->ram[entry.items[0].asInt() & 0xFFFF] = uint8_t(entry.items[1].asInt());
   Spc* spc = bus->spc;
   spc_reset(spc, true);
@@ -129,7 +129,7 @@ std::string runVector(SpcFlatBus* bus, const SpcJson& test, const std::vector<Ex
       diff += text;
     }
   }
-  for (const SpcJson& entry : final.get("ram")->items) {
+  for (const TestJson& entry : final.get("ram")->items) {
     int adr = entry.items[0].asInt() & 0xFFFF, want = entry.items[1].asInt();
     if (bus->ram[adr] != want) {
       std::snprintf(text, sizeof text, " [$%04X]=$%02X (want $%02X)", adr, bus->ram[adr], want);
@@ -156,21 +156,21 @@ std::string runVector(SpcFlatBus* bus, const SpcJson& test, const std::vector<Ex
 }
 
 TEST(SpcVectors, EveryOpcodeMatchesRegistersMemoryAndCycles) {
-  std::string dir = spcTestdataDir() + "/spc700";
-  if (!spcPathExists(dir + "/00.json")) GTEST_SKIP() << "SPC700 vectors not found in " << dir;
+  std::string dir = testdataDir() + "/spc700";
+  if (!testdataPathExists(dir + "/00.json")) GTEST_SKIP() << "SPC700 vectors not found in " << dir;
   SpcFlatBus* bus = spcFlatBus_new();
   int passed = 0, failed = 0, deviations = 0, reported = 0;
   for (int opcode = 0; opcode < 256; opcode++) {
     char name[16];
     std::snprintf(name, sizeof name, "/%02x.json", opcode);
-    SpcJson file;
+    TestJson file;
     std::string error;
-    if (!spcJsonLoadFile(dir + name, &file, &error)) {
+    if (!testJsonLoadFile(dir + name, &file, &error)) {
       ADD_FAILURE() << error;
       failed++;
       continue;
     }
-    for (const SpcJson& test : file.items) {
+    for (const TestJson& test : file.items) {
       if (!wellFormed(test)) {
         ADD_FAILURE() << name + 1 << ": a vector lacks its registers, memory or cycles";
         failed++;

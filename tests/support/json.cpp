@@ -1,11 +1,11 @@
-#include "tests/support/spc_json.h"
+#include "tests/support/json.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-const SpcJson* SpcJson::get(const char* key) const {
+const TestJson* TestJson::get(const char* key) const {
   for (const auto& m : members)
     if (m.first == key) return &m.second;
   return nullptr;
@@ -13,7 +13,7 @@ const SpcJson* SpcJson::get(const char* key) const {
 
 namespace {
 
-struct SpcJsonParser {
+struct TestJsonParser {
   const std::string& text;
   size_t pos = 0;
   std::string error;
@@ -59,14 +59,14 @@ struct SpcJsonParser {
     pos++;
     return true;
   }
-  bool parseValue(SpcJson* out) {
+  bool parseValue(TestJson* out) {
     if (++depth > 64) return fail("nesting too deep");
     skipSpace();
     if (pos >= text.size()) return fail("unexpected end");
     bool ok = true;
     char ch = text[pos];
     if (ch == '{') {
-      out->type = SpcJson::Object;
+      out->type = TestJson::Object;
       pos++;
       skipSpace();
       if (pos < text.size() && text[pos] == '}') {
@@ -80,7 +80,7 @@ struct SpcJsonParser {
           skipSpace();
           if (pos >= text.size() || text[pos] != ':') { ok = fail("expected ':'"); break; }
           pos++;
-          out->members.emplace_back(std::move(key), SpcJson());
+          out->members.emplace_back(std::move(key), TestJson());
           if (!parseValue(&out->members.back().second)) { ok = false; break; }
           skipSpace();
           if (pos < text.size() && text[pos] == ',') { pos++; continue; }
@@ -89,7 +89,7 @@ struct SpcJsonParser {
         }
       }
     } else if (ch == '[') {
-      out->type = SpcJson::Array;
+      out->type = TestJson::Array;
       pos++;
       skipSpace();
       if (pos < text.size() && text[pos] == ']') {
@@ -105,17 +105,17 @@ struct SpcJsonParser {
         }
       }
     } else if (ch == '"') {
-      out->type = SpcJson::String;
+      out->type = TestJson::String;
       ok = parseString(&out->string);
     } else if (ch == 'n') {
-      out->type = SpcJson::Null;
+      out->type = TestJson::Null;
       ok = literal("null");
     } else if (ch == 't' || ch == 'f') {
-      out->type = SpcJson::Bool;
+      out->type = TestJson::Bool;
       out->boolean = ch == 't';
       ok = literal(ch == 't' ? "true" : "false");
     } else if (ch == '-' || (ch >= '0' && ch <= '9')) {
-      out->type = SpcJson::Number;
+      out->type = TestJson::Number;
       const char* start = text.c_str() + pos;
       char* end = nullptr;
       out->number = std::strtod(start, &end);
@@ -131,9 +131,9 @@ struct SpcJsonParser {
 
 }  // namespace
 
-bool spcJsonParse(const std::string& text, SpcJson* out, std::string* error) {
-  SpcJsonParser parser{text, 0, std::string(), 0};
-  *out = SpcJson();
+bool testJsonParse(const std::string& text, TestJson* out, std::string* error) {
+  TestJsonParser parser{text, 0, std::string(), 0};
+  *out = TestJson();
   bool ok = parser.parseValue(out);
   if (ok) {
     parser.skipSpace();
@@ -143,7 +143,7 @@ bool spcJsonParse(const std::string& text, SpcJson* out, std::string* error) {
   return ok;
 }
 
-bool spcJsonLoadFile(const std::string& path, SpcJson* out, std::string* error) {
+bool testJsonLoadFile(const std::string& path, TestJson* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + path;
@@ -151,7 +151,7 @@ bool spcJsonLoadFile(const std::string& path, SpcJson* out, std::string* error) 
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  if (!spcJsonParse(buffer.str(), out, error)) {
+  if (!testJsonParse(buffer.str(), out, error)) {
     if (error) *error = path + ": " + *error;
     return false;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
-inline std::string spcTestdataDir() {
+inline std::string testdataDir() {
   const char* env = std::getenv("TDB_TESTDATA");
   if (env && *env) return env;
 #ifdef TDB_TESTDATA_DEFAULT
@@ -15,7 +15,7 @@ inline std::string spcTestdataDir() {
 #endif
 }
 
-inline bool spcPathExists(const std::string& path) {
+inline bool testdataPathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
