@@ -978,11 +978,19 @@ void ppu_runLine(Ppu* ppu, int line) {
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
-  uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
   if (ppu->forcedBlank) {
-    for (int x = 0; x < 512; x++, out += 4) out[0] = out[1] = out[2] = 0;
+    // Black, leaving each pixel's unwritten byte alone, a row of words at a time.
+    uint8_t* rowStart = ppu->pixelBuffer + row * ppu_rowBytes;
+    const uint32_t keep = ppu->pixelOutputFormat ? 0x000000FFu : 0xFF000000u;
+    for (int x = 0; x < 512; x++) {
+      uint32_t w;
+      std::memcpy(&w, rowStart + 4 * x, 4);
+      w &= keep;
+      std::memcpy(rowStart + 4 * x, &w, 4);
+    }
     return;
   }
+  uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
   int mode = ppu->mode & 7;
   DotSettings d;
   d.cgram = ppu->cgram;
