@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Per-window figures of the case manifests, area by area.
+
+Reads gen/bank_*.h and prints, for every area of the game (the "// -- ..." sections the
+manifests share) and every window that area fills, the instructions its runs count in each
+mode, the byte ranges it names without a count, and the counts stated for the window. The
+last table is the whole game's: every window with its stated total, what the manifests count
+and what is left as byte ranges.
+
+Usage: tools/manifest_report.py [GEN_DIR]        (default: the gen folder beside tools/)
+"""
+import collections
+import pathlib
+import re
+import sys
+
+RUN = re.compile(r'\{0x([0-9A-Fa-f]{6}), (\d), ([^,]+), (\d+), 0x([0-9A-Fa-f]+), "([^"]+)"\}')
+FACT = re.compile(r'\{0x([0-9A-Fa-f]{4}), (rc_allModes|\d), (\d+)\}')
+NOTE = re.compile(r'\{0x([0-9A-Fa-f]{6}), (\d), ([^,]+), (\d+)\}')
+SECTION = re.compile(r'^\s*// -- (.+)$')
+
+
+def chunk_of(adr):
+    return ((adr >> 16) & 0xFF) * 64 + ((adr & 0xFFFF) >> 10)
+
+
+def window_text(chunk):
+    bank, k = chunk // 64, chunk % 64
+    return f"{chunk:04x} (${bank:02X}:{k * 0x400:04X})"
+
+
+def parse(gen):
+    """(area, kind, record) for every entry; kind is 'run', 'note' or 'fact'."""
+    out = []
+    for path in sorted(gen.glob("bank_*.h")):
+        kind, area = None, "(bank entry code)"
+        for line in path.read_text().splitlines():
+            if "RcRun rc_runs_" in line:
+                kind = "run"
+            elif "RcNote rc_notes_" in line:
+                kind = "note"
+            elif "RcFact rc_facts_" in line:
+                kind = "fact"
+            m = SECTION.match(line)
+            if m:
+                area = "(bank entry code)" if m.group(1) == "end" else m.group(1)
+                continue
+            if kind == "run" and (m := RUN.search(line)):
+                first, mode, flags, count, last, name = m.groups()
+                out.append((area, "run", dict(first=int(first, 16), mode=int(mode), flags=flags.strip(),
+                                              count=int(count), last=int(last, 16), name=name)))
+            elif kind == "fact" and (m := FACT.search(line)):
+                chunk, mode, count = m.groups()
+                out.append((area, "fact", dict(chunk=int(chunk, 16), mode=-1 if mode == "rc_allModes" else int(mode),
+                                               count=int(count))))
+            elif kind == "note" and (m := NOTE.search(line)):
+                out.append((area, "note", dict(addr=int(m.group(1), 16), mode=int(m.group(2)))))
+    return out
+
+
+def main():
+    gen = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "gen"
+    entries = parse(gen)
+    areas = list(dict.fromkeys(a for a, _, _ in entries))
+    facts = collections.defaultdict(dict)  # chunk -> mode -> count
+    for _, kind, f in entries:
+        if kind == "fact":
+            facts[f["chunk"]][f["mode"]] = f["count"]
+
+    def counted(runs):
+        per = [0, 0, 0, 0]
+        for r in runs:
+            per[r["mode"]] += r["count"]
+        return per
+
+    def modes_text(per):
+        return " / ".join(f"m{m} {n}" for m, n in enumerate(per) if n) or "-"
+
+    def fact_text(chunk):
+        f = facts.get(chunk)
+        if not f:
+            return "none"
+        parts = [str(f[-1])] if -1 in f else []
+        parts += [f"m{m} {n}" for m, n in sorted(f.items()) if m >= 0]
+        return ", ".join(parts)
+
+    all_runs = [r for _, k, r in entries if k == "run"]
+    for area in areas:
+        runs = [r for a, k, r in entries if a == area and k == "run"]
+        if not runs and not any(a == area and k == "fact" for a, k, _ in entries):
+            continue
+        print(f"\n### {area}\n")
+        print("| window | this area's runs | byte ranges without a count | others' runs | stated |")
+        print("|---|---|---|---|---|")
+        chunks = sorted({chunk_of(r["first"]) for r in runs} |
+                        {f["chunk"] for a, k, f in entries if a == area and k == "fact"})
+        for c in chunks:
+            mine = [r for r in runs if chunk_of(r["first"]) == c]
+            others = [r for r in all_runs if chunk_of(r["first"]) == c and r not in mine]
+            ranges = [f"${r['first'] & 0xFFFF:04X}-${r['last'] & 0xFFFF:04X} m{r['mode']}" for r in mine if r["count"] == 0]
+            print(f"| {window_text(c)} | {modes_text(counted(mine))} | {', '.join(ranges) or '-'} | "
+                  f"{modes_text(counted(others))} | {fact_text(c)} |")
+
+    print("\n### Whole game\n")
+    total_stated = total_counted = total_windows_total = 0
+    byte_ranges = 0
+    per_mode = [0, 0, 0, 0]
+    for c in sorted({chunk_of(r["first"]) for r in all_runs} | set(facts)):
+        runs = [r for r in all_runs if chunk_of(r["first"]) == c]
+        n = sum(r["count"] for r in runs)
+        total_counted += n
+        stated = facts.get(c, {}).get(-1)
+        total_windows_total += stated if stated is not None else n
+        if stated is not None:
+            total_stated += stated
+        byte_ranges += sum(1 for r in runs if r["count"] == 0)
+        for m, k in enumerate(counted(runs)):
+            per_mode[m] += k
+    print(f"runs count {total_counted} instructions (mode 0 {per_mode[0]}, 1 {per_mode[1]}, 2 {per_mode[2]}, "
+          f"3 {per_mode[3]}); {byte_ranges} runs are byte ranges without a count; windows' totals "
+          f"(stated where stated, else counted) {total_windows_total}")
+
+
+if __name__ == "__main__":
+    main()
