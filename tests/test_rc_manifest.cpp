@@ -80,6 +80,15 @@ struct AllRuns {
   }
 };
 
+// Every window of the chunk table has the entries of the code it holds.
+TEST(RcManifest, EveryChunkWindowHasEntries) {
+  std::set<uint16_t> filled;
+  for (const RcRun* r : AllRuns().runs) filled.insert(rc_chunkOf(r->first));
+  for (int chunk = 0; chunk < 256 * 64; chunk++) {
+    EXPECT_EQ(filled.count(uint16_t(chunk)) != 0, rc_isChunkWindow(uint16_t(chunk))) << "window " << hex(chunk, 4);
+  }
+}
+
 TEST(RcManifest, RunsLieInsideOneChunkWindow) {
   for (const RcManifest* m : rc_bankManifests) {
     for (const RcRun* r = m->runs; r->name; r++) {
