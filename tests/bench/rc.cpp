@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
   image.setVector(0xfffc, 0x8000);
   RcManifests man;
   man.run(0x809000, 0, 0, image.label("wideEnd"))
-      .run(image.label("narrow"), 1, 0, image.label("pos") - 1)
-      .run(image.label("pos"), 0, 2)
+      .run(image.label("narrow"), 1, 0, image.label("pos"))  // the REP at pos runs in 8-bit A
+      .run(image.label("pos") + 2, 0, 1)
       .run(0x809400, 0, 8);
   std::printf("recompiled-code benchmark, %d frames per run\n", frames);
   // Interleaved rounds, best of each: the machine is shared, so one slow round says little.
