@@ -16,7 +16,6 @@ import sys
 
 RUN = re.compile(r'\{0x([0-9A-Fa-f]{6}), (\d), ([^,]+), (\d+), 0x([0-9A-Fa-f]+), "([^"]+)"\}')
 FACT = re.compile(r'\{0x([0-9A-Fa-f]{4}), (rc_allModes|\d), (\d+)\}')
-NOTE = re.compile(r'\{0x([0-9A-Fa-f]{6}), (\d), ([^,]+), (\d+)\}')
 SECTION = re.compile(r'^\s*// -- (.+)$')
 
 
@@ -30,7 +29,7 @@ def window_text(chunk):
 
 
 def parse(gen):
-    """(area, kind, record) for every entry; kind is 'run', 'note' or 'fact'."""
+    """(area, kind, record) for every run and fact; kind is 'run' or 'fact'."""
     out = []
     for path in sorted(gen.glob("bank_*.h")):
         kind, area = None, "(bank entry code)"
@@ -38,7 +37,7 @@ def parse(gen):
             if "RcRun rc_runs_" in line:
                 kind = "run"
             elif "RcNote rc_notes_" in line:
-                kind = "note"
+                kind = None
             elif "RcFact rc_facts_" in line:
                 kind = "fact"
             m = SECTION.match(line)
@@ -53,8 +52,6 @@ def parse(gen):
                 chunk, mode, count = m.groups()
                 out.append((area, "fact", dict(chunk=int(chunk, 16), mode=-1 if mode == "rc_allModes" else int(mode),
                                                count=int(count))))
-            elif kind == "note" and (m := NOTE.search(line)):
-                out.append((area, "note", dict(addr=int(m.group(1), 16), mode=int(m.group(2)))))
     return out
 
 
@@ -102,7 +99,7 @@ def main():
                   f"{modes_text(counted(others))} | {fact_text(c)} |")
 
     print("\n### Whole game\n")
-    total_stated = total_counted = total_windows_total = 0
+    total_counted = total_windows_total = 0
     byte_ranges = 0
     per_mode = [0, 0, 0, 0]
     for c in sorted({chunk_of(r["first"]) for r in all_runs} | set(facts)):
@@ -111,8 +108,6 @@ def main():
         total_counted += n
         stated = facts.get(c, {}).get(-1)
         total_windows_total += stated if stated is not None else n
-        if stated is not None:
-            total_stated += stated
         byte_ranges += sum(1 for r in runs if r["count"] == 0)
         for m, k in enumerate(counted(runs)):
             per_mode[m] += k
