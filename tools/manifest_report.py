@@ -4,8 +4,8 @@
 Reads gen/bank_*.h and prints, for every area of the game (the "// -- ..." sections the
 manifests share) and every window that area fills, the instructions its runs count in each
 mode, the byte ranges it names without a count, and the counts stated for the window. The
-last table is the whole game's: every window with its stated total, what the manifests count
-and what is left as byte ranges.
+last line sums the whole game: what the runs count, how many runs are byte ranges, and the
+windows' totals (stated where stated, else counted), which is what the runtime's count is.
 
 Usage: tools/manifest_report.py [GEN_DIR]        (default: the gen folder beside tools/)
 """
