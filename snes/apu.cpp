@@ -28,6 +28,7 @@ Apu* apu_init(Snes* snes) {
 }
 
 void apu_free(Apu* apu) {
+  if (apu == nullptr) return;
   spc_free(apu->spc);
   dsp_free(apu->dsp);
   std::free(apu);

@@ -14,6 +14,7 @@ Cart* cart_init(Snes* snes) {
 }
 
 void cart_free(Cart* cart) {
+  if (cart == nullptr) return;
   std::free(cart->rom);
   std::free(cart->ram);
   std::free(cart);
@@ -44,34 +45,51 @@ bool cart_stateValid(const Cart* cart) { return true; }
 
 static void cart_mapPages(Cart* cart);
 
-static void cart_setRam(Cart* cart, int ramSize) {
+static bool cart_setRam(Cart* cart, int ramSize) {
   std::free(cart->ram);
   cart->ram = nullptr;
   cart->ramSize = 0;
   if (ramSize > 0) {
     cart->ram = static_cast<uint8_t*>(std::calloc(ramSize, 1));
+    if (cart->ram == nullptr) return false;
     cart->ramSize = ramSize;
   }
+  return true;
 }
 
-void cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSize) {
+// Out of memory leaves a cartridge with nothing in it.
+static bool cart_unload(Cart* cart) {
+  std::free(cart->rom);
+  cart->rom = nullptr;
+  cart->romSize = 0;
+  cart_setRam(cart, 0);
+  cart->type = cart_typeNone;
+  cart_mapPages(cart);
+  return false;
+}
+
+bool cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSize) {
   cart->type = uint8_t(type);
   std::free(cart->rom);
   cart->rom = static_cast<uint8_t*>(std::malloc(romSize));
+  if (cart->rom == nullptr) return cart_unload(cart);
   std::memcpy(cart->rom, rom, romSize);
   cart->romSize = romSize;
-  cart_setRam(cart, ramSize);
+  if (!cart_setRam(cart, ramSize)) return cart_unload(cart);
   cart_mapPages(cart);
+  return true;
 }
 
-void cart_loadShape(Cart* cart, const Cart* shape) {
+bool cart_loadShape(Cart* cart, const Cart* shape) {
   cart->type = shape->type;
   std::free(cart->rom);
   // calloc leaves a large blank image to the system's zero pages, so this costs next to nothing.
   cart->rom = shape->romSize > 0 ? static_cast<uint8_t*>(std::calloc(shape->romSize, 1)) : nullptr;
+  if (shape->romSize > 0 && cart->rom == nullptr) return cart_unload(cart);
   cart->romSize = shape->romSize;
-  cart_setRam(cart, int(shape->ramSize));
+  if (!cart_setRam(cart, int(shape->ramSize))) return cart_unload(cart);
   cart_mapPages(cart);
+  return true;
 }
 
 bool cart_handleBattery(Cart* cart, bool save, uint8_t* data, int* size) {

@@ -27,10 +27,11 @@ void cart_reset(Cart* cart);
 bool cart_handleTypeState(Cart* cart, StateHandler* sh);
 void cart_handleState(Cart* cart, StateHandler* sh);
 bool cart_stateValid(const Cart* cart);
-void cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSize);
+// Both loads return false, leaving the cartridge empty, when memory runs out.
+bool cart_load(Cart* cart, int type, const uint8_t* rom, int romSize, int ramSize);
 // Gives cart the map type and sizes of shape with a blank image and blank battery RAM: a
 // cartridge that a save state of shape's console loads into.
-void cart_loadShape(Cart* cart, const Cart* shape);
+bool cart_loadShape(Cart* cart, const Cart* shape);
 bool cart_handleBattery(Cart* cart, bool save, uint8_t* data, int* size);
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t adr);
 // The image byte that the main bus delivers at bank:adr, when that address is ROM under the

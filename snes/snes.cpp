@@ -22,6 +22,7 @@ bool snes_stepByStep = false;
 
 Snes* snes_init(void) {
   Snes* snes = static_cast<Snes*>(std::calloc(1, sizeof(Snes)));
+  if (snes == nullptr) return nullptr;
   snes->cpu = cpu_init(snes, snes_cpuRead, snes_cpuWrite, snes_cpuIdle);
   snes->apu = apu_init(snes);
   snes->dma = dma_init(snes);
@@ -30,10 +31,15 @@ Snes* snes_init(void) {
   snes->input1 = input_init(snes);
   snes->input2 = input_init(snes);
   snes->palTiming = false;
+  if (!snes->cpu || !snes->apu || !snes->dma || !snes->ppu || !snes->cart || !snes->input1 || !snes->input2) {
+    snes_free(snes);
+    return nullptr;
+  }
   return snes;
 }
 
 void snes_free(Snes* snes) {
+  if (snes == nullptr) return;
   cpu_free(snes->cpu);
   apu_free(snes->apu);
   dma_free(snes->dma);

@@ -157,7 +157,11 @@ bool snes_loadRom(Snes* snes, const uint8_t* data, int length) {
   bool banks32k = used < 2;
   std::printf("%s banks: %d, ramsize: %d\n", banks32k ? "32K" : "64K", int(newLength / (banks32k ? 32768 : 65536)),
               int(ramSize));
-  cart_load(snes->cart, header.cartType, rom, int(newLength), int(ramSize));
+  if (!cart_load(snes->cart, header.cartType, rom, int(newLength), int(ramSize))) {
+    std::printf("Failed to load rom: not enough memory (%u bytes)\n", newLength + ramSize);
+    std::free(rom);
+    return false;
+  }
   snes_reset(snes, true);
   snes->palTiming = header.pal;
   std::free(rom);
@@ -239,10 +243,13 @@ bool snes_loadState(Snes* snes, const uint8_t* data, int size) {
     refusal = "made with another cartridge";
   } else {
     Snes* scratch = snes_init();
-    cart_loadShape(scratch->cart, snes->cart);
-    snes_reset(scratch, true);
-    snes_handleState(scratch, sh);
-    if (sh->offset != size || !snes_stateValid(scratch)) refusal = "values out of range";
+    if (scratch == nullptr || !cart_loadShape(scratch->cart, snes->cart)) {
+      refusal = "not enough memory to check it";
+    } else {
+      snes_reset(scratch, true);
+      snes_handleState(scratch, sh);
+      if (sh->offset != size || !snes_stateValid(scratch)) refusal = "values out of range";
+    }
     snes_free(scratch);
   }
   if (refusal == nullptr) {

@@ -66,6 +66,10 @@ bool importRom(const char* path) {
 
 Snes* newSnes() {
   Snes* snes = snes_init();
+  if (snes == nullptr) {
+    std::printf("out of memory for the console\n");
+    std::exit(1);
+  }
   if (!snes_loadRom(snes, g_rom, int(ROM_SIZE))) std::exit(1);
   // Decodes the recompiled cases from this image once; every later console shares them.
   rc_prepare(snes->cart);
