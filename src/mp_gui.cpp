@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -184,6 +185,14 @@ static void drawItems(const mp_menu* m) {
       mp_post_command(it.id, false);
     }
   }
+}
+
+int mp_gui_menubar_height(mp_gui* g) {
+  ImGui::SetCurrentContext(g->ctx);
+  // The bar's font is the atlas's first, known before any frame has been drawn.
+  const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+  float size = fonts->Fonts.Size > 0 ? fonts->Fonts[0]->FontSize : 13.0f;
+  return static_cast<int>(std::ceil(size + 2 * ImGui::GetStyle().FramePadding.y));
 }
 
 void mp_gui_draw_menubar(const mp_menu* bar) {

@@ -130,6 +130,8 @@ void mp_gui_activate(mp_gui* g);
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
 void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);
+// The height of the main menu bar in window pixels.
+int mp_gui_menubar_height(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);

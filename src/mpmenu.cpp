@@ -139,6 +139,11 @@ void mp_show_menu(mp_handle handle, int show) {
   static_cast<mp_bar*>(handle)->shown = show != 0;
 }
 
+int mp_bar_height(mp_handle handle) {
+  if (!handle || !attached || !bar.shown || handle != &bar) return 0;
+  return mp_gui_menubar_height(&bar.gui);
+}
+
 void mp_render(mp_handle handle) {
   if (!handle || !attached || !bar.shown) return;
   mp_gui_begin(&bar.gui, 0, 0);
@@ -200,7 +205,9 @@ void dump_menu(const mp_menu* m, int depth) {
 void mp_post_testcmd(mp_handle handle, int player, int choice) {
   bool has = handle && attached && menubar;
   int w = 0, h = 0;
+  // The client area is what the bar leaves of the window, as with a native menu bar.
   if (handle && attached) SDL_GetWindowSize(bar.window, &w, &h);
+  h -= mp_bar_height(handle);
   std::printf("window: menu bar %s, client area %ldx%ld\n", has ? "attached" : "MISSING", static_cast<long>(w),
               static_cast<long>(h));
   if (has) dump_menu(menubar, 0);

@@ -41,9 +41,12 @@ int mp_ask_rom(char* out, int n);
 int mp_relaunch(const char* const* args);
 void mp_post_testcmd(mp_handle handle, int player, int choice);
 
-// Draws the menu bar over the picture: the play loop calls it every turn after copying the
-// frame into the renderer and before presenting it.
+// Draws the menu bar at the top of the window: the play loop calls it every turn after copying
+// the frame into the renderer and before presenting it.
 void mp_render(mp_handle handle);
+// The height in window pixels that the shown bar takes from the top of the window (0 when it
+// is hidden or there is none): the picture goes below it.
+int mp_bar_height(mp_handle handle);
 
 // Where the Controllers menu reads each player's chosen device and the connected controllers
 // (the front end's controller assignment; tests put their own here).

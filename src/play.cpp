@@ -57,6 +57,18 @@ int pace_turn(Pacer* p, double now, const PaceIo* io) {
 
 void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%stdb.srm", g_base); }
 
+PlayRect play_pictureRect(int w, int h, int top) {
+  int areaH = h - top;
+  if (w <= 0 || areaH <= 0) return {0, top, 0, 0};
+  // The larger of the two sides that fit decides; the other keeps the 512:448 shape.
+  int pw = w, ph = int(int64_t(w) * 448 / 512);
+  if (ph > areaH) {
+    ph = areaH;
+    pw = int(int64_t(areaH) * 512 / 448);
+  }
+  return {(w - pw) / 2, top + (areaH - ph) / 2, pw, ph};
+}
+
 bool loadSram(Snes* snes) {
   char path[1200];
   sramPath(path, sizeof(path));
@@ -254,7 +266,6 @@ int modePlay(bool interp, bool bot) {
     if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, 0);
   }
   if (p->ren) {
-    SDL_RenderSetLogicalSize(p->ren, 512, 448);
     p->tex = SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_RGBX8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
   }
   if (!p->tex) {
@@ -287,7 +298,8 @@ int modePlay(bool interp, bool bot) {
 
   p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
   if (p->hwnd) {
-    SDL_SetWindowSize(p->win, 1024, 896);
+    // The bar takes its room above the picture, as a native menu bar does.
+    SDL_SetWindowSize(p->win, 1024, 896 + mp_bar_height(p->hwnd));
     SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   if (fail[0]) {
@@ -380,8 +392,14 @@ int modePlay(bool interp, bool bot) {
 
     SDL_RenderClear(p->ren);
     SDL_Rect src{0, 16, 512, 448};
-    SDL_RenderCopy(p->ren, p->tex, &src, nullptr);
-    mp_render(p->hwnd);  // the menu bar and any open dialog, over the picture
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(p->win, &ww, &wh);
+    SDL_GetRendererOutputSize(p->ren, &ow, &oh);
+    int top = wh > 0 ? mp_bar_height(p->hwnd) * oh / wh : 0;
+    PlayRect r = play_pictureRect(ow, oh, top);
+    SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(p->ren, p->tex, &src, &dst);
+    mp_render(p->hwnd);  // the menu bar above the picture
     SDL_RenderPresent(p->ren);
   }
 

@@ -47,4 +47,11 @@ void saveSram(Snes* snes, bool keepRefused);
 // `args`, then the image option when one was given. Each is one argument; no shell reads them.
 std::vector<std::string> relaunchArguments(const char* args, const char* romArg);
 
+// Where the 512x448 picture goes in a drawing area of w x h pixels whose top `top` pixels the
+// menu bar takes: as large as fits with its shape kept, centred in the rest.
+struct PlayRect {
+  int x, y, w, h;
+};
+PlayRect play_pictureRect(int w, int h, int top);
+
 int modePlay(bool interp, bool bot);

@@ -197,6 +197,11 @@ TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
   mp_handle h = mp_attach(win, 1);
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(mp_menu_shown());
+  // As the play loop does: the bar's room comes on top of the client area.
+  int barH = mp_bar_height(h);
+  EXPECT_GT(barH, 10);
+  EXPECT_LT(barH, 40);
+  SDL_SetWindowSize(win, 1024, 896 + barH);
 
   testing::internal::CaptureStdout();
   mp_post_testcmd(h, -1, 0);
@@ -205,8 +210,8 @@ TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
   EXPECT_NE(out.find("        &Leave and play offline\n"), std::string::npos);
   EXPECT_EQ(commands(), (std::vector<int>{MP_TESTCMD}));
 
-  // The bar lands on the top rows of the window, over the picture.
-  auto topRow = [&] {
+  // The bar lands on the top rows of the window and no lower than its height says.
+  auto litIn = [&](int y) {
     SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
     SDL_RenderClear(ren);
     mp_render(h);
@@ -215,19 +220,21 @@ TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
     EXPECT_EQ(lw, 512) << "the game's logical size is kept";
     SDL_RenderSetLogicalSize(ren, 0, 0);
     std::vector<uint32_t> px(1024 * 4);
-    SDL_Rect r = {0, 4, 1024, 4};
+    SDL_Rect r = {0, y, 1024, 4};
     SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4);
     SDL_RenderSetLogicalSize(ren, 512, 448);
     int lit = 0;
     for (uint32_t p : px) lit += (p & 0xFFFFFF) != 0;
     return lit;
   };
-  EXPECT_GT(topRow(), 1000);
+  EXPECT_GT(litIn(4), 1000);
+  EXPECT_EQ(litIn(barH), 0) << "the bar is " << barH << " pixels high";
   mp_show_menu(h, 0);
   EXPECT_FALSE(mp_menu_shown());
-  EXPECT_EQ(topRow(), 0);
+  EXPECT_EQ(mp_bar_height(h), 0) << "in full screen the picture has the whole window";
+  EXPECT_EQ(litIn(4), 0);
   mp_show_menu(h, 1);
-  EXPECT_GT(topRow(), 1000);
+  EXPECT_GT(litIn(4), 1000);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
 }

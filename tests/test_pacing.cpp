@@ -165,4 +165,29 @@ TEST(Pacing, ConsoleFramesBeyondTheFirstAreTakenToo) {
   EXPECT_NEAR(p.acc, 0.1 - 2 * PACE_PERIOD - 4 / 60.0988, 1e-12);
 }
 
+// The picture below the menu bar: as large as fits, its 512:448 shape kept, centred.
+TEST(PictureRect, FillsWhatTheBarLeavesWithItsShapeKept) {
+  struct Case {
+    int w, h, top;
+    PlayRect want;
+  };
+  const Case cases[] = {
+      {1024, 915, 19, {0, 19, 1024, 896}},   // the window as the play loop sizes it
+      {1024, 896, 0, {0, 0, 1024, 896}},     // no bar
+      {1024, 896, 19, {11, 19, 1002, 877}},  // the bar's room taken from the picture
+      {1920, 1080, 0, {343, 0, 1234, 1080}}, // full screen: pillars left and right
+      {512, 1000, 20, {0, 286, 512, 448}},   // tall window: bands above and below
+      {1024, 10, 19, {0, 19, 0, 0}},         // nothing left below the bar
+  };
+  for (const Case& c : cases) {
+    PlayRect r = play_pictureRect(c.w, c.h, c.top);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h << " top " << c.top;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h << " top " << c.top;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h << " top " << c.top;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h << " top " << c.top;
+    EXPECT_GE(r.y, c.top);
+    EXPECT_LE(r.y + r.h, std::max(c.h, c.top));
+  }
+}
+
 }  // namespace
