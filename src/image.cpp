@@ -41,6 +41,11 @@ bool loadRom(const char* path) {
     return false;
   }
   if (!g_rom) g_rom = static_cast<uint8_t*>(std::malloc(ROM_READ_LIMIT));
+  if (!g_rom) {
+    std::fclose(f);
+    std::printf("out of memory for the ROM\n");
+    return false;
+  }
   size_t got = std::fread(g_rom, 1, ROM_READ_LIMIT, f);
   std::fclose(f);
   if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
