@@ -199,7 +199,7 @@ TEST(RcManifest, InstructionCountIsTheWindowsTotals) { EXPECT_EQ(rc_insn_count, 
 // counts nothing until the image is decoded, so the manifests alone stay below the stated totals:
 // they may never exceed them, and they must meet them exactly once every run is counted.
 TEST(RcManifest, WholeGameFigures) {
-  const int stated[4] = {32518, 1088, 182, 67};
+  const int stated[4] = {32518, 1088, 182, 67}, statedTotal = 33855;
   int perMode[4] = {};
   bool allCounted = true;
   for (const auto& [chunk, s] : windowSums()) {
@@ -227,14 +227,15 @@ TEST(RcManifest, WholeGameFigures) {
   std::ostringstream figures;
   figures << rc_insn_count << " cases (mode 0: " << perMode[0] << ", 1: " << perMode[1] << ", 2: " << perMode[2]
           << ", 3: " << perMode[3] << "); " << inTwo << " run starts in two modes, " << inFour << " in four"
-          << "; stated 33855 (32518, 1088, 182, 67), 53 addresses in two modes and 3 in four";
+          << "; stated " << statedTotal << " (" << stated[0] << ", " << stated[1] << ", " << stated[2] << ", "
+          << stated[3] << "), 53 addresses in two modes and 3 in four";
   std::printf("whole game: %s\n", figures.str().c_str());
-  EXPECT_LE(rc_insn_count, 33855) << figures.str();
+  EXPECT_LE(rc_insn_count, statedTotal) << figures.str();
   for (int m = 0; m < 4; m++) EXPECT_LE(perMode[m], stated[m]) << "mode " << m << ": " << figures.str();
   EXPECT_LE(inTwo, 53) << figures.str();
   EXPECT_EQ(inFour, 3) << figures.str();
   if (allCounted) {
-    EXPECT_EQ(rc_insn_count, 33855) << figures.str();
+    EXPECT_EQ(rc_insn_count, statedTotal) << figures.str();
     for (int m = 0; m < 4; m++) EXPECT_EQ(perMode[m], stated[m]) << "mode " << m << ": " << figures.str();
   }
 }
