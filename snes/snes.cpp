@@ -66,6 +66,7 @@ void snes_reset(Snes* snes, bool hard) {
   snes->cycles = 0;
   snes->syncCycle = 0;
   snes->apuCatchupCycles = 0.0;
+  snes->apuSteps = 0;
   snes->hIrqEnabled = false;
   snes->vIrqEnabled = false;
   snes->nmiEnabled = false;
@@ -87,7 +88,55 @@ void snes_reset(Snes* snes, bool hard) {
   snes->openBus = 0;
 }
 
+double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
+  // Within one binade [2^(e-1), 2^e) every double is a multiple of u = 2^(e-53), and an
+  // addition whose exact sum stays inside rounds ratio to that grid. After one such addition
+  // the rounded increment stays the same (a tie leaves an even multiple, from which the same
+  // tie resolves the same way), so the additions up to the binade's end are one
+  // multiplication. Additions that cross into the next binade, and those below ratio itself,
+  // are made one by one.
+  while (steps > 0) {
+    if (steps < 8 || !(owed >= ratio)) {
+      owed += ratio;
+      steps--;
+      continue;
+    }
+    int e;
+    std::frexp(owed, &e);
+    const double top = std::ldexp(1.0, e);
+    const double first = owed + ratio;
+    const double second = first + ratio;
+    if (second >= top) {
+      owed = first;
+      steps--;
+      continue;
+    }
+    steps -= 2;
+    const int64_t increment = int64_t(std::ldexp(second - first, 53 - e));
+    if (increment == 0) return second;  // ratio is below half a unit here: nothing more changes
+    // Further additions stay inside while the value, in units, is at most 2^53 - 1 - floor(ratio / u).
+    const int64_t last = (int64_t(1) << 53) - 1 - int64_t(std::floor(std::ldexp(ratio, 53 - e)));
+    int64_t units = int64_t(std::ldexp(second, 53 - e));
+    if (units <= last) {
+      uint64_t fit = uint64_t((last - units) / increment) + 1;
+      if (fit > steps) fit = steps;
+      units += int64_t(fit) * increment;
+      steps -= fit;
+    }
+    owed = std::ldexp(double(units), e - 53);
+  }
+  return owed;
+}
+
+// The share of the steps counted since the last settling goes into the debt.
+static inline void snes_settleApuShare(Snes* snes) {
+  if (snes->apuSteps == 0) return;
+  snes->apuCatchupCycles = snes_addRepeatedly(snes->apuCatchupCycles, snes_apuRatios[snes->palTiming], snes->apuSteps);
+  snes->apuSteps = 0;
+}
+
 static void snes_catchupApu(Snes* snes) {
+  snes_settleApuShare(snes);
   int cycles = apu_runCycles(snes->apu, int(snes->apuCatchupCycles));
   snes->apuCatchupCycles -= cycles;
 }
@@ -104,6 +153,8 @@ void snes_runCpuCycle(Snes* snes) { cpu_runOpcode(snes->cpu); }
 void snes_runSpcCycle(Snes* snes) { spc_runOpcode(snes->apu->spc); }
 
 void snes_handleState(Snes* snes, StateHandler* sh) {
+  if (sh->saving) snes_settleApuShare(snes);
+  snes->apuSteps = 0;
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
                  &snes->fastMem, nullptr);
@@ -264,12 +315,9 @@ static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
 
 // Quiet steps in a row: no event, no line end and no H-timer position among them, so the timer
 // IRQ condition is the same at each and only the counters move. The sound unit's share is
-// still added once per step, in order, so that the double comes out bit for bit the same.
+// counted in steps, to be added when it is needed.
 static inline void snes_passQuietTime(Snes* snes, int steps) {
-  const double ratio = snes_apuRatios[snes->palTiming];
-  double owed = snes->apuCatchupCycles;
-  for (int i = 0; i < steps; i++) owed += ratio;
-  snes->apuCatchupCycles = owed;
+  snes->apuSteps += uint32_t(steps);
   const int span = 2 * steps;
   snes->cycles += uint64_t(span);
   if (uint16_t timer = snes->autoJoyTimer; timer != 0) {
@@ -361,12 +409,9 @@ static inline void snes_advance(Snes* snes, int cycles) {
 }
 
 void snes_runCycles(Snes* snes, int cycles) {
-  // The DMA controller's unit, as a constant: its additions unrolled.
-  if (cycles == 8) {
-    if (!snes_passQuietSpan(snes, 8)) snes_advanceGenerally(snes, 8);
-    return;
-  }
   snes_advance(snes, cycles);
+  // Whoever advances the clock this way sees the debt up to date.
+  snes_settleApuShare(snes);
 }
 
 void snes_syncCycles(Snes* snes, bool start, int syncCycles) {

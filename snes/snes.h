@@ -45,6 +45,9 @@ struct Snes {
   uint16_t divideResult;
   bool fastMem;
   uint8_t openBus;
+  // Not state: 2-cycle steps whose share of sound-unit time is not yet in apuCatchupCycles. It
+  // is added, exactly as step-by-step additions would add it, before the debt is paid or saved.
+  uint64_t apuSteps;
 };
 
 // Core interface (snes.cpp)
@@ -91,6 +94,9 @@ int snes_getAccessTime(Snes* snes, uint32_t adr);
 void snes_runCycles(Snes* snes, int cycles);
 void snes_syncCycles(Snes* snes, bool start, int syncCycles);
 void snes_runCycle(Snes* snes);
+// `owed` after `steps` additions of `ratio`, each rounded as a double addition rounds: the very
+// value the repeated additions give, in a few operations per power of two that it passes.
+double snes_addRepeatedly(double owed, double ratio, uint64_t steps);
 
 // Off: the clock runs the quiet stretches between raster events in one go and common reads
 // and writes take short cuts. On: every 2-cycle step goes through snes_runCycle and every access

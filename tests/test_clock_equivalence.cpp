@@ -4,6 +4,8 @@
 // general routing give.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,6 +56,39 @@ TEST(ClockEquivalence, WholeFramesMatchTheStepByStepClock) {
     ASSERT_EQ(reference.size(), size_t(frames));
     ASSERT_EQ(fast.size(), size_t(frames));
     for (int f = 0; f < frames; f++) ASSERT_EQ(fast[f], reference[f]) << "first difference in frame " << f;
+  }
+}
+
+// The sound unit's share of many steps, added at once, is the double that adding it step by step
+// gives: from debts below zero, below the ratio, on both sides of powers of two (the binade
+// [1, 2) rounds both ratios' last bit as a tie) and far up, for the two ratios and others.
+TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
+  auto literal = [](double owed, double ratio, uint64_t steps) {
+    for (uint64_t i = 0; i < steps; i++) owed += ratio;
+    return owed;
+  };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const double ratios[] = {0.09547580964504865, 0.09635469896909832, 0.1, 1.0 / 3.0, 0.75, 3.0, 1e-3};
+  const double starts[] = {-1024.0, -7.5, -0.3, -0.0, 0.0, 1e-300, 0.0625, 0.3, 0.99999999999999989, 1.0,
+                           1.5, 1.9, 2.0, 511.96, 1023.7, 8191.999, 17000.1, 1048576.0};
+  const uint64_t counts[] = {0, 1, 2, 3, 7, 8, 9, 10, 100, 1000, 12345, 178683, 1 << 20};
+  for (double ratio : ratios) {
+    for (double start : starts) {
+      for (uint64_t steps : counts) {
+        double want = literal(start, ratio, steps);
+        double got = snes_addRepeatedly(start, ratio, steps);
+        ASSERT_TRUE(same(got, want)) << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps
+                                     << ": " << got << " instead of " << want;
+      }
+    }
+  }
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 400; i++) {
+    double ratio = ratios[rng() % 2];
+    double start = std::ldexp(double(rng() % (1ull << 40)), -26) - 8.0;  // -8 to 16376
+    uint64_t steps = rng() % 200000;
+    ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
+        << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
   }
 }
 
