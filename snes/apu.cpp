@@ -34,6 +34,20 @@ void apu_free(Apu* apu) {
   std::free(apu);
 }
 
+// Each timer's next reload follows from its countdown; the countdowns are the state.
+static void apu_scheduleTimers(Apu* apu) {
+  for (int i = 0; i < 3; i++) apu->timerReload[i] = apu->cycles + apu->timer[i].cycles;
+  apu->nextReload = apu->timerReload[0];
+  for (uint32_t at : apu->timerReload) {
+    if (int32_t(at - apu->nextReload) < 0) apu->nextReload = at;
+  }
+}
+
+// The countdowns as the unit would have counted them down cycle by cycle.
+static void apu_storeCountdowns(Apu* apu) {
+  for (int i = 0; i < 3; i++) apu->timer[i].cycles = uint8_t(apu->timerReload[i] - apu->cycles);
+}
+
 void apu_reset(Apu* apu) {
   spc_reset(apu->spc, true);
   dsp_reset(apu->dsp);
@@ -44,9 +58,11 @@ void apu_reset(Apu* apu) {
   std::memset(apu->inPorts, 0, sizeof(apu->inPorts));
   std::memset(apu->outPorts, 0, sizeof(apu->outPorts));
   std::memset(apu->timer, 0, sizeof(apu->timer));
+  apu_scheduleTimers(apu);
 }
 
 void apu_handleState(Apu* apu, StateHandler* sh) {
+  if (sh->saving) apu_storeCountdowns(apu);
   sh_handleBools(sh, &apu->romReadable, nullptr);
   sh_handleBytes(sh, &apu->dspAdr, &apu->inPorts[0], &apu->inPorts[1], &apu->inPorts[2],
                  &apu->inPorts[3], &apu->inPorts[4], &apu->inPorts[5], &apu->outPorts[0],
@@ -59,6 +75,7 @@ void apu_handleState(Apu* apu, StateHandler* sh) {
   sh_handleByteArray(sh, apu->ram, 0x10000);
   spc_handleState(apu->spc, sh);
   dsp_handleState(apu->dsp, sh);
+  if (!sh->saving) apu_scheduleTimers(apu);
 }
 
 bool apu_stateValid(const Apu* apu) {
@@ -77,24 +94,33 @@ int apu_runCycles(Apu* apu, int wantedCycles) {
   return int(uint32_t(apu->cycles - start));
 }
 
-void apu_cycle(Apu* apu) {
-  if ((apu->cycles & 0x1F) == 0) dsp_cycle(apu->dsp);
+// The timers whose prescaler reloads at this cycle: each reload is a tick of an enabled timer.
+__attribute__((noinline)) static void apu_reloadTimers(Apu* apu) {
   for (int i = 0; i < 3; i++) {
+    if (apu->timerReload[i] != apu->cycles) continue;
+    apu->timerReload[i] += apu_timerPeriod[i];
     Timer* t = &apu->timer[i];
-    if (t->cycles == 0) {
-      t->cycles = apu_timerPeriod[i];
-      if (t->enabled) {
-        t->divider++;
-        if (t->divider == t->target) {
-          t->divider = 0;
-          t->counter = (t->counter + 1) & 0x0F;
-        }
+    if (t->enabled) {
+      t->divider++;
+      if (t->divider == t->target) {
+        t->divider = 0;
+        t->counter = (t->counter + 1) & 0x0F;
       }
     }
-    t->cycles--;
   }
+  apu->nextReload = apu->timerReload[0];
+  for (uint32_t at : apu->timerReload) {
+    if (int32_t(at - apu->nextReload) < 0) apu->nextReload = at;
+  }
+}
+
+static inline void apu_step(Apu* apu) {
+  if ((apu->cycles & 0x1F) == 0) dsp_cycle(apu->dsp);
+  if (__builtin_expect(apu->cycles == apu->nextReload, 0)) apu_reloadTimers(apu);
   apu->cycles++;
 }
+
+void apu_cycle(Apu* apu) { apu_step(apu); }
 
 uint8_t apu_read(Apu* apu, uint16_t adr) {
   switch (adr) {
@@ -152,16 +178,26 @@ void apu_write(Apu* apu, uint16_t adr, uint8_t val) {
   apu->ram[adr] = val;  // every write also lands in RAM, the I/O page and the ROM area too
 }
 
+// Outside the I/O page and the boot ROM, sound RAM.
+static inline bool apu_isPlainRam(const Apu* apu, uint16_t adr) {
+  return (adr & 0xFFF0) != 0x00F0 && (adr < 0xFFC0 || !apu->romReadable);
+}
+
 uint8_t apu_spcRead(void* mem, uint16_t adr) {
   Apu* apu = static_cast<Apu*>(mem);
-  apu_cycle(apu);
+  apu_step(apu);
+  if (apu_isPlainRam(apu, adr)) return apu->ram[adr];
   return apu_read(apu, adr);
 }
 
 void apu_spcWrite(void* mem, uint16_t adr, uint8_t val) {
   Apu* apu = static_cast<Apu*>(mem);
-  apu_cycle(apu);
+  apu_step(apu);
+  if ((adr & 0xFFF0) != 0x00F0) {
+    apu->ram[adr] = val;
+    return;
+  }
   apu_write(apu, adr, val);
 }
 
-void apu_spcIdle(void* mem, bool waiting) { apu_cycle(static_cast<Apu*>(mem)); }
+void apu_spcIdle(void* mem, bool waiting) { apu_step(static_cast<Apu*>(mem)); }

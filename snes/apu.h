@@ -29,6 +29,11 @@ struct Apu {
   uint8_t inPorts[6];
   uint8_t outPorts[4];  // written at $F4-$F7, read by the main CPU
   Timer timer[3];
+  // Not state: the cycle at which each timer's prescaler next reloads, and the earliest of the
+  // three. The prescalers' countdowns (Timer::cycles) are written from these when the unit is
+  // saved, and these are set from them when it is reset or loaded.
+  uint32_t timerReload[3];
+  uint32_t nextReload;
 };
 
 Apu* apu_init(Snes* snes);
