@@ -180,6 +180,7 @@ static void cart_mapPages(Cart* cart) {
     bool rom = regular && cart_peekRom(cart, bank, first, &byte);
     cart->romPages[page] = rom ? cart->rom + (cart_romIndex(cart, bank, first) & (cart->romSize - 1)) : nullptr;
   }
+  if (cart->snes != nullptr) snes_mapPages(cart->snes);
 }
 
 void cart_write(Cart* cart, uint8_t bank, uint16_t adr, uint8_t val) {

@@ -1,5 +1,6 @@
 #include "snes/snes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ Snes* snes_init(void) {
   snes->input1 = input_init(snes);
   snes->input2 = input_init(snes);
   snes->palTiming = false;
+  if (snes->cart != nullptr) snes_mapPages(snes);
   if (!snes->cpu || !snes->apu || !snes->dma || !snes->ppu || !snes->cart || !snes->input1 || !snes->input2) {
     snes_free(snes);
     return nullptr;
@@ -67,6 +69,7 @@ void snes_reset(Snes* snes, bool hard) {
   snes->syncCycle = 0;
   snes->apuCatchupCycles = 0.0;
   snes->apuSteps = 0;
+  snes->quietTo = 0;
   snes->hIrqEnabled = false;
   snes->vIrqEnabled = false;
   snes->nmiEnabled = false;
@@ -89,41 +92,48 @@ void snes_reset(Snes* snes, bool hard) {
 }
 
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
-  // Within one binade [2^(e-1), 2^e) every double is a multiple of u = 2^(e-53), and an
-  // addition whose exact sum stays inside rounds ratio to that grid. After one such addition
-  // the rounded increment stays the same (a tie leaves an even multiple, from which the same
-  // tie resolves the same way), so the additions up to the binade's end are one
+  // Within one binade [2^E, 2^(E+1)) a double is its 53-bit significand M in units of
+  // u = 2^(E-52), and an addition whose exact sum stays inside rounds ratio to that grid. After
+  // one such addition the rounded increment stays the same (a tie leaves an even multiple, from
+  // which the same tie resolves the same way), so the additions up to the binade's end are one
   // multiplication. Additions that cross into the next binade, and those below ratio itself,
   // are made one by one.
+  const uint64_t fraction = (uint64_t(1) << 52) - 1;
+  const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio);
+  const int ratioExponent = int(ratioBits >> 52);
+  const uint64_t ratioUnits = (ratioBits & fraction) | (fraction + 1);
   while (steps > 0) {
-    if (steps < 8 || !(owed >= ratio)) {
+    if (steps < 8 || !(owed >= ratio) || !std::isfinite(owed) || ratio <= 0.0 || !std::isnormal(ratio)) {
       owed += ratio;
       steps--;
       continue;
     }
-    int e;
-    std::frexp(owed, &e);
-    const double top = std::ldexp(1.0, e);
     const double first = owed + ratio;
     const double second = first + ratio;
-    if (second >= top) {
+    const uint64_t firstBits = std::bit_cast<uint64_t>(first);
+    const uint64_t secondBits = std::bit_cast<uint64_t>(second);
+    const uint64_t binade = std::bit_cast<uint64_t>(owed) & ~fraction;
+    if ((secondBits & ~fraction) != binade) {
       owed = first;
       steps--;
       continue;
     }
     steps -= 2;
-    const int64_t increment = int64_t(std::ldexp(second - first, 53 - e));
+    const uint64_t increment = secondBits - firstBits;  // same binade: the significands' difference
+    uint64_t units = (secondBits & fraction) | (fraction + 1);
     if (increment == 0) return second;  // ratio is below half a unit here: nothing more changes
-    // Further additions stay inside while the value, in units, is at most 2^53 - 1 - floor(ratio / u).
-    const int64_t last = (int64_t(1) << 53) - 1 - int64_t(std::floor(std::ldexp(ratio, 53 - e)));
-    int64_t units = int64_t(std::ldexp(second, 53 - e));
+    // Steps stay inside while units <= 2^53 - 1 - floor(ratio / u).
+    const int shift = int(binade >> 52) - ratioExponent;
+    const uint64_t whole = shift < 64 ? ratioUnits >> shift : 0;
+    const uint64_t last = (fraction << 1 | 1) - whole;
     if (units <= last) {
-      uint64_t fit = uint64_t((last - units) / increment) + 1;
+      uint64_t fit = (last - units) / increment + 1;
       if (fit > steps) fit = steps;
-      units += int64_t(fit) * increment;
+      units += fit * increment;
       steps -= fit;
     }
-    owed = std::ldexp(double(units), e - 53);
+    // The last addition may round up to the binade's end, 2^53 units: the next power of two.
+    owed = std::bit_cast<double>(binade + (units - (fraction + 1)));
   }
   return owed;
 }
@@ -155,6 +165,7 @@ void snes_runSpcCycle(Snes* snes) { spc_runOpcode(snes->apu->spc); }
 void snes_handleState(Snes* snes, StateHandler* sh) {
   if (sh->saving) snes_settleApuShare(snes);
   snes->apuSteps = 0;
+  snes->quietTo = 0;
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
                  &snes->fastMem, nullptr);
@@ -448,6 +459,21 @@ static inline void snes_serviceDma(Snes* snes, int cpuCycles) {
 
 static inline bool snes_isSystemBank(uint8_t bank) { return (bank & 0x7F) < 0x40; }
 
+void snes_mapPages(Snes* snes) {
+  for (uint32_t page = 0; page < 2048; page++) {
+    const uint8_t bank = uint8_t(page >> 3);
+    uint8_t* wram = nullptr;
+    if (bank == 0x7E || bank == 0x7F) wram = snes->ram + ((page & 0xF) << 13);
+    if (snes_isSystemBank(bank) && (page & 7) == 0) wram = snes->ram;
+    const uint8_t* rom = snes->cart->romPages[page >> 2];
+    if (rom != nullptr) rom += (page & 3) << 13;
+    // Work RAM comes before the cartridge: in banks $7E-$7F and below $2000 there is no ROM.
+    snes->readPages[page] = wram != nullptr ? wram : rom;
+    snes->writePages[page] = wram;
+    snes->fastPages[page] = wram == nullptr && rom != nullptr && bank >= 0x80;
+  }
+}
+
 uint8_t snes_readBBus(Snes* snes, uint8_t adr) {
   if (adr < 0x40) return ppu_read(snes->ppu, adr);
   if (adr < 0x80) {
@@ -521,7 +547,11 @@ static uint8_t snes_readReg(Snes* snes, uint16_t adr) {
   }
 }
 
+void snes_dropQuietSpan(Snes* snes) { snes->quietTo = 0; }
+
 static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
+  // The IRQ, joypad, timer and DMA settings decide what the clock meets ahead.
+  if (adr == 0x4200 || (adr >= 0x4207 && adr <= 0x420C)) snes_dropQuietSpan(snes);
   switch (adr) {
     case 0x4016:
       input_latch(snes->input1, val & 1);
@@ -582,18 +612,10 @@ __attribute__((noinline)) static uint8_t snes_routeOther(Snes* snes, uint32_t ad
   return cart_read(snes->cart, bank, offset);
 }
 
-// The work RAM byte behind adr, or null where adr is not work RAM.
-static inline uint8_t* snes_wramByte(Snes* snes, uint32_t adr) {
-  uint8_t bank = uint8_t(adr >> 16);
-  if (bank == 0x7E || bank == 0x7F) return snes->ram + (adr & 0x1FFFF);
-  if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram + (adr & 0x1FFF);
-  return nullptr;
-}
-
 static inline uint8_t snes_route(Snes* snes, uint32_t adr) {
-  // Most reads are of the image: straight from the cartridge's table of ROM half banks.
-  const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF];
-  if (page != nullptr && !snes_stepByStep) return page[adr & 0x7FFF];
+  // Most reads are of the image or work RAM: straight from the page table.
+  const uint8_t* page = snes->readPages[(adr >> 13) & 0x7FF];
+  if (page != nullptr && !snes_stepByStep) return page[adr & 0x1FFF];
   uint8_t bank = uint8_t(adr >> 16);
   if (bank == 0x7E || bank == 0x7F) return snes->ram[adr & 0x1FFFF];
   if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) return snes->ram[adr & 0x1FFF];
@@ -631,29 +653,50 @@ __attribute__((noinline)) static void snes_storeOther(Snes* snes, uint32_t adr, 
 static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
   snes->openBus = val;
   // Work RAM is never battery RAM, so the cartridge would store nothing there.
-  if (!snes_stepByStep) {
-    uint8_t bank = uint8_t(adr >> 16);
-    if (bank == 0x7E || bank == 0x7F) {
-      snes->ram[adr & 0x1FFFF] = val;
-      return;
-    }
-    if (snes_isSystemBank(bank) && uint16_t(adr) < 0x2000) {
-      snes->ram[adr & 0x1FFF] = val;
-      return;
-    }
+  uint8_t* page = snes->writePages[(adr >> 13) & 0x7FF];
+  if (page != nullptr && !snes_stepByStep) {
+    page[adr & 0x1FFF] = val;
+    return;
   }
   snes_storeOther(snes, adr, val);
 }
 
 void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
 
-// The general access: the DMA controller's service, the clock, the routing.
+// Where the clock can go from here with only its counters moving: up to the next position that
+// is busy on some line (snes_quietSpans), short of the H-timer position, and only while no DMA
+// or joypad work is due and the timer IRQ condition already holds the value its quiet steps give.
+static void snes_findQuietSpan(Snes* snes) {
+  snes->quietTo = 0;
+  const Dma* dma = snes->dma;
+  const uint32_t hPos = snes->hPos;
+  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested | snes->autoJoyTimer) != 0 ||
+      hPos >= uint32_t(SnesQuietSpans::size)) {
+    return;
+  }
+  uint32_t to = hPos + snes_quietSpans.at[hPos];
+  bool condition = false;
+  if (snes->hIrqEnabled) {
+    const uint32_t at = 4u * snes->hTimer;
+    if (at >= hPos && at < to) to = at;
+  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
+    condition = true;
+  }
+  if (snes->irqCondition != condition) return;  // the next step changes it, or raises the IRQ
+  const uint32_t line = uint32_t(snes->vPos) << 16;
+  snes->quietFrom = line | hPos;
+  snes->quietTo = line | to;
+}
+
+// The general access: the DMA controller's service, the clock, the routing; then the quiet
+// stretch from where it ends.
 __attribute__((noinline)) static uint8_t snes_cpuReadGenerally(Snes* snes, uint32_t adr) {
   int cycles = snes_accessTime(snes, adr);
   snes_serviceDma(snes, cycles);
   snes_advance(snes, cycles);
   uint8_t val = snes_route(snes, adr);
   snes->openBus = val;
+  snes_findQuietSpan(snes);
   return val;
 }
 
@@ -662,44 +705,46 @@ __attribute__((noinline)) static void snes_cpuWriteGenerally(Snes* snes, uint32_
   snes_serviceDma(snes, cycles);
   snes_advance(snes, cycles);
   snes_store(snes, adr, val);
+  snes_findQuietSpan(snes);
 }
 
 __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_serviceDma(snes, 6);
   snes_advance(snes, 6);
+  snes_findQuietSpan(snes);
 }
 
-// The usual CPU cycle: nothing due at the DMA controller and a quiet stretch of the clock.
-static inline bool snes_passQuietCycle(Snes* snes, uint32_t cycles) {
-  const Dma* dma = snes->dma;
-  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested) != 0) return false;
-  return snes_passQuietSpan(snes, cycles);
+// The usual CPU cycle: inside the quiet stretch, so only the counters move.
+static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
+  const uint32_t hPos = snes->hPos;
+  const uint32_t pos = hPos | uint32_t(snes->vPos) << 16;
+  if (pos < snes->quietFrom || pos + cycles > snes->quietTo || snes_stepByStep) return false;
+  snes->apuSteps += cycles >> 1;
+  snes->cycles += cycles;
+  snes->hPos = uint16_t(hPos + cycles);
+  return true;
 }
 
 uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   Snes* snes = static_cast<Snes*>(mem);
-  // Plain memory: a ROM half bank (fast in banks $80 and up when MEMSEL says so) or work RAM.
-  const uint8_t* byte;
-  uint32_t cycles = 8;
-  if (const uint8_t* page = snes->cart->romPages[(adr >> 15) & 0x1FF]; page != nullptr) {
-    byte = page + (adr & 0x7FFF);
-    cycles -= uint32_t(snes->fastMem & (adr >> 23) & 1) << 1;
-  } else {
-    byte = snes_wramByte(snes, adr);
-  }
-  if (byte != nullptr && snes_passQuietCycle(snes, cycles)) {
-    snes->openBus = *byte;
-    return *byte;
+  // Plain memory: ROM (fast in banks $80 and up when MEMSEL says so) or work RAM.
+  const uint32_t page = (adr >> 13) & 0x7FF;
+  if (const uint8_t* base = snes->readPages[page]; base != nullptr) {
+    const uint32_t cycles = 8 - (uint32_t(snes->fastMem & snes->fastPages[page]) << 1);
+    if (snes_passQuietAccess(snes, cycles)) {
+      const uint8_t val = base[adr & 0x1FFF];
+      snes->openBus = val;
+      return val;
+    }
   }
   return snes_cpuReadGenerally(snes, adr);
 }
 
 void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
   Snes* snes = static_cast<Snes*>(mem);
-  uint8_t* byte = snes_wramByte(snes, adr);
-  if (byte != nullptr && snes_passQuietCycle(snes, 8)) {
+  if (uint8_t* base = snes->writePages[(adr >> 13) & 0x7FF]; base != nullptr && snes_passQuietAccess(snes, 8)) {
     snes->openBus = val;
-    *byte = val;
+    base[adr & 0x1FFF] = val;
     return;
   }
   snes_cpuWriteGenerally(snes, adr, val);
@@ -707,6 +752,6 @@ void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
 
 void snes_cpuIdle(void* mem, bool waiting) {
   Snes* snes = static_cast<Snes*>(mem);
-  if (snes_passQuietCycle(snes, 6)) return;
+  if (snes_passQuietAccess(snes, 6)) return;
   snes_cpuIdleGenerally(snes);
 }

@@ -48,6 +48,21 @@ struct Snes {
   // Not state: 2-cycle steps whose share of sound-unit time is not yet in apuCatchupCycles. It
   // is added, exactly as step-by-step additions would add it, before the debt is paid or saved.
   uint64_t apuSteps;
+  // Not state: for each 8 KiB page of the bus (index adr >> 13), the memory that plain reads
+  // and writes there reach (byte adr & 0x1FFF), or null where the routing decides: the image's
+  // ROM and work RAM for reads, work RAM for writes. fastPages marks the ROM pages that MEMSEL
+  // makes fast. Made by snes_mapPages.
+  const uint8_t* readPages[2048];
+  uint8_t* writePages[2048];
+  uint8_t fastPages[2048];
+  // Not state: the quiet stretch of the clock ahead, as positions hPos | vPos << 16. A CPU
+  // access that starts at or after quietFrom and ends by quietTo meets no event, refresh, line
+  // end, H-timer position, IRQ edge, DMA or joypad work: only the counters move. Found after
+  // every access that takes the general way; dropped (quietTo 0) by register writes, resets and
+  // loaded states. Code that sets the clock's IRQ, DMA or joypad fields directly, without
+  // moving hPos or vPos, calls snes_dropQuietSpan.
+  uint32_t quietFrom;
+  uint32_t quietTo;
 };
 
 // Core interface (snes.cpp)
@@ -94,6 +109,10 @@ int snes_getAccessTime(Snes* snes, uint32_t adr);
 void snes_runCycles(Snes* snes, int cycles);
 void snes_syncCycles(Snes* snes, bool start, int syncCycles);
 void snes_runCycle(Snes* snes);
+void snes_dropQuietSpan(Snes* snes);
+// Fills the page tables from work RAM and the cartridge's map; the cartridge calls it whenever
+// it is mapped.
+void snes_mapPages(Snes* snes);
 // `owed` after `steps` additions of `ratio`, each rounded as a double addition rounds: the very
 // value the repeated additions give, in a few operations per power of two that it passes.
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps);

@@ -61,7 +61,8 @@ TEST(ClockEquivalence, WholeFramesMatchTheStepByStepClock) {
 
 // The sound unit's share of many steps, added at once, is the double that adding it step by step
 // gives: from debts below zero, below the ratio, on both sides of powers of two (the binade
-// [1, 2) rounds both ratios' last bit as a tie) and far up, for the two ratios and others.
+// [1, 2) rounds both ratios' last bit as a tie), from values whose additions land exactly on
+// the next power of two, and far up, for the two ratios and others.
 TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
   auto literal = [](double owed, double ratio, uint64_t steps) {
     for (uint64_t i = 0; i < steps; i++) owed += ratio;
@@ -70,7 +71,11 @@ TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
   auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   const double ratios[] = {0.09547580964504865, 0.09635469896909832, 0.1, 1.0 / 3.0, 0.75, 3.0, 1e-3};
   const double starts[] = {-1024.0, -7.5, -0.3, -0.0, 0.0, 1e-300, 0.0625, 0.3, 0.99999999999999989, 1.0,
-                           1.5, 1.9, 2.0, 511.96, 1023.7, 8191.999, 17000.1, 1048576.0};
+                           1.5, 1.9, 2.0, 511.96, 1023.7, 8191.999, 17000.1, 1048576.0,
+                           // the first four reach 2, 4, 64 and 512 exactly with the first ratio,
+                           // the last two 8 and 64 with the second
+                           1.4271451421297074, 3.4271451421297074, 63.42714514212969, 511.4271451421297,
+                           7.421871806185409, 63.42187180618539};
   const uint64_t counts[] = {0, 1, 2, 3, 7, 8, 9, 10, 100, 1000, 12345, 178683, 1 << 20};
   for (double ratio : ratios) {
     for (double start : starts) {
