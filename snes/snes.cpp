@@ -163,9 +163,12 @@ void snes_runCpuCycle(Snes* snes) { cpu_runOpcode(snes->cpu); }
 void snes_runSpcCycle(Snes* snes) { spc_runOpcode(snes->apu->spc); }
 
 void snes_handleState(Snes* snes, StateHandler* sh) {
-  if (sh->saving) snes_settleApuShare(snes);
-  snes->apuSteps = 0;
-  snes->quietTo = 0;
+  if (sh->saving) {
+    snes_settleApuShare(snes);
+  } else {
+    snes->apuSteps = 0;
+    snes->quietTo = 0;
+  }
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
                  &snes->fastMem, nullptr);

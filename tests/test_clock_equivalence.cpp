@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "snes/snes.h"
+#include "snes/statehandler.h"
 #include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
 
@@ -109,6 +110,9 @@ struct ClockSetup {
 
 // Puts the clock's inputs into a console.
 void applySetup(Snes* s, const ClockSetup& c) {
+  const bool inputsChanged = s->hIrqEnabled != c.hIrq || s->vIrqEnabled != c.vIrq ||
+                             s->irqCondition != c.irqCondition || s->hTimer != c.hTimer ||
+                             s->vTimer != c.vTimer || s->autoJoyTimer != c.autoJoyTimer;
   s->vPos = c.vPos;
   s->hPos = c.hPos;
   s->inVblank = c.inVblank;
@@ -122,12 +126,29 @@ void applySetup(Snes* s, const ClockSetup& c) {
   s->autoJoyTimer = c.autoJoyTimer;
   s->cpu->irqWanted = false;
   s->apuCatchupCycles = 0.3;
+  s->apuSteps = 0;
+  // Fields that the clock's quiet stretch rests on, set behind its back; a move of hPos or vPos
+  // alone needs no notice.
+  if (inputsChanged) snes_dropQuietSpan(s);
 }
 
 std::string describe(const ClockSetup& c, int cycles) {
   return testing::PrintToString(std::vector<int>{c.pal, c.vPos, c.hPos, c.inVblank, c.evenFrame, c.frameInterlace,
                                                  c.hIrq, c.vIrq, c.irqCondition, c.hTimer, c.vTimer,
                                                  c.autoJoyTimer, cycles});
+}
+
+// One CPU bus cycle: 'r' read, 'w' write, 'i' internal; or 'u', an untimed write.
+struct BusCycle {
+  char kind;
+  uint32_t adr;
+  uint8_t val;
+};
+
+void PrintTo(const BusCycle& b, std::ostream* os) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%c%06X=%02X", b.kind, b.adr, b.val);
+  *os << text;
 }
 
 // Two consoles per timing that stay identical as long as the runs agree, so each case starts
@@ -144,6 +165,20 @@ class ClockPair {
     }
   }
   bool ok() const { return reference_[0] && fast_[0] && reference_[1] && fast_[1]; }
+  const Snes* fast(bool pal) const { return fast_[pal].get(); }
+
+  // Channel 0 set up for a DMA from work RAM to VRAM; a count written before each start keeps
+  // the transfers short.
+  void prepareDma() {
+    for (auto& pair : {&reference_, &fast_}) {
+      for (SnesPtr& s : *pair) {
+        for (auto [adr, val] : {std::pair{0x4300, 0x01}, {0x4301, 0x18}, {0x4302, 0x00}, {0x4303, 0x40},
+                                {0x4304, 0x7E}, {0x4305, 0x10}, {0x4306, 0x00}}) {
+          snes_write(s.get(), uint32_t(adr), uint8_t(val));
+        }
+      }
+    }
+  }
 
   // snes_runCycles from the setup, both ways; the whole machine must agree afterwards, the
   // processor's IRQ line with it.
@@ -163,6 +198,45 @@ class ClockPair {
     ASSERT_EQ(fast->apuCatchupCycles, reference->apuCatchupCycles) << describe(c, cycles);
     ASSERT_TRUE(stateOf(fast) == stateOf(reference)) << describe(c, cycles);
   }
+
+  // The same CPU bus cycles (through the processor's callbacks) from the setup, both ways;
+  // after each the clock and IRQ line agree, and after all of them the whole machine.
+  void expectSameAccesses(const ClockSetup& c, const std::vector<BusCycle>& cycles) {
+    Snes* reference = reference_[c.pal].get();
+    Snes* fast = fast_[c.pal].get();
+    applySetup(reference, c);
+    applySetup(fast, c);
+    for (size_t i = 0; i < cycles.size(); i++) {
+      {
+        StepByStep on(true);
+        perform(reference, cycles[i]);
+      }
+      {
+        StepByStep off(false);
+        perform(fast, cycles[i]);
+      }
+      ASSERT_EQ(clockOf(fast), clockOf(reference)) << describe(c, 0) << " after bus cycle " << i << " of "
+                                                   << testing::PrintToString(cycles);
+    }
+    ASSERT_TRUE(stateOf(fast) == stateOf(reference)) << describe(c, 0) << " " << testing::PrintToString(cycles);
+  }
+
+ private:
+  static void perform(Snes* s, const BusCycle& b) {
+    Cpu* cpu = s->cpu;
+    switch (b.kind) {
+      case 'r': cpu->read(cpu->mem, b.adr); break;
+      case 'w': cpu->write(cpu->mem, b.adr, b.val); break;
+      case 'u': snes_write(s, b.adr, b.val); break;  // untimed, as the DMA controller writes
+      default: cpu->idle(cpu->mem, false); break;
+    }
+  }
+  static std::vector<uint64_t> clockOf(const Snes* s) {
+    return {s->cycles, s->hPos, s->vPos, s->irqCondition, s->inIrq, s->cpu->irqWanted, s->cpu->nmiWanted,
+            s->autoJoyTimer, s->dma->dmaState, s->inVblank, s->openBus};
+  }
+
+ public:
 
  private:
   SnesPtr reference_[2], fast_[2];
@@ -247,6 +321,165 @@ TEST(ClockEquivalence, RandomPositionsAndTimers) {
   }
 }
 
+// Random points of random frames, then CPU bus cycles of every kind and duration: plain ROM
+// (slow and, after MEMSEL, fast), work RAM and its mirrors, registers that move the clock's
+// inputs (NMITIMEN, the H and V timers, MEMSEL, a DMA start), the IRQ acknowledge, the sound
+// ports, the slow area; spans that cross events, the refresh and H-timer positions.
+TEST(ClockEquivalence, RandomBusCyclesMatchTheStepByStepClock) {
+  ClockPair pair;
+  ASSERT_TRUE(pair.ok());
+  pair.prepareDma();
+  std::mt19937 rng(20240611);
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  auto busCycle = [&]() -> BusCycle {
+    switch (pick(18)) {
+      case 0: return {'i', 0, 0};
+      case 1: return {'r', 0x008000u + uint32_t(pick(0x8000)), 0};
+      case 2: return {'r', 0x808000u + uint32_t(pick(0x8000)), 0};
+      case 3: return {'r', 0xC00000u + uint32_t(pick(0x10000)), 0};
+      case 4: return {'r', 0x7E0000u + uint32_t(pick(0x20000)), 0};
+      case 5: return {'w', uint32_t(pick(2) ? 0x000000 : 0x800000) + uint32_t(pick(0x2000)), uint8_t(pick(256))};
+      case 6: return {'w', 0x7F0000u + uint32_t(pick(0x10000)), uint8_t(pick(256))};
+      case 7: return {'w', 0x004200, uint8_t(pick(256) & 0xB1)};
+      case 8: return {'w', 0x004207u + uint32_t(pick(4)), uint8_t(pick(256))};
+      case 9: return {'w', 0x00420D, uint8_t(pick(2))};
+      case 10: return {'r', 0x004211, 0};
+      case 11: return {'r', 0x004212, 0};
+      case 12: return {'r', 0x002140u + uint32_t(pick(4)), 0};
+      case 13: return {'r', 0x004000u + uint32_t(pick(0x200)), 0};
+      case 14: return {'w', 0x004305, uint8_t(1 + pick(24))};  // channel 0's count, then maybe its start
+      case 15: return {'w', 0x00420B, uint8_t(pick(3) == 0)};
+      case 16: return {'u', uint32_t(pick(2) ? 0x004200 : 0x004207 + pick(4)), uint8_t(pick(256))};
+      default: return {'i', 0, 0};
+    }
+  };
+  ClockSetup last{};
+  for (int i = 0; i < 800; i++) {
+    ClockSetup c{};
+    c.pal = pick(3) == 0;
+    int lines = c.pal ? 312 : 262;
+    c.vPos = uint16_t(pick(2) ? (pick(2) ? 224 : lines - 1) : pick(lines));
+    c.evenFrame = pick(2);
+    c.frameInterlace = pick(2);
+    c.inVblank = c.vPos >= 225;
+    c.hPos = uint16_t(2 * pick(c.vPos == 240 && !c.inVblank ? 1 : 680));
+    c.hIrq = pick(2);
+    c.vIrq = pick(2);
+    c.irqCondition = pick(2);
+    c.hTimer = uint16_t(pick(2) ? (c.hPos / 4 + pick(40)) & 0x1FF : pick(0x200));
+    c.vTimer = uint16_t(pick(2) ? c.vPos + pick(2) : pick(0x200));
+    c.autoJoyTimer = uint16_t(pick(4) == 0 ? 2 * pick(100) : 0);
+    if (pick(3) == 0) {
+      // Only the position moves, as a test that puts the clock somewhere does: the console's
+      // own settings stay, the clock goes elsewhere or back on the line it is on.
+      const Snes* now = pair.fast(last.pal);
+      bool back = pick(2) && now->hPos >= 4;
+      c = {last.pal,
+           back ? now->vPos : c.vPos,
+           back ? uint16_t(2 * pick(now->hPos / 2)) : c.hPos,
+           back ? now->inVblank : c.inVblank,
+           now->ppu->evenFrame,
+           now->ppu->frameInterlace,
+           now->hIrqEnabled,
+           now->vIrqEnabled,
+           now->irqCondition,
+           now->hTimer,
+           now->vTimer,
+           now->autoJoyTimer};
+    }
+    last = c;
+    std::vector<BusCycle> cycles;
+    for (int k = 0, n = 1 + pick(400); k < n; k++) cycles.push_back(busCycle());
+    pair.expectSameAccesses(c, cycles);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The sound unit's timers tick at cycles worked out ahead; the prescalers' countdowns that a
+// saved state holds are those that counting down every cycle gives, with timers switched on,
+// off and retargeted on the way, and again after a state with other countdowns is loaded.
+TEST(ClockEquivalence, SoundTimersCountAsEveryCycleCountsThem) {
+  struct ModelTimer {
+    int cycles = 0, divider = 0, target = 0, counter = 0;
+    bool enabled = false;
+  };
+  const int periods[3] = {128, 128, 16};
+  ModelTimer model[3];
+  auto modelCycle = [&]() {
+    for (int i = 0; i < 3; i++) {
+      ModelTimer& t = model[i];
+      if (t.cycles == 0) {
+        t.cycles = periods[i];
+        if (t.enabled && (t.divider = (t.divider + 1) & 0xFF) == t.target) {
+          t.divider = 0;
+          t.counter = (t.counter + 1) & 0x0F;
+        }
+      }
+      t.cycles--;
+    }
+  };
+  auto control = [&](Apu* apu, uint8_t f1) {
+    apu_write(apu, 0xF1, f1);
+    for (int i = 0; i < 3; i++) {
+      bool on = f1 & (1 << i);
+      if (on && !model[i].enabled) model[i].divider = model[i].counter = 0;
+      model[i].enabled = on;
+    }
+  };
+  auto save = [](Apu* apu) {
+    StateHandler* sh = sh_init(true, nullptr, 0);
+    apu_handleState(apu, sh);
+    std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
+    sh_free(sh);
+    return bytes;
+  };
+  const size_t kTimers = 16;  // flag, 11 bytes of ports and the DSP address, the cycle count
+  SnesPtr snes(console_newSnes(console_buildImage(ConsoleImage{})));
+  ASSERT_TRUE(snes);
+  Apu* apu = snes->apu;
+  apu_reset(apu);
+  auto check = [&](int at) {
+    std::vector<uint8_t> state = save(apu);
+    for (int i = 0; i < 3; i++) {
+      const uint8_t* t = &state[kTimers + 5 * size_t(i)];  // enabled, cycles, divider, target, counter
+      ASSERT_EQ(t[1], model[i].cycles) << "timer " << i << " at cycle " << at;
+      ASSERT_EQ(t[2], model[i].divider) << "timer " << i << " at cycle " << at;
+      ASSERT_EQ(t[4], model[i].counter) << "timer " << i << " at cycle " << at;
+    }
+  };
+  const uint8_t targets[3] = {3, 0, 5};
+  for (int i = 0; i < 3; i++) {
+    apu_write(apu, uint16_t(0xFA + i), targets[i]);
+    model[i].target = targets[i];
+  }
+  std::mt19937 rng(5);
+  for (int k = 0; k < 6000; k++) {
+    if (k % 997 == 0) control(apu, uint8_t(rng() & 7));
+    if (k % 1511 == 0) {
+      int i = int(rng() % 3);
+      uint8_t target = uint8_t(rng() % 8);
+      apu_write(apu, uint16_t(0xFA + i), target);
+      model[i].target = target;
+    }
+    if (k == 3000) {
+      // Other countdowns, as a state from elsewhere holds them.
+      std::vector<uint8_t> state = save(apu);
+      const int countdowns[3] = {5, 77, 3};
+      for (int i = 0; i < 3; i++) {
+        state[kTimers + 5 * size_t(i) + 1] = uint8_t(countdowns[i]);
+        model[i].cycles = countdowns[i];
+      }
+      StateHandler* sh = sh_init(false, state.data(), int(state.size()));
+      apu_handleState(apu, sh);
+      sh_free(sh);
+    }
+    apu_cycle(apu);
+    modelCycle();
+    check(k);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Every address the table of ROM half banks serves reads what the cartridge's own routing
 // reads, under each map, with and without battery RAM, and after a second load.
 TEST(ClockEquivalence, RomTableReadsWhatTheCartridgeMaps) {
@@ -299,6 +532,36 @@ TEST(ClockEquivalence, RomTableReadsWhatTheCartridgeMaps) {
       }
     }
     EXPECT_GT(served, 0);
+    // The bus's page table: where it holds memory, reads give what the general routing reads,
+    // at the access time the routing charges; writes reach work RAM only, and all of it.
+    for (uint8_t& b : snes->ram) b = uint8_t(rng());
+    for (int page = 0; page < 2048; page++) {
+      const uint32_t base = uint32_t(page) << 13;
+      const uint32_t bank = base >> 16;
+      const bool wram = bank == 0x7E || bank == 0x7F || ((bank & 0x7F) < 0x40 && (base & 0xFFFF) == 0);
+      ASSERT_EQ(snes->writePages[page] != nullptr, wram) << std::hex << base;
+      for (uint32_t offset : {0u, 1u, 0x1FFFu, uint32_t(rng() & 0x1FFF)}) {
+        const uint32_t adr = base | offset;
+        if (const uint8_t* read = snes->readPages[page]) {
+          uint8_t routed;
+          {
+            StepByStep on(true);
+            routed = snes_rread(snes.get(), adr);
+          }
+          ASSERT_EQ(read[offset], routed) << std::hex << adr;
+          for (bool fastMem : {false, true}) {
+            snes->fastMem = fastMem;
+            EXPECT_EQ(8 - 2 * (fastMem & snes->fastPages[page]), snes_getAccessTime(snes.get(), adr)) << std::hex << adr;
+          }
+          snes->fastMem = false;
+        } else {
+          EXPECT_EQ(cart->romPages[page >> 2], nullptr) << std::hex << adr;
+        }
+        if (uint8_t* write = snes->writePages[page]) {
+          ASSERT_EQ(write + offset, &snes->ram[bank >= 0x7E && bank <= 0x7F ? adr & 0x1FFFF : offset]) << std::hex << adr;
+        }
+      }
+    }
     // Every half bank that is ROM throughout is in the table: upper halves outside work RAM.
     for (int bank = 0; bank < 256; bank++) {
       if (bank == 0x7E || bank == 0x7F) continue;
