@@ -183,21 +183,40 @@ static inline bool apu_isPlainRam(const Apu* apu, uint16_t adr) {
   return (adr & 0xFFF0) != 0x00F0 && (adr < 0xFFC0 || !apu->romReadable);
 }
 
+// Whether this cycle has more to do than count: a DSP sample or a timer reload.
+static inline bool apu_cycleIsBusy(const Apu* apu) {
+  return ((apu->cycles & 0x1F) == 0) | (apu->cycles == apu->nextReload);
+}
+
+__attribute__((noinline)) static uint8_t apu_spcReadBusily(Apu* apu, uint16_t adr) {
+  apu_step(apu);
+  return apu_read(apu, adr);
+}
+
 uint8_t apu_spcRead(void* mem, uint16_t adr) {
   Apu* apu = static_cast<Apu*>(mem);
+  if (apu_cycleIsBusy(apu) || !apu_isPlainRam(apu, adr)) return apu_spcReadBusily(apu, adr);
+  apu->cycles++;
+  return apu->ram[adr];
+}
+
+__attribute__((noinline)) static void apu_spcWriteBusily(Apu* apu, uint16_t adr, uint8_t val) {
   apu_step(apu);
-  if (apu_isPlainRam(apu, adr)) return apu->ram[adr];
-  return apu_read(apu, adr);
+  apu_write(apu, adr, val);
 }
 
 void apu_spcWrite(void* mem, uint16_t adr, uint8_t val) {
   Apu* apu = static_cast<Apu*>(mem);
-  apu_step(apu);
-  if ((adr & 0xFFF0) != 0x00F0) {
-    apu->ram[adr] = val;
-    return;
-  }
-  apu_write(apu, adr, val);
+  if (apu_cycleIsBusy(apu) || (adr & 0xFFF0) == 0x00F0) return apu_spcWriteBusily(apu, adr, val);
+  apu->cycles++;
+  apu->ram[adr] = val;
 }
 
-void apu_spcIdle(void* mem, bool waiting) { apu_step(static_cast<Apu*>(mem)); }
+void apu_spcIdle(void* mem, bool waiting) {
+  Apu* apu = static_cast<Apu*>(mem);
+  if (apu_cycleIsBusy(apu)) {
+    apu_cycle(apu);
+    return;
+  }
+  apu->cycles++;
+}

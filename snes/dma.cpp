@@ -179,24 +179,24 @@ static uint8_t dma_readTable(Dma* dma, uint8_t bank, uint16_t adr) {
 
 static void dma_initHdma(Dma* dma, bool align, int cpuCycles) {
   Snes* snes = dma->snes;
-  if (align) snes_syncCycles(snes, true, 8);
-  snes_runCycles(snes, 8);
+  if (align) snes_syncDmaCycles(snes, true, 8);
+  snes_runDmaCycles(snes, 8);
   for (DmaChannel& ch : dma->channel) {
     if (!ch.hdmaActive) continue;
     ch.dmaActive = false;
-    snes_runCycles(snes, 8);
+    snes_runDmaCycles(snes, 8);
     ch.repCount = dma_readTable(dma, ch.aBank, ch.aAdr);
     ch.tableAdr = uint16_t(ch.aAdr + 1);
     if (ch.repCount == 0) ch.terminated = true;
     if (ch.indirect) {
-      snes_runCycles(snes, 8);
+      snes_runDmaCycles(snes, 8);
       ch.size = uint16_t((ch.size & 0xFF00) | dma_readTable(dma, ch.aBank, ch.tableAdr++));
-      snes_runCycles(snes, 8);
+      snes_runDmaCycles(snes, 8);
       ch.size = uint16_t((ch.size & 0x00FF) | dma_readTable(dma, ch.aBank, ch.tableAdr++) << 8);
     }
     ch.doTransfer = true;
   }
-  if (align) snes_syncCycles(snes, false, cpuCycles);
+  if (align) snes_syncDmaCycles(snes, false, cpuCycles);
 }
 
 // The init at line 0: every channel's per-frame flags clear, then the tables are read.
@@ -217,15 +217,15 @@ static void dma_doHdma(Dma* dma, bool align, int cpuCycles) {
   for (int i = 0; i < 8; i++) {
     if (dma->channel[i].hdmaActive && !dma->channel[i].terminated) lastActive = i;
   }
-  if (align) snes_syncCycles(snes, true, 8);
-  snes_runCycles(snes, 8);
+  if (align) snes_syncDmaCycles(snes, true, 8);
+  snes_runDmaCycles(snes, 8);
   for (DmaChannel& ch : dma->channel) {
     if (!ch.hdmaActive) continue;
     ch.dmaActive = false;
     if (ch.terminated || !ch.doTransfer) continue;
     int mode = ch.mode & 7;
     for (int j = 0; j < dma_transferLength[mode]; j++) {
-      snes_runCycles(snes, 8);
+      snes_runDmaCycles(snes, 8);
       uint8_t bAdr = uint8_t(ch.bAdr + dma_bAdrOffsets[mode][j]);
       if (ch.indirect) {
         dma_transferByte(dma, ch.size++, ch.indBank, bAdr, ch.fromB);
@@ -239,7 +239,7 @@ static void dma_doHdma(Dma* dma, bool align, int cpuCycles) {
     if (!ch.hdmaActive || ch.terminated) continue;
     ch.repCount--;
     ch.doTransfer = ch.repCount & 0x80;
-    snes_runCycles(snes, 8);
+    snes_runDmaCycles(snes, 8);
     uint8_t next = dma_readTable(dma, ch.aBank, ch.tableAdr);
     if ((ch.repCount & 0x7F) != 0) continue;
     ch.tableAdr++;
@@ -248,28 +248,28 @@ static void dma_doHdma(Dma* dma, bool align, int cpuCycles) {
       if (ch.repCount == 0 && i == lastActive) {
         ch.size = ch.size & 0xFF00;
       } else {
-        snes_runCycles(snes, 8);
+        snes_runDmaCycles(snes, 8);
         ch.size = uint16_t((ch.size & 0xFF00) | dma_readTable(dma, ch.aBank, ch.tableAdr++));
       }
-      snes_runCycles(snes, 8);
+      snes_runDmaCycles(snes, 8);
       ch.size = uint16_t((ch.size & 0x00FF) | dma_readTable(dma, ch.aBank, ch.tableAdr++) << 8);
     }
     if (ch.repCount == 0) ch.terminated = true;
     ch.doTransfer = true;
   }
-  if (align) snes_syncCycles(snes, false, cpuCycles);
+  if (align) snes_syncDmaCycles(snes, false, cpuCycles);
 }
 
 // One 8-cycle wait of a general DMA; HDMA work that falls due is served inside it.
 static void dma_waitCycle(Dma* dma) {
   if (dma->hdmaInitRequested) dma_serveHdmaInit(dma, false, 0);
   if (dma->hdmaRunRequested) dma_doHdma(dma, false, 0);
-  snes_runCycles(dma->snes, 8);
+  snes_runDmaCycles(dma->snes, 8);
 }
 
 static void dma_doDma(Dma* dma, int cpuCycles) {
   Snes* snes = dma->snes;
-  snes_syncCycles(snes, true, 8);
+  snes_syncDmaCycles(snes, true, 8);
   dma_waitCycle(dma);
   for (DmaChannel& ch : dma->channel) {
     if (!ch.dmaActive) continue;
@@ -285,7 +285,7 @@ static void dma_doDma(Dma* dma, int cpuCycles) {
       if (ch.size == 0) ch.dmaActive = false;
     }
   }
-  snes_syncCycles(snes, false, cpuCycles);
+  snes_syncDmaCycles(snes, false, cpuCycles);
   dma->dmaState = 0;
 }
 

@@ -422,13 +422,9 @@ static inline void snes_advance(Snes* snes, int cycles) {
   snes_advanceGenerally(snes, cycles);
 }
 
-void snes_runCycles(Snes* snes, int cycles) {
-  snes_advance(snes, cycles);
-  // Whoever advances the clock this way sees the debt up to date.
-  snes_settleApuShare(snes);
-}
+void snes_runDmaCycles(Snes* snes, int cycles) { snes_advance(snes, cycles); }
 
-void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
+void snes_syncDmaCycles(Snes* snes, bool start, int syncCycles) {
   int cycles;
   if (start) {
     snes->syncCycle = snes->cycles;
@@ -436,7 +432,18 @@ void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
   } else {
     cycles = syncCycles - int((snes->cycles - snes->syncCycle) % syncCycles);
   }
-  snes_runCycles(snes, cycles);
+  snes_advance(snes, cycles);
+}
+
+// Whoever advances the clock these ways sees the debt up to date.
+void snes_runCycles(Snes* snes, int cycles) {
+  snes_runDmaCycles(snes, cycles);
+  snes_settleApuShare(snes);
+}
+
+void snes_syncCycles(Snes* snes, bool start, int syncCycles) {
+  snes_syncDmaCycles(snes, start, syncCycles);
+  snes_settleApuShare(snes);
 }
 
 static inline int snes_accessTime(const Snes* snes, uint32_t adr) {

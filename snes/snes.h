@@ -109,6 +109,10 @@ int snes_getAccessTime(Snes* snes, uint32_t adr);
 void snes_runCycles(Snes* snes, int cycles);
 void snes_syncCycles(Snes* snes, bool start, int syncCycles);
 void snes_runCycle(Snes* snes);
+// The DMA controller's own bus time, paid in many small runs: as snes_runCycles and
+// snes_syncCycles, with the sound unit's share left counted until the unit is paid.
+void snes_runDmaCycles(Snes* snes, int cycles);
+void snes_syncDmaCycles(Snes* snes, bool start, int syncCycles);
 void snes_dropQuietSpan(Snes* snes);
 // Fills the page tables from work RAM and the cartridge's map; the cartridge calls it whenever
 // it is mapped.
