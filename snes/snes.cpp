@@ -480,7 +480,9 @@ void snes_mapPages(Snes* snes) {
     // Work RAM comes before the cartridge: in banks $7E-$7F and below $2000 there is no ROM.
     snes->readPages[page] = wram != nullptr ? wram : rom;
     snes->writePages[page] = wram;
-    snes->fastPages[page] = wram == nullptr && rom != nullptr && bank >= 0x80;
+    // ROM is where accesses take 8 cycles, or 6 in banks $80 and up when MEMSEL says so.
+    snes->readCycles[0][page] = 8;
+    snes->readCycles[1][page] = wram == nullptr && rom != nullptr && bank >= 0x80 ? 6 : 8;
   }
 }
 
@@ -693,9 +695,9 @@ static void snes_findQuietSpan(Snes* snes) {
     condition = true;
   }
   if (snes->irqCondition != condition) return;  // the next step changes it, or raises the IRQ
-  const uint32_t line = uint32_t(snes->vPos) << 16;
-  snes->quietFrom = line | hPos;
-  snes->quietTo = line | to;
+  snes->quietLine = snes->vPos;
+  snes->quietFrom = hPos;
+  snes->quietTo = to;
 }
 
 // The general access: the DMA controller's service, the clock, the routing; then the quiet
@@ -724,11 +726,13 @@ __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_findQuietSpan(snes);
 }
 
-// The usual CPU cycle: inside the quiet stretch, so only the counters move.
+// The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
+// read apart: hPos was just stored on its own, and a wider load could not take it from there.)
 static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
   const uint32_t hPos = snes->hPos;
-  const uint32_t pos = hPos | uint32_t(snes->vPos) << 16;
-  if (pos < snes->quietFrom || pos + cycles > snes->quietTo || snes_stepByStep) return false;
+  if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
+    return false;
+  }
   snes->apuSteps += cycles >> 1;
   snes->cycles += cycles;
   snes->hPos = uint16_t(hPos + cycles);
@@ -740,7 +744,7 @@ uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   // Plain memory: ROM (fast in banks $80 and up when MEMSEL says so) or work RAM.
   const uint32_t page = (adr >> 13) & 0x7FF;
   if (const uint8_t* base = snes->readPages[page]; base != nullptr) {
-    const uint32_t cycles = 8 - (uint32_t(snes->fastMem & snes->fastPages[page]) << 1);
+    const uint32_t cycles = snes->readCycles[snes->fastMem][page];
     if (snes_passQuietAccess(snes, cycles)) {
       const uint8_t val = base[adr & 0x1FFF];
       snes->openBus = val;

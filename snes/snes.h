@@ -50,19 +50,20 @@ struct Snes {
   uint64_t apuSteps;
   // Not state: for each 8 KiB page of the bus (index adr >> 13), the memory that plain reads
   // and writes there reach (byte adr & 0x1FFF), or null where the routing decides: the image's
-  // ROM and work RAM for reads, work RAM for writes. fastPages marks the ROM pages that MEMSEL
-  // makes fast. Made by snes_mapPages.
+  // ROM and work RAM for reads, work RAM for writes; and the master cycles of a read there with
+  // MEMSEL's fast bit clear and set. Made by snes_mapPages.
   const uint8_t* readPages[2048];
   uint8_t* writePages[2048];
-  uint8_t fastPages[2048];
-  // Not state: the quiet stretch of the clock ahead, as positions hPos | vPos << 16. A CPU
-  // access that starts at or after quietFrom and ends by quietTo meets no event, refresh, line
-  // end, H-timer position, IRQ edge, DMA or joypad work: only the counters move. Found after
-  // every access that takes the general way; dropped (quietTo 0) by register writes, resets and
-  // loaded states. Code that sets the clock's IRQ, DMA or joypad fields directly, without
-  // moving hPos or vPos, calls snes_dropQuietSpan.
+  uint8_t readCycles[2][2048];
+  // Not state: the quiet stretch of the clock ahead. A CPU access on line quietLine that starts
+  // at or after hPos quietFrom and ends by quietTo meets no event, refresh, line end, H-timer
+  // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
+  // that takes the general way; dropped (quietTo 0) by register writes, resets and loaded
+  // states. Code that sets the clock's IRQ, DMA or joypad fields directly, without moving hPos
+  // or vPos, calls snes_dropQuietSpan.
   uint32_t quietFrom;
   uint32_t quietTo;
+  uint16_t quietLine;
 };
 
 // Core interface (snes.cpp)

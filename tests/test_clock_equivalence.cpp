@@ -551,7 +551,7 @@ TEST(ClockEquivalence, RomTableReadsWhatTheCartridgeMaps) {
           ASSERT_EQ(read[offset], routed) << std::hex << adr;
           for (bool fastMem : {false, true}) {
             snes->fastMem = fastMem;
-            EXPECT_EQ(8 - 2 * (fastMem & snes->fastPages[page]), snes_getAccessTime(snes.get(), adr)) << std::hex << adr;
+            EXPECT_EQ(snes->readCycles[fastMem][page], snes_getAccessTime(snes.get(), adr)) << std::hex << adr;
           }
           snes->fastMem = false;
         } else {
