@@ -254,15 +254,17 @@ std::vector<Scene> priorityScenes() {
   return out;
 }
 
-const int spriteSize[8][2] = {{8, 16}, {8, 32}, {8, 64}, {16, 32},
-                              {16, 64}, {32, 64}, {16, 32}, {16, 32}};
+// Sprite width and height by objSize, small then large.
+const int spriteSize[8][2][2] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}}};
 
-// A sprite at X = 16, Y = 9 covers lines 10 to 9 + size and dots 16 to 15 + size.
+// A sprite at X = 16, Y = 9 covers lines 10 to 9 + height and dots 16 to 15 + width.
 std::vector<Scene> spriteSizeScenes() {
   std::vector<Scene> out;
   for (int objSize = 0; objSize < 8; objSize++)
     for (int large = 0; large < 2; large++) {
-      int size = spriteSize[objSize][large];
+      int w = spriteSize[objSize][large][0], h = spriteSize[objSize][large][1];
       Scene s;
       s.name = "ObjSize" + std::to_string(objSize) + (large ? "Large" : "Small");
       s.setup = [objSize, large](PpuRig& t) {
@@ -273,11 +275,82 @@ std::vector<Scene> spriteSizeScenes() {
         t.uploadOam();
         t.w(0x2C, 0x10);
       };
-      s.probes = {{10, 16, 129},          {9 + size, 15 + size, 129}, {10 + size, 16, 0},
-                  {10, 16 + size, 0},     {9, 16, 0},                 {10, 15, 0}};
+      s.probes = {{10, 16, 129}, {9 + h, 15 + w, 129}, {10 + h, 16, 0},
+                  {10, 16 + w, 0}, {9, 16, 0},        {10, 15, 0}};
       out.push_back(s);
     }
   return out;
+}
+
+// Rectangular sprites (objSize 6: 16x32 small, 32x64 large) at X = 40, Y = 19 from tile 0.
+// Sprite tile (row r, column c) is solid r + c + 1, so a probed colour names the tile; with
+// palette 0 a pixel p shows colour 128 + p.
+std::function<void(PpuRig&)> tallSprite(bool large, bool hFlip, bool vFlip, int x9 = 40,
+                                        bool interlace = false) {
+  return [=](PpuRig& t) {
+    base(t, 1);
+    t.w(0x01, 6 << 5);
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 4; c++) t.solidTile(uint16_t((r * 16 + c) * 16), 4, r + c + 1);
+    t.sprite(0, x9, 19, 0, 0, 0, large, hFlip, vFlip);
+    t.uploadOam();
+    if (interlace) t.w(0x33, 0x02);
+    t.w(0x2C, 0x10);
+  };
+}
+
+// objSize 6, large: nine 32x64 sprites of four slivers each on lines 10-73. Sprites 1-8 at
+// X = 192 are drawn first (32 slivers), then two slivers of sprite 0 at X = 0.
+void tallCrowd(PpuRig& t) {
+  base(t, 1);
+  t.w(0x01, 6 << 5);
+  solidSpriteTiles(t);
+  t.sprite(0, 0, 9, 0, 1, 0, true);
+  for (int i = 1; i <= 8; i++) t.sprite(i, 192, 9, 0, 0, 0, true);
+  t.uploadOam();
+  t.w(0x2C, 0x10);
+}
+
+std::vector<Scene> tallSpriteScenes() {
+  const int p = 128;
+  return {
+      // 16x32: lines 20-51, dots 40-55, tile rows 0-3 and columns 0-1.
+      {"Tall16x32", tallSprite(false, false, false),
+       {{20, 40, p + 1}, {20, 48, p + 2}, {36, 40, p + 3}, {51, 55, p + 5}, {52, 40, 0},
+        {20, 56, 0}}},
+      {"Tall16x32VFlip", tallSprite(false, false, true),
+       {{20, 40, p + 4}, {20, 48, p + 5}, {51, 40, p + 1}}},
+      {"Tall16x32HFlip", tallSprite(false, true, false),
+       {{20, 40, p + 2}, {20, 55, p + 1}, {51, 40, p + 5}}},
+      // Interlaced: 16 lines, rows 0, 2 ... 30 on the even field.
+      {"Tall16x32Interlaced", tallSprite(false, false, false, 40, true),
+       {{20, 40, p + 1}, {28, 40, p + 3}, {35, 48, p + 5}, {36, 40, 0}}},
+      {"Tall16x32InterlacedVFlip", tallSprite(false, false, true, 40, true),
+       {{20, 40, p + 4}, {35, 40, p + 1}}},
+      // At X = 500 (-12) only columns 12-15 show, at dots 0-3.
+      {"Tall16x32AtXWrap", tallSprite(false, false, false, 500),
+       {{20, 0, p + 2}, {20, 3, p + 2}, {20, 4, 0}, {51, 0, p + 5}}},
+      // At X = 492 (-20) the 16 columns are all left of dot 0.
+      {"Tall16x32WhollyLeftOfScreen", tallSprite(false, false, false, 492),
+       {{20, 0, 0}, {51, 11, 0}}},
+      // 32x64: lines 20-83, dots 40-71, tile rows 0-7 and columns 0-3.
+      {"Tall32x64", tallSprite(true, false, false),
+       {{20, 40, p + 1}, {20, 71, p + 4}, {76, 40, p + 8}, {83, 71, p + 11}, {84, 40, 0},
+        {20, 72, 0}}},
+      {"Tall32x64VFlip", tallSprite(true, false, true),
+       {{20, 40, p + 8}, {20, 71, p + 11}, {83, 40, p + 1}}},
+      {"Tall32x64HFlip", tallSprite(true, true, false),
+       {{20, 40, p + 4}, {20, 71, p + 1}, {83, 40, p + 11}}},
+      {"Tall32x64HVFlip", tallSprite(true, true, true), {{20, 40, p + 11}, {83, 71, p + 1}}},
+      // Interlaced: 32 lines; line 51 shows row 62 (tile row 7).
+      {"Tall32x64Interlaced", tallSprite(true, false, false, 40, true),
+       {{20, 40, p + 1}, {51, 40, p + 8}, {52, 40, 0}}},
+      // At X = 481 (-31) column 31 shows at dot 0.
+      {"Tall32x64AtXWrap", tallSprite(true, false, false, 481),
+       {{20, 0, p + 4}, {20, 1, 0}, {83, 0, p + 11}}},
+      {"Tall32x64TimeOver", tallCrowd,
+       {{10, 0, 145}, {10, 15, 145}, {10, 16, 0}, {73, 15, 145}, {10, 192, 129}, {73, 223, 129}}},
+  };
 }
 
 // Sprite name-table arithmetic: a 16x16 sprite at X = 40, Y = 19 (lines 20-35, dots 40-55).
@@ -796,7 +869,7 @@ std::vector<Scene> brightnessScenes() {
 std::vector<Scene> allScenes() {
   std::vector<Scene> all;
   for (auto list : {modeScenes(), tileScenes(), scrollScenes(), priorityScenes(),
-                    spriteSizeScenes(), spriteScenes(), windowScenes(), mathScenes(),
+                    spriteSizeScenes(), tallSpriteScenes(), spriteScenes(), windowScenes(), mathScenes(),
                     mosaicScenes(), mode7Scenes(), directColourScenes(), hiresScenes(),
                     optScenes(), brightnessScenes()})
     for (Scene& s : list) all.push_back(s);
@@ -831,8 +904,9 @@ TEST(PpuSpriteFlags, ReportedAndClearedEachFrame) {
     const char* scene;
     uint8_t flags;
   } cases[] = {{"RangeOver", 0x40}, {"TimeOver", 0x80}, {"SliversLeftOfScreenDoNotCount", 0x00},
-               {"SpriteTiles", 0x00}};
+               {"SpriteTiles", 0x00}, {"Tall32x64TimeOver", 0x80}, {"Tall32x64", 0x00}};
   auto scenes = spriteScenes();
+  for (const Scene& s : tallSpriteScenes()) scenes.push_back(s);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     PpuRig t;
