@@ -939,13 +939,28 @@ inline int ppu_getPixel(const DotSettings& d, const LineWork& work, int x, bool 
 
 inline int ppu_clamp5(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
+// One colour-math step: (r, g, b) plus or minus (ar, ag, ab), halved or not, clamped.
+inline void ppu_mathStep(bool subtract, bool halve, int ar, int ag, int ab, int* r, int* g,
+                         int* b) {
+  int s = subtract ? -1 : 1, h = halve ? 1 : 0;
+  *r = ppu_clamp5((*r + s * ar) >> h);
+  *g = ppu_clamp5((*g + s * ag) >> h);
+  *b = ppu_clamp5((*b + s * ab) >> h);
+}
+
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
-inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, uint8_t* out) {
+// prev holds the main-screen colour of dot x - 1 as fetched (before clip and math), which the
+// hi-res first half combines with; it receives dot x's.
+inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, int* prev,
+                            uint8_t* out) {
   int r, g, b;
   int r2 = 0, g2 = 0, b2 = 0;
   int code = ppu_getPixel(d, work, x, false, &r, &g, &b);
+  int pr = prev[0], pg = prev[1], pb = prev[2];
+  prev[0] = r, prev[1] = g, prev[2] = b;
   bool cw = d.colourWindow && work.window[5][x];
-  if (cw ? d.clipInside : d.clipOutside) r = g = b = 0;
+  bool clip = cw ? d.clipInside : d.clipOutside;
+  if (clip) r = g = b = 0;
   bool math = (d.mathLayers >> code & 1) && !(cw ? d.preventInside : d.preventOutside);
   if (math) {
     bool halve = d.half;
@@ -957,12 +972,12 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, u
     } else if (d.hires) {
       ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
     }
-    if (d.subtract) r -= ar, g -= ag, b -= ab;
-    else r += ar, g += ag, b += ab;
-    if (halve) r >>= 1, g >>= 1, b >>= 1;
-    r = ppu_clamp5(r);
-    g = ppu_clamp5(g);
-    b = ppu_clamp5(b);
+    ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
+    if (d.hires) {
+      // The sub-screen half takes the same step against the main screen one dot back.
+      if (clip) pr = pg = pb = 0;
+      ppu_mathStep(d.subtract, halve, pr, pg, pb, &r2, &g2, &b2);
+    }
   } else if (d.hires) {
     ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
   }
@@ -1024,7 +1039,9 @@ void ppu_runLine(Ppu* ppu, int line) {
   if (ppu->directColor)
     for (int l = 0; l < 4; l++)
       if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
-  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, out);
+  // Left of dot 0 the main screen shows its backdrop.
+  int prev[3] = {ppu->cgram[0] & 0x1F, (ppu->cgram[0] >> 5) & 0x1F, (ppu->cgram[0] >> 10) & 0x1F};
+  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
 }
 
 // ---------------------------------------------------------------------------------------------

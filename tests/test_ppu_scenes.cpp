@@ -792,9 +792,10 @@ std::vector<Scene> hiresScenes() {
       {"Mode5SubBackdrop", hires(1, 0, 0, 0), {{1, 0, 2, 0}}},
       {"Mode5MosaicSamplesEven", hires(1, 1, 0, 0x01), {{1, 0, 1, 1}, {1, 5, 10, 10}}},
   };
-  // The even pixel is the sub screen as it is, unclipped and without math; the odd one carries
-  // clip and math (black plus the fixed colour 4, 4, 4).
-  Scene clip{"Mode5ClipAndMathOnOddPixelOnly", nullptr, {{1, 0, rgb555(4, 4, 4), 1}}};
+  // Clip and fixed-colour math: the odd pixel is black plus the fixed colour (4, 4, 4); the even
+  // one is the sub screen plus the main screen one dot to the left, which the clip blacks.
+  Scene clip{"Mode5ClipBlacksTheMainColourOfBothHalves", nullptr,
+             {{1, 0, rgb555(4, 4, 4), 1}, {1, 3, rgb555(4, 4, 4), 7}}};
   clip.setup = [](PpuRig& t) {
     hires(1, 1, 0, 0)(t);
     t.w(0x32, 0xE4);
@@ -802,6 +803,60 @@ std::vector<Scene> hiresScenes() {
     t.w(0x31, 0x01);
   };
   out.push_back(clip);
+  // Half-add in pseudo hi-res, BG1 main (dot x: pixel x % 8 + 1, colour (2p, 10, 31)), BG2 sub
+  // (20, 20, 0), backdrop (4, 4, 4); math prevented inside the colour window over dots 10-20.
+  // Odd pixel: (main[x] + sub[x]) / 2; even pixel: (sub[x] + main[x - 1]) / 2, the backdrop
+  // standing left of dot 0.
+  Scene halfAdd{"PseudoHiresHalfAddBothHalves", nullptr,
+                {{50, 0, rgb555(11, 15, 15), rgb555(12, 12, 2)},
+                 {50, 1, rgb555(12, 15, 15), rgb555(11, 15, 15)},
+                 {50, 8, rgb555(11, 15, 15), rgb555(18, 15, 15)},
+                 {50, 12, rgb555(10, 10, 31), rgb555(20, 20, 0)},
+                 {50, 21, rgb555(16, 15, 15), rgb555(15, 15, 15)}}};
+  halfAdd.setup = [](PpuRig& t) {
+    base(t, 1);
+    t.cgram(0, {rgb555(4, 4, 4)});
+    for (int p = 1; p <= 8; p++) t.cgram(uint8_t(16 + p), {rgb555(2 * p, 10, 31)});
+    t.cgram(33, {rgb555(20, 20, 0)});
+    fillMap(t, 0, 1 | (1 << 10));
+    fillMap(t, 1, 1 | (2 << 10));
+    bgTile(t, 1, 0, 1, [](int x, int) { return x + 1; });
+    bgTile(t, 1, 1, 1, [](int, int) { return 1; });
+    t.w(0x25, 0x20);  // colour window: window 1
+    t.w(0x26, 10);
+    t.w(0x27, 20);
+    t.w(0x33, 0x08);
+    t.w(0x2C, 0x01);
+    t.w(0x2D, 0x02);
+    t.w(0x30, 0x22);
+    t.w(0x31, 0x41);
+  };
+  out.push_back(halfAdd);
+  // Subtract in Mode 5: BG1 main shows colour (10, 5, 30) at dots 8k to 8k + 3 and (2, 25, 8)
+  // at 8k + 4 to 8k + 7; BG2 sub (20, 20, 20); backdrop (4, 4, 4).
+  // Odd pixel: main[x] - sub[x]; even pixel: sub[x] - main[x - 1]; clamped at 0.
+  Scene subtract{"Mode5SubtractBothHalves", nullptr,
+                 {{1, 0, rgb555(0, 0, 10), rgb555(16, 16, 16)},
+                  {1, 3, rgb555(0, 0, 10), rgb555(10, 15, 0)},
+                  {1, 4, rgb555(0, 5, 0), rgb555(10, 15, 0)},
+                  {1, 8, rgb555(0, 0, 10), rgb555(18, 0, 12)}}};
+  subtract.setup = [](PpuRig& t) {
+    base(t, 5);
+    t.cgram(0, {rgb555(4, 4, 4)});
+    t.cgram(3, {rgb555(20, 20, 20)});
+    t.cgram(17, {rgb555(10, 5, 30), rgb555(2, 25, 8)});
+    fillMap(t, 0, 1 | (1 << 10));
+    fillMap(t, 1, 1);
+    bgTile(t, 5, 0, 1, [](int, int) { return 1; });
+    bgTile(t, 5, 0, 2, [](int, int) { return 2; });
+    bgTile(t, 5, 1, 1, [](int, int) { return 3; });
+    bgTile(t, 5, 1, 2, [](int, int) { return 3; });
+    t.w(0x2C, 0x01);
+    t.w(0x2D, 0x02);
+    t.w(0x30, 0x02);
+    t.w(0x31, 0x81);
+  };
+  out.push_back(subtract);
   Scene pseudo{"PseudoHiresMode1", nullptr, {{1, 0, 17, 33}, {1, 100, 17, 33}}};
   pseudo.setup = [](PpuRig& t) {
     base(t, 1);

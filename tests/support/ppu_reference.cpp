@@ -321,6 +321,9 @@ void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
   bool hires = p->pseudoHires || mode == 5 || mode == 6;
   PpuRefSprites obj;
   ppuref_sprites(p, y, &obj);
+  // The main screen's colour one dot to the left, as fetched; the backdrop left of dot 0.
+  int pr, pg, pb;
+  split(p->cgram[0], &pr, &pg, &pb);
   for (int x = 0; x < 256; x++) {
     uint8_t* px = out + x * 8 + format;
     if (p->forcedBlank) {
@@ -329,6 +332,8 @@ void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
     }
     int r, g, b, r2 = 0, g2 = 0, b2 = 0;
     int code = getPixel(p, obj, x, y, false, &r, &g, &b);
+    int leftR = pr, leftG = pg, leftB = pb;
+    pr = r, pg = g, pb = b;
     bool cw = windowState(p, 5, x);
     bool clipped = p->clipMode == 3 || (p->clipMode == 2 && cw) || (p->clipMode == 1 && !cw);
     if (clipped) r = g = b = 0;
@@ -359,6 +364,13 @@ void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
       r = clamp(r);
       g = clamp(g);
       b = clamp(b);
+      if (hires) {
+        // The sub-screen half against the main screen one dot to the left, clipped as dot x.
+        if (clipped) leftR = leftG = leftB = 0;
+        r2 = clamp((r2 + sign * leftR) >> (halve ? 1 : 0));
+        g2 = clamp((g2 + sign * leftG) >> (halve ? 1 : 0));
+        b2 = clamp((b2 + sign * leftB) >> (halve ? 1 : 0));
+      }
     } else if (hires) {
       getPixel(p, obj, x, y, true, &r2, &g2, &b2);
     }
