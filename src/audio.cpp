@@ -6,8 +6,8 @@
 
 #include "snes/dsp.h"
 #include "snes/snes.h"
-#include "src/app.h"
-#include "src/devmodes.h"
+#include "src/cmdline.h"
+#include "src/controls.h"
 #include "src/image.h"
 #include "src/rc_rt.h"
 

@@ -11,66 +11,12 @@
 
 #include "snes/ppu.h"
 #include "snes/snes.h"
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/image.h"
 #include "src/netplay.h"
+#include "src/platform.h"
 #include "src/rc_rt.h"
-
-uint32_t g_rng = 12345;
-static uint16_t botHeld = 0;
-static uint32_t botUntil = 0;
-
-void botReset() {
-  g_rng = 12345;
-  botHeld = 0;
-  botUntil = 0;
-}
-
-static uint32_t botDraw(uint32_t* x) {
-  *x = *x * 1103515245u + 12345u;
-  return *x >> 16;
-}
-
-uint16_t botButtons(uint32_t frame) {
-  static const int8_t dirs[5] = {-1, BTN_LEFT, BTN_RIGHT, BTN_UP, BTN_DOWN};
-  static const uint8_t buttons[6] = {BTN_B, BTN_Y, BTN_A, BTN_X, BTN_L, BTN_R};
-  if (frame < 300) return 0;
-  if (frame < 2400) {
-    uint32_t m = frame % 40;
-    if (m <= 1) return 1u << BTN_START;
-    if (m == 20 || m == 21) return 1u << BTN_B;
-    return 0;
-  }
-  uint32_t m = frame % 1200;
-  if (m == 0 || m == 1 || m == 30 || m == 31) return 1u << BTN_START;
-  if (frame < botUntil) return botHeld;
-  uint32_t x = g_rng;
-  uint16_t result = 0;
-  botHeld = 0;
-  if (botDraw(&x) % 100 <= 69) {
-    int d = dirs[botDraw(&x) % 5];
-    if (d >= 0) result |= uint16_t(1u << d);
-  }
-  if (botDraw(&x) % 3 != 0) result |= uint16_t(1u << buttons[botDraw(&x) % 6]);
-  botHeld = result;
-  uint32_t hold = botDraw(&x) % 27;
-  g_rng = x;
-  botUntil = frame + 4 + hold;
-  return result;
-}
-
-void setButtons(Snes* snes, uint16_t mask1, uint16_t mask2) {
-  for (int b = 0; b < 12; b++) {
-    snes_setButtonState(snes, 1, b, (mask1 >> b) & 1);
-    snes_setButtonState(snes, 2, b, (mask2 >> b) & 1);
-  }
-}
-
-void applyBot(Snes* snes, uint32_t frame) {
-  uint16_t m = botButtons(frame);
-  setButtons(snes, m, m);
-}
 
 static uint8_t g_shotBuffer[512 * 480 * 4];
 
@@ -84,14 +30,6 @@ void saveShot(Snes* snes, uint32_t frame) {
   SDL_FreeSurface(s);
 }
 
-uint32_t ramHash(const Snes* snes) {
-  uint32_t h = 0x811C9DC5u;
-  for (uint8_t b : snes->ram) h = (h ^ b) * 16777619u;
-  return h;
-}
-
-double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
-
 static void coveragePath(char* out, size_t n, const char* kind) {
   std::snprintf(out, n, "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
 }
@@ -99,14 +37,14 @@ static void coveragePath(char* out, size_t n, const char* kind) {
 // The bot plays `frames` frames; with "--shots" every `shotEvery`th is photographed. Returns
 // the seconds it took.
 static double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress) {
-  double t0 = secondsNow();
+  double t0 = platform_seconds();
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
     runFrame(snes, hook);
     if (progress && f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
     if (g_shots && f % shotEvery == 0) saveShot(snes, f);
   }
-  return secondsNow() - t0;
+  return platform_seconds() - t0;
 }
 
 int modeTrace(uint32_t frames) {
@@ -125,11 +63,11 @@ int modeVerify(uint32_t frames) {
   Snes* a = newSnes();
   Snes* b = newSnes();
   std::vector<uint8_t> sa(size_t(std::max(snes_saveState(a, nullptr), 0))), sb(sa.size());
-  double t0 = secondsNow();
+  double t0 = platform_seconds();
   for (uint32_t f = 0; f < frames; f++) {
     uint16_t m = botButtons(f);
-    setButtons(a, m, m);
-    setButtons(b, m, m);
+    controls_setButtons(a, m, m);
+    controls_setButtons(b, m, m);
     runFrame(a, nullptr);
     runFrame(b, hookRecomp);
     int la = snes_saveState(a, nullptr), lb = snes_saveState(b, nullptr);
@@ -153,7 +91,7 @@ int modeVerify(uint32_t frames) {
     }
   }
   std::printf("verify OK: %u frames identical to the interpreter (full machine state)\n", frames);
-  report(secondsNow() - t0, frames);
+  report(platform_seconds() - t0, frames);
   snes_free(a);
   snes_free(b);
   return 0;
@@ -241,12 +179,12 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
       continue;
     }
     local++;
-    setButtons(snes, m1, m2);
+    controls_setButtons(snes, m1, m2);
     runFrame(snes, hookRecomp);
     net_after_frame(&net, snes);
   }
   std::printf("nettest %s: %u lockstep frames, %u desyncs, final RAM hash %08x\n", role, net.frame, net.desyncs,
-              ramHash(snes));
+              net_ram_hash(snes));
   SDL_Delay(1500);
   net_close(&net);
   return net.desyncs > 0 ? 1 : 0;

@@ -6,7 +6,7 @@
 
 #include "gen/rc_decode.h"
 #include "snes/snes.h"
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/platform.h"
 
 #ifndef TDB_ROM_CRC

@@ -19,6 +19,8 @@ void platform_basePath(char* out, int n) {
   SDL_free(base);
 }
 
+double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
   std::vector<char> tmp(std::strlen(path) + 8);
   std::snprintf(tmp.data(), tmp.size(), "%s.XXXXXX", path);

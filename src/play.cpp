@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "snes/snes.h"
-#include "src/app.h"
 #include "src/audio.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
-#include "src/devmodes.h"
 #include "src/image.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
 #include "src/platform.h"
 #include "src/rc_rt.h"
-#include "src/selftest.h"
 #include "src/settings.h"
 
 const double PACE_PERIOD = 0.016639267339780495;
@@ -164,7 +162,7 @@ int playFrame(void* ctx, int queued) {
     p->underruns++;
     std::printf("audio underrun at frame %u (video frame %u)\n", p->frame, p->snes->frames);
   }
-  setButtons(p->snes, mask1, mask2);
+  controls_setButtons(p->snes, mask1, mask2);
   uint32_t before = p->snes->frames;
   runFrame(p->snes, p->hook);
   net_after_frame(&p->net, p->snes);
@@ -312,7 +310,7 @@ int modePlay(bool interp, bool bot) {
   audioStatsInit(&p->stats);
   Pacer pacer{};
   pacer.target = int(p->rate * 0.05);
-  pace_start(&pacer, secondsNow());
+  pace_start(&pacer, platform_seconds());
   PaceIo io{p, playQueued, playFrame};
 
   char relaunchArgs[200] = "";
@@ -373,7 +371,7 @@ int modePlay(bool interp, bool bot) {
         relaunch = true;
         break;
       }
-      pace_start(&pacer, secondsNow());  // the time in the dialog is not caught up
+      pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
     }
     if (g_hiddenTest) {
       if (!testPosted && p->frame > 59 && p->hwnd) {
@@ -387,7 +385,7 @@ int modePlay(bool interp, bool bot) {
     }
 
     pacer.audioPaced = p->audio && !g_audioOld;
-    int ran = pace_turn(&pacer, secondsNow(), &io);
+    int ran = pace_turn(&pacer, platform_seconds(), &io);
     if (ran == 0) SDL_Delay(1);
 
     SDL_RenderClear(p->ren);
@@ -405,7 +403,7 @@ int modePlay(bool interp, bool bot) {
 
   if (p->net.state != NET_OFF)
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
-                p->net.desyncs, ramHash(p->snes));
+                p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
   if (!guest && !g_hiddenTest) saveSram(p->snes, sramRefused);
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/platform.h"
 

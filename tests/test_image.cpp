@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/image.h"
 #include "src/platform.h"
 #include "tests/support/frontend_fixture.h"

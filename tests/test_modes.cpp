@@ -11,7 +11,8 @@
 
 #include "snes/snes.h"
 #include "src/app.h"
-#include "src/devmodes.h"
+#include "src/cmdline.h"
+#include "src/controls.h"
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/netplay.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
