@@ -28,7 +28,7 @@ struct RandomScene {
     t.w(0x16, 0);
     t.w(0x17, 0);
     // Sparse character data keeps many pixels transparent so lower layers show too.
-    for (int i = 0; i < 0x8000; i++) t.w2(0x18, uint16_t(chance(60) ? rng() & rng() : rng()));
+    for (int i = 0; i < 0x8000; i++) t.vramWord(uint16_t(chance(60) ? rng() & rng() : rng()));
     t.w(0x21, 0);
     for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng()));
     for (int n = 0; n < 128; n++)
