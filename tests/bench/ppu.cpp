@@ -107,8 +107,8 @@ static void mode7Scene(PpuRig& t) {
   t.w(0x2D, 0x12);  // sub: BG2, OBJ
   t.w(0x23, 0x02);  // BG1: window 1
   t.w(0x25, 0x28);  // OBJ window 2, colour window 1
-  t.w(0x26, 24);
-  t.w(0x27, 200);
+  t.w(0x26, 100);
+  t.w(0x27, 150);
   t.w(0x28, 64);
   t.w(0x29, 240);
   t.w(0x2E, 0x11);
