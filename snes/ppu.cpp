@@ -81,14 +81,18 @@ struct LineScreen {
   const uint16_t* bg[4];  // per-dot background values: colour value | bgPriorityBit, 0 = none
 };
 
+// A composed dot: the front layer's colour value in bits 0-10 and its code in bits 11-13.
+constexpr int frontCodeShift = 11;
+constexpr uint16_t frontValueMask = 0x7FF;
+
 struct LineWork {
   int row;  // table row
   bool colourWindowUsed;
   LineScreen screen[2];
   uint16_t bg[2][4][256];
+  uint16_t obj[256];  // sprite dots: colour value | code << 11 | priority << 14, 0 = none
   uint8_t window[6][256];
-  uint16_t value[2][256];  // per screen and dot: colour value of the front layer
-  uint8_t code[2][256];    // and its code
+  uint16_t front[2][256];  // per screen and dot: the front layer, as above
 };
 
 inline int sext13(int v) { return ((v & 0x1FFF) ^ 0x1000) - 0x1000; }
@@ -821,36 +825,47 @@ static int ppu_tableRow(const Ppu* ppu) {
   return mode;
 }
 
+// Lays one layer entry over a screen's line: every dot where `src` has a pixel of the wanted
+// priority (its bits under `select` equal to `want`) and no window masks it takes that pixel's
+// bits under `keep` plus `add`. Written without branches so that it runs on whole vectors.
+template <bool windowed>
+inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* masked,
+                           uint16_t select, uint16_t want, uint16_t keep, uint16_t add) {
+  for (int x = 0; x < 256; x++) {
+    uint16_t s = src[x];
+    bool open = windowed ? masked[x] == 0 : true;
+    bool take = (s != 0) & ((s & select) == want) & open;
+    front[x] = take ? uint16_t((s & keep) | add) : front[x];
+  }
+}
+
 // Paints one screen's line back to front: per dot the colour value of the front layer and its
 // code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
 // palette 0-3).
-static void ppu_composeScreen(const Ppu* ppu, LineWork& work, int s) {
-  static const uint8_t noWindow[256] = {};
+static void ppu_composeScreen(LineWork& work, int s) {
   const LineScreen& screen = work.screen[s];
-  uint16_t* value = work.value[s];
-  uint8_t* code = work.code[s];
-  std::memset(value, 0, sizeof(work.value[s]));
-  std::memset(code, codeBackdrop, sizeof(work.code[s]));
+  uint16_t* front = work.front[s];
+  for (int x = 0; x < 256; x++) front[x] = uint16_t(codeBackdrop << frontCodeShift);
   for (int i = screen.count - 1; i >= 0; i--) {
     const LineEntry& e = screen.entry[i];
-    const uint8_t* masked = e.windowed ? work.window[e.layer] : noWindow;
-    if (e.layer == 4) {
-      const uint8_t* pix = ppu->objPixelBuffer;
-      const uint8_t* prio = ppu->objPriorityBuffer;
-      for (int x = 0; x < 256; x++)
-        if (pix[x] && prio[x] == e.priority && !masked[x]) {
-          value[x] = pix[x];
-          code[x] = pix[x] < 192 ? codeObjLowPalette : 4;
-        }
-    } else {
-      const uint16_t* src = screen.bg[e.layer];
-      uint16_t want = e.priority ? bgPriorityBit : 0;
-      for (int x = 0; x < 256; x++)
-        if (src[x] && (src[x] & bgPriorityBit) == want && !masked[x]) {
-          value[x] = src[x] & ~bgPriorityBit;
-          code[x] = e.layer;
-        }
-    }
+    bool obj = e.layer == 4;
+    const uint16_t* src = obj ? work.obj : screen.bg[e.layer];
+    uint16_t select = obj ? 0xC000 : bgPriorityBit;
+    uint16_t want = obj ? uint16_t(e.priority << 14) : e.priority ? bgPriorityBit : 0;
+    uint16_t keep = obj ? 0x3FFF : frontValueMask;
+    uint16_t add = obj ? 0 : uint16_t(e.layer << frontCodeShift);
+    if (e.windowed) ppu_paintEntry<true>(front, src, work.window[e.layer], select, want, keep, add);
+    else ppu_paintEntry<false>(front, src, nullptr, select, want, keep, add);
+  }
+}
+
+// The line's sprite dots in the form the screens are painted from, made once for both.
+static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
+  for (int x = 0; x < 256; x++) {
+    int pix = ppu->objPixelBuffer[x];
+    int code = pix < 192 ? codeObjLowPalette : 4;
+    uint16_t packed = uint16_t(pix | code << frontCodeShift | (ppu->objPriorityBuffer[x] & 3) << 14);
+    work.obj[x] = pix ? packed : 0;
   }
 }
 
@@ -898,8 +913,9 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
-  ppu_composeScreen(ppu, work, 0);
-  if (needSub) ppu_composeScreen(ppu, work, 1);
+  ppu_prepareSprites(ppu, work);
+  ppu_composeScreen(work, 0);
+  if (needSub) ppu_composeScreen(work, 1);
 }
 
 namespace {
@@ -932,8 +948,9 @@ inline void ppu_colourOf(const DotSettings& d, int code, int value, int* r, int*
 // The front layer at dot x of one screen: its colour and its code.
 inline int ppu_getPixel(const DotSettings& d, const LineWork& work, int x, bool sub, int* r,
                         int* g, int* b) {
-  int code = work.code[sub][x];
-  ppu_colourOf(d, code, work.value[sub][x], r, g, b);
+  uint16_t front = work.front[sub][x];
+  int code = front >> frontCodeShift;
+  ppu_colourOf(d, code, front & frontValueMask, r, g, b);
   return code;
 }
 
