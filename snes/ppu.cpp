@@ -574,6 +574,19 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
       uint64_t pixels = spreadBits.v[p01 & 0xFF] | (spreadBits.v[p01 >> 8] << 1) |
                         (spreadBits.v[p23 & 0xFF] << 2) | (spreadBits.v[p23 >> 8] << 3);
       if (hFlip) pixels = __builtin_bswap64(pixels);
+      if (sx >= 0 && sx <= 248) {
+        // All eight dots on the line: the opaque ones replace theirs, eight bytes at a time.
+        constexpr uint64_t ones = 0x0101010101010101u;
+        uint64_t opaque = (((pixels + 0x7F * ones) | pixels) >> 7 & ones) * 0xFF;
+        uint64_t pix, prio;
+        std::memcpy(&pix, ppu->objPixelBuffer + sx, 8);
+        std::memcpy(&prio, ppu->objPriorityBuffer + sx, 8);
+        pix = (pix & ~opaque) | ((value * ones + pixels) & opaque);
+        prio = (prio & ~opaque) | (priority * ones & opaque);
+        std::memcpy(ppu->objPixelBuffer + sx, &pix, 8);
+        std::memcpy(ppu->objPriorityBuffer + sx, &prio, 8);
+        continue;
+      }
       for (int k = 0; k < 8; k++, pixels >>= 8) {
         int dot = sx + k;
         uint8_t pixel = pixels & 0xF;
