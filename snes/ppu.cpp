@@ -619,21 +619,36 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
   ppu->m7startY = ((c * clippedH) & ~63) + ((d * clippedV) & ~63) + ((d * ry) & ~63) + yCenter * 256;
 }
 
-// The Mode 7 pixel (tile map byte and character byte) at dot x; negative when transparent.
-static int ppu_mode7Dot(const Ppu* ppu, int x) {
-  uint32_t rx = ppu->m7xFlip ? 255 - x : x;
-  // Wrapping sums: a loaded line start may be anything.
-  int32_t xPos = int32_t(uint32_t(ppu->m7matrix[0] * int32_t(rx)) + uint32_t(ppu->m7startX));
-  int32_t yPos = int32_t(uint32_t(ppu->m7matrix[2] * int32_t(rx)) + uint32_t(ppu->m7startY));
-  bool outside = ((xPos | yPos) >> 8) & ~0x3FF;
-  int tile;
-  if (outside && ppu->m7largeField) {
-    if (!ppu->m7charFill) return -1;
-    tile = 0;
-  } else {
-    tile = ppu->vram[((yPos >> 11) & 0x7F) * 128 + ((xPos >> 11) & 0x7F)] & 0xFF;
+// One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
+// transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
+// 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
+// the same 32-bit value as the product because both are equal modulo 2^32.
+static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSize,
+                                uint16_t* out) {
+  int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
+  int rx0 = ppu->m7xFlip ? 255 : 0;
+  uint32_t xPos = uint32_t(a * rx0) + uint32_t(ppu->m7startX);
+  uint32_t yPos = uint32_t(c * rx0) + uint32_t(ppu->m7startY);
+  uint32_t xStep = uint32_t(ppu->m7xFlip ? -a : a), yStep = uint32_t(ppu->m7xFlip ? -c : c);
+  bool transparentOutside = ppu->m7largeField && !ppu->m7charFill;
+  bool fillOutside = ppu->m7largeField && ppu->m7charFill;
+  const uint16_t* vram = ppu->vram;
+  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+    if (mosaic && x % mosaicSize) {
+      out[x] = out[x - x % mosaicSize];
+      continue;
+    }
+    int32_t X = int32_t(xPos), Y = int32_t(yPos);
+    bool outside = ((X | Y) >> 8) & ~0x3FF;
+    if (outside && transparentOutside) {
+      out[x] = 0;
+      continue;
+    }
+    int tile = outside && fillOutside ? 0 : vram[((Y >> 11) & 0x7F) * 128 + ((X >> 11) & 0x7F)] & 0xFF;
+    int pixel = vram[tile * 64 + ((Y >> 8) & 7) * 8 + ((X >> 8) & 7)] >> 8;
+    if (l == 0) out[x] = uint16_t(pixel);
+    else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
   }
-  return ppu->vram[tile * 64 + ((yPos >> 8) & 7) * 8 + ((xPos >> 8) & 7)] >> 8;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -756,16 +771,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   int y = mosaic ? line - (line - ppu->mosaicStartLine) % mosaicSize : line;
 
   if (mode == 7) {
-    for (int x = 0; x < 256; x++) {
-      if (mosaic && x % mosaicSize) {
-        out[x] = out[x - x % mosaicSize];
-        continue;
-      }
-      int pixel = ppu_mode7Dot(ppu, x);
-      if (pixel < 0) out[x] = 0;
-      else if (l == 0) out[x] = uint16_t(pixel);
-      else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
-    }
+    ppu_renderMode7Line(ppu, l, mosaic, mosaicSize, out);
     return;
   }
 
