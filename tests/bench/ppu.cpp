@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "snes/snes.h"
@@ -158,7 +159,7 @@ int main() {
     PpuRig t;
     w.setup(t);
     const int warmup = 20, frames = 600;
-    uint64_t digest = 0xCBF29CE484222325u;  // FNV-1a over every rendered row
+    uint64_t digest = 0xCBF29CE484222325u;  // FNV-1a over every frame, a word at a time
     auto frame = [&](int f) {
       ppu_handleFrameStart(t.ppu);
       for (int line = 1; line <= 224; line++) {
@@ -170,7 +171,11 @@ int main() {
       ppu_putPixels(t.ppu, t.frame.data());
     };
     auto hashFrame = [&] {
-      for (uint8_t b : t.frame) digest = (digest ^ b) * 0x100000001B3u;
+      for (size_t i = 0; i < t.frame.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, t.frame.data() + i, 8);
+        digest = (digest ^ word) * 0x100000001B3u;
+      }
     };
     for (int f = 0; f < warmup; f++) frame(f);
     long before = 0;
