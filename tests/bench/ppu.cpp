@@ -38,6 +38,17 @@ extern "C" void* realloc(void* p, size_t n) {
 #define TDB_COUNTS_ALLOCATIONS 1
 #endif
 
+// Random colours, and 128 sprites of random tiles, palettes, priorities, sizes and flips
+// spread over the screen.
+static void randomColoursAndSprites(PpuRig& t, std::mt19937& rng) {
+  t.w(0x21, 0);
+  for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng() & 0x7FFF));
+  for (int n = 0; n < 128; n++)
+    t.sprite(n, (int(rng() % 288) - 16) & 0x1FF, int(rng() % 224), int(rng() % 256), int(rng() % 8),
+             int(rng() % 4), rng() % 4 == 0, rng() % 2, rng() % 2);
+  t.uploadOam();
+}
+
 static void busyScene(PpuRig& t) {
   std::mt19937 rng(2024);
   t.w(0x00, 0x0F);
@@ -53,12 +64,7 @@ static void busyScene(PpuRig& t) {
   t.w(0x17, 0);
   for (int i = 0; i < 0x7000; i++) t.vramWord(uint16_t(rng() & rng()));  // character data
   for (int i = 0x7000; i < 0x8000; i++) t.vramWord(uint16_t(rng() & 0xFFFF));  // maps
-  t.w(0x21, 0);
-  for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng() & 0x7FFF));
-  for (int n = 0; n < 128; n++)
-    t.sprite(n, (int(rng() % 288) - 16) & 0x1FF, int(rng() % 224), int(rng() % 256), int(rng() % 8),
-             int(rng() % 4), rng() % 4 == 0, rng() % 2, rng() % 2);
-  t.uploadOam();
+  randomColoursAndSprites(t, rng);
   t.w(0x2C, 0x13);  // main: BG1, BG2, OBJ
   t.w(0x2D, 0x14);  // sub: BG3, OBJ
   t.w(0x23, 0x32);  // BG1: window 1; BG2: window 1 inverted
@@ -96,12 +102,7 @@ static void mode7Scene(PpuRig& t) {
   t.w(0x07, 0x70);
   t.w(0x08, 0x78 | 1);
   t.w(0x0B, 0x65);  // BG1 chars at 0x5000, BG2 at 0x6000
-  t.w(0x21, 0);
-  for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng() & 0x7FFF));
-  for (int n = 0; n < 128; n++)
-    t.sprite(n, (int(rng() % 288) - 16) & 0x1FF, int(rng() % 224), int(rng() % 256), int(rng() % 8),
-             int(rng() % 4), rng() % 4 == 0, rng() % 2, rng() % 2);
-  t.uploadOam();
+  randomColoursAndSprites(t, rng);
   t.w2(0x1F, 128);  // centre
   t.w2(0x20, 400);
   t.w(0x2C, 0x13);  // main: BG1, BG2, OBJ
