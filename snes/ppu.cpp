@@ -43,8 +43,14 @@ const uint8_t bitDepthsPerMode[10][4] = {
     {2, 2, 2, 2}, {4, 4, 2, 5}, {4, 4, 5, 5}, {8, 4, 5, 5}, {8, 2, 5, 5},
     {4, 2, 5, 5}, {4, 5, 5, 5}, {8, 5, 5, 5}, {4, 4, 2, 5}, {8, 7, 5, 5},
 };
-const uint8_t spriteSizes[8][2] = {
-    {8, 16}, {8, 32}, {8, 64}, {16, 32}, {16, 64}, {32, 64}, {16, 32}, {16, 32},
+// Sprite width and height by objSize and the sprite's size bit; rows 6 and 7 are upright
+// rectangles.
+struct SpriteSize {
+  uint8_t width, height;
+};
+const SpriteSize spriteSizes[8][2] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
 };
 
 // Byte j of spreadBits[b] is bit (7 - j) of b: one plane byte spread to eight dots.
@@ -514,16 +520,16 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 static void ppu_evaluateSprites(Ppu* ppu, int line) {
   uint8_t foundSprites[32];
   int found = 0;
-  const uint8_t* sizes = spriteSizes[ppu->objSize & 7];
+  const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
   int index = ppu->objPriority ? (ppu->oamAdr & 0xFE) : 0;
   for (int i = 0; i < 128; i++) {
     uint16_t pos = ppu->oam[index];
     int high = ppu->highOam[index >> 3] >> (index & 7);
-    int size = sizes[(high >> 1) & 1];
-    int height = ppu->objInterlace ? size / 2 : size;
+    const SpriteSize& size = sizes[(high >> 1) & 1];
+    int height = ppu->objInterlace ? size.height / 2 : size.height;
     int r = (line - 1 - (pos >> 8)) & 0xFF;
     int x9 = ((high & 1) << 8) | (pos & 0xFF);
-    if (r < height && (x9 < 256 || x9 - 512 > -size)) {
+    if (r < height && (x9 < 256 || x9 - 512 > -size.width)) {
       if (found == 32) {
         ppu->rangeOver = true;
         break;
@@ -539,24 +545,24 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
     uint16_t pos = ppu->oam[idx];
     uint16_t attr = ppu->oam[idx + 1];
     int high = ppu->highOam[idx >> 3] >> (idx & 7);
-    int size = sizes[(high >> 1) & 1];
+    const SpriteSize& size = sizes[(high >> 1) & 1];
     int x = ((high & 1) << 8) | (pos & 0xFF);
     if (x >= 256) x -= 512;
     int row = (line - 1 - (pos >> 8)) & 0xFF;
     if (ppu->objInterlace) row = row * 2 + (ppu->evenFrame ? 0 : 1);
     bool hFlip = attr & 0x4000;
-    if (attr & 0x8000) row = size - 1 - row;
+    if (attr & 0x8000) row = size.height - 1 - row;
     uint16_t base = (attr & 0x100) ? ppu->objTileAdr2 : ppu->objTileAdr1;
     uint8_t value = 128 + ((attr >> 9) & 7) * 16;
     uint8_t priority = (attr >> 12) & 3;
-    for (int col = 0; col < size; col += 8) {
+    for (int col = 0; col < size.width; col += 8) {
       int sx = x + col;
       if (sx + 7 < 0 || sx > 255) continue;
       if (++slivers > 34) {
         ppu->timeOver = true;
         return;
       }
-      int tcol = hFlip ? size - 1 - col : col;
+      int tcol = hFlip ? size.width - 1 - col : col;
       int tile = (((attr & 0x0F) + tcol / 8) & 0x0F) | (((((attr >> 4) & 0x0F) + (row >> 3)) & 0x0F) << 4);
       int adr = base + tile * 16 + (row & 7);
       uint16_t p01 = ppu->vram[adr & 0x7FFF];
@@ -933,13 +939,28 @@ inline int ppu_getPixel(const DotSettings& d, const LineWork& work, int x, bool 
 
 inline int ppu_clamp5(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
+// One colour-math step: (r, g, b) plus or minus (ar, ag, ab), halved or not, clamped.
+inline void ppu_mathStep(bool subtract, bool halve, int ar, int ag, int ab, int* r, int* g,
+                         int* b) {
+  int s = subtract ? -1 : 1, h = halve ? 1 : 0;
+  *r = ppu_clamp5((*r + s * ar) >> h);
+  *g = ppu_clamp5((*g + s * ag) >> h);
+  *b = ppu_clamp5((*b + s * ab) >> h);
+}
+
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
-inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, uint8_t* out) {
+// prev holds the main-screen colour of dot x - 1 as fetched (before clip and math), which the
+// hi-res first half combines with; it receives dot x's.
+inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, int* prev,
+                            uint8_t* out) {
   int r, g, b;
   int r2 = 0, g2 = 0, b2 = 0;
   int code = ppu_getPixel(d, work, x, false, &r, &g, &b);
+  int pr = prev[0], pg = prev[1], pb = prev[2];
+  prev[0] = r, prev[1] = g, prev[2] = b;
   bool cw = d.colourWindow && work.window[5][x];
-  if (cw ? d.clipInside : d.clipOutside) r = g = b = 0;
+  bool clip = cw ? d.clipInside : d.clipOutside;
+  if (clip) r = g = b = 0;
   bool math = (d.mathLayers >> code & 1) && !(cw ? d.preventInside : d.preventOutside);
   if (math) {
     bool halve = d.half;
@@ -951,12 +972,12 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, u
     } else if (d.hires) {
       ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
     }
-    if (d.subtract) r -= ar, g -= ag, b -= ab;
-    else r += ar, g += ag, b += ab;
-    if (halve) r >>= 1, g >>= 1, b >>= 1;
-    r = ppu_clamp5(r);
-    g = ppu_clamp5(g);
-    b = ppu_clamp5(b);
+    ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
+    if (d.hires) {
+      // The sub-screen half takes the same step against the main screen one dot back.
+      if (clip) pr = pg = pb = 0;
+      ppu_mathStep(d.subtract, halve, pr, pg, pb, &r2, &g2, &b2);
+    }
   } else if (d.hires) {
     ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
   }
@@ -1018,7 +1039,9 @@ void ppu_runLine(Ppu* ppu, int line) {
   if (ppu->directColor)
     for (int l = 0; l < 4; l++)
       if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
-  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, out);
+  // Left of dot 0 the main screen shows its backdrop.
+  int prev[3] = {ppu->cgram[0] & 0x1F, (ppu->cgram[0] >> 5) & 0x1F, (ppu->cgram[0] >> 10) & 0x1F};
+  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,6 +83,7 @@ TEST(PpuReference, LinesMatchTheDotModelInEveryMode) {
       RandomScene scene(seed * 8 + uint32_t(mode), mode);
       scene.setup(t);
       ppu_handleFrameStart(t.ppu);
+      bool rangeOver = false, timeOver = false;
       for (int line = 1; line <= 224; line++) {
         t.snes->vPos = uint16_t(line);
         if (line > 1 && scene.chance(50)) scene.lineWrites(t);
@@ -92,6 +93,13 @@ TEST(PpuReference, LinesMatchTheDotModelInEveryMode) {
         const uint8_t* got = t.ppu->pixelBuffer + (line - 1) * ppu_rowBytes;
         std::string diff = firstDifference(want, got);
         ASSERT_EQ(diff, "") << "mode " << mode << " seed " << seed << " line " << line;
+        // The flags gather over the frame.
+        PpuRefSprites obj;
+        ppuref_sprites(t.ppu, line, &obj);
+        rangeOver |= obj.rangeOver;
+        timeOver |= obj.timeOver;
+        ASSERT_EQ(t.ppu->rangeOver, rangeOver) << "mode " << mode << " seed " << seed << " line " << line;
+        ASSERT_EQ(t.ppu->timeOver, timeOver) << "mode " << mode << " seed " << seed << " line " << line;
       }
     }
 }
