@@ -17,6 +17,8 @@ constexpr int kChunks = 256 * 64;
 
 struct Tables {
   RcWindow* windows[kChunks];
+  int32_t count[4];            // cases by mode, summed as the windows are laid out
+  int32_t total;
   bool builtIn;     // decoded from rc_bankManifests
   uint64_t digest;  // of the image they were decoded from
 };
@@ -30,6 +32,8 @@ void freeTables() {
     std::free(w);
     w = nullptr;
   }
+  for (int32_t& n : g_tables.count) n = 0;
+  g_tables.total = 0;
   g_tables.builtIn = false;
   g_tables.digest = 0;
 }
@@ -183,6 +187,7 @@ struct Builder {
   }
 };
 
+// The window's cases, counted into the tables' figures by mode.
 RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
   RcWindow* w = static_cast<RcWindow*>(std::calloc(1, sizeof(RcWindow)));
   RcCase* cases = static_cast<RcCase*>(std::calloc(list.size(), sizeof(RcCase)));
@@ -197,6 +202,8 @@ RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
   for (size_t i = 0; i < list.size(); i++) {
     cases[i] = list[i].c;
     w->index[cases[i].mode][cases[i].adr & 0x3ff] = uint16_t(i + 1);
+    g_tables.count[cases[i].mode]++;
+    g_tables.total++;
   }
   auto find = [&](int mode, uint16_t pc) -> RcCase* {
     if ((pc >> 10) != (chunk & 63)) return nullptr;
@@ -231,6 +238,8 @@ RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
 
 }  // namespace
 
+const int32_t& rc_insn_count = g_tables.total;
+
 bool rc_isChunkWindow(uint16_t chunk) {
   const RcChunkFn* table = rc_banks[chunk >> 6];
   return table && table[chunk & 63];
@@ -252,6 +261,11 @@ int rc_caseCount(uint16_t chunk, int mode) {
   int n = 0;
   for (int i = 0; i < w->count; i++) n += w->cases[i].mode == mode;
   return n;
+}
+
+int32_t rc_decodedCount(int mode) {
+  if (mode == rc_allModes) return g_tables.total;
+  return mode >= 0 && mode <= 3 ? g_tables.count[mode] : 0;
 }
 
 void rc_resetTables() { freeTables(); }

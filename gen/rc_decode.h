@@ -18,6 +18,10 @@ struct RcWindow {
 
 // The manifests of the game's banks, in bank order ($00, $80 ... $85).
 extern const RcManifest* const rc_bankManifests[7];
+// What the manifests alone count: the runs' counts and the windows' stated totals. A run known
+// only by its byte range counts nothing here; the image's figure (rc_insn_count) adds what those
+// ranges decode to.
+extern const int32_t rc_manifestInsnCount;
 
 // Called once after the image is loaded: decodes the game's manifests from `cart` unless the
 // tables already belong to an image with the same content. Prints nothing on success and one
@@ -42,3 +46,6 @@ const RcWindow* rc_window(uint16_t chunk);
 const RcCase* rc_findCase(uint32_t adr, int mode);
 // Cases of one window in one mode (rc_allModes: all).
 int rc_caseCount(uint16_t chunk, int mode);
+// Cases the tables hold in one mode (rc_allModes: all, which is rc_insn_count), counted as the
+// decoder built them; 0 with no tables.
+int32_t rc_decodedCount(int mode);

@@ -6,6 +6,7 @@
 #include "snes/snes.h"
 #include "src/rc_rt.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/rc_harness.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ class Runtime : public testing::Test {
  protected:
   void SetUp() override {
     rc_allocCoverage();
-    rc_clearStats();
+    rc_testReset();
   }
-  void TearDown() override { rc_clearStats(); }
+  void TearDown() override { rc_testReset(); }
 };
 
 TEST(RomAddress, BanksAndOffsets) {
@@ -104,13 +105,14 @@ TEST_F(Runtime, CoverageListIsSortedByAddressThenBit) {
   EXPECT_EQ(bad.finish(), "can't write " + dir / "missing/cov.txt" + "\n");
 }
 
+// No image prepared: nothing decoded, nothing run.
 TEST_F(Runtime, ReportWithNothingExecuted) {
   FeCapture cap;
   report(2.0, 120);
   EXPECT_EQ(cap.finish(),
-            "120 frames in 2.00s (60.0 fps); " + std::to_string(rc_insn_count) +
-                " instructions recompiled\nexecuted: 0.000% recompiled, 0.000% interpreted from ROM, "
-                "0.000% interpreted from RAM; 0 new coverage entries\n");
+            "120 frames in 2.00s (60.0 fps); 0 instructions recompiled\n"
+            "executed: 0.000% recompiled, 0.000% interpreted from ROM, "
+            "0.000% interpreted from RAM; 0 new coverage entries\n");
 }
 
 TEST_F(Runtime, ReportShares) {
