@@ -16,7 +16,7 @@ namespace {
 constexpr int kChunks = 256 * 64;
 
 struct Tables {
-  RcWindow* windows[kChunks];
+  RcWindow* windows[kChunks];  // each one block: the window, then its cases
   int32_t count[4];            // cases by mode, summed as the windows are laid out
   int32_t total;
   bool builtIn;     // decoded from rc_bankManifests
@@ -27,8 +27,6 @@ Tables g_tables;
 
 void freeTables() {
   for (RcWindow*& w : g_tables.windows) {
-    if (!w) continue;
-    std::free(w->cases);
     std::free(w);
     w = nullptr;
   }
@@ -187,15 +185,13 @@ struct Builder {
   }
 };
 
-// The window's cases, counted into the tables' figures by mode.
+static_assert(sizeof(RcWindow) % alignof(RcCase) == 0, "the cases follow their window in one block");
+
+// The window and its cases in one block, counted into the tables' figures by mode.
 RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
-  RcWindow* w = static_cast<RcWindow*>(std::calloc(1, sizeof(RcWindow)));
-  RcCase* cases = static_cast<RcCase*>(std::calloc(list.size(), sizeof(RcCase)));
-  if (!w || !cases) {
-    std::free(w);
-    std::free(cases);
-    return nullptr;
-  }
+  RcWindow* w = static_cast<RcWindow*>(std::calloc(1, sizeof(RcWindow) + list.size() * sizeof(RcCase)));
+  if (!w) return nullptr;
+  RcCase* cases = reinterpret_cast<RcCase*>(w + 1);
   w->chunk = chunk;
   w->count = uint16_t(list.size());
   w->cases = cases;

@@ -9,10 +9,11 @@
 
 struct Cart;
 
+// A decoded window; read only once decoded: every reader gets it through a const pointer.
 struct RcWindow {
   uint16_t chunk;
   uint16_t count;           // cases, in address order and at one address in ascending mode
-  RcCase* cases;
+  const RcCase* cases;
   uint16_t index[4][1024];  // by mode and PC & $3FF: case number + 1, 0 where none
 };
 
