@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gen/rc_manifest.h"
 #include "snes/snes.h"
 
 uint64_t rc_icount = 0;
@@ -33,7 +34,8 @@ bool hookTrace(Cpu* cpu) {
 
 void covMark(Cpu* cpu) {
   if (!g_cov || !isRomAddress(cpu->k, cpu->pc)) return;
-  uint8_t bit = uint8_t(1u << (cpu->e * 4 + cpu->xf * 2 + cpu->mf));
+  // The mode by the formula the hook picks cases with, so a line names the case that was missing.
+  uint8_t bit = uint8_t(1u << (cpu->e * 4 + rc_modeOf(cpu->mf, cpu->xf)));
   uint8_t& b = g_cov[uint32_t(cpu->k) << 16 | cpu->pc];
   if (!(b & bit)) {
     b |= bit;
