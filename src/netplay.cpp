@@ -153,10 +153,7 @@ static void end_arrival(NetArrival* a) {
   a->phase = NET_ARRIVAL_NONE;
 }
 
-static void refuse(NetArrival* a, const char* why) {
-  std::printf("online: rejected a connection (%s)\n", why);
-  end_arrival(a);
-}
+static void say_rejected(const char* why) { std::printf("online: rejected a connection (%s)\n", why); }
 
 // Connections beyond the one being let in (or the partner) are closed at once: their guest
 // learns that the host closed the connection instead of waiting out its time-out.
@@ -164,7 +161,7 @@ static void turn_away_others(Net* n, const char* why) {
   for (;;) {
     net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (c < 0) return;
-    std::printf("online: rejected a connection (%s)\n", why);
+    say_rejected(why);
     net_close_socket(&c);
   }
 }
@@ -211,7 +208,8 @@ static bool step_arrival(Net* n, Snes* snes) {
   if (a->phase == NET_ARRIVAL_HELLO) {
     bool done;
     if (const char* why = read_hello(a, &done)) {
-      refuse(a, why);
+      say_rejected(why);
+      end_arrival(a);
       return false;
     }
     if (!done) return false;
