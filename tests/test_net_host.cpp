@@ -85,6 +85,16 @@ class HostArrival : public ::testing::Test {
     return playing;
   }
   bool letting_in() const { return host_->arrival.phase != NET_ARRIVAL_NONE; }
+  // A guest that says hello and reads the state gets into the game within a few frames.
+  bool letsInAProperGuest() {
+    int g = connect();
+    if (!net_peer_send(g, net_hello(kCrc))) return false;
+    bool playing = false;
+    for (int i = 0; i < 100 && !playing; i++) playing = turn();
+    uint8_t type = 0;
+    std::vector<uint8_t> state;
+    return playing && net_peer_recv_msg(g, &type, &state, 2000) && type == MSG_STATE;
+  }
 
   std::unique_ptr<Net> host_ = std::make_unique<Net>();
   Snes* console_ = nullptr;
@@ -209,12 +219,7 @@ TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
   EXPECT_TRUE(read && turnedAway);
   EXPECT_NE(out.find(kNotThisGame), std::string::npos) << out;
   EXPECT_NE(out.find(kJoining), std::string::npos) << out;
-  // The host is still there for a proper guest.
-  int g = connect();
-  ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-  bool playing = false;
-  for (int i = 0; i < 100 && !playing; i++) playing = turn();
-  EXPECT_TRUE(playing);
+  EXPECT_TRUE(letsInAProperGuest()) << "the host is still there for one";
 }
 
 TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
@@ -223,6 +228,7 @@ TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
   int g = connect();
   ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
   SDL_Delay(5);
+  std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
   testing::internal::CaptureStdout();
   ASSERT_FALSE(turn());
   ASSERT_EQ(host_->arrival.phase, NET_ARRIVAL_STATE);
@@ -234,21 +240,16 @@ TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
     if (!letting_in()) dropped = now;
   }
   std::string out = testing::internal::GetCapturedStdout();
-  uint32_t played = net_ram_hash(console_);
   ASSERT_NE(dropped, 0u);
   EXPECT_GE(dropped - sending, kStateMs);
   EXPECT_LT(dropped - sending, kStateMs + kTurnMs);
   EXPECT_EQ(out.find("rejected"), std::string::npos) << "a failed state send prints nothing";
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
-  EXPECT_EQ(net_ram_hash(console_), played) << "the host kept the game it played";
+  EXPECT_FALSE(std::memcmp(console_->ram, then.data(), then.size()) == 0)
+      << "the host kept the game it played on, not the state it could not send";
   EXPECT_TRUE(net_peer_sees_close(g, 2000));
-  // A proper guest gets in afterwards.
   net_test_use_states();
-  int next = connect();
-  ASSERT_TRUE(net_peer_send(next, net_hello(kCrc)));
-  bool playing = false;
-  for (int i = 0; i < 100 && !playing; i++) playing = turn();
-  EXPECT_TRUE(playing);
+  EXPECT_TRUE(letsInAProperGuest()) << "afterwards";
 }
 
 TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostWasWhenItSaidHello) {
