@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,13 +269,18 @@ bool net_host_poll(Net* n, Snes* snes) {
   return step_arrival(n, snes);
 }
 
-// A failed join prints its line; the record keeps it (without the prefix) in status, so the
-// caller may show the user the same reason.
-static bool join_fail(Net* n, net_socket* s, const char* line) {
+// A failed join prints its line and closes the socket; the record keeps the line (after its
+// "online: ") in status, so the caller may show the user the same reason.
+__attribute__((format(printf, 3, 4))) static bool join_fail(Net* n, net_socket* s, const char* fmt, ...) {
+  char line[sizeof(n->status) + 8];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(line, sizeof(line), fmt, args);
+  va_end(args);
   std::printf("%s\n", line);
   const char* prefix = "online: ";
-  std::snprintf(n->status, sizeof(n->status), "%s",
-                std::strncmp(line, prefix, std::strlen(prefix)) == 0 ? line + std::strlen(prefix) : line);
+  size_t skip = std::strncmp(line, prefix, std::strlen(prefix)) == 0 ? std::strlen(prefix) : 0;
+  std::snprintf(n->status, sizeof(n->status), "%s", line + skip);
   net_close_socket(s);
   return false;
 }
@@ -292,35 +298,32 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
+  net_socket s = NET_NO_SOCKET;
   if (host[0] == 0 || getaddrinfo(host, port, &hints, &res) != 0 || !res) {
-    std::printf("online: cannot find %s\n", host);
     if (res) freeaddrinfo(res);
-    return false;
+    return join_fail(n, &s, "online: cannot find %s", host);
   }
   std::printf("online: connecting to %s:%s ...\n", host, port);
-  net_socket s = net_tcp_socket();
+  s = net_tcp_socket();
   bool connected = false;
   if (s != NET_NO_SOCKET) {
     int r = connect(s, res->ai_addr, res->ai_addrlen);
     connected = r == 0 || (errno == EINPROGRESS && net_wait_connected(s, timeout_ms));
   }
   freeaddrinfo(res);
-  if (!connected) {
-    std::printf("online: no answer from %s:%s\n", host, port);
-    net_close_socket(&s);
-    return false;
-  }
+  if (!connected) return join_fail(n, &s, "online: no answer from %s:%s", host, port);
   net_tune_connection(s);
 
   static const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)";
   static const char kNoLoad[] = "online: could not load the host's game state";
-  static const char kClosed[] =
-      "online: the host closed the connection (it may be running another ROM, or already have a partner)";
-  char late[96];
-  std::snprintf(late, sizeof(late), "online: no game state arrived from the host within %g seconds",
-                net_limits.state_ms / 1000.0);
   // A reset is the host closing too: it does so when it hangs up with our hello unread.
-  auto broken = [&](NetIoResult r) { return join_fail(n, &s, r == NET_IO_TIMEOUT ? late : kClosed); };
+  auto broken = [&](NetIoResult r) {
+    if (r == NET_IO_TIMEOUT)
+      return join_fail(n, &s, "online: no game state arrived from the host within %g seconds",
+                       net_limits.state_ms / 1000.0);
+    return join_fail(n, &s, "online: the host closed the connection (it may be running another ROM, or already "
+                            "have a partner)");
+  };
   uint64_t deadline = deadline_in(net_limits.state_ms);
   uint8_t hello[kHelloLength];
   std::memcpy(hello, kHelloTag, sizeof(kHelloTag));
@@ -330,12 +333,12 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   NetIoResult r = send_msg(s, MSG_HELLO, hello, sizeof(hello), deadline);
   if (r == NET_IO_OK) r = recv_header(s, &type, &len, deadline);
   if (r != NET_IO_OK) return broken(r);
-  if (type != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE) return join_fail(n, &s, kNoGame);
+  if (type != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE) return join_fail(n, &s, "%s", kNoGame);
   // Only a state of exactly this console's size can be one (same image, same program).
   int expected = net_save_state(snes, nullptr);
-  if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(n, &s, kNoLoad);
+  if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(n, &s, "%s", kNoLoad);
   uint8_t* payload = static_cast<uint8_t*>(std::malloc(len));
-  if (!payload) return join_fail(n, &s, kNoLoad);
+  if (!payload) return join_fail(n, &s, "%s", kNoLoad);
   r = net_recv_exact(s, payload, len, deadline);
   if (r != NET_IO_OK) {
     std::free(payload);
@@ -345,7 +348,7 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   bool loaded = delay >= 1 && delay <= NET_MAX_DELAY &&
                 net_load_state(snes, payload + 1, static_cast<int>(len - 1));
   std::free(payload);
-  if (!loaded) return join_fail(n, &s, kNoLoad);
+  if (!loaded) return join_fail(n, &s, "%s", kNoLoad);
   n->delay = delay;
   n->sock = s;
   n->is_host = false;

@@ -212,6 +212,7 @@ TEST_F(Hostile, JoinFailuresBeforeAnyExchange) {
     EXPECT_FALSE(net_join(net_.get(), c.address.c_str(), local_, 500));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+    EXPECT_EQ("online: " + std::string(net_->status) + "\n", c.expect) << "the record keeps the reason";
     EXPECT_EQ(net_->state, NET_OFF);
   }
 }
