@@ -3,7 +3,6 @@
 // (The host's side of the exchange is in test_net_host.cpp.)
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
