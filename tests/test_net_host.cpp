@@ -85,6 +85,15 @@ class HostArrival : public ::testing::Test {
     return playing;
   }
   bool letting_in() const { return host_->arrival.phase != NET_ARRIVAL_NONE; }
+  // A guest says a proper hello to a host whose state is far larger than the socket buffers.
+  int helloWithAHugeState() {
+    net_save_state = hugeSave;
+    net_load_state = hugeLoad;
+    int g = connect();
+    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    SDL_Delay(5);
+    return g;
+  }
   // A guest that says hello and reads the state gets into the game within a few frames.
   bool letsInAProperGuest() {
     int g = connect();
@@ -223,11 +232,7 @@ TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
 }
 
 TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
-  net_save_state = hugeSave;
-  net_load_state = hugeLoad;
-  int g = connect();
-  ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-  SDL_Delay(5);
+  int g = helloWithAHugeState();
   std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
   testing::internal::CaptureStdout();
   ASSERT_FALSE(turn());
@@ -253,11 +258,7 @@ TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
 }
 
 TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostWasWhenItSaidHello) {
-  net_save_state = hugeSave;
-  net_load_state = hugeLoad;
-  int g = connect();
-  ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-  SDL_Delay(5);
+  int g = helloWithAHugeState();
   std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
   testing::internal::CaptureStdout();
   for (int i = 0; i < 100; i++) ASSERT_FALSE(turn());  // the guest reads nothing yet
