@@ -37,6 +37,8 @@ unsigned mp_field_uint(const char* text) {
   return static_cast<unsigned>(v);
 }
 
+static bool portInRange(unsigned port) { return port >= 1 && port <= 65535; }
+
 static void setUint(char* field, size_t size, unsigned v) { std::snprintf(field, size, "%u", v); }
 
 static void box(mp_dlg* d, const char* title, const char* text) {
@@ -64,7 +66,7 @@ void host_proc(mp_dlg* d, int msg, int id, int code) {
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
     unsigned delay = mp_field_uint(d->delay);
-    if (port < 1 || port > 65535) return box(d, "Host a game", kPortBox);
+    if (!portInRange(port)) return box(d, "Host a game", kPortBox);
     ch.mode = MP_HOST;
     ch.port = static_cast<int>(port);
     ch.delay = delay < 1 ? 1 : delay > 30 ? 30 : static_cast<int>(delay);
@@ -137,7 +139,10 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     unsigned port = mp_field_uint(d->port);
     if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
       return box(d, "Join a game", kAddressBox);
-    if (port < 1 || port > 65535) return box(d, "Join a game", kPortBox);
+    if (!portInRange(port)) return box(d, "Join a game", kPortBox);
+    // An address with its own port is passed on as typed: its port meets the same rule.
+    const char* colon = std::strrchr(d->address, ':');
+    if (colon && !portInRange(mp_field_uint(colon + 1))) return box(d, "Join a game", kPortBox);
     ch.port = static_cast<int>(port);
     ch.mode = MP_JOIN;
     std::snprintf(ch.addr, sizeof(ch.addr), "%s", d->address);
