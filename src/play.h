@@ -54,4 +54,19 @@ struct PlayRect {
 };
 PlayRect play_pictureRect(int w, int h, int top);
 
+// The frame a window manager puts around the window (all 0 without one).
+struct PlayFrame {
+  int top, left, bottom, right;
+};
+// Where the game window goes on a display whose usable area (the desktop without its panels)
+// is `usable`: the client area (w x h, the menu bar's `bar` rows included) and its position.
+// `full` when 1024x896 below the bar fits with the frame, which then is the size; else the
+// picture is the largest whole multiple of 256x224 that fits, or when none does the largest
+// size of its shape, and the window is centred so that its title and bar are on screen.
+struct PlayWindow {
+  int x, y, w, h;
+  bool full;
+};
+PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar);
+
 int modePlay(bool interp, bool bot);

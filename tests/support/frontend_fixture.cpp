@@ -22,7 +22,7 @@
 // they use virtual controllers only, which need no device discovery.
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
 
-std::vector<uint8_t> fe_buildImage() {
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop) {
   ConsoleImage layout;
   layout.size = ROM_SIZE;
   layout.chips = 2;        // ROM with battery RAM
@@ -42,6 +42,18 @@ std::vector<uint8_t> fe_buildImage() {
                   0xCB,              // $801C WAI
                   0x80, 0xFD,        //       BRA $801C
               });
+  if (backdrop) {
+    console_put(rom, layout, 0x008001, {0x80, 0x2D});  // $8001 BRA $8030
+    console_put(rom, layout, 0x008030,
+                {
+                    0x9C, 0x21, 0x21,                   // $8030 STZ $2121  colour 0
+                    0xA9, uint8_t(backdrop),            //       LDA #low
+                    0x8D, 0x22, 0x21,                   //       STA $2122
+                    0xA9, uint8_t(backdrop >> 8),       //       LDA #high
+                    0x8D, 0x22, 0x21,                   //       STA $2122
+                    0x4C, 0x10, 0x80,                   //       JMP $8010
+                });
+  }
   // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
   uint8_t* h = rom.data() + 0x7FC0;
   h[0x1C] = h[0x1D] = 0xFF;
