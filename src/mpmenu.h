@@ -35,7 +35,9 @@ void mp_show_menu(mp_handle handle, int show);
 void mp_refresh_controllers(mp_handle handle);
 int mp_event_command(const SDL_Event* event, int* player, int* choice);
 void mp_message(mp_handle owner, const char* text);
-int mp_ask_rom(char* out, int n);
+// The explanation opens with `refused` when given (why an image was not taken), else with
+// "Tidebreaker needs your own game ROM."
+int mp_ask_rom(char* out, int n, const char* refused = nullptr);
 // Starts a new copy of this program with args (a null-terminated array, each entry one
 // argument, never through a shell); 1 when the new process was started.
 int mp_relaunch(const char* const* args);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "src/audio.h"
 #include "src/cmdline.h"
 #include "src/controls.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
@@ -53,7 +53,7 @@ int pace_turn(Pacer* p, double now, const PaceIo* io) {
   return ran;
 }
 
-void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%stdb.srm", g_base); }
+void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%s%s", g_base, files_battery); }
 
 PlayRect play_pictureRect(int w, int h, int top) {
   int areaH = h - top;
@@ -104,9 +104,9 @@ bool loadSram(Snes* snes) {
   return false;
 }
 
-void saveSram(Snes* snes, bool keepRefused) {
+bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   int size = snes_saveBattery(snes, nullptr);
-  if (size <= 0) return;
+  if (size <= 0) return true;
   std::vector<uint8_t> data(size_t(size), 0);
   snes_saveBattery(snes, data.data());
   char path[1200], bad[1210];
@@ -114,12 +114,15 @@ void saveSram(Snes* snes, bool keepRefused) {
   if (keepRefused) {
     std::snprintf(bad, sizeof(bad), "%s.bad", path);
     if (std::rename(path, bad) != 0) {
-      std::printf("battery: cannot keep %s aside; it is left as it was\n", path);
-      return;
+      char line[1300];
+      std::snprintf(line, sizeof(line), "battery: cannot keep %s aside; it is left as it was", path);
+      std::printf("%s\n", line);
+      if (why && whySize) std::snprintf(why, whySize, "%s", line);
+      return false;
     }
     std::printf("battery: the old %s is kept as %s\n", path, bad);
   }
-  platform_writeFileAtomic(path, data.data(), data.size());
+  return files_save(path, data.data(), data.size(), why, whySize);
 }
 
 std::vector<std::string> relaunchArguments(const char* args, const char* romArg) {
@@ -308,6 +311,13 @@ void toggleFullscreen(Play* p) {
   }
 }
 
+// A save that failed while the window closes: the player would otherwise believe it done.
+void tellSaveFailed(Play* p, const char* line) {
+  char text[1500];
+  std::snprintf(text, sizeof(text), "%s\nThe file on disk is left as it was.", line);
+  mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
+}
+
 void relaunchWith(const char* args) {
   std::vector<std::string> words = relaunchArguments(args, g_romArg);
   std::vector<const char*> argv;
@@ -442,7 +452,8 @@ int modePlay(bool interp, bool bot) {
     if (menuCmd == MP_HOST || menuCmd == MP_JOIN) {
       mp_choice choice{};
       if (mp_dialog(p->hwnd, menuCmd == MP_JOIN, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
-        choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs));
+        char why[1400];
+        if (!choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs), why, sizeof(why))) tellSaveFailed(p, why);
         relaunch = true;
         break;
       }
@@ -480,14 +491,11 @@ int modePlay(bool interp, bool bot) {
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
                 p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
-  if (!guest && !g_hiddenTest) saveSram(p->snes, sramRefused);
+  char why[1400];
+  if (!guest && !g_hiddenTest && !saveSram(p->snes, sramRefused, why, sizeof(why))) tellSaveFailed(p, why);
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
               p->drops, p->frame);
-  if (!g_hiddenTest) {
-    char path[1200];
-    std::snprintf(path, sizeof(path), "%scoverage/play_%u.txt", g_base, unsigned(std::time(nullptr)));
-    covWrite(path);
-  }
+  if (!g_hiddenTest) files_writeCoverage("play");
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   SDL_DestroyTexture(p->tex);
   SDL_DestroyRenderer(p->ren);

@@ -1,6 +1,7 @@
 #pragma once
 // The interactive game: window, picture, sound, input, online play, the menu bar and the
 // frame pacing, for the play, interp and bot modes and the hidden menu self-test.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ void sramPath(char* out, int n);
 // refused (its size is not the battery's), which must then not be overwritten unseen.
 bool loadSram(Snes* snes);
 // Writes the console's battery RAM whole or not at all. A file that loadSram refused is kept
-// beside it as "tdb.srm.bad" first.
-void saveSram(Snes* snes, bool keepRefused);
+// beside it as "tdb.srm.bad" first. False when the battery RAM could not be saved: the line
+// that said so is then also left in `why` when given.
+bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
 
 // The arguments of the next start of the program after Host, Join or Leave: the words of
 // `args`, then the image option when one was given. Each is one argument; no shell reads them.
