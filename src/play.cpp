@@ -272,16 +272,17 @@ bool usableArea(SDL_Window* win, PlayRect* out) {
 void placeWindow(Play* p) {
   PlayRect usable;
   if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
+  int bar = mp_bar_height(p->hwnd);
   PlayFrame frame{};
-  // A window manager tells its frame soon after the window is shown; without one there is
-  // none to wait for, so the wait is short.
-  for (int waited = 0; !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
+  // On a roomy screen any frame fits. Otherwise: a window manager tells its frame soon after
+  // the window is shown; without one there is none to wait for, so the wait is short.
+  bool roomy = play_windowFit(usable, {64, 16, 16, 16}, bar).full;
+  for (int waited = 0; !roomy && !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
     SDL_PumpEvents();
     if (SDL_GetWindowBordersSize(p->win, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
     if (frame.top || frame.left || frame.bottom || frame.right || waited >= 200) break;
     SDL_Delay(10);
   }
-  int bar = mp_bar_height(p->hwnd);
   PlayWindow w = play_windowFit(usable, frame, bar);
   if (w.full) {
     if (!p->hwnd) return;  // as it was made
