@@ -348,11 +348,13 @@ void mp_message(mp_handle owner, const char* text) {
 
 int (*mp_file_picker)(char* out, int n) = mp_pick_with_desktop;
 
-int mp_ask_rom(char* out, int n) {
-  static const char kAsk[] =
-      "Tidebreaker needs your own game ROM.\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or "
-      ".smc).\nIt is checked and copied into the game folder.";
-  if (mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, "Tidebreaker", kAsk, 1) != 1) return 0;
+int mp_ask_rom(char* out, int n, const char* refused) {
+  static const char kPick[] =
+      "Pick your Tidebreaker (USA) version 1.1 ROM file (.sfc or .smc).\nIt is checked and copied into the game "
+      "folder.";
+  char ask[1600];
+  std::snprintf(ask, sizeof(ask), "%s\n\n%s", refused ? refused : "Tidebreaker needs your own game ROM.", kPick);
+  if (mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, "Tidebreaker", ask, 1) != 1) return 0;
   if (n > 0) out[0] = 0;
   return mp_file_picker(out, n) == 1 ? 1 : 0;
 }

@@ -43,12 +43,12 @@ void covMark(Cpu* cpu) {
   }
 }
 
-void covWrite(const char* path) {
-  if (g_covNew == 0 || !g_cov) return;
+bool covWrite(const char* path) {
+  if (g_covNew == 0 || !g_cov) return true;
   FILE* f = std::fopen(path, "w");
   if (!f) {
     std::printf("can't write %s\n", path);
-    return;
+    return false;
   }
   int lines = 0;
   for (uint32_t a = 0; a < kCovSize; a++) {
@@ -61,11 +61,13 @@ void covWrite(const char* path) {
       }
     }
   }
-  if (std::fclose(f) != 0) {
+  bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
     std::printf("can't write %s\n", path);
-    return;
+    return false;
   }
   std::printf("wrote %d coverage entries to %s\n", lines, path);
+  return true;
 }
 
 void report(double seconds, unsigned frames) {

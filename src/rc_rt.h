@@ -22,7 +22,8 @@ extern uint64_t g_covNew;
 bool hookRecomp(Cpu* cpu);
 bool hookTrace(Cpu* cpu);
 void covMark(Cpu* cpu);
-void covWrite(const char* path);
+// False when the list could not be written (it says so, with the path).
+bool covWrite(const char* path);
 void report(double seconds, unsigned frames);
 void runFrame(Snes* snes, CpuExecHook hook);
 
