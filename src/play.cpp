@@ -245,10 +245,11 @@ void startOnline(Play* p, char* fail, int n) {
     }
     SDL_SetWindowTitle(p->win, "Tidebreaker - native - connecting ...");
     if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+      // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
-                    "Playing offline.",
-                    g_netJoin);
+                    "Reason: %s.\nPlaying offline.",
+                    g_netJoin, p->net.status);
     } else if (!g_hiddenTest) {
       std::snprintf(g_lastHost, sizeof(g_lastHost), "%s", g_netJoin);
       if (char* colon = std::strrchr(g_lastHost, ':')) *colon = 0;

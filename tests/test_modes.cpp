@@ -568,6 +568,36 @@ TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
   }
 }
 
+// A join that fails shows the player its reason beside the usual words: here the host hangs up.
+void boxesPrinted() {
+  lan_port = net_test_lan_port();
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
+  int port = 0;
+  int ls = net_peer_listen(&port);
+  ASSERT_GE(ls, 0);
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
+  int c = net_peer_accept(ls, 15000);
+  ASSERT_GE(c, 0) << play.text;
+  net_peer_close(c);
+  ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+  ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
+  kill(play.pid, SIGTERM);
+  fe_finish(&play);
+  net_peer_close(ls);
+  EXPECT_NE(play.text.find("| Could not join the game at " + address +
+                           ".\nNo answer from the host, or it runs a different ROM.\nReason: the host closed the "
+                           "connection (it may be running another ROM, or already have a partner).\nPlaying offline."),
+            std::string::npos)
+      << play.text;
+}
+
 // A battery save that fails as the window closes (here the disk fills: the file size limit
 // stands in) is told in one line and a message box; the old file stays as it was.
 void fullDiskAndBoxesPrinted() {
