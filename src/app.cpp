@@ -9,6 +9,7 @@
 #include "src/audio.h"
 #include "src/cmdline.h"
 #include "src/devmodes.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mpmenu.h"
@@ -44,7 +45,7 @@ int modeFindHosts(uint32_t seconds) {
   return 0;
 }
 
-static int askRom(char* out, int n) { return mp_ask_rom(out, n); }
+static int askRom(char* out, int n, const char* refused) { return mp_ask_rom(out, n, refused); }
 static void tellRom(const char* text) { mp_message(nullptr, text); }
 
 int appRun(int argc, char** argv, const char* base) {
@@ -61,6 +62,7 @@ int appRun(int argc, char** argv, const char* base) {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  files_removeStaleTemps();
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;
   if (g_hiddenTest || !std::strcmp(mode, "nettest")) net_loopback_only = true;
@@ -76,8 +78,13 @@ int appRun(int argc, char** argv, const char* base) {
     if (play && !g_hiddenTest) mp_message(nullptr, noDigest);
     return 1;
   }
-  if (!findRom(args.romPath[0] ? args.romPath : nullptr)) {
-    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0)) return 1;
+  RomFailure why = ROM_FAIL_NONE;
+  if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why)) {
+    char refused[1400];
+    if (args.romPath[0]) romRefusalText(args.romPath, why, refused, sizeof(refused));
+    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, args.romPath[0] ? refused : nullptr)) return 1;
+    // The picked image is installed beside the program: a relaunch plays it, not the refused file.
+    g_romArg = nullptr;
   }
   net_rom_crc = g_romCrc;
   rc_allocCoverage();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "snes/snes.h"
 #include "src/cmdline.h"
 #include "src/controls.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/netplay.h"
 #include "src/platform.h"
@@ -20,41 +20,53 @@
 
 static uint8_t g_shotBuffer[512 * 480 * 4];
 
-void saveShot(Snes* snes, uint32_t frame) {
+bool saveShot(Snes* snes, uint32_t frame) {
   snes_setPixels(snes, g_shotBuffer);
+  char folder[80], path[1200];
+  std::snprintf(folder, sizeof(folder), "build/shots_%s/", g_shotTag);
+  std::snprintf(path, sizeof(path), "%s%sf%06u.bmp", g_base, folder, frame);
+  files_makeFolders(folder);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g_shotBuffer, 512, 480, 32, 2048, SDL_PIXELFORMAT_RGBX8888);
-  if (!s) return;
-  char path[1200];
-  std::snprintf(path, sizeof(path), "%sbuild/shots_%s/f%06u.bmp", g_base, g_shotTag, frame);
-  if (SDL_RWops* rw = SDL_RWFromFile(path, "wb")) SDL_SaveBMP_RW(s, rw, 1);
-  SDL_FreeSurface(s);
+  SDL_RWops* rw = s ? SDL_RWFromFile(path, "wb") : nullptr;
+  bool ok = rw && SDL_SaveBMP_RW(s, rw, 1) == 0;
+  if (!ok) std::printf("can't write %s: %s\n", path, SDL_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
 }
 
-static void coveragePath(char* out, size_t n, const char* kind) {
-  std::snprintf(out, n, "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
-}
+namespace {
+
+// The screenshots of one run: after one could not be written no more are tried, so the
+// failure is told once, and the mode ends with status 1.
+struct Shots {
+  bool failed;
+  void take(Snes* snes, uint32_t frame) {
+    if (!failed && !saveShot(snes, frame)) failed = true;
+  }
+};
 
 // The bot plays `frames` frames; with "--shots" every `shotEvery`th is photographed. Returns
 // the seconds it took.
-static double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress) {
+double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress, Shots* shots) {
   double t0 = platform_seconds();
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
     runFrame(snes, hook);
     if (progress && f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
-    if (g_shots && f % shotEvery == 0) saveShot(snes, f);
+    if (g_shots && f % shotEvery == 0) shots->take(snes, f);
   }
   return platform_seconds() - t0;
 }
 
+}  // namespace
+
 int modeTrace(uint32_t frames) {
   Snes* snes = newSnes();
-  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true));
-  char path[1200];
-  coveragePath(path, sizeof(path), "trace_bot");
-  covWrite(path);
+  Shots shots{};
+  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true, &shots));
+  bool written = files_writeCoverage("trace_bot");
   snes_free(snes);
-  return 0;
+  return written && !shots.failed ? 0 : 1;
 }
 
 static int cpuPc(const Snes* s) { return s->cpu->pc; }
@@ -99,12 +111,11 @@ int modeVerify(uint32_t frames) {
 
 int modeBench(uint32_t frames) {
   Snes* snes = newSnes();
-  report(botRun(snes, frames, hookRecomp, 1200, false), frames);
-  char path[1200];
-  coveragePath(path, sizeof(path), "bench");
-  covWrite(path);
+  Shots shots{};
+  report(botRun(snes, frames, hookRecomp, 1200, false, &shots), frames);
+  bool written = files_writeCoverage("bench");
   snes_free(snes);
-  return 0;
+  return written && !shots.failed ? 0 : 1;
 }
 
 // Keeps the chosen layers on the main screen only, over a magenta backdrop.
@@ -119,6 +130,7 @@ static void isolateLayers(Ppu* ppu, long mask) {
 int modeSprites(uint32_t frames) {
   Snes* snes = newSnes();
   static uint8_t state[1 << 20];
+  Shots shots{};
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
     if (f >= 600 && f % 60 == 0) {
@@ -127,7 +139,7 @@ int modeSprites(uint32_t frames) {
         snes_saveState(snes, state);
         runFrame(snes, hookRecomp);
         g_shotTag = "full";
-        saveShot(snes, f);
+        shots.take(snes, f);
         snes_loadState(snes, state, size);
         applyBot(snes, f);
         const char* env = std::getenv("TBR_SHOT_LAYERS");
@@ -135,7 +147,7 @@ int modeSprites(uint32_t frames) {
         isolateLayers(snes->ppu, mask);
         runFrame(snes, hookRecomp);
         g_shotTag = "obj";
-        saveShot(snes, f);
+        shots.take(snes, f);
         snes_loadState(snes, state, size);
         applyBot(snes, f);
       }
@@ -143,7 +155,7 @@ int modeSprites(uint32_t frames) {
     runFrame(snes, hookRecomp);
   }
   snes_free(snes);
-  return 0;
+  return shots.failed ? 1 : 0;
 }
 
 // The lockstep game of the nettest mode on a console made for it.
@@ -185,9 +197,11 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
   }
   std::printf("nettest %s: %u lockstep frames, %u desyncs, final RAM hash %08x\n", role, net.frame, net.desyncs,
               net_ram_hash(snes));
+  bool cut = net.frame < frames;
+  if (cut) std::printf("nettest %s: the link was lost after %u of %u frames (%s)\n", role, net.frame, frames, net.status);
   SDL_Delay(1500);
   net_close(&net);
-  return net.desyncs > 0 ? 1 : 0;
+  return net.desyncs > 0 || cut ? 1 : 0;
 }
 
 int modeNetTest(const char* role, const char* where, uint32_t frames) {

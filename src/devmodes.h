@@ -4,7 +4,9 @@
 
 struct Snes;
 
-void saveShot(Snes* snes, uint32_t frame);
+// The picture as "build/shots_<g_shotTag>/f<frame>.bmp" beside the program, its folders made
+// first; false when it could not be written (it says so, with the path).
+bool saveShot(Snes* snes, uint32_t frame);
 
 int modeTrace(uint32_t frames);
 int modeVerify(uint32_t frames);

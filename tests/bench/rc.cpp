@@ -1,7 +1,7 @@
-// Recompiled against interpreted execution on a whole console: a loop-heavy program (arithmetic
-// over arrays, block and word copies, branches, calls, a width switch) whose manifest covers it,
-// run for the same frames with the recompiling hook, the tracing hook and no hook. Prints
-// frames per second and the ratios.
+// Recompiled against interpreted execution on a whole console: the CPU-heavy workload of
+// tests/support/workloads (a loop-heavy program whose manifest covers it), run for the same
+// frames with the recompiling hook, the tracing hook and no hook. Prints frames per second and
+// the ratios.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,70 +10,9 @@
 #include "gen/rc_decode.h"
 #include "snes/snes.h"
 #include "src/rc_rt.h"
-#include "tests/support/rc_harness.h"
+#include "tests/support/workloads.h"
 
 namespace {
-
-// Bank $00's reset code shows the same ROM as $80:8000, so the program lives further up.
-const char* kReset =
-    "        SEI\n"
-    "        CLC\n"
-    "        XCE\n"
-    "        REP #$30\n"
-    "        LDA #$1FFF\n"
-    "        TCS\n"
-    "        JML $809000\n";
-
-const char* kMain =
-    "        REP #$30\n"
-    "        LDA #$0000\n"
-    "        TCD\n"
-    "        PEA $7E7E\n"
-    "        PLB\n"
-    "        PLB\n"
-    "outer:  LDX #$0000\n"
-    "sum:    LDA $2000,X\n"
-    "        CLC\n"
-    "        ADC #$0123\n"
-    "        STA $2000,X\n"
-    "        EOR $2080,X\n"
-    "        STA $2080,X\n"
-    "        INX\n"
-    "        INX\n"
-    "        CPX #$0080\n"
-    "        BNE sum\n"
-    "        LDA #$00FF\n"
-    "        LDX #$2000\n"
-    "        LDY #$3000\n"
-    "        MVN $7E,$7E\n"
-    "        LDX #$0000\n"
-    "copy:   LDA $3000,X\n"
-    "        STA $3100,X\n"
-    "        INX\n"
-    "        INX\n"
-    "        CPX #$0100\n"
-    "        BNE copy\n"
-    "        JSR $9400\n"
-    "        JSR $9400\n"
-    "wideEnd: SEP #$20\n"
-    "narrow:  LDA $10\n"
-    "        INC A\n"
-    "        STA $10\n"
-    "        BPL pos\n"
-    "        LDA #$00\n"
-    "        STA $10\n"
-    "pos:    REP #$20\n"
-    "        BRA outer\n";
-
-const char* kSub =
-    "        LDA $12\n"
-    "        ASL A\n"
-    "        ADC $14\n"
-    "        STA $12\n"
-    "        LDY #$0010\n"
-    "wait:   DEY\n"
-    "        BNE wait\n"
-    "        RTS\n";
 
 struct Result {
   double fps;
@@ -103,20 +42,14 @@ int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 600;
   // A second argument runs one configuration alone (for a profiler): none, trace, recomp, chunks.
   std::string only = argc > 2 ? argv[2] : "";
-  RcImage image;
+  Workload workload;
   std::string error;
-  AsmWidths wide{false, false};
-  if (!image.assemble(0x008000, kReset, {}, &error) || !image.assemble(0x809000, kMain, wide, &error) ||
-      !image.assemble(0x809400, kSub, wide, &error)) {
+  if (!workload_build(workload_cpu, &workload, &error)) {
     std::printf("assembly failed: %s\n", error.c_str());
     return 1;
   }
-  image.setVector(0xfffc, 0x8000);
-  RcManifests man;
-  man.run(0x809000, 0, 0, image.label("wideEnd"))
-      .run(image.label("narrow"), 1, 0, image.label("pos"))  // the REP at pos runs in 8-bit A
-      .run(image.label("pos") + 2, 0, 1)
-      .run(0x809400, 0, 8);
+  const RcImage& image = workload.image;
+  const RcManifests& man = workload.manifests;
   std::printf("recompiled-code benchmark, %d frames per run\n", frames);
   // Interleaved rounds, best of each: the machine is shared, so one slow round says little.
   Result none{}, trace{}, recomp{}, direct{};
