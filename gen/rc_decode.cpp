@@ -16,7 +16,9 @@ namespace {
 constexpr int kChunks = 256 * 64;
 
 struct Tables {
-  RcWindow* windows[kChunks];
+  RcWindow* windows[kChunks];  // each one block: the window, then its cases
+  int32_t count[4];            // cases by mode, summed as the windows are laid out
+  int32_t total;
   bool builtIn;     // decoded from rc_bankManifests
   uint64_t digest;  // of the image they were decoded from
 };
@@ -25,11 +27,11 @@ Tables g_tables;
 
 void freeTables() {
   for (RcWindow*& w : g_tables.windows) {
-    if (!w) continue;
-    std::free(w->cases);
     std::free(w);
     w = nullptr;
   }
+  for (int32_t& n : g_tables.count) n = 0;
+  g_tables.total = 0;
   g_tables.builtIn = false;
   g_tables.digest = 0;
 }
@@ -183,20 +185,21 @@ struct Builder {
   }
 };
 
+static_assert(sizeof(RcWindow) % alignof(RcCase) == 0, "the cases follow their window in one block");
+
+// The window and its cases in one block, counted into the tables' figures by mode.
 RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
-  RcWindow* w = static_cast<RcWindow*>(std::calloc(1, sizeof(RcWindow)));
-  RcCase* cases = static_cast<RcCase*>(std::calloc(list.size(), sizeof(RcCase)));
-  if (!w || !cases) {
-    std::free(w);
-    std::free(cases);
-    return nullptr;
-  }
+  RcWindow* w = static_cast<RcWindow*>(std::calloc(1, sizeof(RcWindow) + list.size() * sizeof(RcCase)));
+  if (!w) return nullptr;
+  RcCase* cases = reinterpret_cast<RcCase*>(w + 1);
   w->chunk = chunk;
   w->count = uint16_t(list.size());
   w->cases = cases;
   for (size_t i = 0; i < list.size(); i++) {
     cases[i] = list[i].c;
     w->index[cases[i].mode][cases[i].adr & 0x3ff] = uint16_t(i + 1);
+    g_tables.count[cases[i].mode]++;
+    g_tables.total++;
   }
   auto find = [&](int mode, uint16_t pc) -> RcCase* {
     if ((pc >> 10) != (chunk & 63)) return nullptr;
@@ -231,6 +234,8 @@ RcWindow* layOut(uint16_t chunk, std::vector<Decoded>& list) {
 
 }  // namespace
 
+const int32_t& rc_insn_count = g_tables.total;
+
 bool rc_isChunkWindow(uint16_t chunk) {
   const RcChunkFn* table = rc_banks[chunk >> 6];
   return table && table[chunk & 63];
@@ -252,6 +257,11 @@ int rc_caseCount(uint16_t chunk, int mode) {
   int n = 0;
   for (int i = 0; i < w->count; i++) n += w->cases[i].mode == mode;
   return n;
+}
+
+int32_t rc_decodedCount(int mode) {
+  if (mode == rc_allModes) return g_tables.total;
+  return mode >= 0 && mode <= 3 ? g_tables.count[mode] : 0;
 }
 
 void rc_resetTables() { freeTables(); }

@@ -9,15 +9,20 @@
 
 struct Cart;
 
+// A decoded window; read only once decoded: every reader gets it through a const pointer.
 struct RcWindow {
   uint16_t chunk;
   uint16_t count;           // cases, in address order and at one address in ascending mode
-  RcCase* cases;
+  const RcCase* cases;
   uint16_t index[4][1024];  // by mode and PC & $3FF: case number + 1, 0 where none
 };
 
 // The manifests of the game's banks, in bank order ($00, $80 ... $85).
 extern const RcManifest* const rc_bankManifests[7];
+// What the manifests alone count: the runs' counts and the windows' stated totals. A run known
+// only by its byte range counts nothing here; the image's figure (rc_insn_count) adds what those
+// ranges decode to.
+extern const int32_t rc_manifestInsnCount;
 
 // Called once after the image is loaded: decodes the game's manifests from `cart` unless the
 // tables already belong to an image with the same content. Prints nothing on success and one
@@ -42,3 +47,6 @@ const RcWindow* rc_window(uint16_t chunk);
 const RcCase* rc_findCase(uint32_t adr, int mode);
 // Cases of one window in one mode (rc_allModes: all).
 int rc_caseCount(uint16_t chunk, int mode);
+// Cases the tables hold in one mode (rc_allModes: all, which is rc_insn_count), counted as the
+// decoder built them; 0 with no tables.
+int32_t rc_decodedCount(int mode);

@@ -1,4 +1,4 @@
-// Chunk tables and the instruction count, computed from the bank manifests.
+// Chunk tables, and the instruction count that the bank manifests alone give.
 #include <array>
 
 #include "gen/bank_00.h"
@@ -63,9 +63,7 @@ const RcManifest* const rc_bankManifests[7] = {&rc_manifest_00, &rc_manifest_80,
                                                &rc_manifest_82, &rc_manifest_83, &rc_manifest_84,
                                                &rc_manifest_85};
 
-constexpr int32_t rc_manifestInsnCount =
+const int32_t rc_manifestInsnCount =
     rc_countInsns(rc_manifest_00) + rc_countInsns(rc_manifest_80) + rc_countInsns(rc_manifest_81) +
     rc_countInsns(rc_manifest_82) + rc_countInsns(rc_manifest_83) + rc_countInsns(rc_manifest_84) +
     rc_countInsns(rc_manifest_85);
-
-const int32_t rc_insn_count = rc_manifestInsnCount;

@@ -68,6 +68,10 @@ void dsp_reset(Dsp* dsp) {
   Apu* apu = dsp->apu;
   std::memset(dsp, 0, sizeof(Dsp));
   dsp->apu = apu;
+  // The fields a register decodes into agree with the register file: a zero ADSR1 means that
+  // GAIN drives the envelope. FLG and ENDX keep their own power-on state below.
+  for (int adr = 0; adr < 0x80; adr++)
+    if (adr != 0x6C && adr != 0x7C) dsp_write(dsp, uint8_t(adr), 0);
   dsp->ram[0x7C] = 0xFF;
   dsp->evenCycle = true;
   dsp->mute = true;

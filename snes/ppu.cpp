@@ -43,8 +43,14 @@ const uint8_t bitDepthsPerMode[10][4] = {
     {2, 2, 2, 2}, {4, 4, 2, 5}, {4, 4, 5, 5}, {8, 4, 5, 5}, {8, 2, 5, 5},
     {4, 2, 5, 5}, {4, 5, 5, 5}, {8, 5, 5, 5}, {4, 4, 2, 5}, {8, 7, 5, 5},
 };
-const uint8_t spriteSizes[8][2] = {
-    {8, 16}, {8, 32}, {8, 64}, {16, 32}, {16, 64}, {32, 64}, {16, 32}, {16, 32},
+// Sprite width and height by objSize and the sprite's size bit; rows 6 and 7 are upright
+// rectangles.
+struct SpriteSize {
+  uint8_t width, height;
+};
+const SpriteSize spriteSizes[8][2] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
 };
 
 // Byte j of spreadBits[b] is bit (7 - j) of b: one plane byte spread to eight dots.
@@ -75,14 +81,18 @@ struct LineScreen {
   const uint16_t* bg[4];  // per-dot background values: colour value | bgPriorityBit, 0 = none
 };
 
+// A composed dot: the front layer's colour value in bits 0-10 and its code in bits 11-13.
+constexpr int frontCodeShift = 11;
+constexpr uint16_t frontValueMask = 0x7FF;
+
 struct LineWork {
   int row;  // table row
   bool colourWindowUsed;
   LineScreen screen[2];
   uint16_t bg[2][4][256];
+  uint16_t obj[256];  // sprite dots: colour value | code << 11 | priority << 14, 0 = none
   uint8_t window[6][256];
-  uint16_t value[2][256];  // per screen and dot: colour value of the front layer
-  uint8_t code[2][256];    // and its code
+  uint16_t front[2][256];  // per screen and dot: the front layer, as above
 };
 
 inline int sext13(int v) { return ((v & 0x1FFF) ^ 0x1000) - 0x1000; }
@@ -514,16 +524,16 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 static void ppu_evaluateSprites(Ppu* ppu, int line) {
   uint8_t foundSprites[32];
   int found = 0;
-  const uint8_t* sizes = spriteSizes[ppu->objSize & 7];
+  const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
   int index = ppu->objPriority ? (ppu->oamAdr & 0xFE) : 0;
   for (int i = 0; i < 128; i++) {
     uint16_t pos = ppu->oam[index];
     int high = ppu->highOam[index >> 3] >> (index & 7);
-    int size = sizes[(high >> 1) & 1];
-    int height = ppu->objInterlace ? size / 2 : size;
+    const SpriteSize& size = sizes[(high >> 1) & 1];
+    int height = ppu->objInterlace ? size.height / 2 : size.height;
     int r = (line - 1 - (pos >> 8)) & 0xFF;
     int x9 = ((high & 1) << 8) | (pos & 0xFF);
-    if (r < height && (x9 < 256 || x9 - 512 > -size)) {
+    if (r < height && (x9 < 256 || x9 - 512 > -size.width)) {
       if (found == 32) {
         ppu->rangeOver = true;
         break;
@@ -539,24 +549,24 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
     uint16_t pos = ppu->oam[idx];
     uint16_t attr = ppu->oam[idx + 1];
     int high = ppu->highOam[idx >> 3] >> (idx & 7);
-    int size = sizes[(high >> 1) & 1];
+    const SpriteSize& size = sizes[(high >> 1) & 1];
     int x = ((high & 1) << 8) | (pos & 0xFF);
     if (x >= 256) x -= 512;
     int row = (line - 1 - (pos >> 8)) & 0xFF;
     if (ppu->objInterlace) row = row * 2 + (ppu->evenFrame ? 0 : 1);
     bool hFlip = attr & 0x4000;
-    if (attr & 0x8000) row = size - 1 - row;
+    if (attr & 0x8000) row = size.height - 1 - row;
     uint16_t base = (attr & 0x100) ? ppu->objTileAdr2 : ppu->objTileAdr1;
     uint8_t value = 128 + ((attr >> 9) & 7) * 16;
     uint8_t priority = (attr >> 12) & 3;
-    for (int col = 0; col < size; col += 8) {
+    for (int col = 0; col < size.width; col += 8) {
       int sx = x + col;
       if (sx + 7 < 0 || sx > 255) continue;
       if (++slivers > 34) {
         ppu->timeOver = true;
         return;
       }
-      int tcol = hFlip ? size - 1 - col : col;
+      int tcol = hFlip ? size.width - 1 - col : col;
       int tile = (((attr & 0x0F) + tcol / 8) & 0x0F) | (((((attr >> 4) & 0x0F) + (row >> 3)) & 0x0F) << 4);
       int adr = base + tile * 16 + (row & 7);
       uint16_t p01 = ppu->vram[adr & 0x7FFF];
@@ -564,6 +574,19 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
       uint64_t pixels = spreadBits.v[p01 & 0xFF] | (spreadBits.v[p01 >> 8] << 1) |
                         (spreadBits.v[p23 & 0xFF] << 2) | (spreadBits.v[p23 >> 8] << 3);
       if (hFlip) pixels = __builtin_bswap64(pixels);
+      if (sx >= 0 && sx <= 248) {
+        // All eight dots on the line: the opaque ones replace theirs, eight bytes at a time.
+        constexpr uint64_t ones = 0x0101010101010101u;
+        uint64_t opaque = (((pixels + 0x7F * ones) | pixels) >> 7 & ones) * 0xFF;
+        uint64_t pix, prio;
+        std::memcpy(&pix, ppu->objPixelBuffer + sx, 8);
+        std::memcpy(&prio, ppu->objPriorityBuffer + sx, 8);
+        pix = (pix & ~opaque) | ((value * ones + pixels) & opaque);
+        prio = (prio & ~opaque) | (priority * ones & opaque);
+        std::memcpy(ppu->objPixelBuffer + sx, &pix, 8);
+        std::memcpy(ppu->objPriorityBuffer + sx, &prio, 8);
+        continue;
+      }
       for (int k = 0; k < 8; k++, pixels >>= 8) {
         int dot = sx + k;
         uint8_t pixel = pixels & 0xF;
@@ -596,21 +619,36 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
   ppu->m7startY = ((c * clippedH) & ~63) + ((d * clippedV) & ~63) + ((d * ry) & ~63) + yCenter * 256;
 }
 
-// The Mode 7 pixel (tile map byte and character byte) at dot x; negative when transparent.
-static int ppu_mode7Dot(const Ppu* ppu, int x) {
-  uint32_t rx = ppu->m7xFlip ? 255 - x : x;
-  // Wrapping sums: a loaded line start may be anything.
-  int32_t xPos = int32_t(uint32_t(ppu->m7matrix[0] * int32_t(rx)) + uint32_t(ppu->m7startX));
-  int32_t yPos = int32_t(uint32_t(ppu->m7matrix[2] * int32_t(rx)) + uint32_t(ppu->m7startY));
-  bool outside = ((xPos | yPos) >> 8) & ~0x3FF;
-  int tile;
-  if (outside && ppu->m7largeField) {
-    if (!ppu->m7charFill) return -1;
-    tile = 0;
-  } else {
-    tile = ppu->vram[((yPos >> 11) & 0x7F) * 128 + ((xPos >> 11) & 0x7F)] & 0xFF;
+// One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
+// transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
+// 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
+// the same 32-bit value as the product because both are equal modulo 2^32.
+static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSize,
+                                uint16_t* out) {
+  int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
+  int rx0 = ppu->m7xFlip ? 255 : 0;
+  uint32_t xPos = uint32_t(a * rx0) + uint32_t(ppu->m7startX);
+  uint32_t yPos = uint32_t(c * rx0) + uint32_t(ppu->m7startY);
+  uint32_t xStep = uint32_t(ppu->m7xFlip ? -a : a), yStep = uint32_t(ppu->m7xFlip ? -c : c);
+  bool transparentOutside = ppu->m7largeField && !ppu->m7charFill;
+  bool fillOutside = ppu->m7largeField && ppu->m7charFill;
+  const uint16_t* vram = ppu->vram;
+  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+    if (mosaic && x % mosaicSize) {
+      out[x] = out[x - x % mosaicSize];
+      continue;
+    }
+    int32_t X = int32_t(xPos), Y = int32_t(yPos);
+    bool outside = ((X | Y) >> 8) & ~0x3FF;
+    if (outside && transparentOutside) {
+      out[x] = 0;
+      continue;
+    }
+    int tile = outside && fillOutside ? 0 : vram[((Y >> 11) & 0x7F) * 128 + ((X >> 11) & 0x7F)] & 0xFF;
+    int pixel = vram[tile * 64 + ((Y >> 8) & 7) * 8 + ((X >> 8) & 7)] >> 8;
+    if (l == 0) out[x] = uint16_t(pixel);
+    else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
   }
-  return ppu->vram[tile * 64 + ((yPos >> 8) & 7) * 8 + ((xPos >> 8) & 7)] >> 8;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -733,16 +771,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   int y = mosaic ? line - (line - ppu->mosaicStartLine) % mosaicSize : line;
 
   if (mode == 7) {
-    for (int x = 0; x < 256; x++) {
-      if (mosaic && x % mosaicSize) {
-        out[x] = out[x - x % mosaicSize];
-        continue;
-      }
-      int pixel = ppu_mode7Dot(ppu, x);
-      if (pixel < 0) out[x] = 0;
-      else if (l == 0) out[x] = uint16_t(pixel);
-      else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
-    }
+    ppu_renderMode7Line(ppu, l, mosaic, mosaicSize, out);
     return;
   }
 
@@ -815,36 +844,47 @@ static int ppu_tableRow(const Ppu* ppu) {
   return mode;
 }
 
+// Lays one layer entry over a screen's line: every dot where `src` has a pixel of the wanted
+// priority (its bits under `select` equal to `want`) and no window masks it takes that pixel's
+// bits under `keep` plus `add`. Written without branches so that it runs on whole vectors.
+template <bool windowed>
+inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* masked,
+                           uint16_t select, uint16_t want, uint16_t keep, uint16_t add) {
+  for (int x = 0; x < 256; x++) {
+    uint16_t s = src[x];
+    bool open = windowed ? masked[x] == 0 : true;
+    bool take = (s != 0) & ((s & select) == want) & open;
+    front[x] = take ? uint16_t((s & keep) | add) : front[x];
+  }
+}
+
 // Paints one screen's line back to front: per dot the colour value of the front layer and its
 // code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
 // palette 0-3).
-static void ppu_composeScreen(const Ppu* ppu, LineWork& work, int s) {
-  static const uint8_t noWindow[256] = {};
+static void ppu_composeScreen(LineWork& work, int s) {
   const LineScreen& screen = work.screen[s];
-  uint16_t* value = work.value[s];
-  uint8_t* code = work.code[s];
-  std::memset(value, 0, sizeof(work.value[s]));
-  std::memset(code, codeBackdrop, sizeof(work.code[s]));
+  uint16_t* front = work.front[s];
+  for (int x = 0; x < 256; x++) front[x] = uint16_t(codeBackdrop << frontCodeShift);
   for (int i = screen.count - 1; i >= 0; i--) {
     const LineEntry& e = screen.entry[i];
-    const uint8_t* masked = e.windowed ? work.window[e.layer] : noWindow;
-    if (e.layer == 4) {
-      const uint8_t* pix = ppu->objPixelBuffer;
-      const uint8_t* prio = ppu->objPriorityBuffer;
-      for (int x = 0; x < 256; x++)
-        if (pix[x] && prio[x] == e.priority && !masked[x]) {
-          value[x] = pix[x];
-          code[x] = pix[x] < 192 ? codeObjLowPalette : 4;
-        }
-    } else {
-      const uint16_t* src = screen.bg[e.layer];
-      uint16_t want = e.priority ? bgPriorityBit : 0;
-      for (int x = 0; x < 256; x++)
-        if (src[x] && (src[x] & bgPriorityBit) == want && !masked[x]) {
-          value[x] = src[x] & ~bgPriorityBit;
-          code[x] = e.layer;
-        }
-    }
+    bool obj = e.layer == 4;
+    const uint16_t* src = obj ? work.obj : screen.bg[e.layer];
+    uint16_t select = obj ? 0xC000 : bgPriorityBit;
+    uint16_t want = obj ? uint16_t(e.priority << 14) : e.priority ? bgPriorityBit : 0;
+    uint16_t keep = obj ? 0x3FFF : frontValueMask;
+    uint16_t add = obj ? 0 : uint16_t(e.layer << frontCodeShift);
+    if (e.windowed) ppu_paintEntry<true>(front, src, work.window[e.layer], select, want, keep, add);
+    else ppu_paintEntry<false>(front, src, nullptr, select, want, keep, add);
+  }
+}
+
+// The line's sprite dots in the form the screens are painted from, made once for both.
+static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
+  for (int x = 0; x < 256; x++) {
+    int pix = ppu->objPixelBuffer[x];
+    int code = pix < 192 ? codeObjLowPalette : 4;
+    uint16_t packed = uint16_t(pix | code << frontCodeShift | (ppu->objPriorityBuffer[x] & 3) << 14);
+    work.obj[x] = pix ? packed : 0;
   }
 }
 
@@ -892,8 +932,9 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
-  ppu_composeScreen(ppu, work, 0);
-  if (needSub) ppu_composeScreen(ppu, work, 1);
+  ppu_prepareSprites(ppu, work);
+  ppu_composeScreen(work, 0);
+  if (needSub) ppu_composeScreen(work, 1);
 }
 
 namespace {
@@ -926,20 +967,36 @@ inline void ppu_colourOf(const DotSettings& d, int code, int value, int* r, int*
 // The front layer at dot x of one screen: its colour and its code.
 inline int ppu_getPixel(const DotSettings& d, const LineWork& work, int x, bool sub, int* r,
                         int* g, int* b) {
-  int code = work.code[sub][x];
-  ppu_colourOf(d, code, work.value[sub][x], r, g, b);
+  uint16_t front = work.front[sub][x];
+  int code = front >> frontCodeShift;
+  ppu_colourOf(d, code, front & frontValueMask, r, g, b);
   return code;
 }
 
 inline int ppu_clamp5(int v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
+// One colour-math step: (r, g, b) plus or minus (ar, ag, ab), halved or not, clamped.
+inline void ppu_mathStep(bool subtract, bool halve, int ar, int ag, int ab, int* r, int* g,
+                         int* b) {
+  int s = subtract ? -1 : 1, h = halve ? 1 : 0;
+  *r = ppu_clamp5((*r + s * ar) >> h);
+  *g = ppu_clamp5((*g + s * ag) >> h);
+  *b = ppu_clamp5((*b + s * ab) >> h);
+}
+
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
-inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, uint8_t* out) {
+// prev holds the main-screen colour of dot x - 1 as fetched (before clip and math), which the
+// hi-res first half combines with; it receives dot x's.
+inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, int* prev,
+                            uint8_t* out) {
   int r, g, b;
   int r2 = 0, g2 = 0, b2 = 0;
   int code = ppu_getPixel(d, work, x, false, &r, &g, &b);
+  int pr = prev[0], pg = prev[1], pb = prev[2];
+  prev[0] = r, prev[1] = g, prev[2] = b;
   bool cw = d.colourWindow && work.window[5][x];
-  if (cw ? d.clipInside : d.clipOutside) r = g = b = 0;
+  bool clip = cw ? d.clipInside : d.clipOutside;
+  if (clip) r = g = b = 0;
   bool math = (d.mathLayers >> code & 1) && !(cw ? d.preventInside : d.preventOutside);
   if (math) {
     bool halve = d.half;
@@ -951,12 +1008,12 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, u
     } else if (d.hires) {
       ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
     }
-    if (d.subtract) r -= ar, g -= ag, b -= ab;
-    else r += ar, g += ag, b += ab;
-    if (halve) r >>= 1, g >>= 1, b >>= 1;
-    r = ppu_clamp5(r);
-    g = ppu_clamp5(g);
-    b = ppu_clamp5(b);
+    ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
+    if (d.hires) {
+      // The sub-screen half takes the same step against the main screen one dot back.
+      if (clip) pr = pg = pb = 0;
+      ppu_mathStep(d.subtract, halve, pr, pg, pb, &r2, &g2, &b2);
+    }
   } else if (d.hires) {
     ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
   }
@@ -1018,7 +1075,9 @@ void ppu_runLine(Ppu* ppu, int line) {
   if (ppu->directColor)
     for (int l = 0; l < 4; l++)
       if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
-  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, out);
+  // Left of dot 0 the main screen shows its backdrop.
+  int prev[3] = {ppu->cgram[0] & 0x1F, (ppu->cgram[0] >> 5) & 0x1F, (ppu->cgram[0] >> 10) & 0x1F};
+  for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,13 +2,14 @@
 
 #include <SDL.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "src/audio.h"
+#include "src/cmdline.h"
 #include "src/devmodes.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mpmenu.h"
@@ -18,151 +19,6 @@
 #include "src/rc_rt.h"
 #include "src/selftest.h"
 #include "src/settings.h"
-
-char g_base[1024] = "";
-const char* g_romArg = nullptr;
-const char* g_netHost = nullptr;
-const char* g_netJoin = nullptr;
-int32_t g_netDelay = 0;
-int32_t g_mpStart = 0;
-uint32_t g_hiddenTest = 0;
-int32_t g_virtualPads = 0;
-bool g_shots = false;
-bool g_audioOld = false;
-bool g_consoleFilter = true;
-const char* g_shotTag = "run";
-
-void appResetGlobals() {
-  g_base[0] = 0;
-  g_romArg = g_netHost = g_netJoin = nullptr;
-  g_netDelay = g_mpStart = g_virtualPads = 0;
-  g_hiddenTest = 0;
-  g_shots = g_audioOld = false;
-  g_consoleFilter = true;
-  g_shotTag = "run";
-  net_loopback_only = false;
-  lan_loopback_only = false;
-  net_rom_crc = 0;
-}
-
-int64_t leadingNumber(const char* text) {
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) p++;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = *p++ == '-';
-  int64_t v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
-    if (v < 100000000000LL) v = v * 10 + (*p - '0');
-  return neg ? -v : v;
-}
-
-bool parsePort(const char* text, int* port) {
-  if (!text || !std::isdigit(static_cast<unsigned char>(*text))) return false;
-  int64_t v = 0;
-  for (const char* p = text; *p; p++) {
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    if (v <= 65535) v = v * 10 + (*p - '0');
-  }
-  if (v < 1 || v > 65535) return false;
-  *port = int(v);
-  return true;
-}
-
-bool addressPortOk(const char* address) {
-  const char* colon = std::strrchr(address, ':');
-  int port;
-  return !colon || parsePort(colon + 1, &port);
-}
-
-// Command-line numbers are 32-bit; a count cannot be negative.
-static int32_t toInt(const char* text) {
-  int64_t v = leadingNumber(text);
-  return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-static uint32_t toCount(const char* text) {
-  int64_t v = leadingNumber(text);
-  return uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v);
-}
-
-static void setMode(AppArgs* out, const char* mode) { std::snprintf(out->mode, sizeof(out->mode), "%s", mode); }
-
-void parseArgs(int argc, char** argv, AppArgs* out) {
-  setMode(out, "play");
-  out->frames = 0;
-  out->romPath[0] = 0;
-  out->importPath = nullptr;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    bool more = i + 1 < argc;
-    const char* next = more ? argv[i + 1] : nullptr;
-    if (!std::strcmp(a, "--rom") && more) {
-      g_romArg = next;
-      std::snprintf(out->romPath, sizeof(out->romPath), "%s", next);
-      i++;
-    } else if (!std::strcmp(a, "--import") && more) {
-      setMode(out, "import");
-      out->importPath = next;
-      i++;
-    } else if (!std::strcmp(a, "--interp")) {
-      setMode(out, "interp");
-    } else if (!std::strcmp(a, "--bot")) {
-      setMode(out, "bot");
-    } else if (!std::strcmp(a, "--test-controls")) {
-      setMode(out, "test-controls");
-    } else if (!std::strcmp(a, "--shots")) {
-      g_shots = true;
-    } else if (!std::strcmp(a, "--audio-old")) {
-      g_audioOld = true;
-    } else if (!std::strcmp(a, "--no-console-filter")) {
-      g_consoleFilter = false;
-    } else if (!std::strcmp(a, "--host")) {
-      if (more && next[0] != '-') {
-        g_netHost = next;
-        i++;
-      } else {
-        g_netHost = "";
-      }
-    } else if (!std::strcmp(a, "--join") && more) {
-      g_netJoin = next;
-      i++;
-    } else if (!std::strcmp(a, "--delay") && more) {
-      g_netDelay = toInt(next);
-      i++;
-    } else if (!std::strcmp(a, "--mp") && more) {
-      g_mpStart = !std::strcmp(next, "join") ? 2 : 1;
-      i++;
-    } else if (!std::strcmp(a, "--mp-selftest")) {
-      setMode(out, "mp-selftest");
-    } else if (!std::strcmp(a, "--find-hosts") && more) {
-      setMode(out, "find-hosts");
-      out->frames = toCount(next);
-      i++;
-    } else if (!std::strcmp(a, "--hidden-test") && more) {
-      g_hiddenTest = toCount(next);
-      i++;
-    } else if (!std::strcmp(a, "--virtual-pads") && more) {
-      g_virtualPads = toInt(next);
-      i++;
-    } else if (!std::strcmp(a, "--loopback")) {
-      net_loopback_only = true;
-    } else if (!std::strcmp(a, "--nettest") && i + 3 < argc) {
-      setMode(out, "nettest");
-      g_netJoin = argv[i + 1];
-      g_netHost = argv[i + 2];
-      out->frames = toCount(argv[i + 3]);
-      i += 3;
-    } else if (more && (!std::strcmp(a, "--trace") || !std::strcmp(a, "--verify") || !std::strcmp(a, "--bench") ||
-                        !std::strcmp(a, "--wav") || !std::strcmp(a, "--sprites"))) {
-      setMode(out, a + 2);
-      out->frames = toCount(next);
-      i++;
-    }
-  }
-}
-
-bool isPlayMode(const char* mode) {
-  return !std::strcmp(mode, "play") || !std::strcmp(mode, "interp") || !std::strcmp(mode, "bot");
-}
 
 int modeFindHosts(uint32_t seconds) {
   char addr[64];
@@ -189,7 +45,7 @@ int modeFindHosts(uint32_t seconds) {
   return 0;
 }
 
-static int askRom(char* out, int n) { return mp_ask_rom(out, n); }
+static int askRom(char* out, int n, const char* refused) { return mp_ask_rom(out, n, refused); }
 static void tellRom(const char* text) { mp_message(nullptr, text); }
 
 int appRun(int argc, char** argv, const char* base) {
@@ -206,6 +62,7 @@ int appRun(int argc, char** argv, const char* base) {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  files_removeStaleTemps();
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;
   if (g_hiddenTest || !std::strcmp(mode, "nettest")) net_loopback_only = true;
@@ -221,8 +78,13 @@ int appRun(int argc, char** argv, const char* base) {
     if (play && !g_hiddenTest) mp_message(nullptr, noDigest);
     return 1;
   }
-  if (!findRom(args.romPath[0] ? args.romPath : nullptr)) {
-    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0)) return 1;
+  RomFailure why = ROM_FAIL_NONE;
+  if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why)) {
+    char refused[1400];
+    if (args.romPath[0]) romRefusalText(args.romPath, why, refused, sizeof(refused));
+    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, args.romPath[0] ? refused : nullptr)) return 1;
+    // The picked image is installed beside the program: a relaunch plays it, not the refused file.
+    g_romArg = nullptr;
   }
   net_rom_crc = g_romCrc;
   rc_allocCoverage();

@@ -1,13 +1,15 @@
 #include "src/audio.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
 
 #include "snes/dsp.h"
 #include "snes/snes.h"
-#include "src/app.h"
-#include "src/devmodes.h"
+#include "src/cmdline.h"
+#include "src/controls.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/rc_rt.h"
 
@@ -128,11 +130,16 @@ int modeWav(uint32_t frames) {
   std::snprintf(oldPath, sizeof(oldPath), "%sbuild/audio_old.wav", g_base);
   std::snprintf(newPath, sizeof(newPath), "%sbuild/audio_new.wav", g_base);
   std::snprintf(rawPath, sizeof(rawPath), "%sbuild/audio_raw.wav", g_base);
-  FILE* fo = std::fopen(oldPath, "wb");
-  FILE* fn = std::fopen(newPath, "wb");
-  FILE* fr = std::fopen(rawPath, "wb");
-  if (!fo || !fn || !fr) {
-    std::printf("can't write wav files\n");
+  files_makeFolders("build/");
+  FILE* fo = nullptr;
+  FILE* fn = nullptr;
+  FILE* fr = nullptr;
+  const char* failed = !(fo = std::fopen(oldPath, "wb"))   ? oldPath
+                       : !(fn = std::fopen(newPath, "wb")) ? newPath
+                       : !(fr = std::fopen(rawPath, "wb")) ? rawPath
+                                                           : nullptr;
+  if (failed) {
+    std::printf("can't write wav files: %s: %s\n", failed, std::strerror(errno));
     for (FILE* f : {fo, fn, fr})
       if (f) std::fclose(f);
     snes_free(snes);
@@ -159,19 +166,20 @@ int modeWav(uint32_t frames) {
     newCount += uint32_t(n);
   }
   uint32_t oldCount = frames * 800;
-  bool ok = true;
-  for (auto [file, count, rate] : {std::tuple{fo, oldCount, 48000u}, std::tuple{fn, newCount, 48000u},
-                                   std::tuple{fr, rawCount, 32040u}}) {
+  failed = nullptr;
+  for (auto [file, path, count, rate] : {std::tuple{fo, oldPath, oldCount, 48000u},
+                                         std::tuple{fn, newPath, newCount, 48000u},
+                                         std::tuple{fr, rawPath, rawCount, 32040u}}) {
     std::rewind(file);
     wavHeaderRate(file, count, rate);
-    ok &= std::ferror(file) == 0;
-    ok &= std::fclose(file) == 0;
+    bool bad = std::ferror(file) != 0;
+    if ((std::fclose(file) != 0 || bad) && !failed) failed = path;
   }
   uint32_t v = snes->frames;
   uint64_t cycles = snes->cycles;
   snes_free(snes);
-  if (!ok) {
-    std::printf("can't write wav files\n");
+  if (failed) {
+    std::printf("can't write wav files: %s was not written whole\n", failed);
     return 1;
   }
   double c = v ? double(cycles) / v : 0.0;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+
+#include "snes/snes.h"
 
 InputSource g_playerInput[2] = {{SRC_AUTO, 0}, {SRC_AUTO, 0}};
 
@@ -185,4 +188,75 @@ void controls_reset() {
   }
   changed = false;
   g_playerInput[0] = g_playerInput[1] = {SRC_AUTO, 0};
+}
+
+void controls_setButtons(Snes* snes, uint16_t mask1, uint16_t mask2) {
+  for (int b = 0; b < 12; b++) {
+    snes_setButtonState(snes, 1, b, (mask1 >> b) & 1);
+    snes_setButtonState(snes, 2, b, (mask2 >> b) & 1);
+  }
+}
+
+void onlyVirtualPads() {
+  for (const char* hint : {"SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_RAWINPUT", "SDL_XINPUT_ENABLED",
+                           "SDL_DIRECTINPUT_ENABLED", "SDL_JOYSTICK_WGI"})
+    SDL_SetHint(hint, "0");
+  // The hints above do not reach the Linux device driver, so the slots themselves refuse.
+  controls_virtualOnly = true;
+}
+
+SDL_JoystickID attachVirtualPad() {
+  int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 21, 0);
+  if (device < 0) return -1;
+  return SDL_JoystickGetDeviceInstanceID(device);
+}
+
+// ---- The scripted bot ----
+
+uint32_t g_rng = 12345;
+static uint16_t botHeld = 0;
+static uint32_t botUntil = 0;
+
+void botReset() {
+  g_rng = 12345;
+  botHeld = 0;
+  botUntil = 0;
+}
+
+static uint32_t botDraw(uint32_t* x) {
+  *x = *x * 1103515245u + 12345u;
+  return *x >> 16;
+}
+
+uint16_t botButtons(uint32_t frame) {
+  static const int8_t dirs[5] = {-1, BTN_LEFT, BTN_RIGHT, BTN_UP, BTN_DOWN};
+  static const uint8_t buttons[6] = {BTN_B, BTN_Y, BTN_A, BTN_X, BTN_L, BTN_R};
+  if (frame < 300) return 0;
+  if (frame < 2400) {
+    uint32_t m = frame % 40;
+    if (m <= 1) return 1u << BTN_START;
+    if (m == 20 || m == 21) return 1u << BTN_B;
+    return 0;
+  }
+  uint32_t m = frame % 1200;
+  if (m == 0 || m == 1 || m == 30 || m == 31) return 1u << BTN_START;
+  if (frame < botUntil) return botHeld;
+  uint32_t x = g_rng;
+  uint16_t result = 0;
+  botHeld = 0;
+  if (botDraw(&x) % 100 <= 69) {
+    int d = dirs[botDraw(&x) % 5];
+    if (d >= 0) result |= uint16_t(1u << d);
+  }
+  if (botDraw(&x) % 3 != 0) result |= uint16_t(1u << buttons[botDraw(&x) % 6]);
+  botHeld = result;
+  uint32_t hold = botDraw(&x) % 27;
+  g_rng = x;
+  botUntil = frame + 4 + hold;
+  return result;
+}
+
+void applyBot(Snes* snes, uint32_t frame) {
+  uint16_t m = botButtons(frame);
+  controls_setButtons(snes, m, m);
 }

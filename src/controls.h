@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct Snes;
+
 enum {
   BTN_B = 0, BTN_Y, BTN_SELECT, BTN_START, BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT,
   BTN_A, BTN_X, BTN_L, BTN_R,
@@ -43,3 +45,19 @@ uint16_t controls_clean(uint16_t mask);
 extern bool controls_virtualOnly;
 // Closes every slot and sets both players to automatic (the start state).
 void controls_reset();
+
+// Sets both players' masks on the console's two joypads.
+void controls_setButtons(Snes* snes, uint16_t mask1, uint16_t mask2);
+
+// Only SDL's virtual controllers will be seen (the self-tests).
+void onlyVirtualPads();
+// Attaches a virtual game controller (6 axes, 21 buttons); its instance identity, or -1.
+SDL_JoystickID attachVirtualPad();
+
+// The scripted bot of the bot mode and the developer modes.
+extern uint32_t g_rng;  // the bot's random state, 12345 at start
+uint16_t botButtons(uint32_t frame);
+// The bot's mask for this frame on both joypads.
+void applyBot(Snes* snes, uint32_t frame);
+// The bot back to its start state, so that two runs in one process draw the same input.
+void botReset();

@@ -5,118 +5,68 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <algorithm>
 #include <vector>
 
 #include "snes/ppu.h"
 #include "snes/snes.h"
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/netplay.h"
+#include "src/platform.h"
 #include "src/rc_rt.h"
-
-uint32_t g_rng = 12345;
-static uint16_t botHeld = 0;
-static uint32_t botUntil = 0;
-
-void botReset() {
-  g_rng = 12345;
-  botHeld = 0;
-  botUntil = 0;
-}
-
-static uint32_t botDraw(uint32_t* x) {
-  *x = *x * 1103515245u + 12345u;
-  return *x >> 16;
-}
-
-uint16_t botButtons(uint32_t frame) {
-  static const int8_t dirs[5] = {-1, BTN_LEFT, BTN_RIGHT, BTN_UP, BTN_DOWN};
-  static const uint8_t buttons[6] = {BTN_B, BTN_Y, BTN_A, BTN_X, BTN_L, BTN_R};
-  if (frame < 300) return 0;
-  if (frame < 2400) {
-    uint32_t m = frame % 40;
-    if (m <= 1) return 1u << BTN_START;
-    if (m == 20 || m == 21) return 1u << BTN_B;
-    return 0;
-  }
-  uint32_t m = frame % 1200;
-  if (m == 0 || m == 1 || m == 30 || m == 31) return 1u << BTN_START;
-  if (frame < botUntil) return botHeld;
-  uint32_t x = g_rng;
-  uint16_t result = 0;
-  botHeld = 0;
-  if (botDraw(&x) % 100 <= 69) {
-    int d = dirs[botDraw(&x) % 5];
-    if (d >= 0) result |= uint16_t(1u << d);
-  }
-  if (botDraw(&x) % 3 != 0) result |= uint16_t(1u << buttons[botDraw(&x) % 6]);
-  botHeld = result;
-  uint32_t hold = botDraw(&x) % 27;
-  g_rng = x;
-  botUntil = frame + 4 + hold;
-  return result;
-}
-
-void setButtons(Snes* snes, uint16_t mask1, uint16_t mask2) {
-  for (int b = 0; b < 12; b++) {
-    snes_setButtonState(snes, 1, b, (mask1 >> b) & 1);
-    snes_setButtonState(snes, 2, b, (mask2 >> b) & 1);
-  }
-}
-
-void applyBot(Snes* snes, uint32_t frame) {
-  uint16_t m = botButtons(frame);
-  setButtons(snes, m, m);
-}
 
 static uint8_t g_shotBuffer[512 * 480 * 4];
 
-void saveShot(Snes* snes, uint32_t frame) {
+bool saveShot(Snes* snes, uint32_t frame) {
   snes_setPixels(snes, g_shotBuffer);
+  char folder[80], path[1200];
+  std::snprintf(folder, sizeof(folder), "build/shots_%s/", g_shotTag);
+  std::snprintf(path, sizeof(path), "%s%sf%06u.bmp", g_base, folder, frame);
+  files_makeFolders(folder);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g_shotBuffer, 512, 480, 32, 2048, SDL_PIXELFORMAT_RGBX8888);
-  if (!s) return;
-  char path[1200];
-  std::snprintf(path, sizeof(path), "%sbuild/shots_%s/f%06u.bmp", g_base, g_shotTag, frame);
-  if (SDL_RWops* rw = SDL_RWFromFile(path, "wb")) SDL_SaveBMP_RW(s, rw, 1);
-  SDL_FreeSurface(s);
+  SDL_RWops* rw = s ? SDL_RWFromFile(path, "wb") : nullptr;
+  bool ok = rw && SDL_SaveBMP_RW(s, rw, 1) == 0;
+  if (!ok) std::printf("can't write %s: %s\n", path, SDL_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
 }
 
-uint32_t ramHash(const Snes* snes) {
-  uint32_t h = 0x811C9DC5u;
-  for (uint8_t b : snes->ram) h = (h ^ b) * 16777619u;
-  return h;
-}
+namespace {
 
-double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
-
-static void coveragePath(char* out, size_t n, const char* kind) {
-  std::snprintf(out, n, "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
-}
+// The screenshots of one run: after one could not be written no more are tried, so the
+// failure is told once, and the mode ends with status 1.
+struct Shots {
+  bool failed;
+  void take(Snes* snes, uint32_t frame) {
+    if (!failed && !saveShot(snes, frame)) failed = true;
+  }
+};
 
 // The bot plays `frames` frames; with "--shots" every `shotEvery`th is photographed. Returns
 // the seconds it took.
-static double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress) {
-  double t0 = secondsNow();
+double botRun(Snes* snes, uint32_t frames, CpuExecHook hook, uint32_t shotEvery, bool progress, Shots* shots) {
+  double t0 = platform_seconds();
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
     runFrame(snes, hook);
     if (progress && f % 3600 == 0) std::printf("frame %u, %llu entries\n", f, static_cast<unsigned long long>(g_covNew));
-    if (g_shots && f % shotEvery == 0) saveShot(snes, f);
+    if (g_shots && f % shotEvery == 0) shots->take(snes, f);
   }
-  return secondsNow() - t0;
+  return platform_seconds() - t0;
 }
+
+}  // namespace
 
 int modeTrace(uint32_t frames) {
   Snes* snes = newSnes();
-  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true));
-  char path[1200];
-  coveragePath(path, sizeof(path), "trace_bot");
-  covWrite(path);
+  Shots shots{};
+  std::printf("traced %u frames in %.1fs\n", frames, botRun(snes, frames, hookTrace, 600, true, &shots));
+  bool written = files_writeCoverage("trace_bot");
   snes_free(snes);
-  return 0;
+  return written && !shots.failed ? 0 : 1;
 }
 
 static int cpuPc(const Snes* s) { return s->cpu->pc; }
@@ -125,11 +75,11 @@ int modeVerify(uint32_t frames) {
   Snes* a = newSnes();
   Snes* b = newSnes();
   std::vector<uint8_t> sa(size_t(std::max(snes_saveState(a, nullptr), 0))), sb(sa.size());
-  double t0 = secondsNow();
+  double t0 = platform_seconds();
   for (uint32_t f = 0; f < frames; f++) {
     uint16_t m = botButtons(f);
-    setButtons(a, m, m);
-    setButtons(b, m, m);
+    controls_setButtons(a, m, m);
+    controls_setButtons(b, m, m);
     runFrame(a, nullptr);
     runFrame(b, hookRecomp);
     int la = snes_saveState(a, nullptr), lb = snes_saveState(b, nullptr);
@@ -153,7 +103,7 @@ int modeVerify(uint32_t frames) {
     }
   }
   std::printf("verify OK: %u frames identical to the interpreter (full machine state)\n", frames);
-  report(secondsNow() - t0, frames);
+  report(platform_seconds() - t0, frames);
   snes_free(a);
   snes_free(b);
   return 0;
@@ -161,12 +111,11 @@ int modeVerify(uint32_t frames) {
 
 int modeBench(uint32_t frames) {
   Snes* snes = newSnes();
-  report(botRun(snes, frames, hookRecomp, 1200, false), frames);
-  char path[1200];
-  coveragePath(path, sizeof(path), "bench");
-  covWrite(path);
+  Shots shots{};
+  report(botRun(snes, frames, hookRecomp, 1200, false, &shots), frames);
+  bool written = files_writeCoverage("bench");
   snes_free(snes);
-  return 0;
+  return written && !shots.failed ? 0 : 1;
 }
 
 // Keeps the chosen layers on the main screen only, over a magenta backdrop.
@@ -181,6 +130,7 @@ static void isolateLayers(Ppu* ppu, long mask) {
 int modeSprites(uint32_t frames) {
   Snes* snes = newSnes();
   static uint8_t state[1 << 20];
+  Shots shots{};
   for (uint32_t f = 0; f < frames; f++) {
     applyBot(snes, f);
     if (f >= 600 && f % 60 == 0) {
@@ -189,7 +139,7 @@ int modeSprites(uint32_t frames) {
         snes_saveState(snes, state);
         runFrame(snes, hookRecomp);
         g_shotTag = "full";
-        saveShot(snes, f);
+        shots.take(snes, f);
         snes_loadState(snes, state, size);
         applyBot(snes, f);
         const char* env = std::getenv("TBR_SHOT_LAYERS");
@@ -197,7 +147,7 @@ int modeSprites(uint32_t frames) {
         isolateLayers(snes->ppu, mask);
         runFrame(snes, hookRecomp);
         g_shotTag = "obj";
-        saveShot(snes, f);
+        shots.take(snes, f);
         snes_loadState(snes, state, size);
         applyBot(snes, f);
       }
@@ -205,7 +155,7 @@ int modeSprites(uint32_t frames) {
     runFrame(snes, hookRecomp);
   }
   snes_free(snes);
-  return 0;
+  return shots.failed ? 1 : 0;
 }
 
 // The lockstep game of the nettest mode on a console made for it.
@@ -241,15 +191,17 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
       continue;
     }
     local++;
-    setButtons(snes, m1, m2);
+    controls_setButtons(snes, m1, m2);
     runFrame(snes, hookRecomp);
     net_after_frame(&net, snes);
   }
   std::printf("nettest %s: %u lockstep frames, %u desyncs, final RAM hash %08x\n", role, net.frame, net.desyncs,
-              ramHash(snes));
+              net_ram_hash(snes));
+  bool cut = net.frame < frames;
+  if (cut) std::printf("nettest %s: the link was lost after %u of %u frames (%s)\n", role, net.frame, frames, net.status);
   SDL_Delay(1500);
   net_close(&net);
-  return net.desyncs > 0 ? 1 : 0;
+  return net.desyncs > 0 || cut ? 1 : 0;
 }
 
 int modeNetTest(const char* role, const char* where, uint32_t frames) {

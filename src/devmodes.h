@@ -1,20 +1,12 @@
 #pragma once
-// The scripted bot and the headless developer modes: trace, verify, bench, sprites, nettest.
+// The headless developer modes: trace, verify, bench, sprites, nettest.
 #include <cstdint>
 
 struct Snes;
 
-extern uint32_t g_rng;  // the bot's random state, 12345 at start
-
-uint16_t botButtons(uint32_t frame);
-void applyBot(Snes* snes, uint32_t frame);
-void setButtons(Snes* snes, uint16_t mask1, uint16_t mask2);
-// The bot back to its start state, so that two runs in one process draw the same input.
-void botReset();
-void saveShot(Snes* snes, uint32_t frame);
-// FNV-1a 32-bit over the 128 KiB work RAM.
-uint32_t ramHash(const Snes* snes);
-double secondsNow();
+// The picture as "build/shots_<g_shotTag>/f<frame>.bmp" beside the program, its folders made
+// first; false when it could not be written (it says so, with the path).
+bool saveShot(Snes* snes, uint32_t frame);
 
 int modeTrace(uint32_t frames);
 int modeVerify(uint32_t frames);

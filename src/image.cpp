@@ -6,7 +6,7 @@
 
 #include "gen/rc_decode.h"
 #include "snes/snes.h"
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/platform.h"
 
 #ifndef TDB_ROM_CRC
@@ -34,7 +34,8 @@ uint32_t crc32(const uint8_t* data, size_t size) {
   return ~c;
 }
 
-bool loadRom(const char* path) {
+bool loadRom(const char* path, RomFailure* why) {
+  if (why) *why = ROM_FAIL_OPEN;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     std::printf("can't open ROM: %s\n", path);
@@ -51,8 +52,10 @@ bool loadRom(const char* path) {
   if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
   if ((got != ROM_HEADERED && got != ROM_SIZE) || !g_romCrcSet || crc32(g_rom, ROM_SIZE) != g_romCrc) {
     std::printf("%s is not the Tidebreaker (USA) version 1.1 ROM\n", path);
+    if (why) *why = ROM_FAIL_NOT_IMAGE;
     return false;
   }
+  if (why) *why = ROM_FAIL_NONE;
   return true;
 }
 
@@ -82,20 +85,28 @@ Snes* newSnes() {
   return snes;
 }
 
-bool findRom(const char* romArg) {
-  if (romArg) return loadRom(romArg);
+bool findRom(const char* romArg, RomFailure* why) {
+  if (romArg) return loadRom(romArg, why);
   char path[1200];
   std::snprintf(path, sizeof(path), "%s%s", g_base, ROM_STANDARD_NAME);
-  if (loadRom(path)) return true;
+  if (loadRom(path, why)) return true;
   std::snprintf(path, sizeof(path), "%s../%s", g_base, ROM_STANDARD_NAME);
-  return loadRom(path);
+  return loadRom(path, why);
 }
 
-bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest) {
+void romRefusalText(const char* path, RomFailure why, char* out, int n) {
+  if (why == ROM_FAIL_OPEN)
+    std::snprintf(out, size_t(n), "The file given with --rom cannot be opened:\n%s", path);
+  else
+    std::snprintf(out, size_t(n), "The file given with --rom is not Tidebreaker (USA), version 1.1:\n%s", path);
+}
+
+bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused) {
   if (hiddenTest) return false;
   for (;;) {
     char picked[1200];
-    if (!ask(picked, sizeof(picked))) return false;
+    if (!ask(picked, sizeof(picked), refused)) return false;
+    refused = nullptr;
     if (importRom(picked)) return true;
     tell("That file is not Tidebreaker (USA), version 1.1.\nPick another file.");
     if (hiddenTest) return false;

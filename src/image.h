@@ -21,15 +21,22 @@ extern bool g_romCrcSet;      // false: the build was configured without one and
 
 uint32_t crc32(const uint8_t* data, size_t size);
 
-bool loadRom(const char* path);
+// Why an image was not accepted: the file cannot be read, or it is not the one image.
+enum RomFailure { ROM_FAIL_NONE = 0, ROM_FAIL_OPEN, ROM_FAIL_NOT_IMAGE };
+
+bool loadRom(const char* path, RomFailure* why = nullptr);
 bool importRom(const char* path);
 Snes* newSnes();
 
 // The image search of the start-up: "--rom" only when given, else the program folder, then
 // its parent folder.
-bool findRom(const char* romArg);
+bool findRom(const char* romArg, RomFailure* why = nullptr);
 // Asking the user until a valid image is installed. `ask` shows the explanation and the
-// file chooser (mp_ask_rom in the program), `tell` the warning box (mp_message).
-typedef int (*RomAskFn)(char* out, int n);
+// file chooser (mp_ask_rom in the program), `tell` the warning box (mp_message). The first
+// explanation opens with `refused` when given (why the image named on the command line was not
+// taken), later ones with the usual words.
+typedef int (*RomAskFn)(char* out, int n, const char* refused);
 typedef void (*RomTellFn)(const char* text);
-bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest);
+bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused = nullptr);
+// What the first explanation says when the "--rom" file was not taken.
+void romRefusalText(const char* path, RomFailure why, char* out, int n);

@@ -37,6 +37,8 @@ unsigned mp_field_uint(const char* text) {
   return static_cast<unsigned>(v);
 }
 
+static bool portInRange(unsigned port) { return port >= 1 && port <= 65535; }
+
 static void setUint(char* field, size_t size, unsigned v) { std::snprintf(field, size, "%u", v); }
 
 static void box(mp_dlg* d, const char* title, const char* text) {
@@ -64,7 +66,7 @@ void host_proc(mp_dlg* d, int msg, int id, int code) {
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
     unsigned delay = mp_field_uint(d->delay);
-    if (port < 1 || port > 65535) return box(d, "Host a game", kPortBox);
+    if (!portInRange(port)) return box(d, "Host a game", kPortBox);
     ch.mode = MP_HOST;
     ch.port = static_cast<int>(port);
     ch.delay = delay < 1 ? 1 : delay > 30 ? 30 : static_cast<int>(delay);
@@ -137,7 +139,10 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     unsigned port = mp_field_uint(d->port);
     if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
       return box(d, "Join a game", kAddressBox);
-    if (port < 1 || port > 65535) return box(d, "Join a game", kPortBox);
+    if (!portInRange(port)) return box(d, "Join a game", kPortBox);
+    // An address with its own port is passed on as typed: its port meets the same rule.
+    const char* colon = std::strrchr(d->address, ':');
+    if (colon && !portInRange(mp_field_uint(colon + 1))) return box(d, "Join a game", kPortBox);
     ch.port = static_cast<int>(port);
     ch.mode = MP_JOIN;
     std::snprintf(ch.addr, sizeof(ch.addr), "%s", d->address);
@@ -343,11 +348,13 @@ void mp_message(mp_handle owner, const char* text) {
 
 int (*mp_file_picker)(char* out, int n) = mp_pick_with_desktop;
 
-int mp_ask_rom(char* out, int n) {
-  static const char kAsk[] =
-      "Tidebreaker needs your own game ROM.\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or "
-      ".smc).\nIt is checked and copied into the game folder.";
-  if (mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, "Tidebreaker", kAsk, 1) != 1) return 0;
+int mp_ask_rom(char* out, int n, const char* refused) {
+  static const char kPick[] =
+      "Pick your Tidebreaker (USA) version 1.1 ROM file (.sfc or .smc).\nIt is checked and copied into the game "
+      "folder.";
+  char ask[1600];
+  std::snprintf(ask, sizeof(ask), "%s\n\n%s", refused ? refused : "Tidebreaker needs your own game ROM.", kPick);
+  if (mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, "Tidebreaker", ask, 1) != 1) return 0;
   if (n > 0) out[0] = 0;
   return mp_file_picker(out, n) == 1 ? 1 : 0;
 }

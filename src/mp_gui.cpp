@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <cmath>
@@ -143,7 +144,19 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   }
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
+  if (g->closePopups) {
+    g->closePopups = false;
+    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+  }
 }
+
+bool mp_gui_popup_open(mp_gui* g) {
+  if (!g->ctx) return false;
+  ImGui::SetCurrentContext(g->ctx);
+  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();

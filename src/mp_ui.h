@@ -117,6 +117,7 @@ struct mp_gui {
   bool fresh[SDL_NUM_SCANCODES];
   bool releaseLater[SDL_NUM_SCANCODES];
   bool deferring;  // a release waits: later ones wait too (Ctrl let go right after A)
+  bool closePopups;  // the next frame starts by closing every open menu
 };
 
 // Keys a dialog answers however briefly they were down: the default button and the dialog
@@ -132,6 +133,9 @@ void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);
 // The height of the main menu bar in window pixels.
 int mp_gui_menubar_height(mp_gui* g);
+// A menu (or other popup) is open in the last frame; closing them all at the next frame.
+bool mp_gui_popup_open(mp_gui* g);
+void mp_gui_close_popups(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);

@@ -144,6 +144,15 @@ int mp_bar_height(mp_handle handle) {
   return mp_gui_menubar_height(&bar.gui);
 }
 
+int mp_menu_open(mp_handle handle) {
+  if (!handle || !attached || !bar.shown || handle != &bar) return 0;
+  return mp_gui_popup_open(&bar.gui);
+}
+
+void mp_close_menus(mp_handle handle) {
+  if (handle && attached && handle == &bar) mp_gui_close_popups(&bar.gui);
+}
+
 void mp_render(mp_handle handle) {
   if (!handle || !attached || !bar.shown) return;
   mp_gui_begin(&bar.gui, 0, 0);

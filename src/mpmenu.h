@@ -35,7 +35,9 @@ void mp_show_menu(mp_handle handle, int show);
 void mp_refresh_controllers(mp_handle handle);
 int mp_event_command(const SDL_Event* event, int* player, int* choice);
 void mp_message(mp_handle owner, const char* text);
-int mp_ask_rom(char* out, int n);
+// The explanation opens with `refused` when given (why an image was not taken), else with
+// "Tidebreaker needs your own game ROM."
+int mp_ask_rom(char* out, int n, const char* refused = nullptr);
 // Starts a new copy of this program with args (a null-terminated array, each entry one
 // argument, never through a shell); 1 when the new process was started.
 int mp_relaunch(const char* const* args);
@@ -47,6 +49,9 @@ void mp_render(mp_handle handle);
 // The height in window pixels that the shown bar takes from the top of the window (0 when it
 // is hidden or there is none): the picture goes below it.
 int mp_bar_height(mp_handle handle);
+// Whether a menu of the bar is open, and closing every open one (Escape does so first).
+int mp_menu_open(mp_handle handle);
+void mp_close_menus(mp_handle handle);
 
 // Where the Controllers menu reads each player's chosen device and the connected controllers
 // (the front end's controller assignment; tests put their own here).

@@ -14,7 +14,11 @@ static int g_lastError = 0;
 
 int net_last_error() { return g_lastError; }
 
-uint64_t net_ticks() { return SDL_GetTicks64(); }
+static uint64_t sdlTicks() { return SDL_GetTicks64(); }
+
+uint64_t (*net_clock)() = sdlTicks;
+
+uint64_t net_ticks() { return net_clock(); }
 
 net_socket net_tcp_socket() {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -66,20 +70,13 @@ static int remaining(uint64_t deadline) {
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline) {
   const uint8_t* p = static_cast<const uint8_t*>(buf);
   while (len > 0) {
-    ssize_t n = send(s, p, len, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      p += n;
-      len -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (remaining(deadline) == 0) return NET_IO_TIMEOUT;
-      SDL_Delay(1);
-      continue;
-    }
-    g_lastError = errno;
-    return NET_IO_ERROR;
+    size_t done;
+    if (net_send_some(s, p, len, &done) != NET_IO_OK) return NET_IO_ERROR;
+    p += done;
+    len -= done;
+    if (done || len == 0) continue;
+    if (remaining(deadline) == 0) return NET_IO_TIMEOUT;
+    SDL_Delay(1);
   }
   return NET_IO_OK;
 }
@@ -87,18 +84,12 @@ NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t dea
 NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline) {
   uint8_t* p = static_cast<uint8_t*>(buf);
   while (len > 0) {
-    ssize_t n = recv(s, p, len, MSG_DONTWAIT);
-    if (n > 0) {
-      p += n;
-      len -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n == 0) return NET_IO_CLOSED;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      g_lastError = errno;
-      return NET_IO_ERROR;
-    }
+    size_t done;
+    NetIoResult r = net_recv_some(s, p, len, &done);
+    if (r != NET_IO_OK) return r;
+    p += done;
+    len -= done;
+    if (done || len == 0) continue;
     int wait = remaining(deadline);
     if (wait == 0) return NET_IO_TIMEOUT;
     pollfd pfd = {s, POLLIN, 0};
@@ -108,6 +99,37 @@ NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadlin
     }
   }
   return NET_IO_OK;
+}
+
+NetIoResult net_send_some(net_socket s, const void* buf, size_t len, size_t* done) {
+  *done = 0;
+  for (;;) {
+    ssize_t n = send(s, buf, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      *done = static_cast<size_t>(n);
+      return NET_IO_OK;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return NET_IO_OK;
+    g_lastError = errno;
+    return NET_IO_ERROR;
+  }
+}
+
+NetIoResult net_recv_some(net_socket s, void* buf, size_t len, size_t* done) {
+  *done = 0;
+  for (;;) {
+    ssize_t n = recv(s, buf, len, MSG_DONTWAIT);
+    if (n > 0) {
+      *done = static_cast<size_t>(n);
+      return NET_IO_OK;
+    }
+    if (n == 0) return len == 0 ? NET_IO_OK : NET_IO_CLOSED;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return NET_IO_OK;
+    g_lastError = errno;
+    return NET_IO_ERROR;
+  }
 }
 
 bool net_wait_connected(net_socket s, int timeout_ms) {

@@ -8,7 +8,10 @@
 
 enum NetIoResult { NET_IO_OK = 0, NET_IO_CLOSED, NET_IO_ERROR, NET_IO_TIMEOUT };
 
-uint64_t net_ticks();  // milliseconds, monotonic
+// Milliseconds, monotonic: every deadline of online play is read from this clock, which
+// tests replace with one they step themselves.
+extern uint64_t (*net_clock)();
+uint64_t net_ticks();
 
 net_socket net_tcp_socket();
 net_socket net_udp_socket();
@@ -23,6 +26,10 @@ bool net_tune_connection(net_socket s);
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline);
 // Receives exactly len bytes, waiting at most until deadline.
 NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline);
+// One attempt that never waits: *done = the bytes that went (0 when the socket is full).
+NetIoResult net_send_some(net_socket s, const void* buf, size_t len, size_t* done);
+// One attempt that never waits: *done = the bytes read (0 when none are waiting).
+NetIoResult net_recv_some(net_socket s, void* buf, size_t len, size_t* done);
 // Waits until a connection started on s completes; true when it is established.
 bool net_wait_connected(net_socket s, int timeout_ms);
 

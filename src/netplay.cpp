@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,29 +46,36 @@ static void clear(Net* n) {
   std::memset(n, 0, sizeof(*n));
   n->listen_sock = NET_NO_SOCKET;
   n->sock = NET_NO_SOCKET;
+  n->arrival.sock = NET_NO_SOCKET;
 }
 
 static uint64_t deadline_in(int ms) { return net_ticks() + static_cast<uint64_t>(ms < 0 ? 0 : ms); }
 
-// One framed message; the small ones go out as a single segment.
-static bool send_msg(net_socket s, uint8_t type, const void* payload, uint32_t len, uint64_t deadline) {
-  uint8_t buf[5 + 16];
-  buf[0] = type;
-  put32(buf + 1, len);
-  if (len <= 16) {
-    if (len) std::memcpy(buf + 5, payload, len);
-    return net_send_all(s, buf, 5 + len, deadline) == NET_IO_OK;
-  }
-  return net_send_all(s, buf, 5, deadline) == NET_IO_OK &&
-         net_send_all(s, payload, len, deadline) == NET_IO_OK;
+static void put_header(uint8_t* p, uint8_t type, uint32_t len) {
+  p[0] = type;
+  put32(p + 1, len);
 }
 
-static bool recv_header(net_socket s, uint8_t* type, uint32_t* len, uint64_t deadline) {
+// One framed message; the small ones go out as a single segment.
+static NetIoResult send_msg(net_socket s, uint8_t type, const void* payload, uint32_t len, uint64_t deadline) {
+  uint8_t buf[5 + 16];
+  put_header(buf, type, len);
+  if (len <= 16) {
+    if (len) std::memcpy(buf + 5, payload, len);
+    return net_send_all(s, buf, 5 + len, deadline);
+  }
+  NetIoResult r = net_send_all(s, buf, 5, deadline);
+  return r != NET_IO_OK ? r : net_send_all(s, payload, len, deadline);
+}
+
+static NetIoResult recv_header(net_socket s, uint8_t* type, uint32_t* len, uint64_t deadline) {
   uint8_t h[5];
-  if (net_recv_exact(s, h, 5, deadline) != NET_IO_OK) return false;
-  *type = h[0];
-  *len = get32(h + 1);
-  return true;
+  NetIoResult r = net_recv_exact(s, h, 5, deadline);
+  if (r == NET_IO_OK) {
+    *type = h[0];
+    *len = get32(h + 1);
+  }
+  return r;
 }
 
 static void begin_lockstep(Net* n) {
@@ -139,55 +147,140 @@ bool net_host_listen(Net* n, int port, int delay) {
   return true;
 }
 
-// Reads a new guest's hello; null when it is acceptable, else the reason to refuse it.
-static const char* check_hello(net_socket c) {
-  uint64_t deadline = deadline_in(net_limits.hello_ms);
-  uint8_t type;
-  uint32_t len;
-  uint8_t hello[kHelloLength];
-  if (!recv_header(c, &type, &len, deadline) || type != MSG_HELLO || len != kHelloLength ||
-      net_recv_exact(c, hello, sizeof(hello), deadline) != NET_IO_OK ||
-      std::memcmp(hello, kHelloTag, sizeof(kHelloTag)) != 0)
-    return "not this game";
-  if (get32(hello + 8) != net_rom_crc) return "different ROM";
+static void end_arrival(NetArrival* a) {
+  net_close_socket(&a->sock);
+  std::free(a->msg);
+  a->msg = nullptr;
+  a->phase = NET_ARRIVAL_NONE;
+}
+
+static void say_rejected(const char* why) { std::printf("online: rejected a connection (%s)\n", why); }
+
+// Connections beyond the one being let in (or the partner) are closed at once: their guest
+// learns that the host closed the connection instead of waiting out its time-out.
+static void turn_away_others(Net* n, const char* why) {
+  for (;;) {
+    net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (c < 0) return;
+    say_rejected(why);
+    net_close_socket(&c);
+  }
+}
+
+// The hello as far as it has come: null while it may still become acceptable or once it is,
+// else the reason to refuse it. *done tells the two apart.
+static const char* read_hello(NetArrival* a, bool* done) {
+  *done = false;
+  for (;;) {
+    uint32_t want = a->got < 5 ? 5 : sizeof(a->hello);
+    if (a->got == want) break;
+    size_t got;
+    if (net_recv_some(a->sock, a->hello + a->got, want - a->got, &got) != NET_IO_OK) return "not this game";
+    if (got == 0) return net_ticks() >= a->deadline ? "not this game" : nullptr;
+    a->got += static_cast<uint32_t>(got);
+    if (a->got == 5 && (a->hello[0] != MSG_HELLO || get32(a->hello + 1) != kHelloLength)) return "not this game";
+  }
+  const uint8_t* payload = a->hello + 5;
+  if (std::memcmp(payload, kHelloTag, sizeof(kHelloTag)) != 0) return "not this game";
+  if (get32(payload + 8) != net_rom_crc) return "different ROM";
+  *done = true;
   return nullptr;
 }
 
-static bool send_state(net_socket c, Snes* snes, int delay) {
+// The framed state message of the machine as it is now, with the input delay in front.
+static bool take_state(NetArrival* a, Snes* snes, int delay) {
   int size = net_save_state(snes, nullptr);
   if (size <= 0 || static_cast<uint32_t>(size) >= NET_MAX_MESSAGE) return false;
-  uint8_t* buf = static_cast<uint8_t*>(std::malloc(1 + static_cast<size_t>(size)));
-  if (!buf) return false;
-  buf[0] = static_cast<uint8_t>(delay);
-  bool ok = net_save_state(snes, buf + 1) == size &&
-            send_msg(c, MSG_STATE, buf, 1 + static_cast<uint32_t>(size), deadline_in(net_limits.state_ms));
-  std::free(buf);
-  return ok;
+  uint32_t len = 5 + 1 + static_cast<uint32_t>(size);
+  a->msg = static_cast<uint8_t*>(std::malloc(len));
+  if (!a->msg) return false;
+  put_header(a->msg, MSG_STATE, 1 + static_cast<uint32_t>(size));
+  a->msg[5] = static_cast<uint8_t>(delay);
+  if (net_save_state(snes, a->msg + 6) != size) return false;
+  a->len = len;
+  a->sent = 0;
+  a->ran_since = false;
+  return true;
+}
+
+// One step of letting the guest in; true when lockstep has begun.
+static bool step_arrival(Net* n, Snes* snes) {
+  NetArrival* a = &n->arrival;
+  if (a->phase == NET_ARRIVAL_HELLO) {
+    bool done;
+    if (const char* why = read_hello(a, &done)) {
+      say_rejected(why);
+      end_arrival(a);
+      return false;
+    }
+    if (!done) return false;
+    if (!take_state(a, snes, n->delay)) {
+      end_arrival(a);
+      return false;
+    }
+    a->phase = NET_ARRIVAL_STATE;
+    a->deadline = deadline_in(net_limits.state_ms);
+  }
+  while (a->sent < a->len) {
+    size_t went;
+    if (net_send_some(a->sock, a->msg + a->sent, a->len - a->sent, &went) != NET_IO_OK) {
+      end_arrival(a);  // a failed state send is not reported
+      return false;
+    }
+    if (went == 0) break;
+    a->sent += static_cast<uint32_t>(went);
+  }
+  if (a->sent < a->len) {
+    if (net_ticks() >= a->deadline) {
+      end_arrival(a);
+      return false;
+    }
+    a->ran_since = true;  // the caller runs a frame before the next step
+    return false;
+  }
+  // The host played on while the state was on its way: both sides start from what was sent.
+  if (a->ran_since && !net_load_state(snes, a->msg + 6, static_cast<int>(a->len - 6))) {
+    end_arrival(a);
+    return false;
+  }
+  n->sock = a->sock;
+  a->sock = NET_NO_SOCKET;
+  end_arrival(a);
+  begin_lockstep(n);
+  return true;
 }
 
 bool net_host_poll(Net* n, Snes* snes) {
   if (n->state == NET_PLAYING) return true;
   if (n->state != NET_HOST_WAITING) return false;
   lan_announce(n->port, 2, 1);
-  net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (c < 0) return false;
-  net_tune_connection(c);
-  if (const char* why = check_hello(c)) {
-    std::printf("online: rejected a connection (%s)\n", why);
-    net_close_socket(&c);
-    return false;
+  NetArrival* a = &n->arrival;
+  if (a->phase != NET_ARRIVAL_NONE) {
+    turn_away_others(n, "another player is joining");
+  } else {
+    net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (c < 0) return false;
+    net_tune_connection(c);
+    a->phase = NET_ARRIVAL_HELLO;
+    a->sock = c;
+    a->got = 0;
+    a->deadline = deadline_in(net_limits.hello_ms);
   }
-  if (!send_state(c, snes, n->delay)) {
-    net_close_socket(&c);
-    return false;
-  }
-  n->sock = c;
-  begin_lockstep(n);
-  return true;
+  return step_arrival(n, snes);
 }
 
-static bool join_fail(net_socket* s, const char* line) {
+// A failed join prints its line and closes the socket; the record keeps the line (after its
+// "online: ") in status, so the caller may show the user the same reason.
+__attribute__((format(printf, 3, 4))) static bool join_fail(Net* n, net_socket* s, const char* fmt, ...) {
+  char line[sizeof(n->status) + 8];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(line, sizeof(line), fmt, args);
+  va_end(args);
   std::printf("%s\n", line);
+  const char* prefix = "online: ";
+  size_t skip = std::strncmp(line, prefix, std::strlen(prefix)) == 0 ? std::strlen(prefix) : 0;
+  std::snprintf(n->status, sizeof(n->status), "%s", line + skip);
   net_close_socket(s);
   return false;
 }
@@ -205,51 +298,57 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
+  net_socket s = NET_NO_SOCKET;
   if (host[0] == 0 || getaddrinfo(host, port, &hints, &res) != 0 || !res) {
-    std::printf("online: cannot find %s\n", host);
     if (res) freeaddrinfo(res);
-    return false;
+    return join_fail(n, &s, "online: cannot find %s", host);
   }
   std::printf("online: connecting to %s:%s ...\n", host, port);
-  net_socket s = net_tcp_socket();
+  s = net_tcp_socket();
   bool connected = false;
   if (s != NET_NO_SOCKET) {
     int r = connect(s, res->ai_addr, res->ai_addrlen);
     connected = r == 0 || (errno == EINPROGRESS && net_wait_connected(s, timeout_ms));
   }
   freeaddrinfo(res);
-  if (!connected) {
-    std::printf("online: no answer from %s:%s\n", host, port);
-    net_close_socket(&s);
-    return false;
-  }
+  if (!connected) return join_fail(n, &s, "online: no answer from %s:%s", host, port);
   net_tune_connection(s);
 
   static const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)";
   static const char kNoLoad[] = "online: could not load the host's game state";
+  // A reset is the host closing too: it does so when it hangs up with our hello unread.
+  auto broken = [&](NetIoResult r) {
+    if (r == NET_IO_TIMEOUT)
+      return join_fail(n, &s, "online: no game state arrived from the host within %g seconds",
+                       net_limits.state_ms / 1000.0);
+    return join_fail(n, &s, "online: the host closed the connection (it may be running another ROM, or already "
+                            "have a partner)");
+  };
   uint64_t deadline = deadline_in(net_limits.state_ms);
   uint8_t hello[kHelloLength];
   std::memcpy(hello, kHelloTag, sizeof(kHelloTag));
   put32(hello + 8, net_rom_crc);
   uint8_t type;
   uint32_t len;
-  if (!send_msg(s, MSG_HELLO, hello, sizeof(hello), deadline) || !recv_header(s, &type, &len, deadline) ||
-      type != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE)
-    return join_fail(&s, kNoGame);
+  NetIoResult r = send_msg(s, MSG_HELLO, hello, sizeof(hello), deadline);
+  if (r == NET_IO_OK) r = recv_header(s, &type, &len, deadline);
+  if (r != NET_IO_OK) return broken(r);
+  if (type != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE) return join_fail(n, &s, "%s", kNoGame);
   // Only a state of exactly this console's size can be one (same image, same program).
   int expected = net_save_state(snes, nullptr);
-  if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(&s, kNoLoad);
+  if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(n, &s, "%s", kNoLoad);
   uint8_t* payload = static_cast<uint8_t*>(std::malloc(len));
-  if (!payload) return join_fail(&s, kNoLoad);
-  if (net_recv_exact(s, payload, len, deadline) != NET_IO_OK) {
+  if (!payload) return join_fail(n, &s, "%s", kNoLoad);
+  r = net_recv_exact(s, payload, len, deadline);
+  if (r != NET_IO_OK) {
     std::free(payload);
-    return join_fail(&s, kNoGame);
+    return broken(r);
   }
   int delay = payload[0];
   bool loaded = delay >= 1 && delay <= NET_MAX_DELAY &&
                 net_load_state(snes, payload + 1, static_cast<int>(len - 1));
   std::free(payload);
-  if (!loaded) return join_fail(&s, kNoLoad);
+  if (!loaded) return join_fail(n, &s, "%s", kNoLoad);
   n->delay = delay;
   n->sock = s;
   n->is_host = false;
@@ -258,7 +357,7 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
 }
 
 static bool send_lockstep(Net* n, uint8_t type, const uint8_t* payload, uint32_t len) {
-  return send_msg(n->sock, type, payload, len, deadline_in(net_limits.send_ms));
+  return send_msg(n->sock, type, payload, len, deadline_in(net_limits.send_ms)) == NET_IO_OK;
 }
 
 // Applies one complete lockstep message; a counter out of range ends lockstep.
@@ -313,6 +412,7 @@ static void drain(Net* n) {
 
 bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
   if (n->state != NET_PLAYING) return false;
+  if (n->is_host && n->listen_sock != NET_NO_SOCKET) turn_away_others(n, "already playing with a partner");
   drain(n);
   if (n->state != NET_PLAYING) return false;
   if (n->frame + static_cast<uint32_t>(n->delay) >= n->sent_upto) {
@@ -376,6 +476,7 @@ void net_close(Net* n) {
     }
     net_close_socket(&n->sock);
   }
+  end_arrival(&n->arrival);
   net_close_socket(&n->listen_sock);
   n->state = NET_OFF;
 }

@@ -21,6 +21,22 @@ constexpr uint32_t NET_NO_FRAME = 0xFFFFFFFFu;
 constexpr int NET_RX_SIZE = 65536;
 constexpr uint32_t NET_MAX_MESSAGE = 0x4000000;  // 64 MiB: no message of the protocol is larger
 
+// A guest being let in while the host plays on: its hello is read, then the machine state is
+// sent, one step that never waits at each poll. Only one at a time.
+enum NetArrivalPhase { NET_ARRIVAL_NONE = 0, NET_ARRIVAL_HELLO, NET_ARRIVAL_STATE };
+
+struct NetArrival {
+  NetArrivalPhase phase;
+  net_socket sock;
+  uint64_t deadline;      // net_ticks() by which this phase must be over
+  uint8_t hello[5 + 12];  // the framed hello as read so far
+  uint32_t got;
+  uint8_t* msg;           // the framed state message (owned), as taken when the hello was accepted
+  uint32_t len;
+  uint32_t sent;
+  bool ran_since;         // the host ran frames after taking the state: it goes back to it
+};
+
 struct Net {
   NetState state;
   bool is_host;
@@ -45,13 +61,15 @@ struct Net {
   uint32_t their_hash_frame[NET_HASH_SLOTS];
   uint32_t recv_upto;        // the next frame whose partner mask may arrive
   uint32_t their_last_hash;  // frame of the partner's last hash, NET_NO_FRAME before the first
+  NetArrival arrival;
 };
 
-// Upper bounds, in milliseconds, on the total time of each blocking exchange: a partner that
-// trickles bytes or stops reading cannot hold the program longer than this. Tests shorten them.
+// Upper bounds, in milliseconds, on the total time of each exchange: a partner that trickles
+// bytes or stops reading cannot hold the program (or a joining guest) longer than this.
+// Tests shorten them.
 struct NetLimits {
-  int hello_ms;   // host: reading a new guest's hello
-  int state_ms;   // host: sending the state; guest: sending the hello and receiving the state
+  int hello_ms;   // host: reading a new guest's hello (polled, the host plays on meanwhile)
+  int state_ms;   // host: sending the state (polled); guest: sending the hello and receiving the state
   int send_ms;    // one message during lockstep
   int bye_ms;     // the goodbye on close
 };

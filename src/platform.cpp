@@ -1,13 +1,16 @@
 #include "src/platform.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 void platform_basePath(char* out, int n) {
@@ -19,28 +22,88 @@ void platform_basePath(char* out, int n) {
   SDL_free(base);
 }
 
+double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+static const char kTempSuffix[] = ".XXXXXX";
+
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
-  std::vector<char> tmp(std::strlen(path) + 8);
-  std::snprintf(tmp.data(), tmp.size(), "%s.XXXXXX", path);
+  std::vector<char> tmp(std::strlen(path) + sizeof(kTempSuffix));
+  std::snprintf(tmp.data(), tmp.size(), "%s%s", path, kTempSuffix);
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
+  // Held until the file is renamed: the clean-up at start never takes a write in progress.
+  flock(fd, LOCK_EX);
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  int err = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
   const char* p = static_cast<const char*>(data);
   size_t left = size;
-  while (ok && left > 0) {
+  while (!err && left > 0) {
     ssize_t w = write(fd, p, left);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
+    if (w < 0) err = errno;
+    else if (w == 0) err = ENOSPC;
     else {
       p += w;
       left -= size_t(w);
     }
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.data(), path) != 0) ok = false;
-  if (!ok) std::remove(tmp.data());
-  return ok;
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && std::rename(tmp.data(), path) != 0) err = errno;
+  if (err) {
+    std::remove(tmp.data());
+    errno = err;
+  }
+  return !err;
+}
+
+// name + "." + six letters or digits, as mkstemp makes them.
+static bool isTempOf(const char* entry, const char* name) {
+  size_t n = std::strlen(name), tail = sizeof(kTempSuffix) - 2;
+  if (std::strncmp(entry, name, n) != 0 || entry[n] != '.' || std::strlen(entry + n + 1) != tail) return false;
+  for (const char* c = entry + n + 1; *c; c++)
+    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
+  return true;
+}
+
+int platform_removeStaleTemps(const char* folder, const char* name) {
+  const char* dirPath = folder && folder[0] ? folder : ".";
+  DIR* dir = opendir(dirPath);
+  if (!dir) return 0;
+  int dfd = dirfd(dir);
+  int removed = 0;
+  while (dirent* e = readdir(dir)) {
+    if (!isTempOf(e->d_name, name)) continue;
+    int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Still the file that was checked (not replaced since): then it goes.
+    struct stat now;
+    if (stale && fstatat(dfd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev && unlinkat(dfd, e->d_name, 0) == 0)
+      removed++;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
+}
+
+bool platform_makeFolders(const char* base, const char* relative) {
+  std::string path = base ? base : "";
+  for (const char* p = relative; *p; p++) {
+    if (*p == '/' && p != relative) {
+      struct stat st;
+      if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      if (stat(path.c_str(), &st) != 0) return false;
+      if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+      }
+    }
+    path += *p;
+  }
+  return true;
 }

@@ -1,13 +1,27 @@
 #pragma once
-// The small Linux layer beside the front end: the program's own folder, and whole-file writes
-// that never leave a half-written file behind. (Relaunching, the console, the log file and the
-// file chooser belong to the online-play interface, which the front end calls.)
+// The small Linux layer beside the front end: the program's own folder, the clock, and
+// whole-file writes that never leave a half-written file behind. (Relaunching, the console,
+// the log file and the file chooser belong to the online-play interface, which the front end
+// calls.)
 #include <cstddef>
 
 // The program's folder with a trailing separator (SDL's base path); empty when unknown.
 void platform_basePath(char* out, int n);
 
-// Writes `size` bytes to `path` through a temporary file beside it that is renamed over the
-// old one, so the file is either the complete new content or untouched. False when anything
-// failed (the old file is then unchanged and the temporary file removed).
+// Seconds on a monotonic clock (the performance counter), for pacing and timings.
+double platform_seconds();
+
+// Writes `size` bytes to `path` through a temporary file beside it ("<path>.XXXXXX", locked
+// while it is written) that is renamed over the old one, so the file is either the complete
+// new content or untouched. False when anything failed, with errno telling why (the old file
+// is then unchanged and the temporary file removed).
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size);
+// Removes what interrupted writes of `name` left in `folder` ("" = the working folder): only
+// files named exactly name + "." + the six letters or digits of a temporary file, regular
+// files owned by this user, and none that a running write holds. Returns how many it removed.
+int platform_removeStaleTemps(const char* folder, const char* name);
+
+// Creates the folders that `relative` names below `base` ("build/shots_full/f000600.bmp":
+// "build" and "build/shots_full"), those that do not exist yet. False, with errno, when one
+// cannot be made (or a file stands in its place).
+bool platform_makeFolders(const char* base, const char* relative);

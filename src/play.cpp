@@ -6,21 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "snes/snes.h"
-#include "src/app.h"
 #include "src/audio.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
-#include "src/devmodes.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
 #include "src/platform.h"
 #include "src/rc_rt.h"
-#include "src/selftest.h"
 #include "src/settings.h"
 
 const double PACE_PERIOD = 0.016639267339780495;
@@ -55,7 +53,7 @@ int pace_turn(Pacer* p, double now, const PaceIo* io) {
   return ran;
 }
 
-void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%stdb.srm", g_base); }
+void sramPath(char* out, int n) { std::snprintf(out, size_t(n), "%s%s", g_base, files_battery); }
 
 PlayRect play_pictureRect(int w, int h, int top) {
   int areaH = h - top;
@@ -67,6 +65,28 @@ PlayRect play_pictureRect(int w, int h, int top) {
     pw = int(int64_t(areaH) * 512 / 448);
   }
   return {(w - pw) / 2, top + (areaH - ph) / 2, pw, ph};
+}
+
+PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
+  int aw = usable.w - frame.left - frame.right;
+  int ah = usable.h - frame.top - frame.bottom - bar;
+  int pw = 1024, ph = 896;
+  bool full = aw >= pw && ah >= ph;
+  if (!full) {
+    int k = std::min(aw / 256, ah / 224);
+    if (k >= 1) {
+      pw = 256 * k;
+      ph = 224 * k;
+    } else {
+      pw = std::max(8, std::min(aw, int(int64_t(ah) * 512 / 448)));
+      ph = std::max(7, int(int64_t(pw) * 448 / 512));
+    }
+  }
+  int outerW = pw + frame.left + frame.right, outerH = ph + bar + frame.top + frame.bottom;
+  // Never above or left of the usable area: the title bar stays where it can be grabbed.
+  int x = usable.x + std::max(0, (usable.w - outerW) / 2) + frame.left;
+  int y = usable.y + std::max(0, (usable.h - outerH) / 2) + frame.top;
+  return {x, y, pw, ph + bar, full};
 }
 
 bool loadSram(Snes* snes) {
@@ -84,9 +104,9 @@ bool loadSram(Snes* snes) {
   return false;
 }
 
-void saveSram(Snes* snes, bool keepRefused) {
+bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   int size = snes_saveBattery(snes, nullptr);
-  if (size <= 0) return;
+  if (size <= 0) return true;
   std::vector<uint8_t> data(size_t(size), 0);
   snes_saveBattery(snes, data.data());
   char path[1200], bad[1210];
@@ -94,12 +114,15 @@ void saveSram(Snes* snes, bool keepRefused) {
   if (keepRefused) {
     std::snprintf(bad, sizeof(bad), "%s.bad", path);
     if (std::rename(path, bad) != 0) {
-      std::printf("battery: cannot keep %s aside; it is left as it was\n", path);
-      return;
+      char line[1300];
+      std::snprintf(line, sizeof(line), "battery: cannot keep %s aside; it is left as it was", path);
+      std::printf("%s\n", line);
+      if (why && whySize) std::snprintf(why, whySize, "%s", line);
+      return false;
     }
     std::printf("battery: the old %s is kept as %s\n", path, bad);
   }
-  platform_writeFileAtomic(path, data.data(), data.size());
+  return files_save(path, data.data(), data.size(), why, whySize);
 }
 
 std::vector<std::string> relaunchArguments(const char* args, const char* romArg) {
@@ -139,6 +162,7 @@ struct Play {
   uint32_t frame;
   uint32_t underruns, drops;
   bool fullscreen;
+  int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
 };
 
 uint8_t g_frameBuffer[512 * 480 * 4];
@@ -164,7 +188,7 @@ int playFrame(void* ctx, int queued) {
     p->underruns++;
     std::printf("audio underrun at frame %u (video frame %u)\n", p->frame, p->snes->frames);
   }
-  setButtons(p->snes, mask1, mask2);
+  controls_setButtons(p->snes, mask1, mask2);
   uint32_t before = p->snes->frames;
   runFrame(p->snes, p->hook);
   net_after_frame(&p->net, p->snes);
@@ -221,16 +245,79 @@ void startOnline(Play* p, char* fail, int n) {
     }
     SDL_SetWindowTitle(p->win, "Tidebreaker - native - connecting ...");
     if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+      // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
-                    "Playing offline.",
-                    g_netJoin);
+                    "Reason: %s.\nPlaying offline.",
+                    g_netJoin, p->net.status);
     } else if (!g_hiddenTest) {
       std::snprintf(g_lastHost, sizeof(g_lastHost), "%s", g_netJoin);
       if (char* colon = std::strrchr(g_lastHost, ':')) *colon = 0;
       cfgSave();
     }
   }
+}
+
+// The usable area of the display the window is on (the first display before there is a
+// window); false when the system cannot tell.
+bool usableArea(SDL_Window* win, PlayRect* out) {
+  int d = win ? SDL_GetWindowDisplayIndex(win) : 0;
+  SDL_Rect r;
+  if (d < 0 || (SDL_GetDisplayUsableBounds(d, &r) != 0 && SDL_GetDisplayBounds(d, &r) != 0)) return false;
+  *out = {r.x, r.y, r.w, r.h};
+  return true;
+}
+
+// Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
+// centred, where that fits; else the size that fits, with the title and the bar on screen.
+void placeWindow(Play* p) {
+  PlayRect usable;
+  if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
+  int bar = mp_bar_height(p->hwnd);
+  PlayFrame frame{};
+  // On a roomy screen any frame fits. Otherwise: a window manager tells its frame soon after
+  // the window is shown; without one there is none to wait for, so the wait is short.
+  bool roomy = play_windowFit(usable, {64, 16, 16, 16}, bar).full;
+  for (int waited = 0; !roomy && !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(p->win, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+    if (frame.top || frame.left || frame.bottom || frame.right || waited >= 200) break;
+    SDL_Delay(10);
+  }
+  PlayWindow w = play_windowFit(usable, frame, bar);
+  if (w.full) {
+    if (!p->hwnd) return;  // as it was made
+    SDL_SetWindowSize(p->win, 1024, 896 + bar);
+    SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return;
+  }
+  SDL_SetWindowSize(p->win, w.w, w.h);
+  SDL_SetWindowPosition(p->win, w.x, w.y);
+  std::printf("window: %dx%d picture to fit the screen's usable %dx%d\n", w.w, w.h - bar, usable.w, usable.h);
+}
+
+void toggleFullscreen(Play* p) {
+  p->fullscreen = !p->fullscreen;
+  if (p->fullscreen) {
+    SDL_GetWindowPosition(p->win, &p->windowedX, &p->windowedY);
+    SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
+    SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    mp_show_menu(p->hwnd, 0);
+  } else {
+    mp_show_menu(p->hwnd, 1);
+    SDL_SetWindowFullscreen(p->win, 0);
+    // Without a window manager nothing restores the window: SDL would keep the desktop's size
+    // for a window that never changed, and the picture would be drawn past its edges.
+    SDL_SetWindowSize(p->win, p->windowedW, p->windowedH);
+    SDL_SetWindowPosition(p->win, p->windowedX, p->windowedY);
+  }
+}
+
+// A save that failed while the window closes: the player would otherwise believe it done.
+void tellSaveFailed(Play* p, const char* line) {
+  char text[1500];
+  std::snprintf(text, sizeof(text), "%s\nThe file on disk is left as it was.", line);
+  mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
 }
 
 void relaunchWith(const char* args) {
@@ -257,8 +344,15 @@ int modePlay(bool interp, bool bot) {
     return 1;
   }
   uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (g_hiddenTest ? SDL_WINDOW_HIDDEN : 0);
-  p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", SDL_WINDOWPOS_CENTERED,
-                            SDL_WINDOWPOS_CENTERED, 1024, 896, winFlags);
+  // Fitted to the screen from the start; the bar and the frame are reckoned once known.
+  PlayWindow start{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 896, true};
+  PlayRect usable;
+  if (usableArea(nullptr, &usable)) {
+    PlayWindow fit = play_windowFit(usable, {}, 0);
+    if (!fit.full) start = fit;
+  }
+  p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
+                            start.h, winFlags);
   if (p->win) {
     p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // Without a graphics driver the software renderer still shows the game.
@@ -297,11 +391,8 @@ int modePlay(bool interp, bool bot) {
   bool guest = g_netJoin && !g_netHost && p->net.state == NET_PLAYING;
 
   p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
-  if (p->hwnd) {
-    // The bar takes its room above the picture, as a native menu bar does.
-    SDL_SetWindowSize(p->win, 1024, 896 + mp_bar_height(p->hwnd));
-    SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
+  // The bar takes its room above the picture, as a native menu bar does.
+  placeWindow(p);
   if (fail[0]) {
     std::printf("online: %s\n", fail);
     if (p->hwnd && !g_hiddenTest) mp_message(p->hwnd, fail);
@@ -312,7 +403,7 @@ int modePlay(bool interp, bool bot) {
   audioStatsInit(&p->stats);
   Pacer pacer{};
   pacer.target = int(p->rate * 0.05);
-  pace_start(&pacer, secondsNow());
+  pace_start(&pacer, platform_seconds());
   PaceIo io{p, playQueued, playFrame};
 
   char relaunchArgs[200] = "";
@@ -338,18 +429,12 @@ int modePlay(bool interp, bool bot) {
       } else if (e.type == SDL_KEYDOWN) {
         if (e.key.repeat) continue;
         SDL_Scancode sc = e.key.keysym.scancode;
-        const uint8_t* keys = SDL_GetKeyboardState(nullptr);
         if (sc == SDL_SCANCODE_ESCAPE) {
-          running = false;
-        } else if (sc == SDL_SCANCODE_RETURN && (keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT])) {
-          p->fullscreen = !p->fullscreen;
-          if (p->fullscreen) {
-            SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            mp_show_menu(p->hwnd, 0);
-          } else {
-            mp_show_menu(p->hwnd, 1);
-            SDL_SetWindowFullscreen(p->win, 0);
-          }
+          // An open menu of the bar is closed first, as a window system's menu is.
+          if (mp_menu_open(p->hwnd)) mp_close_menus(p->hwnd);
+          else running = false;
+        } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+          toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
           if (p->net.state != NET_PLAYING) snes_reset(p->snes, false);
         } else if (sc == SDL_SCANCODE_F2) {
@@ -369,11 +454,12 @@ int modePlay(bool interp, bool bot) {
     if (menuCmd == MP_HOST || menuCmd == MP_JOIN) {
       mp_choice choice{};
       if (mp_dialog(p->hwnd, menuCmd == MP_JOIN, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
-        choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs));
+        char why[1400];
+        if (!choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs), why, sizeof(why))) tellSaveFailed(p, why);
         relaunch = true;
         break;
       }
-      pace_start(&pacer, secondsNow());  // the time in the dialog is not caught up
+      pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
     }
     if (g_hiddenTest) {
       if (!testPosted && p->frame > 59 && p->hwnd) {
@@ -387,7 +473,7 @@ int modePlay(bool interp, bool bot) {
     }
 
     pacer.audioPaced = p->audio && !g_audioOld;
-    int ran = pace_turn(&pacer, secondsNow(), &io);
+    int ran = pace_turn(&pacer, platform_seconds(), &io);
     if (ran == 0) SDL_Delay(1);
 
     SDL_RenderClear(p->ren);
@@ -405,16 +491,13 @@ int modePlay(bool interp, bool bot) {
 
   if (p->net.state != NET_OFF)
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
-                p->net.desyncs, ramHash(p->snes));
+                p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
-  if (!guest && !g_hiddenTest) saveSram(p->snes, sramRefused);
+  char why[1400];
+  if (!guest && !g_hiddenTest && !saveSram(p->snes, sramRefused, why, sizeof(why))) tellSaveFailed(p, why);
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
               p->drops, p->frame);
-  if (!g_hiddenTest) {
-    char path[1200];
-    std::snprintf(path, sizeof(path), "%scoverage/play_%u.txt", g_base, unsigned(std::time(nullptr)));
-    covWrite(path);
-  }
+  if (!g_hiddenTest) files_writeCoverage("play");
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   SDL_DestroyTexture(p->tex);
   SDL_DestroyRenderer(p->ren);

@@ -1,6 +1,7 @@
 #pragma once
 // The interactive game: window, picture, sound, input, online play, the menu bar and the
 // frame pacing, for the play, interp and bot modes and the hidden menu self-test.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ void sramPath(char* out, int n);
 // refused (its size is not the battery's), which must then not be overwritten unseen.
 bool loadSram(Snes* snes);
 // Writes the console's battery RAM whole or not at all. A file that loadSram refused is kept
-// beside it as "tdb.srm.bad" first.
-void saveSram(Snes* snes, bool keepRefused);
+// beside it as "tdb.srm.bad" first. False when the battery RAM could not be saved: the line
+// that said so is then also left in `why` when given.
+bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
 
 // The arguments of the next start of the program after Host, Join or Leave: the words of
 // `args`, then the image option when one was given. Each is one argument; no shell reads them.
@@ -53,5 +55,20 @@ struct PlayRect {
   int x, y, w, h;
 };
 PlayRect play_pictureRect(int w, int h, int top);
+
+// The frame a window manager puts around the window (all 0 without one).
+struct PlayFrame {
+  int top, left, bottom, right;
+};
+// Where the game window goes on a display whose usable area (the desktop without its panels)
+// is `usable`: the client area (w x h, the menu bar's `bar` rows included) and its position.
+// `full` when 1024x896 below the bar fits with the frame, which then is the size; else the
+// picture is the largest whole multiple of 256x224 that fits, or when none does the largest
+// size of its shape, and the window is centred so that its title and bar are on screen.
+struct PlayWindow {
+  int x, y, w, h;
+  bool full;
+};
+PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar);
 
 int modePlay(bool interp, bool bot);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gen/rc_manifest.h"
 #include "snes/snes.h"
 
 uint64_t rc_icount = 0;
@@ -33,7 +34,8 @@ bool hookTrace(Cpu* cpu) {
 
 void covMark(Cpu* cpu) {
   if (!g_cov || !isRomAddress(cpu->k, cpu->pc)) return;
-  uint8_t bit = uint8_t(1u << (cpu->e * 4 + cpu->xf * 2 + cpu->mf));
+  // The mode by the formula the hook picks cases with, so a line names the case that was missing.
+  uint8_t bit = uint8_t(1u << (cpu->e * 4 + rc_modeOf(cpu->mf, cpu->xf)));
   uint8_t& b = g_cov[uint32_t(cpu->k) << 16 | cpu->pc];
   if (!(b & bit)) {
     b |= bit;
@@ -41,12 +43,12 @@ void covMark(Cpu* cpu) {
   }
 }
 
-void covWrite(const char* path) {
-  if (g_covNew == 0 || !g_cov) return;
+bool covWrite(const char* path) {
+  if (g_covNew == 0 || !g_cov) return true;
   FILE* f = std::fopen(path, "w");
   if (!f) {
     std::printf("can't write %s\n", path);
-    return;
+    return false;
   }
   int lines = 0;
   for (uint32_t a = 0; a < kCovSize; a++) {
@@ -59,11 +61,13 @@ void covWrite(const char* path) {
       }
     }
   }
-  if (std::fclose(f) != 0) {
+  bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
     std::printf("can't write %s\n", path);
-    return;
+    return false;
   }
   std::printf("wrote %d coverage entries to %s\n", lines, path);
+  return true;
 }
 
 void report(double seconds, unsigned frames) {

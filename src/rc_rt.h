@@ -10,7 +10,9 @@ struct Snes;
 typedef bool (*RcChunkFn)(Cpu* cpu);
 
 extern const RcChunkFn* const rc_banks[256];
-extern const int32_t rc_insn_count;
+// The recompiled instructions: the cases decoded from the prepared image (0 before); a view,
+// only the decoder sets the count.
+extern const int32_t& rc_insn_count;
 extern uint64_t rc_icount;
 extern uint64_t g_missRom;
 extern uint64_t g_missRam;
@@ -20,7 +22,8 @@ extern uint64_t g_covNew;
 bool hookRecomp(Cpu* cpu);
 bool hookTrace(Cpu* cpu);
 void covMark(Cpu* cpu);
-void covWrite(const char* path);
+// False when the list could not be written (it says so, with the path).
+bool covWrite(const char* path);
 void report(double seconds, unsigned frames);
 void runFrame(Snes* snes, CpuExecHook hook);
 

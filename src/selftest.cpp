@@ -8,21 +8,6 @@
 #include "src/controls.h"
 #include "src/image.h"
 #include "src/rc_rt.h"
-#include "src/devmodes.h"
-
-void onlyVirtualPads() {
-  for (const char* hint : {"SDL_JOYSTICK_HIDAPI", "SDL_JOYSTICK_RAWINPUT", "SDL_XINPUT_ENABLED",
-                           "SDL_DIRECTINPUT_ENABLED", "SDL_JOYSTICK_WGI"})
-    SDL_SetHint(hint, "0");
-  // The hints above do not reach the Linux device driver, so the slots themselves refuse.
-  controls_virtualOnly = true;
-}
-
-SDL_JoystickID attachVirtualPad() {
-  int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 21, 0);
-  if (device < 0) return -1;
-  return SDL_JoystickGetDeviceInstanceID(device);
-}
 
 void padPress(SDL_JoystickID pad, int button) {
   SDL_Joystick* j = SDL_JoystickFromInstanceID(pad);
@@ -104,7 +89,7 @@ int modeTestControls() {
     if (row.axisValue) padAxis(pad1, 0, int16_t(row.axisValue));
     SDL_GameControllerUpdate();
     uint16_t m1 = controls_player(0), m2 = controls_player(1);
-    setButtons(snes, m1, m2);
+    controls_setButtons(snes, m1, m2);
     runFrame(snes, hookRecomp);
     uint16_t w1 = snes->portAutoRead[0], w2 = snes->portAutoRead[1];
     bool ok = m2 == row.mask && m1 == 0 && w1 == 0 && w2 == portWord(row.mask);

@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-void onlyVirtualPads();
-// Attaches a virtual game controller (6 axes, 21 buttons); its instance identity, or -1.
-SDL_JoystickID attachVirtualPad();
 void padPress(SDL_JoystickID pad, int button);
 void padAxis(SDL_JoystickID pad, int axis, int16_t value);
 int expectPlayers(const char* label, uint16_t want1, uint16_t want2);

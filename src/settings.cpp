@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
-#include "src/platform.h"
+#include "src/files.h"
 
 int32_t g_cfgPort = 7845;
 int32_t g_cfgDelay = 3;
@@ -18,7 +18,7 @@ void cfgDefaults() {
   g_lastHost[0] = 0;
 }
 
-static void settingsPath(char* out, int n) { std::snprintf(out, size_t(n), "%ssettings.ini", g_base); }
+static void settingsPath(char* out, int n) { std::snprintf(out, size_t(n), "%s%s", g_base, files_settings); }
 
 static const char* skipBlanks(const char* p) {
   while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
@@ -101,7 +101,7 @@ void cfgLoad() {
   std::fclose(f);
 }
 
-void cfgSave() {
+bool cfgSave(char* why, size_t whySize) {
   char path[1200];
   settingsPath(path, sizeof(path));
   char t1[32], t2[32];
@@ -116,10 +116,10 @@ void cfgSave() {
       "player1 = %s      ; auto (keyboard + first free controller), keyboard, controller N\n"
       "player2 = %s      ; auto (next free controller), keyboard, controller N\n",
       g_cfgPort, g_cfgDelay, g_lastHost, t1, t2);
-  if (len > 0 && size_t(len) < sizeof(text)) platform_writeFileAtomic(path, text, size_t(len));
+  return len > 0 && size_t(len) < sizeof(text) && files_save(path, text, size_t(len), why, whySize);
 }
 
-void choiceArgs(const mp_choice* choice, char* args, int n) {
+bool choiceArgs(const mp_choice* choice, char* args, int n, char* why, size_t whySize) {
   if (choice->mode == MP_HOST) {
     g_cfgPort = choice->port;
     g_cfgDelay = choice->delay;
@@ -129,5 +129,5 @@ void choiceArgs(const mp_choice* choice, char* args, int n) {
     if (std::strchr(choice->addr, ':')) std::snprintf(args, size_t(n), "--join %s", choice->addr);
     else std::snprintf(args, size_t(n), "--join %s:%d", choice->addr, choice->port);
   }
-  cfgSave();
+  return cfgSave(why, whySize);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // settings.ini: the choices that outlive a run (port, input delay, last host, each player's
 // device), and turning a Host or Join dialog choice into settings and relaunch arguments.
+#include <cstddef>
 #include <cstdint>
 
 #include "src/mpmenu.h"
@@ -11,9 +12,11 @@ extern char g_lastHost[64];  // empty by default
 
 void cfgDefaults();
 void cfgLoad();
-void cfgSave();
+// False when the file could not be written: the change then lives for this run only, and the
+// line that said so is left in `why` when given.
+bool cfgSave(char* why = nullptr, size_t whySize = 0);
 // Applies a confirmed dialog choice to the settings, saves them and writes the arguments for
-// the next start of the program into `args` (n bytes).
-void choiceArgs(const mp_choice* choice, char* args, int n);
+// the next start of the program into `args` (n bytes); false when the save failed (as cfgSave).
+bool choiceArgs(const mp_choice* choice, char* args, int n, char* why = nullptr, size_t whySize = 0);
 // Reads one line of the file into the settings.
 void cfgParseLine(const char* line);

@@ -230,6 +230,48 @@ TEST_F(DspTest, EnvelopesReachTheirLevelsInTheirStepCounts) {
   }
 }
 
+// A fresh DSP reads 0 in every ADSR1 register, which hands the envelope to GAIN: a program that
+// writes only GAIN is heard as soon as the key-on delay is over (the sixth sample after the
+// key-on sample), the constant source 4096 scaled by the gain: (gain * 4096 >> 11) & ~1.
+struct GainOnlyCase {
+  const char* name;
+  int voice;
+  uint8_t gain;
+  int16_t heard[3];  // output in samples 6, 7 and 8
+};
+
+const GainOnlyCase kGainOnlyCases[] = {
+    {"direct $7F: level $7F0 at once", 0, 0x7F, {4064, 4064, 4064}},
+    {"direct $40: level $400", 5, 0x40, {2048, 2048, 2048}},
+    {"linear increase, rate 31: +32 a sample", 7, 0xDF, {64, 128, 192}},
+};
+
+TEST_F(DspTest, AfterResetAVoiceWithOnlyGainWrittenSoundsFromTheFirstBlock) {
+  for (const GainOnlyCase& c : kGainOnlyCases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    constantSample();
+    poke(kDir, {uint8_t(kSample), uint8_t(kSample >> 8), uint8_t(kSample), uint8_t(kSample >> 8)});
+    uint8_t v = uint8_t(c.voice << 4);
+    reg(0x5D, kDir >> 8);
+    reg(v | 0x0, 127);
+    reg(v | 0x1, 127);
+    reg(v | 0x3, 0x10);  // pitch $1000
+    reg(v | 0x7, c.gain);
+    reg(0x0C, 127);
+    reg(0x1C, 127);
+    reg(0x6C, 0x20);
+    reg(0x4C, uint8_t(1 << c.voice));
+    run(6);  // the key-on sample, five delay samples with the envelope starting in the fifth
+    for (int k = 0; k < 3; k++) {
+      dsp_cycle(dsp);
+      EXPECT_EQ(dsp->channel[c.voice].sampleOut, c.heard[k]) << "sample " << 6 + k;
+      EXPECT_EQ(dsp->channel[c.voice].decodeOffset, kSample) << "still the first block";
+    }
+  }
+}
+
 TEST_F(DspTest, ReleaseFallsByEightEachSample) {
   constantSample();
   setUpVoice(0, kSample, kSample);

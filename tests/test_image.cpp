@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/image.h"
 #include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
@@ -147,8 +154,10 @@ TEST_F(Image, SearchTriesTheProgramFolderThenItsParent) {
 
 struct Picker {
   static std::vector<std::string> answers;
+  static std::vector<std::string> openings;  // what each explanation opened with ("" = the usual)
   static int asked, told;
-  static int ask(char* out, int n) {
+  static int ask(char* out, int n, const char* refused) {
+    openings.push_back(refused ? refused : "");
     size_t i = size_t(asked++);
     if (i >= answers.size()) return 0;
     std::snprintf(out, size_t(n), "%s", answers[i].c_str());
@@ -160,6 +169,7 @@ struct Picker {
   }
 };
 std::vector<std::string> Picker::answers;
+std::vector<std::string> Picker::openings;
 int Picker::asked, Picker::told;
 
 TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
@@ -169,26 +179,34 @@ TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
     const char* name;
     std::vector<std::string> answers;
     bool hidden;
+    const char* refused;  // why the command line's image was not taken, or null
     bool ok;
     int asked, told;
   } cases[] = {
-      {"right at once", {dir / "right.smc"}, false, true, 1, 0},
-      {"wrong, missing, then right", {dir / "wrong.sfc", dir / "gone.sfc", dir / "right.smc"}, false, true, 3, 2},
-      {"wrong, then cancelled", {dir / "wrong.sfc"}, false, false, 2, 1},
-      {"cancelled", {}, false, false, 1, 0},
-      {"hidden self-test never asks", {dir / "right.smc"}, true, false, 0, 0},
+      {"right at once", {dir / "right.smc"}, false, nullptr, true, 1, 0},
+      {"wrong, missing, then right", {dir / "wrong.sfc", dir / "gone.sfc", dir / "right.smc"}, false, nullptr, true, 3,
+       2},
+      {"wrong, then cancelled", {dir / "wrong.sfc"}, false, nullptr, false, 2, 1},
+      {"cancelled", {}, false, nullptr, false, 1, 0},
+      {"hidden self-test never asks", {dir / "right.smc"}, true, nullptr, false, 0, 0},
+      {"refused image, then wrong, then right", {dir / "wrong.sfc", dir / "right.smc"}, false, "not that one", true, 2,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir / kName);
     Picker::answers = c.answers;
+    Picker::openings.clear();
     Picker::asked = Picker::told = 0;
     FeCapture cap;
-    EXPECT_EQ(pickRom(Picker::ask, Picker::tell, c.hidden), c.ok);
+    EXPECT_EQ(pickRom(Picker::ask, Picker::tell, c.hidden, c.refused), c.ok);
     cap.finish();
     EXPECT_EQ(Picker::asked, c.asked);
     EXPECT_EQ(Picker::told, c.told);
     EXPECT_EQ(fe_exists(dir / kName), c.ok);
+    // Only the first explanation tells why the named image was refused.
+    for (size_t i = 0; i < Picker::openings.size(); i++)
+      EXPECT_EQ(Picker::openings[i], i == 0 && c.refused ? c.refused : "") << "explanation " << i;
   }
 }
 
@@ -207,6 +225,142 @@ TEST(Platform, WholeFileWritesReplaceOrLeaveAlone) {
   EXPECT_FALSE(platform_writeFileAtomic((dir / "d").c_str(), "x", 1));
   EXPECT_EQ(fe_readText(dir / "d/keep"), "k");
   EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"d", "f.bin"}));
+}
+
+// A write stopped by a full disk: the file size limit makes write() fail with EFBIG the way a
+// full disk fails it with ENOSPC, also for root.
+struct SizeLimit {
+  explicit SizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = saved;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~SizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+  }
+  rlimit saved;
+  void (*previous)(int);
+};
+
+TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
+  FeTempDir dir;
+  fe_writeText(dir / "a-file", "in the way");
+  std::filesystem::create_directories(dir / "folder/inside");
+  std::filesystem::create_directory(dir / "read-only");
+  fe_writeText(dir / "read-only/f.bin", "old");
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  fe_writeText(dir / "full.bin", "old");
+  struct Case {
+    const char* what;
+    std::string path;
+    size_t size;
+    int err;
+  } cases[] = {
+      {"its folder is a file", dir / "a-file/f.bin", 10, ENOTDIR},
+      {"its folder is missing", dir / "missing/f.bin", 10, ENOENT},
+      {"a folder has its name", dir / "folder", 10, EISDIR},
+      {"the disk fills", dir / "full.bin", 100000, EFBIG},
+      {"a read-only folder", dir / "read-only/f.bin", 10, EACCES},
+  };
+  std::vector<char> data(100000, 'n');
+  auto contents = [](const std::string& p) {
+    return std::filesystem::is_regular_file(p) ? fe_readText(p) : std::string("(no file)");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.err == EACCES && geteuid() == 0) {
+      std::printf("skipped the read-only folder: permissions do not stop root\n");
+      continue;
+    }
+    std::vector<std::string> before = fe_listDir(dir.path);
+    std::string old = contents(c.path);
+    bool ok;
+    int err;
+    {
+      SizeLimit limit(c.err == EFBIG ? 4096 : RLIM_INFINITY);
+      errno = 0;
+      ok = platform_writeFileAtomic(c.path.c_str(), data.data(), c.size);
+      err = errno;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err, c.err) << std::strerror(err);
+    EXPECT_EQ(contents(c.path), old);
+    EXPECT_EQ(fe_listDir(dir.path), before) << "no temporary file is left";
+  }
+  EXPECT_EQ(fe_listDir(dir / "read-only"), std::vector<std::string>{"f.bin"});
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+}
+
+// Only what an interrupted save of the two files leaves: their names and the writer's
+// temporary suffix exactly, regular files of this user that no running save holds.
+TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
+  FeTempDir dir;
+  fe_writeText(dir / "outside", "target");
+  struct Case {
+    const char* name;
+    const char* kind;  // "file", "folder", "link", "held" (a save holds it), "foreign" (another user's)
+    bool removed;
+  } cases[] = {
+      {"tdb.srm.Ab3xY9", "file", true},     {"settings.ini.q1W2e3", "file", true},
+      {"tdb.srm", "file", false},           {"settings.ini", "file", false},
+      {"tdb.srm.bad", "file", false},       {"tdb.srm.ABCDEFG", "file", false},
+      {"tdb.srm.ABCDE", "file", false},     {"tdb.srm.AB-DEF", "file", false},
+      {"xtdb.srm.ABCDEF", "file", false},   {"tdb.srmXABCDEF", "file", false},
+      {"tdb.srm.Folder", "folder", false},  {"tdb.srm.Link01", "link", false},
+      {"settings.ini.Held01", "held", false}, {"tdb.srm.Other1", "foreign", false},
+      {"Tidebreaker (USA) (Rev 1).sfc.Ab3xY9", "file", false},
+  };
+  std::vector<int> held;
+  for (const Case& c : cases) {
+    std::string path = dir / c.name;
+    std::string kind = c.kind;
+    if (kind == "folder") std::filesystem::create_directory(path);
+    else if (kind == "link") std::filesystem::create_symlink(dir / "outside", path);
+    else fe_writeText(path, "x");
+    if (kind == "held") {
+      int fd = open(path.c_str(), O_RDONLY);
+      flock(fd, LOCK_EX);
+      held.push_back(fd);
+    }
+    if (kind == "foreign" && (geteuid() != 0 || chown(path.c_str(), 65534, 65534) != 0)) std::filesystem::remove(path);
+  }
+  int n = platform_removeStaleTemps(dir.path.c_str(), "tdb.srm") + platform_removeStaleTemps(dir.path.c_str(), "settings.ini");
+  EXPECT_EQ(n, 2);
+  for (const Case& c : cases) {
+    if (std::string(c.kind) == "foreign" && geteuid() != 0) continue;  // only root can make one
+    EXPECT_EQ(std::filesystem::symlink_status(dir / c.name).type() == std::filesystem::file_type::not_found, c.removed)
+        << c.name;
+  }
+  EXPECT_EQ(fe_readText(dir / "outside"), "target");
+  for (int fd : held) close(fd);
+}
+
+// The folders of an output path below the program folder, made as needed.
+TEST(Platform, FoldersOfAPathAreMade) {
+  FeTempDir dir;
+  fe_writeText(dir / "a-file", "x");
+  struct Case {
+    const char* relative;
+    bool ok;
+    const char* folder;  // that exists afterwards, or null
+  } cases[] = {
+      {"build/shots_full/f000600.bmp", true, "build/shots_full"},
+      {"build/shots_full/f000660.bmp", true, "build/shots_full"},  // already there
+      {"coverage/", true, "coverage"},
+      {"plain.txt", true, nullptr},
+      {"a-file/x/y.txt", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform_makeFolders(dir.path.c_str(), c.relative), c.ok) << c.relative;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.relative;
+    }
+  }
+  EXPECT_FALSE(fe_exists(dir / "plain.txt"));
+  EXPECT_EQ(fe_readText(dir / "a-file"), "x");
 }
 
 TEST(Platform, BasePathEndsWithASeparator) {

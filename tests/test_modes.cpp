@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -11,14 +14,17 @@
 
 #include "snes/snes.h"
 #include "src/app.h"
-#include "src/devmodes.h"
+#include "src/cmdline.h"
+#include "src/controls.h"
 #include "src/image.h"
 #include "src/lan.h"
+#include "src/mpmenu.h"
 #include "src/netplay.h"
 #include "src/play.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
 
 namespace {
 
@@ -248,6 +254,59 @@ TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
   EXPECT_EQ(run({"--rom", dir / "none.sfc", "--verify", "0"}, &out), 1);
 }
 
+// The boxes the program shows, as text: "title | text".
+std::vector<std::string> g_boxes;
+int g_boxAnswer = 0;
+int recordBox(SDL_Window*, Uint32, const char* title, const char* text, int) {
+  g_boxes.push_back(std::string(title) + " | " + text);
+  return g_boxAnswer;
+}
+
+// The explanation before the picker says why the image named with --rom was not taken; without
+// --rom it asks for the image as before. Cancelling it ends the program with status 1.
+TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
+  fe_writeFile(dir / "wrong.sfc", std::vector<uint8_t>(1000, 7));
+  const std::string pick = "\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or .smc).";
+  struct Case {
+    std::vector<std::string> args;
+    std::string box;
+  } cases[] = {
+      {{"--rom", dir / "wrong.sfc"},
+       "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "wrong.sfc" + pick},
+      {{"--rom", dir / "gone.sfc", "--interp"},
+       "Tidebreaker | The file given with --rom cannot be opened:\n" + dir / "gone.sfc" + pick},
+      {{}, "Tidebreaker | Tidebreaker needs your own game ROM." + pick},
+  };
+  auto saved = mp_message_box;
+  mp_message_box = recordBox;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    fe_resetAll();
+    fe_acceptImage(image);
+    g_boxes.clear();
+    g_boxAnswer = 0;  // Cancel
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), 1) << out;
+    ASSERT_EQ(g_boxes.size(), 1u) << out;
+    EXPECT_EQ(g_boxes[0].rfind(c.box, 0), 0u) << g_boxes[0];
+  }
+  mp_message_box = saved;
+}
+
+// At start the temporary files of interrupted saves of tdb.srm and settings.ini go, and only
+// they; the program says so.
+TEST_F(Program, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+  for (const char* name : {"tdb.srm", "tdb.srm.k3Lm9Q", "settings.ini.Zz0aB1", "settings.ini.old", "tdb.srm.k3Lm9"})
+    fe_writeText(dir / name, "x");
+  std::string out;
+  EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
+  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"settings.ini.old", "tdb.srm", "tdb.srm.k3Lm9"}));
+  EXPECT_EQ(out.rfind("removed 1 temporary file(s) of " + dir / "tdb.srm left by an interrupted save\n"
+                      "removed 1 temporary file(s) of " + dir / "settings.ini left by an interrupted save\n", 0),
+            0u)
+      << out;
+}
+
 TEST_F(Program, BuildWithoutDigestAcceptsNothing) {
   install();
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
@@ -320,8 +379,8 @@ class Modes : public Program {
   }
 };
 
+// The folders of the outputs are made by the modes themselves: no test makes them.
 TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
-  std::filesystem::create_directory(dir / "coverage");
   std::string out;
   EXPECT_EQ(run({"--trace", "5"}, &out), 0);
   EXPECT_NE(out.find("frame 0, "), std::string::npos) << out;
@@ -332,10 +391,36 @@ TEST_F(Modes, TraceWritesTheCoverageOfWhatRan) {
   EXPECT_NE(out.find("wrote "), std::string::npos);
 }
 
-TEST_F(Modes, TraceWithoutCoverageFolderOnlySaysSo) {
-  std::string out;
-  EXPECT_EQ(run({"--trace", "2"}, &out), 0);
-  EXPECT_NE(out.find("can't write " + dir.path + "coverage/trace_bot_"), std::string::npos) << out;
+// Where a file stands in place of the folder, the write still fails: said once with its path,
+// and the mode ends with status 1.
+TEST_F(Modes, AWriteThatStillFailsIsToldOnceAndFailsTheMode) {
+  struct Case {
+    const char* blocked;  // made a file instead of a folder
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"coverage", {"--trace", "2"}, "can't write " + dir / "coverage/trace_bot_"},
+      {"coverage", {"--bench", "2"}, "can't write " + dir / "coverage/bench_"},
+      {"build", {"--trace", "601", "--shots"}, "can't write " + dir / "build/shots_run/f000000.bmp: "},
+      {"build", {"--wav", "2"}, "can't write wav files: " + dir / "build/audio_old.wav: Not a directory"},
+      {"build", {"--sprites", "661"}, "can't write " + dir / "build/shots_full/f000600.bmp: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::filesystem::remove_all(dir / "coverage");
+    std::filesystem::remove_all(dir / "build");
+    fe_resetAll();
+    fe_acceptImage(image);
+    fe_writeText(dir / c.blocked, "not a folder");
+    std::string out;
+    EXPECT_EQ(run(c.args, &out), 1) << out;
+    size_t at = out.find(c.said);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("can't write", at + 1), std::string::npos) << "said more than once:\n" << out;
+    EXPECT_EQ(fe_readText(dir / c.blocked), "not a folder");
+  }
+  std::filesystem::remove(dir / "build");
+  std::filesystem::remove(dir / "coverage");
 }
 
 TEST_F(Modes, VerifyReportsIdenticalStates) {
@@ -353,7 +438,6 @@ TEST_F(Modes, VerifyReportsIdenticalStates) {
 }
 
 TEST_F(Modes, BenchPrintsItsReport) {
-  std::filesystem::create_directory(dir / "coverage");
   std::string out;
   EXPECT_EQ(run({"--bench", "10"}, &out), 0);
   EXPECT_NE(out.find("10 frames in "), std::string::npos) << out;
@@ -370,9 +454,6 @@ uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
 
 TEST_F(Modes, WavWritesThreeConsistentFiles) {
   std::string out;
-  EXPECT_EQ(run({"--wav", "5"}, &out), 1);
-  EXPECT_NE(out.find("can't write wav files"), std::string::npos);
-  std::filesystem::create_directory(dir / "build");
   EXPECT_EQ(run({"--wav", "5"}, &out), 0);
   EXPECT_NE(out.find("wrote " + dir / "build/audio_old.wav" + " (4000 samples)"), std::string::npos) << out;
   struct Case {
@@ -404,8 +485,6 @@ uint32_t shotPixel(const std::string& path, int x, int y) {
 }
 
 TEST_F(Modes, SpritesShootsFromFrame600WithTheLayersIsolated) {
-  std::filesystem::create_directories(dir / "build/shots_full");
-  std::filesystem::create_directories(dir / "build/shots_obj");
   EXPECT_EQ(run({"--sprites", "601"}), 0);
   ASSERT_EQ(fe_listDir(dir / "build/shots_full"), std::vector<std::string>{"f000600.bmp"});
   ASSERT_EQ(fe_listDir(dir / "build/shots_obj"), std::vector<std::string>{"f000600.bmp"});
@@ -458,6 +537,102 @@ TEST_F(Modes, PortsOutsideTheRangeNeverReachTheNetwork) {
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     EXPECT_EQ(out.find("online: cannot"), std::string::npos) << out;
   }
+}
+
+void offTheDiscoveryPort() { lan_port = net_test_lan_port(); }
+
+// A nettest whose partner vanishes before the frames asked for fails, and says why.
+TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
+  for (const char* victim : {"host", "guest"}) {
+    SCOPED_TRACE(std::string("the ") + victim + " is killed");
+    int port = 0;
+    net_peer_close(net_peer_listen(&port));  // a port nobody listens on now
+    FeChild host = fe_spawn({"--nettest", "host", std::to_string(port), "100000"}, dir.path, offTheDiscoveryPort);
+    ASSERT_TRUE(fe_readUntil(&host, "waiting for player 2", 10000)) << host.text;
+    FeChild guest =
+        fe_spawn({"--nettest", "guest", "127.0.0.1:" + std::to_string(port), "100000"}, dir.path, offTheDiscoveryPort);
+    ASSERT_TRUE(fe_readUntil(&guest, "online: connected", 15000)) << guest.text;
+    SDL_Delay(300);  // some lockstep frames
+    bool hostDies = std::string(victim) == "host";
+    FeChild* dead = hostDies ? &host : &guest;
+    FeChild* left = hostDies ? &guest : &host;
+    kill(dead->pid, SIGKILL);
+    fe_finish(dead);
+    fe_finish(left);
+    const char* role = hostDies ? "guest" : "host";
+    EXPECT_EQ(left->status, 1) << left->text;
+    std::string said = std::string("nettest ") + role + ": the link was lost after ";
+    size_t at = left->text.find(said);
+    ASSERT_NE(at, std::string::npos) << left->text;
+    EXPECT_NE(left->text.find(" of 100000 frames (", at), std::string::npos) << left->text;
+  }
+}
+
+// A join that fails shows the player its reason beside the usual words: here the host hangs up.
+void boxesPrinted() {
+  lan_port = net_test_lan_port();
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
+  int port = 0;
+  int ls = net_peer_listen(&port);
+  ASSERT_GE(ls, 0);
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
+  int c = net_peer_accept(ls, 15000);
+  ASSERT_GE(c, 0) << play.text;
+  net_peer_close(c);
+  ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+  ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
+  kill(play.pid, SIGTERM);
+  fe_finish(&play);
+  net_peer_close(ls);
+  EXPECT_NE(play.text.find("| Could not join the game at " + address +
+                           ".\nNo answer from the host, or it runs a different ROM.\nReason: the host closed the "
+                           "connection (it may be running another ROM, or already have a partner).\nPlaying offline."),
+            std::string::npos)
+      << play.text;
+}
+
+// A battery save that fails as the window closes (here the disk fills: the file size limit
+// stands in) is told in one line and a message box; the old file stays as it was.
+void fullDiskAndBoxesPrinted() {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  r.rlim_cur = 4096;  // the battery is 8 KiB
+  setrlimit(RLIMIT_FSIZE, &r);
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+TEST_F(Modes, FailedBatterySaveIsToldInALineAndABox) {
+  fe_writeFile(dir / "tdb.srm", std::vector<uint8_t>(8192, 0x5A));
+  struct stat before;
+  ASSERT_EQ(stat((dir / "tdb.srm").c_str(), &before), 0);
+  FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
+  ASSERT_TRUE(fe_readUntil(&play, "joystick device(s) at start", 15000)) << play.text;
+  SDL_Delay(200);
+  kill(play.pid, SIGTERM);  // as the window is closed: the loop ends and the battery is saved
+  fe_finish(&play);
+  EXPECT_EQ(play.status, 0) << play.text;
+  std::string line = "can't write " + dir / "tdb.srm" + ": File too large";
+  size_t at = play.text.find("\n" + line + "\n");
+  ASSERT_NE(at, std::string::npos) << play.text;
+  EXPECT_EQ(play.text.find("\ncan't write", at + 1), std::string::npos) << "told once\n" << play.text;
+  EXPECT_NE(play.text.find("box: Tidebreaker | " + line + "\nThe file on disk is left as it was.\n"), std::string::npos)
+      << play.text;
+  struct stat after;
+  ASSERT_EQ(stat((dir / "tdb.srm").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the old file is untouched";
+  EXPECT_EQ(fe_readText(dir / "tdb.srm"), std::string(8192, 0x5A));
+  for (const std::string& name : fe_listDir(dir.path)) EXPECT_EQ(name.rfind("tdb.srm.", 0), std::string::npos) << name;
 }
 
 TEST_F(Modes, BatteryFileOfTheWrongSizeIsKeptAside) {

@@ -114,6 +114,10 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
       {"", "7845", addressBox},           {"127.0.0.1 ", "7845", addressBox}, {"a\"b", "7845", addressBox},
       {"my host", "7845", addressBox},    {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
       {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
+      // An address's own port meets the port field's rule, and the field is still checked.
+      {"127.0.0.1:abc", "7845", portBox}, {"127.0.0.1:", "7845", portBox},    {"127.0.0.1:0", "7845", portBox},
+      {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"a:b:9000", "7845", nullptr},
+      {"a:9000:x", "7845", portBox},      {"127.0.0.1:9000", "0", portBox},   {"127.0.0.1:65535", "7845", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.address + "] " + c.port);

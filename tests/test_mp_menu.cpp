@@ -239,14 +239,18 @@ TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
   SDL_DestroyWindow(win);
 }
 
-// Clicks through the drawn bar: the chosen item's command arrives in the event queue.
-TEST_F(Menus, ClickingAnItemPostsItsCommand) {
-  mp_build_menus(0);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
-  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(s);
+// The bar drawn on a surface, with the pointer as a test moves it.
+struct DrawnBar {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surface);
   mp_gui gui;
-  ASSERT_TRUE(mp_gui_open(&gui, nullptr, ren));
-  auto frame = [&](float x, float y, bool down) {
+  bool open = mp_gui_open(&gui, nullptr, ren);
+  ~DrawnBar() {
+    mp_gui_close(&gui);
+    SDL_DestroyRenderer(ren);
+    SDL_FreeSurface(surface);
+  }
+  void frame(float x, float y, bool down) {
     ImGui::SetCurrentContext(gui.ctx);
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(x, y);
@@ -254,21 +258,52 @@ TEST_F(Menus, ClickingAnItemPostsItsCommand) {
     mp_gui_begin(&gui, 640, 480);
     mp_gui_draw_menubar(mp_menubar());
     mp_gui_end(&gui);
-  };
-  auto click = [&](float x, float y) {
+  }
+  void click(float x, float y) {
     frame(x, y, false);
     frame(x, y, true);
     frame(x, y, false);
-  };
-  frame(0, 0, false);
-  float bar = ImGui::GetFrameHeight();
-  click(20, bar / 2);                                              // opens Multiplayer
-  float y = bar + ImGui::GetStyle().WindowPadding.y + ImGui::GetTextLineHeight() * 1.5f;
-  click(40, y);  // its second item
+  }
+  // Where the bar's first menu opens, and the second item of that menu.
+  float barMiddle() const { return ImGui::GetFrameHeight() / 2; }
+  float secondItem() const {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y + ImGui::GetTextLineHeight() * 1.5f;
+  }
+};
+
+// Clicks through the drawn bar: the chosen item's command arrives in the event queue.
+TEST_F(Menus, ClickingAnItemPostsItsCommand) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frame(0, 0, false);
+  b.click(20, b.barMiddle());   // opens Multiplayer
+  b.click(40, b.secondItem());  // its second item
   EXPECT_EQ(commands(), (std::vector<int>{MP_JOIN}));
-  mp_gui_close(&gui);
-  SDL_DestroyRenderer(ren);
-  SDL_FreeSurface(s);
+}
+
+// Escape in the play loop closes an open menu instead of ending the game: the bar tells that a
+// menu is open, and closing it takes effect at the next frame, before anything is drawn.
+TEST_F(Menus, AnOpenMenuIsToldAndClosedAtTheNextFrame) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frame(300, 300, false);
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  b.click(20, b.barMiddle());  // opens Multiplayer
+  EXPECT_TRUE(mp_gui_popup_open(&b.gui));
+  mp_gui_close_popups(&b.gui);
+  EXPECT_TRUE(mp_gui_popup_open(&b.gui)) << "closed by the next frame, not behind its back";
+  b.frame(300, 300, false);
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  // Where the menu's second item was, a click now reaches the picture: no command.
+  b.click(40, b.secondItem());
+  EXPECT_EQ(commands(), std::vector<int>{});
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  mp_gui_close_popups(&b.gui);  // with nothing open it does nothing
+  b.frame(300, 300, false);
+  b.click(20, b.barMiddle());
+  EXPECT_TRUE(mp_gui_popup_open(&b.gui)) << "the bar still opens its menus";
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ TEST(HiddenMenuTest, PrintsTheMenusAndItsCommandsReachTheGame) {
   std::string out = cap.finish();
   fe_resetAll();
   EXPECT_EQ(status, 0) << out;
-  size_t first = out.find("window: menu bar attached, client area 1024x896\n");
+  // The tests' display (SDL's dummy video driver) is 1024x768: 1024x896 does not fit on it, the
+  // largest whole multiple of the picture that fits below the bar does.
+  EXPECT_NE(out.find("window: 768x672 picture to fit the screen's usable 1024x768\n"), std::string::npos) << out;
+  size_t first = out.find("window: menu bar attached, client area 768x672\n");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_NE(out.find("      &Multiplayer\n        &Host a game...\n        &Join a game...\n", first), std::string::npos);
   size_t reached = out.find("window: menu command reached the game loop\n", first);

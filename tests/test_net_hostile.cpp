@@ -1,8 +1,8 @@
-// A scripted hostile peer against the host and against the joining guest: every case ends
-// with its message within its time bound, leaves the local side as it was and leaks nothing.
+// A scripted hostile host against the joining guest: every case ends with the message that
+// says what went wrong, within its time bound, leaves the machine as it was and leaks nothing.
+// (The host's side of the exchange is in test_net_host.cpp.)
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,8 +27,9 @@ constexpr int kBoundMs = 300;  // every blocking exchange of these tests
 constexpr int kSlackMs = 1500;
 const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)\n";
 const char kNoLoad[] = "online: could not load the host's game state\n";
-const char kNotThisGame[] = "online: rejected a connection (not this game)\n";
-const char kDifferentRom[] = "online: rejected a connection (different ROM)\n";
+const char kClosed[] =
+    "online: the host closed the connection (it may be running another ROM, or already have a partner)\n";
+const char kLate[] = "online: no game state arrived from the host within 0.3 seconds\n";
 
 class Hostile : public ::testing::Test {
  protected:
@@ -58,93 +59,12 @@ void sendSlowly(int s, const std::vector<uint8_t>& bytes, int everyMs) {
   }
 }
 
-// Waits until the host's listening socket holds a connection to accept.
-bool pending(int listenSock) {
-  pollfd p = {listenSock, POLLIN, 0};
-  return poll(&p, 1, 2000) == 1;
-}
-
-struct GuestCase {
-  const char* name;
-  std::function<void(int sock)> script;  // what the hostile guest does after connecting
-  const char* expect;
-};
-
-TEST_F(Hostile, HostRefusesABadGuestInTimeAndKeepsWaiting) {
-  std::vector<uint8_t> hello = net_hello(kCrc);
-  const GuestCase cases[] = {
-      {"wrong tag", [](int s) { net_peer_send(s, net_hello(kCrc, "TDBNET02")); }, kNotThisGame},
-      {"other image", [](int s) { net_peer_send(s, net_hello(kCrc + 1)); }, kDifferentRom},
-      {"not a hello", [](int s) { net_peer_send(s, net_input(0, 0)); }, kNotThisGame},
-      {"hello too long",
-       [](int s) { net_peer_send(s, net_frame(MSG_HELLO, std::vector<uint8_t>(13, 'T'))); }, kNotThisGame},
-      {"hello too short", [](int s) { net_peer_send(s, net_frame(MSG_HELLO, {'T', 'D', 'B'})); }, kNotThisGame},
-      {"oversized length", [](int s) { net_peer_send(s, net_frame_len(MSG_HELLO, 0xFFFFFFFFu, {})); }, kNotThisGame},
-      {"header only", [](int s) { net_peer_send(s, net_frame_len(MSG_HELLO, 12, {})); }, kNotThisGame},
-      {"trickled hello", [&](int s) { sendSlowly(s, hello, 150); }, kNotThisGame},
-      {"silent", [](int) {}, kNotThisGame},
-      {"closes at once", [](int s) { shutdown(s, SHUT_RDWR); }, kNotThisGame},
-  };
-  ASSERT_TRUE(net_host_listen(net_.get(), 0, 3));
-  for (const GuestCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    int s = net_peer_connect(net_->port);
-    ASSERT_GE(s, 0);
-    std::thread peer([&] { c.script(s); });
-    ASSERT_TRUE(pending(net_->listen_sock));
-    testing::internal::CaptureStdout();
-    uint32_t start = SDL_GetTicks();
-    bool accepted = net_host_poll(net_.get(), local_);
-    uint32_t took = SDL_GetTicks() - start;
-    std::string out = testing::internal::GetCapturedStdout();
-    peer.join();
-    EXPECT_FALSE(accepted);
-    EXPECT_NE(out.find(c.expect), std::string::npos) << out;
-    EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
-    EXPECT_EQ(net_->state, NET_HOST_WAITING);
-    EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << "the host hung up without sending anything";
-    net_peer_close(s);
-  }
-  // A proper guest still gets in afterwards.
-  auto guest = std::make_unique<Net>();
-  ASSERT_TRUE(net_connect_pair(net_.get(), local_, guest.get(), peer_));
-  net_close(guest.get());
-}
-
-// A state far larger than the socket buffers can hold.
-int hugeState(Snes*, uint8_t* data) {
-  constexpr int kSize = 32 << 20;
-  if (data) std::memset(data, 0, kSize);
-  return kSize;
-}
-
-TEST_F(Hostile, HostGivesUpOnAGuestThatDoesNotReadTheState) {
-  ASSERT_TRUE(net_host_listen(net_.get(), 0, 3));
-  int g = net_peer_connect(net_->port);
-  ASSERT_GE(g, 0);
-  ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-  ASSERT_TRUE(pending(net_->listen_sock));
-  net_save_state = hugeState;
-  testing::internal::CaptureStdout();
-  uint32_t start = SDL_GetTicks();
-  bool accepted = net_host_poll(net_.get(), local_);
-  uint32_t took = SDL_GetTicks() - start;
-  std::string out = testing::internal::GetCapturedStdout();
-  net_test_use_states();
-  EXPECT_FALSE(accepted);
-  EXPECT_EQ(out.find("rejected"), std::string::npos) << "a failed state send prints nothing";
-  EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
-  EXPECT_GE(took, static_cast<uint32_t>(kBoundMs - 50));
-  EXPECT_EQ(net_->state, NET_HOST_WAITING);
-  EXPECT_TRUE(net_peer_sees_close(g, 2000));
-  net_peer_close(g);
-}
-
 struct HostCase {
   const char* name;
   // What the hostile host sends after reading the hello; state = a valid state stream.
   std::function<void(int sock, const std::vector<uint8_t>& state)> script;
   const char* expect;
+  bool readsHello = true;  // else the script runs (and the host hangs up) with the hello unread
 };
 
 std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state) {
@@ -156,7 +76,14 @@ std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state)
 
 TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
   const HostCase cases[] = {
-      {"closes without a state", [](int, const auto&) {}, kNoGame},
+      {"closes without a state", [](int, const auto&) {}, kClosed},
+      {"hangs up with the hello unread", [](int, const auto&) {}, kClosed, false},
+      {"resets with the hello unread",
+       [](int s, const auto&) {
+         linger l = {1, 0};
+         setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+       },
+       kClosed, false},
       {"another message", [](int s, const auto&) { net_peer_send(s, net_input(0, 0)); }, kNoGame},
       {"state of one byte", [](int s, const auto&) { net_peer_send(s, net_frame(MSG_STATE, {3})); }, kNoGame},
       {"oversized length",
@@ -184,7 +111,7 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
          msg.resize(msg.size() / 2);
          net_peer_send(s, msg);
        },
-       kNoGame},
+       kClosed},
       {"trickled state",
        [](int s, const auto& st) {
          std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, st));
@@ -192,8 +119,8 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
          sendSlowly(s, msg, 60);
          SDL_Delay(kBoundMs);
        },
-       kNoGame},
-      {"silent host", [](int, const auto&) { SDL_Delay(kBoundMs + 300); }, kNoGame},
+       kLate},
+      {"silent host", [](int, const auto&) { SDL_Delay(kBoundMs + 300); }, kLate},
       {"delay 0", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(0, st))); }, kNoLoad},
       {"delay 31", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(31, st))); }, kNoLoad},
       {"delay 255", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(255, st))); }, kNoLoad},
@@ -218,7 +145,10 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       if (s < 0) return;
       uint8_t type;
       std::vector<uint8_t> hello;
-      gotHello = net_peer_recv_msg(s, &type, &hello, 2000) && type == MSG_HELLO && hello.size() == 12;
+      if (c.readsHello)
+        gotHello = net_peer_recv_msg(s, &type, &hello, 2000) && type == MSG_HELLO && hello.size() == 12;
+      else
+        SDL_Delay(50);  // the hello is in, unread
       c.script(s, state);
       net_peer_close(s);
     });
@@ -229,9 +159,11 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
     std::string out = testing::internal::GetCapturedStdout();
     peer.join();
     net_peer_close(ls);
-    EXPECT_TRUE(gotHello);
+    EXPECT_EQ(gotHello, c.readsHello);
     EXPECT_FALSE(joined);
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+    EXPECT_NE(out.find("online: " + std::string(net_->status) + "\n"), std::string::npos)
+        << "the record keeps the reason: " << net_->status;
     EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
     EXPECT_EQ(net_->state, NET_OFF);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
@@ -279,6 +211,7 @@ TEST_F(Hostile, JoinFailuresBeforeAnyExchange) {
     EXPECT_FALSE(net_join(net_.get(), c.address.c_str(), local_, 500));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+    EXPECT_EQ("online: " + std::string(net_->status) + "\n", c.expect) << "the record keeps the reason";
     EXPECT_EQ(net_->state, NET_OFF);
   }
 }

@@ -1,10 +1,7 @@
 // The headless network test of the program: two processes on 127.0.0.1 play in lockstep.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,14 +16,6 @@
 
 namespace {
 
-// One copy of the program run with args in a child process; its output comes through a pipe.
-struct Copy {
-  pid_t pid = -1;
-  int out = -1;
-  std::string text;
-  int status = -1;
-};
-
 bool (*realLoad)(Snes*, const uint8_t*, int) = nullptr;
 // A guest whose machine differs from the host's in one byte of work RAM that the game leaves alone.
 bool loadAndDiffer(Snes* snes, const uint8_t* data, int size) {
@@ -35,51 +24,11 @@ bool loadAndDiffer(Snes* snes, const uint8_t* data, int size) {
   return true;
 }
 
-Copy start(const std::vector<std::string>& args, const std::string& dir, bool differ) {
-  Copy c;
-  int fds[2];
-  if (pipe(fds) != 0) return c;
-  std::fflush(stdout);
-  c.pid = fork();
-  if (c.pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 1);
-    close(fds[1]);
-    lan_port = net_test_lan_port();
-    if (differ) {
-      realLoad = net_load_state;
-      net_load_state = loadAndDiffer;
-    }
-    int status = fe_run(args, dir);
-    std::fflush(stdout);
-    _exit(status);
-  }
-  close(fds[1]);
-  c.out = fds[0];
-  return c;
-}
-
-// Reads the copy's output until `text` appears or the time runs out.
-bool readUntil(Copy* c, const char* text, int ms) {
-  for (int waited = 0; c->text.find(text) == std::string::npos; waited += 20) {
-    if (waited > ms) return false;
-    pollfd p = {c->out, POLLIN, 0};
-    if (poll(&p, 1, 20) == 1) {
-      char buf[4096];
-      ssize_t n = read(c->out, buf, sizeof(buf));
-      if (n <= 0) return c->text.find(text) != std::string::npos;
-      c->text.append(buf, static_cast<size_t>(n));
-    }
-  }
-  return true;
-}
-
-void finish(Copy* c) {
-  readUntil(c, "\x01never", 30000);  // to the end of its output
-  close(c->out);
-  int status = 0;
-  waitpid(c->pid, &status, 0);
-  c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void offTheDiscoveryPort() { lan_port = net_test_lan_port(); }
+void differingGuest() {
+  offTheDiscoveryPort();
+  realLoad = net_load_state;
+  net_load_state = loadAndDiffer;
 }
 
 int freePort() {
@@ -111,20 +60,21 @@ class NetTest : public testing::Test {
   }
   void TearDown() override { fe_resetAll(); }
   // Runs host and guest for `frames` lockstep frames; the guest's machine differs when asked.
-  void play(const char* frames, bool differ, Copy* host, Copy* guest) {
+  void play(const char* frames, bool differ, FeChild* host, FeChild* guest) {
     std::string port = std::to_string(freePort());
-    *host = start({"--nettest", "host", port, frames, "--delay", "4"}, dir_.path, false);
-    ASSERT_TRUE(readUntil(host, "waiting for player 2", 10000)) << host->text;
-    *guest = start({"--nettest", "guest", "127.0.0.1:" + port, frames}, dir_.path, differ);
-    finish(guest);
-    finish(host);
+    *host = fe_spawn({"--nettest", "host", port, frames, "--delay", "4"}, dir_.path, offTheDiscoveryPort);
+    ASSERT_TRUE(fe_readUntil(host, "waiting for player 2", 10000)) << host->text;
+    *guest = fe_spawn({"--nettest", "guest", "127.0.0.1:" + port, frames}, dir_.path,
+                      differ ? differingGuest : offTheDiscoveryPort);
+    fe_finish(guest);
+    fe_finish(host);
   }
   FeTempDir dir_;
   std::vector<uint8_t> image_;
 };
 
 TEST_F(NetTest, TwoProcessesPlayInLockstepToTheSameMachine) {
-  Copy host, guest;
+  FeChild host, guest;
   play("300", false, &host, &guest);
   EXPECT_EQ(host.status, 0) << host.text;
   EXPECT_EQ(guest.status, 0) << guest.text;
@@ -138,11 +88,11 @@ TEST_F(NetTest, TwoProcessesPlayInLockstepToTheSameMachine) {
 }
 
 TEST_F(NetTest, ADifferenceOnOneSideIsADesyncAtTheFirstHashAfterIt) {
-  Copy host, guest;
+  FeChild host, guest;
   play("130", true, &host, &guest);
   EXPECT_EQ(host.status, 1) << host.text;
   EXPECT_EQ(guest.status, 1) << guest.text;
-  for (const Copy* c : {&host, &guest}) {
+  for (const FeChild* c : {&host, &guest}) {
     EXPECT_NE(c->text.find("online: DESYNC at frame 0 (game RAM differs between the two PCs)\n"), std::string::npos)
         << c->text;
     EXPECT_NE(c->text.find(" lockstep frames, 2 desyncs, "), std::string::npos) << c->text;  // frames 0 and 120

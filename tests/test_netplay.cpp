@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "snes/snes.h"
 #include "src/lan.h"
@@ -167,6 +171,46 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   ASSERT_TRUE(net_run_pair(host_.get(), hs_, second.get(), gs_, 130, sideMask, playFrame));
   EXPECT_EQ(host_->desyncs, 0u);
   net_close(second.get());
+}
+
+TEST_F(Lockstep, AThirdPcIsToldThatTheHostClosedTheConnection) {
+  ASSERT_TRUE(start(2));
+  auto third = std::make_unique<Net>();
+  Snes* ts = net_test_console(9);
+  std::atomic<bool> done{false};
+  bool joined = true;
+  std::string address = net_local_address(host_->port);
+  testing::internal::CaptureStdout();
+  std::thread t([&] {
+    joined = net_join(third.get(), address.c_str(), ts, 1000);
+    done = true;
+  });
+  // The two partners play on meanwhile.
+  while (!done) {
+    for (int side = 0; side < 2; side++) {
+      Net* n = side == 0 ? host_.get() : guest_.get();
+      Snes* s = side == 0 ? hs_ : gs_;
+      uint16_t p1, p2;
+      uint32_t f = n->frame;
+      if (net_next_frame(n, sideMask(f, side == 0), &p1, &p2)) {
+        playFrame(s, f, p1, p2, side == 0);
+        net_after_frame(n, s);
+      }
+    }
+    SDL_Delay(1);
+  }
+  t.join();
+  std::string out = testing::internal::GetCapturedStdout();
+  snes_free(ts);
+  EXPECT_FALSE(joined);
+  EXPECT_NE(out.find("online: the host closed the connection (it may be running another ROM, or already have a "
+                     "partner)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("online: rejected a connection (already playing with a partner)\n"), std::string::npos) << out;
+  EXPECT_EQ(host_->state, NET_PLAYING);
+  EXPECT_EQ(guest_->state, NET_PLAYING);
+  EXPECT_EQ(third->state, NET_OFF);
 }
 
 TEST_F(Lockstep, CloseWithoutAConnectionOnlyStopsTheAnnouncement) {

@@ -190,4 +190,45 @@ TEST(PictureRect, FillsWhatTheBarLeavesWithItsShapeKept) {
   }
 }
 
+// The window on the screen: 1024x896 below the bar where it fits with the window manager's
+// frame in the usable area; else the largest whole multiple of 256x224 (or, on a tiny screen,
+// the largest size of that shape), centred with its frame inside the usable area.
+TEST(WindowFit, TheWindowAndItsFrameFitTheUsableArea) {
+  struct Case {
+    const char* what;
+    PlayRect usable;
+    PlayFrame frame;  // top, left, bottom, right
+    int bar;
+    PlayWindow want;
+  };
+  const Case cases[] = {
+      {"1280x1024, no window manager", {0, 0, 1280, 1024}, {0, 0, 0, 0}, 21, {128, 53, 1024, 917, true}},
+      {"1280x1024 below a panel", {0, 32, 1280, 992}, {20, 1, 5, 1}, 21, {128, 77, 1024, 917, true}},
+      {"exactly room for 1024x896", {0, 0, 1026, 942}, {20, 1, 5, 1}, 21, {1, 20, 1024, 917, true}},
+      {"one row short of 1024x896", {0, 0, 1026, 941}, {20, 1, 5, 1}, 21, {129, 131, 768, 693, false}},
+      {"1366x768, no window manager", {0, 0, 1366, 768}, {0, 0, 0, 0}, 21, {299, 37, 768, 693, false}},
+      {"1366x768 below a panel", {0, 32, 1366, 736}, {20, 1, 5, 1}, 21, {299, 61, 768, 693, false}},
+      {"a second screen at 1920,0", {1920, 0, 1366, 728}, {20, 1, 5, 1}, 21, {2219, 25, 768, 693, false}},
+      {"640x480", {0, 0, 640, 480}, {20, 1, 5, 1}, 21, {192, 125, 256, 245, false}},
+      {"wide and low: the height decides", {0, 0, 1920, 500}, {0, 0, 0, 0}, 20, {704, 16, 512, 468, false}},
+      {"narrow and tall: the width decides", {0, 0, 600, 1200}, {0, 0, 0, 0}, 20, {44, 366, 512, 468, false}},
+      {"smaller than 256x224: the picture's shape", {0, 0, 240, 240}, {0, 0, 0, 0}, 20, {0, 5, 240, 230, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayWindow w = play_windowFit(c.usable, c.frame, c.bar);
+    EXPECT_EQ(w.x, c.want.x);
+    EXPECT_EQ(w.y, c.want.y);
+    EXPECT_EQ(w.w, c.want.w);
+    EXPECT_EQ(w.h, c.want.h);
+    EXPECT_EQ(w.full, c.want.full);
+    // Title bar, menu bar and frame on screen; the picture keeps its 512:448 shape.
+    EXPECT_GE(w.x - c.frame.left, c.usable.x);
+    EXPECT_GE(w.y - c.frame.top, c.usable.y);
+    EXPECT_LE(w.x + w.w + c.frame.right, c.usable.x + c.usable.w);
+    EXPECT_LE(w.y + w.h + c.frame.bottom, c.usable.y + c.usable.h);
+    EXPECT_LE(std::abs((w.h - c.bar) * 512 - w.w * 448), 512);
+  }
+}
+
 }  // namespace

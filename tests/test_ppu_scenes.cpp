@@ -254,15 +254,17 @@ std::vector<Scene> priorityScenes() {
   return out;
 }
 
-const int spriteSize[8][2] = {{8, 16}, {8, 32}, {8, 64}, {16, 32},
-                              {16, 64}, {32, 64}, {16, 32}, {16, 32}};
+// Sprite width and height by objSize, small then large.
+const int spriteSize[8][2][2] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}}};
 
-// A sprite at X = 16, Y = 9 covers lines 10 to 9 + size and dots 16 to 15 + size.
+// A sprite at X = 16, Y = 9 covers lines 10 to 9 + height and dots 16 to 15 + width.
 std::vector<Scene> spriteSizeScenes() {
   std::vector<Scene> out;
   for (int objSize = 0; objSize < 8; objSize++)
     for (int large = 0; large < 2; large++) {
-      int size = spriteSize[objSize][large];
+      int w = spriteSize[objSize][large][0], h = spriteSize[objSize][large][1];
       Scene s;
       s.name = "ObjSize" + std::to_string(objSize) + (large ? "Large" : "Small");
       s.setup = [objSize, large](PpuRig& t) {
@@ -273,11 +275,82 @@ std::vector<Scene> spriteSizeScenes() {
         t.uploadOam();
         t.w(0x2C, 0x10);
       };
-      s.probes = {{10, 16, 129},          {9 + size, 15 + size, 129}, {10 + size, 16, 0},
-                  {10, 16 + size, 0},     {9, 16, 0},                 {10, 15, 0}};
+      s.probes = {{10, 16, 129}, {9 + h, 15 + w, 129}, {10 + h, 16, 0},
+                  {10, 16 + w, 0}, {9, 16, 0},        {10, 15, 0}};
       out.push_back(s);
     }
   return out;
+}
+
+// Rectangular sprites (objSize 6: 16x32 small, 32x64 large) at X = 40, Y = 19 from tile 0.
+// Sprite tile (row r, column c) is solid r + c + 1, so a probed colour names the tile; with
+// palette 0 a pixel p shows colour 128 + p.
+std::function<void(PpuRig&)> tallSprite(bool large, bool hFlip, bool vFlip, int x9 = 40,
+                                        bool interlace = false) {
+  return [=](PpuRig& t) {
+    base(t, 1);
+    t.w(0x01, 6 << 5);
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 4; c++) t.solidTile(uint16_t((r * 16 + c) * 16), 4, r + c + 1);
+    t.sprite(0, x9, 19, 0, 0, 0, large, hFlip, vFlip);
+    t.uploadOam();
+    if (interlace) t.w(0x33, 0x02);
+    t.w(0x2C, 0x10);
+  };
+}
+
+// objSize 6, large: nine 32x64 sprites of four slivers each on lines 10-73. Sprites 1-8 at
+// X = 192 are drawn first (32 slivers), then two slivers of sprite 0 at X = 0.
+void tallCrowd(PpuRig& t) {
+  base(t, 1);
+  t.w(0x01, 6 << 5);
+  solidSpriteTiles(t);
+  t.sprite(0, 0, 9, 0, 1, 0, true);
+  for (int i = 1; i <= 8; i++) t.sprite(i, 192, 9, 0, 0, 0, true);
+  t.uploadOam();
+  t.w(0x2C, 0x10);
+}
+
+std::vector<Scene> tallSpriteScenes() {
+  const int p = 128;
+  return {
+      // 16x32: lines 20-51, dots 40-55, tile rows 0-3 and columns 0-1.
+      {"Tall16x32", tallSprite(false, false, false),
+       {{20, 40, p + 1}, {20, 48, p + 2}, {36, 40, p + 3}, {51, 55, p + 5}, {52, 40, 0},
+        {20, 56, 0}}},
+      {"Tall16x32VFlip", tallSprite(false, false, true),
+       {{20, 40, p + 4}, {20, 48, p + 5}, {51, 40, p + 1}}},
+      {"Tall16x32HFlip", tallSprite(false, true, false),
+       {{20, 40, p + 2}, {20, 55, p + 1}, {51, 40, p + 5}}},
+      // Interlaced: 16 lines, rows 0, 2 ... 30 on the even field.
+      {"Tall16x32Interlaced", tallSprite(false, false, false, 40, true),
+       {{20, 40, p + 1}, {28, 40, p + 3}, {35, 48, p + 5}, {36, 40, 0}}},
+      {"Tall16x32InterlacedVFlip", tallSprite(false, false, true, 40, true),
+       {{20, 40, p + 4}, {35, 40, p + 1}}},
+      // At X = 500 (-12) only columns 12-15 show, at dots 0-3.
+      {"Tall16x32AtXWrap", tallSprite(false, false, false, 500),
+       {{20, 0, p + 2}, {20, 3, p + 2}, {20, 4, 0}, {51, 0, p + 5}}},
+      // At X = 492 (-20) the 16 columns are all left of dot 0.
+      {"Tall16x32WhollyLeftOfScreen", tallSprite(false, false, false, 492),
+       {{20, 0, 0}, {51, 11, 0}}},
+      // 32x64: lines 20-83, dots 40-71, tile rows 0-7 and columns 0-3.
+      {"Tall32x64", tallSprite(true, false, false),
+       {{20, 40, p + 1}, {20, 71, p + 4}, {76, 40, p + 8}, {83, 71, p + 11}, {84, 40, 0},
+        {20, 72, 0}}},
+      {"Tall32x64VFlip", tallSprite(true, false, true),
+       {{20, 40, p + 8}, {20, 71, p + 11}, {83, 40, p + 1}}},
+      {"Tall32x64HFlip", tallSprite(true, true, false),
+       {{20, 40, p + 4}, {20, 71, p + 1}, {83, 40, p + 11}}},
+      {"Tall32x64HVFlip", tallSprite(true, true, true), {{20, 40, p + 11}, {83, 71, p + 1}}},
+      // Interlaced: 32 lines; line 51 shows row 62 (tile row 7).
+      {"Tall32x64Interlaced", tallSprite(true, false, false, 40, true),
+       {{20, 40, p + 1}, {51, 40, p + 8}, {52, 40, 0}}},
+      // At X = 481 (-31) column 31 shows at dot 0.
+      {"Tall32x64AtXWrap", tallSprite(true, false, false, 481),
+       {{20, 0, p + 4}, {20, 1, 0}, {83, 0, p + 11}}},
+      {"Tall32x64TimeOver", tallCrowd,
+       {{10, 0, 145}, {10, 15, 145}, {10, 16, 0}, {73, 15, 145}, {10, 192, 129}, {73, 223, 129}}},
+  };
 }
 
 // Sprite name-table arithmetic: a 16x16 sprite at X = 40, Y = 19 (lines 20-35, dots 40-55).
@@ -719,9 +792,10 @@ std::vector<Scene> hiresScenes() {
       {"Mode5SubBackdrop", hires(1, 0, 0, 0), {{1, 0, 2, 0}}},
       {"Mode5MosaicSamplesEven", hires(1, 1, 0, 0x01), {{1, 0, 1, 1}, {1, 5, 10, 10}}},
   };
-  // The even pixel is the sub screen as it is, unclipped and without math; the odd one carries
-  // clip and math (black plus the fixed colour 4, 4, 4).
-  Scene clip{"Mode5ClipAndMathOnOddPixelOnly", nullptr, {{1, 0, rgb555(4, 4, 4), 1}}};
+  // Clip and fixed-colour math: the odd pixel is black plus the fixed colour (4, 4, 4); the even
+  // one is the sub screen plus the main screen one dot to the left, which the clip blacks.
+  Scene clip{"Mode5ClipBlacksTheMainColourOfBothHalves", nullptr,
+             {{1, 0, rgb555(4, 4, 4), 1}, {1, 3, rgb555(4, 4, 4), 7}}};
   clip.setup = [](PpuRig& t) {
     hires(1, 1, 0, 0)(t);
     t.w(0x32, 0xE4);
@@ -729,6 +803,60 @@ std::vector<Scene> hiresScenes() {
     t.w(0x31, 0x01);
   };
   out.push_back(clip);
+  // Half-add in pseudo hi-res, BG1 main (dot x: pixel x % 8 + 1, colour (2p, 10, 31)), BG2 sub
+  // (20, 20, 0), backdrop (4, 4, 4); math prevented inside the colour window over dots 10-20.
+  // Odd pixel: (main[x] + sub[x]) / 2; even pixel: (sub[x] + main[x - 1]) / 2, the backdrop
+  // standing left of dot 0.
+  Scene halfAdd{"PseudoHiresHalfAddBothHalves", nullptr,
+                {{50, 0, rgb555(11, 15, 15), rgb555(12, 12, 2)},
+                 {50, 1, rgb555(12, 15, 15), rgb555(11, 15, 15)},
+                 {50, 8, rgb555(11, 15, 15), rgb555(18, 15, 15)},
+                 {50, 12, rgb555(10, 10, 31), rgb555(20, 20, 0)},
+                 {50, 21, rgb555(16, 15, 15), rgb555(15, 15, 15)}}};
+  halfAdd.setup = [](PpuRig& t) {
+    base(t, 1);
+    t.cgram(0, {rgb555(4, 4, 4)});
+    for (int p = 1; p <= 8; p++) t.cgram(uint8_t(16 + p), {rgb555(2 * p, 10, 31)});
+    t.cgram(33, {rgb555(20, 20, 0)});
+    fillMap(t, 0, 1 | (1 << 10));
+    fillMap(t, 1, 1 | (2 << 10));
+    bgTile(t, 1, 0, 1, [](int x, int) { return x + 1; });
+    bgTile(t, 1, 1, 1, [](int, int) { return 1; });
+    t.w(0x25, 0x20);  // colour window: window 1
+    t.w(0x26, 10);
+    t.w(0x27, 20);
+    t.w(0x33, 0x08);
+    t.w(0x2C, 0x01);
+    t.w(0x2D, 0x02);
+    t.w(0x30, 0x22);
+    t.w(0x31, 0x41);
+  };
+  out.push_back(halfAdd);
+  // Subtract in Mode 5: BG1 main shows colour (10, 5, 30) at dots 8k to 8k + 3 and (2, 25, 8)
+  // at 8k + 4 to 8k + 7; BG2 sub (20, 20, 20); backdrop (4, 4, 4).
+  // Odd pixel: main[x] - sub[x]; even pixel: sub[x] - main[x - 1]; clamped at 0.
+  Scene subtract{"Mode5SubtractBothHalves", nullptr,
+                 {{1, 0, rgb555(0, 0, 10), rgb555(16, 16, 16)},
+                  {1, 3, rgb555(0, 0, 10), rgb555(10, 15, 0)},
+                  {1, 4, rgb555(0, 5, 0), rgb555(10, 15, 0)},
+                  {1, 8, rgb555(0, 0, 10), rgb555(18, 0, 12)}}};
+  subtract.setup = [](PpuRig& t) {
+    base(t, 5);
+    t.cgram(0, {rgb555(4, 4, 4)});
+    t.cgram(3, {rgb555(20, 20, 20)});
+    t.cgram(17, {rgb555(10, 5, 30), rgb555(2, 25, 8)});
+    fillMap(t, 0, 1 | (1 << 10));
+    fillMap(t, 1, 1);
+    bgTile(t, 5, 0, 1, [](int, int) { return 1; });
+    bgTile(t, 5, 0, 2, [](int, int) { return 2; });
+    bgTile(t, 5, 1, 1, [](int, int) { return 3; });
+    bgTile(t, 5, 1, 2, [](int, int) { return 3; });
+    t.w(0x2C, 0x01);
+    t.w(0x2D, 0x02);
+    t.w(0x30, 0x02);
+    t.w(0x31, 0x81);
+  };
+  out.push_back(subtract);
   Scene pseudo{"PseudoHiresMode1", nullptr, {{1, 0, 17, 33}, {1, 100, 17, 33}}};
   pseudo.setup = [](PpuRig& t) {
     base(t, 1);
@@ -796,7 +924,7 @@ std::vector<Scene> brightnessScenes() {
 std::vector<Scene> allScenes() {
   std::vector<Scene> all;
   for (auto list : {modeScenes(), tileScenes(), scrollScenes(), priorityScenes(),
-                    spriteSizeScenes(), spriteScenes(), windowScenes(), mathScenes(),
+                    spriteSizeScenes(), tallSpriteScenes(), spriteScenes(), windowScenes(), mathScenes(),
                     mosaicScenes(), mode7Scenes(), directColourScenes(), hiresScenes(),
                     optScenes(), brightnessScenes()})
     for (Scene& s : list) all.push_back(s);
@@ -831,8 +959,9 @@ TEST(PpuSpriteFlags, ReportedAndClearedEachFrame) {
     const char* scene;
     uint8_t flags;
   } cases[] = {{"RangeOver", 0x40}, {"TimeOver", 0x80}, {"SliversLeftOfScreenDoNotCount", 0x00},
-               {"SpriteTiles", 0x00}};
+               {"SpriteTiles", 0x00}, {"Tall32x64TimeOver", 0x80}, {"Tall32x64", 0x00}};
   auto scenes = spriteScenes();
+  for (const Scene& s : tallSpriteScenes()) scenes.push_back(s);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     PpuRig t;

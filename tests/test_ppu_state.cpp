@@ -38,7 +38,7 @@ void randomScene(PpuRig& t, uint32_t seed) {
   t.w(0x15, 0x80);
   t.w(0x16, 0);
   t.w(0x17, 0);
-  for (int i = 0; i < 0x8000; i++) t.w2(0x18, uint16_t(rng()));
+  for (int i = 0; i < 0x8000; i++) t.vramWord(uint16_t(rng()));
   t.w(0x21, 0);
   for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng()));
   t.w(0x02, 0);

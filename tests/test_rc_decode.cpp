@@ -2,6 +2,8 @@
 // run does not land where the manifest says, and the tables it shares between consoles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 #include "gen/rc_decode.h"
 #include "snes/cart.h"
 #include "snes/snes.h"
+#include "src/rc_rt.h"
 #include "tests/support/rc_harness.h"
 
 namespace {
@@ -137,6 +140,99 @@ TEST_F(RcDecode, OverlappingRunsShareTheirCommonCases) {
   man.run(0x808000, 0, 3).run(0x808001, 0, 3, 0, rc_runOverlaps).run(0x808000, 0, 0, 0x808003);
   ASSERT_EQ(man.decode(cart()), "");
   EXPECT_EQ(rc_caseCount(0x2020, 0), 4);
+  EXPECT_EQ(rc_insn_count, 4);  // a shared case counts once
+}
+
+// The recompiled-instruction figure is what the decoder built from the image: the counted runs
+// plus every instruction the byte ranges hold, in each mode; the report prints that figure.
+TEST_F(RcDecode, TheFigureIsWhatTheImageDecodesTo) {
+  struct Stretch {
+    uint32_t org;
+    int mode;
+    bool byRange;  // the manifest names the bytes, not the count
+    const char* source;
+    int instructions;
+  };
+  const Stretch stretches[] = {
+      {0x808000, 3, false, "SEI\nCLC\nXCE\nREP #$30\n", 4},
+      {0x808006, 0, true, "LDA #$1234\nTCS\nLDX #$0100\nSTA $12,X\nRTL\n", 5},
+      {0x808400, 1, true, "LDA #$12\nLDX #$1234\nSTA $2100\nREP #$20\nRTS\n", 5},
+      {0x808800, 2, false, "LDY #$12\nLDA #$1234\nINY\nRTS\n", 4},
+      {0x808c00, 2, true, "LDX #$12\nLDA $123456\nRTL\n", 3},
+      {0x818000, 3, true, "LDA #$12\nLDY #$34\nNOP\nRTI\n", 4},
+      {0x818100, 0, false, "LDA #$1234\nNOP\nRTS\n", 3},
+      {0x818200, 1, true, "LDA #$12\nRTS\n", 2},
+  };
+  RcManifests man;
+  int perMode[4] = {};
+  for (const Stretch& k : stretches) {
+    AsmWidths widths{rc_modeMf(k.mode), rc_modeXf(k.mode)};
+    AsmProgram program(k.org, widths);
+    program.add(k.source);
+    std::string error;
+    ASSERT_TRUE(program.assemble(&error)) << error;
+    image.put(k.org, program.bytes());
+    uint32_t last = k.org + uint32_t(program.bytes().size()) - 1;
+    if (k.byRange) {
+      man.run(k.org, k.mode, 0, last);
+    } else {
+      man.run(k.org, k.mode, k.instructions);
+    }
+    perMode[k.mode] += k.instructions;
+  }
+  ASSERT_EQ(man.decode(cart()), "");
+  int total = 0, inWindows = 0;
+  for (int m = 0; m < 4; m++) {
+    EXPECT_EQ(rc_decodedCount(m), perMode[m]) << "mode " << m;
+    total += perMode[m];
+  }
+  for (int chunk = 0; chunk < 256 * 64; chunk++) inWindows += rc_caseCount(uint16_t(chunk), rc_allModes);
+  EXPECT_EQ(rc_decodedCount(rc_allModes), total);
+  EXPECT_EQ(rc_insn_count, total);
+  EXPECT_EQ(inWindows, total);
+
+  testing::internal::CaptureStdout();
+  report(1.0, 60);
+  std::string line = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(line.substr(0, line.find('\n')), "60 frames in 1.00s (60.0 fps); " + std::to_string(total) +
+                                                 " instructions recompiled");
+
+  rc_resetTables();
+  EXPECT_EQ(rc_insn_count, 0);
+  for (int m = 0; m < 4; m++) EXPECT_EQ(rc_decodedCount(m), 0) << "mode " << m;
+}
+
+// An image whose bytes decode as nothing (every opcode a COP, which has no case form): the
+// figure is 0, and the load report names every window of the game, once.
+TEST_F(RcDecode, AnImageThatDecodesNothing) {
+  for (size_t i = 0; i < image.bytes.size(); i++) {
+    if (i < 0x7fc0 || i >= 0x7ffe) image.bytes[i] = 0x02;  // the game reads its last vector as code too
+  }
+  testing::internal::CaptureStdout();
+  (void)cart();
+  testing::internal::GetCapturedStdout();  // the loader's own lines
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(rc_prepare(cart()));
+  std::string lines = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc_insn_count, 0);
+  int windows = 0;
+  for (int chunk = 0; chunk < 256 * 64; chunk++) {
+    if (!rc_isChunkWindow(uint16_t(chunk))) continue;
+    char head[32];
+    std::snprintf(head, sizeof head, "rc: rc_chunk_%04x ", chunk);
+    size_t at = lines.find(head);
+    EXPECT_NE(at, std::string::npos) << head << "not named";
+    if (at != std::string::npos) {
+      EXPECT_EQ(lines.find(head, at + 1), std::string::npos) << head << "named twice";
+    }
+    windows++;
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), windows) << lines;
+
+  testing::internal::CaptureStdout();
+  report(2.0, 120);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, out.find('\n')), "120 frames in 2.00s (60.0 fps); 0 instructions recompiled");
 }
 
 TEST_F(RcDecode, SilentOnSuccessOneLinePerWindowOtherwise) {
@@ -249,6 +345,7 @@ TEST_F(RcDecode, PrepareDecodesOncePerImage) {
   EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
   EXPECT_FALSE(rc_prepare(nullptr));
   EXPECT_EQ(rc_window(0x0020), nullptr);
+  EXPECT_EQ(rc_insn_count, 0);
   snes_free(first);
   snes_free(second);
   snes_free(other);

@@ -1,6 +1,6 @@
 // The game's case manifests, checked against themselves and the chunk table: runs inside the
-// windows that have chunks, stated counts that add up, and the instruction count derived from
-// them.
+// windows that have chunks, stated counts that add up, and the instruction count they alone give
+// (the bound the decoded figure is held to).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,7 +193,7 @@ int windowsTotal() {
   return total;
 }
 
-TEST(RcManifest, InstructionCountIsTheWindowsTotals) { EXPECT_EQ(rc_insn_count, windowsTotal()); }
+TEST(RcManifest, InstructionCountIsTheWindowsTotals) { EXPECT_EQ(rc_manifestInsnCount, windowsTotal()); }
 
 // The whole game's figures. Every area's entries are in, but a run that only names its byte range
 // counts nothing until the image is decoded, so the manifests alone stay below the stated totals:
@@ -203,15 +203,18 @@ TEST(RcManifest, WholeGameFigures) {
   int perMode[4] = {};
   bool allCounted = true;
   for (const auto& [chunk, s] : windowSums()) {
-    int known = 0, modes = 0, only = -1;
+    int known = 0, modes = 0, only = -1, open = 0, openMode = -1;
     for (int m = 0; m < 4; m++) {
       int n = s.fact[m] >= 0 ? s.fact[m] : s.counted[m];
       perMode[m] += n;
       known += n;
       if (s.present[m] || s.fact[m] > 0) modes++, only = m;
+      if (s.fact[m] < 0 && !s.allCounted[m]) open++, openMode = m;
     }
-    // An all-modes fact over runs of one mode belongs to that mode.
-    if (s.fact[4] > known && modes == 1) perMode[only] += s.fact[4] - known;
+    // What an all-modes fact holds beyond the known counts is in the byte ranges: it belongs to
+    // the one mode with ranges not counted by a fact, or to the window's only mode.
+    if (s.fact[4] > known && open == 1) perMode[openMode] += s.fact[4] - known;
+    else if (s.fact[4] > known && modes == 1) perMode[only] += s.fact[4] - known;
     if (s.fact[4] < 0 && !s.allCounted[4]) allCounted = false;
   }
   // Addresses that start runs in several modes (the addresses the manifests fix by themselves).
@@ -225,17 +228,17 @@ TEST(RcManifest, WholeGameFigures) {
     inFour += bits == 15;
   }
   std::ostringstream figures;
-  figures << rc_insn_count << " cases (mode 0: " << perMode[0] << ", 1: " << perMode[1] << ", 2: " << perMode[2]
+  figures << rc_manifestInsnCount << " cases (mode 0: " << perMode[0] << ", 1: " << perMode[1] << ", 2: " << perMode[2]
           << ", 3: " << perMode[3] << "); " << inTwo << " run starts in two modes, " << inFour << " in four"
           << "; stated " << statedTotal << " (" << stated[0] << ", " << stated[1] << ", " << stated[2] << ", "
           << stated[3] << "), 53 addresses in two modes and 3 in four";
   std::printf("whole game: %s\n", figures.str().c_str());
-  EXPECT_LE(rc_insn_count, statedTotal) << figures.str();
+  EXPECT_LE(rc_manifestInsnCount, statedTotal) << figures.str();
   for (int m = 0; m < 4; m++) EXPECT_LE(perMode[m], stated[m]) << "mode " << m << ": " << figures.str();
   EXPECT_LE(inTwo, 53) << figures.str();
   EXPECT_EQ(inFour, 3) << figures.str();
   if (allCounted) {
-    EXPECT_EQ(rc_insn_count, statedTotal) << figures.str();
+    EXPECT_EQ(rc_manifestInsnCount, statedTotal) << figures.str();
     for (int m = 0; m < 4; m++) EXPECT_EQ(perMode[m], stated[m]) << "mode " << m << ": " << figures.str();
   }
 }

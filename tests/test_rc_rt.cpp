@@ -6,6 +6,7 @@
 #include "snes/snes.h"
 #include "src/rc_rt.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/rc_harness.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ class Runtime : public testing::Test {
  protected:
   void SetUp() override {
     rc_allocCoverage();
-    rc_clearStats();
+    rc_testReset();
   }
-  void TearDown() override { rc_clearStats(); }
+  void TearDown() override { rc_testReset(); }
 };
 
 TEST(RomAddress, BanksAndOffsets) {
@@ -82,6 +83,38 @@ TEST_F(Runtime, TracingMarksTheModeBitOnly) {
   EXPECT_EQ(g_missRom + g_missRam, 0u);
 }
 
+// A coverage line's mode is the one a case needs for the hook to take that instruction: an
+// instruction the hook misses is marked under a mode, and a case in exactly that mode runs it.
+TEST_F(Runtime, MarkedModeIsTheModeTheHookLooksUp) {
+  struct Case {
+    bool e, xf, mf;
+  } states[] = {{false, false, false}, {false, false, true}, {false, true, false}, {false, true, true}, {true, true, true}};
+  const uint32_t adr = 0x808100;
+  RcImage image;
+  image.put(adr, {0xea});  // NOP: one byte in every mode
+  for (const Case& k : states) {
+    std::string what = std::string("e ") + char('0' + k.e) + " x " + char('0' + k.xf) + " m " + char('0' + k.mf);
+    RcTwin twin(image, RcManifests());
+    ASSERT_TRUE(twin.ok());
+    Cpu st = at(uint8_t(adr >> 16), uint16_t(adr), k.e, k.xf, k.mf);
+    twin.setCpu(st);
+    EXPECT_FALSE(hookRecomp(twin.native->cpu)) << what;
+    uint8_t bits = g_cov[adr];
+    ASSERT_EQ(__builtin_popcount(bits), 1) << what;
+    int mode = __builtin_ctz(bits) & 3;
+    EXPECT_EQ(__builtin_ctz(bits) >> 2, int(k.e)) << what;
+
+    RcManifests man;
+    man.run(adr, mode, 1);
+    RcTwin with(image, man);
+    ASSERT_EQ(with.decodeLines, "") << what;
+    with.setCpu(st);
+    EXPECT_TRUE(hookRecomp(with.native->cpu)) << what << ": no case ran in mode " << mode;
+    EXPECT_EQ(rc_icount, 1u) << what;
+    EXPECT_EQ(g_cov[adr], 0) << what;
+  }
+}
+
 TEST_F(Runtime, CoverageListIsSortedByAddressThenBit) {
   FeTempDir dir;
   std::string path = dir / "cov.txt";
@@ -104,13 +137,14 @@ TEST_F(Runtime, CoverageListIsSortedByAddressThenBit) {
   EXPECT_EQ(bad.finish(), "can't write " + dir / "missing/cov.txt" + "\n");
 }
 
+// No image prepared: nothing decoded, nothing run.
 TEST_F(Runtime, ReportWithNothingExecuted) {
   FeCapture cap;
   report(2.0, 120);
   EXPECT_EQ(cap.finish(),
-            "120 frames in 2.00s (60.0 fps); " + std::to_string(rc_insn_count) +
-                " instructions recompiled\nexecuted: 0.000% recompiled, 0.000% interpreted from ROM, "
-                "0.000% interpreted from RAM; 0 new coverage entries\n");
+            "120 frames in 2.00s (60.0 fps); 0 instructions recompiled\n"
+            "executed: 0.000% recompiled, 0.000% interpreted from ROM, "
+            "0.000% interpreted from RAM; 0 new coverage entries\n");
 }
 
 TEST_F(Runtime, ReportShares) {

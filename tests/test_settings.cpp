@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
@@ -148,12 +148,32 @@ TEST_F(Settings, RewriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"settings.ini"});
 }
 
-TEST_F(Settings, UnwritableFolderKeepsTheChangeInMemoryOnly) {
-  std::snprintf(g_base, sizeof(g_base), "%smissing/", dir.path.c_str());
-  g_cfgPort = 2222;
-  cfgSave();
-  EXPECT_EQ(g_cfgPort, 2222);
-  EXPECT_TRUE(fe_listDir(dir.path).empty());
+// A save that fails says so in one line naming the file and why; the change stays for the run.
+TEST_F(Settings, UnwritableFolderKeepsTheChangeInMemoryOnlyAndSaysSo) {
+  fe_writeText(dir / "a-file", "x");
+  struct Case {
+    const char* base;  // below the scratch folder
+    const char* reason;
+  } cases[] = {{"missing/", "No such file or directory"}, {"a-file/", "Not a directory"}};
+  for (const Case& c : cases) {
+    std::snprintf(g_base, sizeof(g_base), "%s%s", dir.path.c_str(), c.base);
+    std::string line = "can't write " + dir.path + c.base + "settings.ini: " + c.reason;
+    g_cfgPort = 2222;
+    char why[200] = "";
+    FeCapture cap;
+    EXPECT_FALSE(cfgSave(why, sizeof(why)));
+    EXPECT_EQ(cap.finish(), line + "\n");
+    EXPECT_EQ(why, line);
+    EXPECT_EQ(g_cfgPort, 2222);
+    // A confirmed dialog still gives its relaunch arguments; it tells that the save failed.
+    mp_choice host{MP_HOST, 9100, 4, ""};
+    char args[200];
+    FeCapture quiet;
+    EXPECT_FALSE(choiceArgs(&host, args, sizeof(args)));
+    quiet.finish();
+    EXPECT_STREQ(args, "--host 9100 --delay 4");
+    EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"a-file"});
+  }
 }
 
 TEST_F(Settings, DialogChoicesBecomeSettingsAndArguments) {

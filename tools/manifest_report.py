@@ -4,8 +4,10 @@
 Reads gen/bank_*.h and prints, for every area of the game (the "// -- ..." sections the
 manifests share) and every window that area fills, the instructions its runs count in each
 mode, the byte ranges it names without a count, and the counts stated for the window. The
-last line sums the whole game: what the runs count, how many runs are byte ranges, and the
-windows' totals (stated where stated, else counted), which is what the runtime's count is.
+last line sums the whole game: what the runs count, how many runs are byte ranges (and how
+many of them, with how many bytes, lie in windows without a stated total), and the windows'
+totals (stated where stated, else counted) by mode. That is the manifests' own figure; the
+runtime's is what the decoder builds from the image, which adds what those ranges hold.
 
 Usage: tools/manifest_report.py [GEN_DIR]        (default: the gen folder beside tools/)
 """
@@ -100,20 +102,36 @@ def main():
 
     print("\n### Whole game\n")
     total_counted = total_windows_total = 0
-    byte_ranges = 0
+    byte_ranges = open_ranges = open_bytes = 0
     per_mode = [0, 0, 0, 0]
+    window_modes = [0, 0, 0, 0]
     for c in sorted({chunk_of(r["first"]) for r in all_runs} | set(facts)):
         runs = [r for r in all_runs if chunk_of(r["first"]) == c]
         n = sum(r["count"] for r in runs)
         total_counted += n
-        stated = facts.get(c, {}).get(-1)
+        f = facts.get(c, {})
+        stated = f.get(-1)
         total_windows_total += stated if stated is not None else n
-        byte_ranges += sum(1 for r in runs if r["count"] == 0)
-        for m, k in enumerate(counted(runs)):
-            per_mode[m] += k
+        ranges = [r for r in runs if r["count"] == 0]
+        byte_ranges += len(ranges)
+        if stated is None:
+            open_ranges += len(ranges)
+            open_bytes += sum((r["last"] & 0xFFFF) - (r["first"] & 0xFFFF) + 1 for r in ranges)
+        per = counted(runs)
+        known = [f.get(m, per[m]) for m in range(4)]
+        # What a stated total holds beyond the known counts is in the byte ranges of the one mode
+        # that no per-mode count covers (or the window's only mode).
+        open_modes = {r["mode"] for r in ranges if r["mode"] not in f} or {r["mode"] for r in runs}
+        if stated is not None and stated > sum(known) and len(open_modes) == 1:
+            known[open_modes.pop()] += stated - sum(known)
+        for m in range(4):
+            per_mode[m] += per[m]
+            window_modes[m] += known[m]
     print(f"runs count {total_counted} instructions (mode 0 {per_mode[0]}, 1 {per_mode[1]}, 2 {per_mode[2]}, "
-          f"3 {per_mode[3]}); {byte_ranges} runs are byte ranges without a count; windows' totals "
-          f"(stated where stated, else counted) {total_windows_total}")
+          f"3 {per_mode[3]}); {byte_ranges} runs are byte ranges without a count, {open_ranges} of them "
+          f"({open_bytes} bytes) in windows without a stated total; windows' totals (stated where stated, "
+          f"else counted) {total_windows_total} (mode 0 {window_modes[0]}, 1 {window_modes[1]}, "
+          f"2 {window_modes[2]}, 3 {window_modes[3]})")
 
 
 if __name__ == "__main__":

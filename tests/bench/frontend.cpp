@@ -6,9 +6,8 @@
 
 #include "snes/dsp.h"
 #include "snes/snes.h"
-#include "src/app.h"
 #include "src/audio.h"
-#include "src/devmodes.h"
+#include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
 
 static void resampler(bool filter) {
@@ -21,12 +20,12 @@ static void resampler(bool filter) {
   static int16_t out[8192];
   const int videoFrames = 60 * 600;  // ten minutes of sound
   long produced = 0;
-  double t0 = secondsNow();
+  double t0 = platform_seconds();
   for (int f = 0; f < videoFrames; f++) {
     dsp->sampleOffset = uint16_t(dsp->sampleOffset + 533 + (f % 9 == 0));
     produced += rs_pull(&rs, snes, 1.0, out, 4096);
   }
-  double secs = secondsNow() - t0;
+  double secs = platform_seconds() - t0;
   std::printf("resampler, filter %s: %ld output frames in %.3fs, %.0fx real time\n", filter ? "on " : "off", produced,
               secs, secs > 0 ? (produced / 48000.0) / secs : 0.0);
   snes_free(snes);

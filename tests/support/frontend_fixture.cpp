@@ -1,7 +1,10 @@
 #include "tests/support/frontend_fixture.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +15,8 @@
 #include "snes/snes.h"
 #include "tests/support/console_image.h"
 #include "src/app.h"
+#include "src/cmdline.h"
 #include "src/controls.h"
-#include "src/devmodes.h"
 #include "src/image.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
@@ -22,7 +25,7 @@
 // they use virtual controllers only, which need no device discovery.
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
 
-std::vector<uint8_t> fe_buildImage() {
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop) {
   ConsoleImage layout;
   layout.size = ROM_SIZE;
   layout.chips = 2;        // ROM with battery RAM
@@ -42,6 +45,18 @@ std::vector<uint8_t> fe_buildImage() {
                   0xCB,              // $801C WAI
                   0x80, 0xFD,        //       BRA $801C
               });
+  if (backdrop) {
+    console_put(rom, layout, 0x008001, {0x80, 0x2D});  // $8001 BRA $8030
+    console_put(rom, layout, 0x008030,
+                {
+                    0x9C, 0x21, 0x21,                   // $8030 STZ $2121  colour 0
+                    0xA9, uint8_t(backdrop),            //       LDA #low
+                    0x8D, 0x22, 0x21,                   //       STA $2122
+                    0xA9, uint8_t(backdrop >> 8),       //       LDA #high
+                    0x8D, 0x22, 0x21,                   //       STA $2122
+                    0x4C, 0x10, 0x80,                   //       JMP $8010
+                });
+  }
   // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
   uint8_t* h = rom.data() + 0x7FC0;
   h[0x1C] = h[0x1D] = 0xFF;
@@ -140,6 +155,53 @@ int fe_run(const std::vector<std::string>& args, const std::string& base) {
   for (std::string& a : keep) argv.push_back(a.data());
   argv.push_back(nullptr);
   return appRun(int(keep.size()), argv.data(), base.c_str());
+}
+
+FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)()) {
+  FeChild c;
+  int fds[2];
+  if (pipe(fds) != 0) return c;
+  std::fflush(stdout);
+  c.pid = fork();
+  if (c.pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    if (prepare) prepare();
+    int status = fe_run(args, base);
+    std::fflush(stdout);
+    _exit(status);
+  }
+  close(fds[1]);
+  c.out = fds[0];
+  return c;
+}
+
+bool fe_readUntil(FeChild* c, const char* text, int ms) {
+  for (int waited = 0; c->text.find(text) == std::string::npos; waited += 20) {
+    if (waited > ms || c->out < 0) return false;
+    pollfd p = {c->out, POLLIN, 0};
+    if (poll(&p, 1, 20) == 1) {
+      char buf[4096];
+      ssize_t n = read(c->out, buf, sizeof(buf));
+      if (n <= 0) {
+        close(c->out);
+        c->out = -1;
+        return c->text.find(text) != std::string::npos;
+      }
+      c->text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+void fe_finish(FeChild* c) {
+  fe_readUntil(c, "\x01never", 60000);  // to the end of its output
+  if (c->out >= 0) close(c->out);
+  c->out = -1;
+  int status = 0;
+  if (c->pid > 0 && waitpid(c->pid, &status, 0) == c->pid)
+    c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 FeCapture::FeCapture() : active(true) {

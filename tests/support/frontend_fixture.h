@@ -1,6 +1,9 @@
 #pragma once
 // Shared pieces of the front-end tests: a synthetic cartridge image, a scratch program folder,
-// running the program's entry with a command line, and capturing what it prints.
+// running the program's entry with a command line (here or in a child process), and capturing
+// what it prints.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,8 +11,9 @@
 // A 3 MiB LoROM image with a valid internal header, battery RAM of 8 KiB and a program that
 // turns the screen on, enables the NMI and the automatic joypad read, then waits for
 // interrupts forever: $8000 SEI, $8001 BRA $8010 (the NMI's RTI at $8003), $8010 CLC, XCE,
-// LDA/STA $2100, LDA/STA $4200, $801C WAI, BRA $801C.
-std::vector<uint8_t> fe_buildImage();
+// LDA/STA $2100, LDA/STA $4200, $801C WAI, BRA $801C. With a backdrop colour (BGR555, not 0)
+// the reset code first sets colour 0 to it at $8030, so the picture can be seen.
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0);
 // Makes the program accept `image` (its CRC-32 becomes the build's digest for this process).
 void fe_acceptImage(const std::vector<uint8_t>& image);
 // True when the console core can load and run an image (not just its placeholders).
@@ -35,6 +39,20 @@ std::vector<std::string> fe_listDir(const std::string& path);
 void fe_resetAll();
 // appRun with the given arguments (the program name is added) and program folder.
 int fe_run(const std::vector<std::string>& args, const std::string& base);
+
+// One copy of the program run in a child process with `args` and program folder `base`,
+// `prepare` called in the child first; its standard output comes through a pipe.
+struct FeChild {
+  pid_t pid = -1;
+  int out = -1;
+  std::string text;  // what it has printed so far
+  int status = -1;   // its exit status once finished, -1 when a signal ended it
+};
+FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)() = nullptr);
+// Reads the child's output until `text` appears (true) or `ms` milliseconds have passed.
+bool fe_readUntil(FeChild* c, const char* text, int ms);
+// Reads the rest of its output and waits for it to end.
+void fe_finish(FeChild* c);
 
 // Standard output of a piece of code.
 struct FeCapture {

@@ -15,6 +15,7 @@
 #include "snes/snes.h"
 #include "tests/support/console_image.h"
 #include "src/lan.h"
+#include "src/net_socket.h"
 #include "src/netplay.h"
 
 namespace {
@@ -201,6 +202,15 @@ long net_peer_bytes_before_close(int s, int timeout_ms) {
   }
 }
 
+bool net_peer_closed_now(int s) {
+  for (;;) {
+    uint8_t buf[4096];
+    ssize_t n = recv(s, buf, sizeof(buf), MSG_DONTWAIT);
+    if (n > 0) continue;
+    return n == 0 || errno == ECONNRESET;
+  }
+}
+
 bool net_peer_sees_close(int s, int timeout_ms) { return net_peer_bytes_before_close(s, timeout_ms) >= 0; }
 
 void net_peer_close(int s) {
@@ -218,12 +228,16 @@ int net_open_fds() {
 }
 
 static NetLimits savedLimits;
+static uint64_t (*savedClock)() = nullptr;
+static uint64_t fakeNow = 0;
+static uint64_t fakeClock() { return fakeNow; }
 
 int net_test_lan_port() { return 30000 + getpid() % 20000; }
 
 void net_test_enter(const NetLimits& limits, uint32_t crc) {
   net_test_use_states();
   savedLimits = net_limits;
+  savedClock = net_clock;
   net_limits = limits;
   net_rom_crc = crc;
   net_loopback_only = true;
@@ -231,7 +245,19 @@ void net_test_enter(const NetLimits& limits, uint32_t crc) {
   lan_port = net_test_lan_port();
 }
 
-void net_test_leave() { net_limits = savedLimits; }
+void net_test_leave() {
+  net_limits = savedLimits;
+  if (savedClock) net_clock = savedClock;
+}
+
+void net_test_fake_clock(uint64_t start) {
+  fakeNow = start;
+  net_clock = fakeClock;
+}
+
+void net_test_advance(uint64_t ms) { fakeNow += ms; }
+
+uint64_t net_test_now() { return fakeNow; }
 
 int net_peer_udp(const char* from, int port) {
   int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -32,6 +32,9 @@ bool net_peer_send(int s, const std::vector<uint8_t>& bytes);
 bool net_peer_recv(int s, void* buf, size_t len, int timeout_ms);
 // Reads one framed message within timeout_ms; false on time-out or close.
 bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int timeout_ms);
+// True when the other side has closed (end of stream or reset) by now, discarding any data;
+// never waits.
+bool net_peer_closed_now(int s);
 // True when the other side has closed (end of stream) within timeout_ms, discarding any data.
 bool net_peer_sees_close(int s, int timeout_ms);
 // Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
@@ -45,6 +48,11 @@ int net_open_fds();  // descriptors open in this process
 // net_test_leave restores the bounds.
 void net_test_enter(const NetLimits& limits, uint32_t crc);
 void net_test_leave();
+// Online play's deadlines read a clock that only the test moves (from start, in ms), until
+// net_test_leave.
+void net_test_fake_clock(uint64_t start);
+void net_test_advance(uint64_t ms);
+uint64_t net_test_now();
 int net_test_lan_port();
 
 // UDP on 127.0.0.1: a socket bound to from:port (port 0: any), and one datagram to port.

@@ -1,5 +1,6 @@
 #include "tests/support/ppu_reference.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -161,13 +162,72 @@ int mode7Pixel(const Ppu* p, int x, int l, bool priority) {
   return pixel & 0x7F;
 }
 
+// Sprite sizes by objSize, small then large, as "width x height".
+const char* const spriteSizeText[8] = {"8x8 16x16", "8x8 32x32", "8x8 64x64", "16x16 32x32",
+                                       "16x16 64x64", "32x32 64x64", "16x32 32x64",
+                                       "16x32 32x32"};
+
+void spriteSize(const Ppu* p, bool large, int* w, int* h) {
+  int sw[2], sh[2];
+  std::sscanf(spriteSizeText[p->objSize & 7], "%dx%d %dx%d", &sw[0], &sh[0], &sw[1], &sh[1]);
+  *w = sw[large];
+  *h = sh[large];
+}
+
+struct Sprite {
+  int x, y, tile, table, palette, priority, w, h;
+  bool hf, vf;
+};
+
+Sprite spriteAt(const Ppu* p, int n) {
+  Sprite s;
+  uint16_t w0 = p->oam[n * 2], w1 = p->oam[n * 2 + 1];
+  int hi = (p->highOam[n / 4] >> ((n % 4) * 2)) & 3;
+  s.x = (w0 & 0xFF) + ((hi & 1) ? 256 : 0);
+  if (s.x >= 256) s.x -= 512;
+  s.y = w0 >> 8;
+  s.tile = w1 & 0xFF;
+  s.table = (w1 >> 8) & 1;
+  s.palette = (w1 >> 9) & 7;
+  s.priority = (w1 >> 12) & 3;
+  s.hf = (w1 >> 14) & 1;
+  s.vf = (w1 >> 15) & 1;
+  spriteSize(p, hi & 2, &s.w, &s.h);
+  return s;
+}
+
+// Row of the sprite's picture that `line` shows.
+int spriteRow(const Ppu* p, const Sprite& s, int line) {
+  int r = (line - 1 - s.y) & 255;
+  if (p->objInterlace) r = r * 2 + (p->evenFrame ? 0 : 1);
+  return s.vf ? s.h - 1 - r : r;
+}
+
+// Pixel 0-15 at column c (0 to width - 1) of the sprite's picture row.
+int spritePixel(const Ppu* p, const Sprite& s, int row, int c) {
+  int tc = s.hf ? s.w - 1 - c : c;
+  int tileX = ((s.tile & 15) + tc / 8) & 15;
+  int tileY = ((s.tile >> 4) + row / 8) & 15;
+  int base = s.table ? p->objTileAdr2 : p->objTileAdr1;
+  int adr = base + (tileY * 16 + tileX) * 16 + row % 8;
+  int bit = 7 - tc % 8;
+  int pixel = 0;
+  for (int plane = 0; plane < 4; plane++) {
+    uint16_t word = vramAt(p, adr + (plane / 2) * 8);
+    int byte = plane % 2 ? word >> 8 : word & 0xFF;
+    pixel |= ((byte >> bit) & 1) << plane;
+  }
+  return pixel;
+}
+
 void split(uint16_t c, int* r, int* g, int* b) {
   *r = c & 31;
   *g = (c >> 5) & 31;
   *b = (c >> 10) & 31;
 }
 
-int getPixel(const Ppu* p, int x, int y, bool sub, int* r, int* g, int* b) {
+int getPixel(const Ppu* p, const PpuRefSprites& obj, int x, int y, bool sub, int* r, int* g,
+             int* b) {
   int row = tableRow(p);
   for (const Entry& e : entries(row)) {
     const Layer& layer = p->layer[e.layer];
@@ -176,7 +236,7 @@ int getPixel(const Ppu* p, int x, int y, bool sub, int* r, int* g, int* b) {
       continue;
     int v;
     if (e.layer == 4) {
-      v = p->objPriorityBuffer[x] == e.priority ? p->objPixelBuffer[x] : 0;
+      v = obj.priority[x] == e.priority ? obj.pixel[x] : 0;
     } else {
       int lx = x, ly = y;
       if (p->bgLayer[e.layer].mosaicEnabled && p->mosaicSize > 1) {
@@ -206,10 +266,64 @@ int scale(const Ppu* p, int v) { return ((v << 3) | (v >> 2)) * (p->brightness &
 
 }  // namespace
 
+void ppuref_sprites(const Ppu* p, int line, PpuRefSprites* out) {
+  *out = PpuRefSprites{};
+  if (p->forcedBlank) return;
+  // Range: up to 32 sprites from the scan start, in scan order.
+  std::vector<Sprite> found;
+  int first = p->objPriority ? (p->oamAdr & 0xFE) / 2 : 0;
+  for (int i = 0; i < 128; i++) {
+    Sprite s = spriteAt(p, (first + i) % 128);
+    int height = p->objInterlace ? s.h / 2 : s.h;
+    bool rows = ((line - 1 - s.y) & 255) < height;
+    bool columns = s.x > -s.w;
+    if (!rows || !columns) continue;
+    if (found.size() == 32) {
+      out->rangeOver = true;
+      break;
+    }
+    found.push_back(s);
+  }
+  // Time: slivers on screen are fetched from the last found sprite back to the first, 34 at
+  // most; drawn[i][k] says whether sliver k of found sprite i made it.
+  std::vector<std::vector<bool>> drawn(found.size());
+  int fetched = 0;
+  for (int i = int(found.size()) - 1; i >= 0; i--) {
+    drawn[i].assign(size_t(found[i].w / 8), false);
+    for (int k = 0; k < found[i].w / 8; k++) {
+      int left = found[i].x + 8 * k;
+      if (left + 7 < 0 || left > 255) continue;
+      if (out->timeOver) continue;
+      if (++fetched > 34) {
+        out->timeOver = true;
+        continue;
+      }
+      drawn[i][k] = true;
+    }
+  }
+  // Each dot shows the first found sprite with an opaque pixel there.
+  for (int x = 0; x < 256; x++)
+    for (size_t i = 0; i < found.size(); i++) {
+      const Sprite& s = found[i];
+      int c = x - s.x;
+      if (c < 0 || c >= s.w || !drawn[i][c / 8]) continue;
+      int pixel = spritePixel(p, s, spriteRow(p, s, line), c);
+      if (pixel == 0) continue;
+      out->pixel[x] = uint8_t(128 + s.palette * 16 + pixel);
+      out->priority[x] = uint8_t(s.priority);
+      break;
+    }
+}
+
 void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
   int format = p->pixelOutputFormat ? 1 : 0;
   int mode = p->mode & 7;
   bool hires = p->pseudoHires || mode == 5 || mode == 6;
+  PpuRefSprites obj;
+  ppuref_sprites(p, y, &obj);
+  // The main screen's colour one dot to the left, as fetched; the backdrop left of dot 0.
+  int pr, pg, pb;
+  split(p->cgram[0], &pr, &pg, &pb);
   for (int x = 0; x < 256; x++) {
     uint8_t* px = out + x * 8 + format;
     if (p->forcedBlank) {
@@ -217,37 +331,48 @@ void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
       continue;
     }
     int r, g, b, r2 = 0, g2 = 0, b2 = 0;
-    int code = getPixel(p, x, y, false, &r, &g, &b);
+    int code = getPixel(p, obj, x, y, false, &r, &g, &b);
+    int leftR = pr, leftG = pg, leftB = pb;
+    pr = r, pg = g, pb = b;
     bool cw = windowState(p, 5, x);
-    if (p->clipMode == 3 || (p->clipMode == 2 && cw) || (p->clipMode == 1 && !cw)) r = g = b = 0;
+    bool clipped = p->clipMode == 3 || (p->clipMode == 2 && cw) || (p->clipMode == 1 && !cw);
+    if (clipped) r = g = b = 0;
     bool prevented = p->preventMathMode == 3 || (p->preventMathMode == 2 && cw) ||
                      (p->preventMathMode == 1 && !cw);
     if (code < 6 && p->mathEnabled[code] && !prevented) {
       int sign = p->subtractColor ? -1 : 1;
+      bool halve = p->halfColor;
       if (p->addSubscreen) {
-        int code2 = getPixel(p, x, y, true, &r2, &g2, &b2);
+        int code2 = getPixel(p, obj, x, y, true, &r2, &g2, &b2);
         if (code2 == 5) {
           r += sign * p->fixedColorR;
           g += sign * p->fixedColorG;
           b += sign * p->fixedColorB;
+          halve = false;
         } else {
           r += sign * r2;
           g += sign * g2;
           b += sign * b2;
-          if (p->halfColor) r >>= 1, g >>= 1, b >>= 1;
         }
       } else {
-        if (hires) getPixel(p, x, y, true, &r2, &g2, &b2);
+        if (hires) getPixel(p, obj, x, y, true, &r2, &g2, &b2);
         r += sign * p->fixedColorR;
         g += sign * p->fixedColorG;
         b += sign * p->fixedColorB;
-        if (p->halfColor) r >>= 1, g >>= 1, b >>= 1;
       }
+      if (halve) r >>= 1, g >>= 1, b >>= 1;
       r = clamp(r);
       g = clamp(g);
       b = clamp(b);
+      if (hires) {
+        // The sub-screen half against the main screen one dot to the left, clipped as dot x.
+        if (clipped) leftR = leftG = leftB = 0;
+        r2 = clamp((r2 + sign * leftR) >> (halve ? 1 : 0));
+        g2 = clamp((g2 + sign * leftG) >> (halve ? 1 : 0));
+        b2 = clamp((b2 + sign * leftB) >> (halve ? 1 : 0));
+      }
     } else if (hires) {
-      getPixel(p, x, y, true, &r2, &g2, &b2);
+      getPixel(p, obj, x, y, true, &r2, &g2, &b2);
     }
     if (!hires) r2 = r, g2 = g, b2 = b;
     px[0] = uint8_t(scale(p, b2));

@@ -27,20 +27,19 @@ void PpuRig::vram(uint16_t adr, std::initializer_list<uint16_t> words) const {
   w(0x15, 0x80);
   w(0x16, adr & 0xFF);
   w(0x17, adr >> 8);
-  for (uint16_t word : words) {
-    w(0x18, word & 0xFF);
-    w(0x19, word >> 8);
-  }
+  for (uint16_t word : words) vramWord(word);
 }
 
 void PpuRig::vramFill(uint16_t adr, int count, uint16_t word) const {
   w(0x15, 0x80);
   w(0x16, adr & 0xFF);
   w(0x17, adr >> 8);
-  for (int i = 0; i < count; i++) {
-    w(0x18, word & 0xFF);
-    w(0x19, word >> 8);
-  }
+  for (int i = 0; i < count; i++) vramWord(word);
+}
+
+void PpuRig::vramWord(uint16_t word) const {
+  w(0x18, word & 0xFF);
+  w(0x19, word >> 8);
 }
 
 void PpuRig::tile(uint16_t adr, int bpp, const std::function<int(int x, int y)>& pixel) const {

@@ -33,6 +33,8 @@ struct PpuRig {
 
   // Word writes through the data port from word address `adr`, incrementing after the high byte.
   void vram(uint16_t adr, std::initializer_list<uint16_t> words) const;
+  // One word through the data port at its current address: low byte, then high byte.
+  void vramWord(uint16_t word) const;
   void vramFill(uint16_t adr, int count, uint16_t word) const;
   // One 8x8 tile of `bpp` bits per pixel at word address `adr`; pixel(x, y) gives each dot.
   void tile(uint16_t adr, int bpp, const std::function<int(int x, int y)>& pixel) const;

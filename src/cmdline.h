@@ -1,0 +1,40 @@
+#pragma once
+// The command line: the run's settings and reading them from the arguments. Every mode reads
+// these; only the start-up writes them.
+#include <cstdint>
+
+// Process-wide settings of the front end (the settings file's own live in settings.h).
+extern char g_base[1024];       // the program folder with its trailing separator, or empty
+extern const char* g_romArg;    // "--rom", or null
+extern const char* g_netHost;   // port to host on ("" = the configured one), or null
+extern const char* g_netJoin;   // address to join, or null
+extern int32_t g_netDelay;
+extern int32_t g_mpStart;       // 1 = open the Host dialog first, 2 = the Join dialog
+extern uint32_t g_hiddenTest;   // frames of the hidden menu self-test, 0 = off
+extern int32_t g_virtualPads;
+extern bool g_shots;
+extern bool g_audioOld;
+extern bool g_consoleFilter;
+extern const char* g_shotTag;
+
+// What the command line asks for beyond the globals.
+struct AppArgs {
+  char mode[16];          // "play" unless an option names another mode
+  uint32_t frames;        // frame count of the developer modes; seconds for find-hosts
+  char romPath[1200];     // "--rom", or empty
+  const char* importPath; // "--import", or null
+};
+
+// Puts every global above (and the online-play switches) back to its start value.
+void appResetGlobals();
+// Reads the options into the globals and `out`; unknown or incomplete options are skipped.
+void parseArgs(int argc, char** argv, AppArgs* out);
+bool isPlayMode(const char* mode);
+
+// Reads a decimal number the way the command line does: optional blanks and sign, then
+// leading digits; anything else gives 0. Saturates instead of overflowing.
+int64_t leadingNumber(const char* text);
+// A TCP port written in decimal, 1..65535, with nothing after it. False otherwise.
+bool parsePort(const char* text, int* port);
+// An address to join: the text after its last ":", when there is one, must be such a port.
+bool addressPortOk(const char* address);

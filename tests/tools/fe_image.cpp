@@ -1,0 +1,23 @@
+// Writes the front-end tests' synthetic cartridge image to a file and prints its CRC-32, so a
+// program built to accept it can be tried by hand or by a script; with a colour (BGR555, hex)
+// the picture is that colour instead of black. Usage: fe_image FILE [COLOUR]
+#include <cstdio>
+#include <cstdlib>
+
+#include "src/image.h"
+#include "tests/support/frontend_fixture.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fe_image FILE [COLOUR]\n");
+    return 2;
+  }
+  std::vector<uint8_t> image = fe_buildImage(argc == 3 ? uint16_t(std::strtoul(argv[2], nullptr, 16)) : 0);
+  FILE* f = std::fopen(argv[1], "wb");
+  if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "fe_image: can't write %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("%08x\n", crc32(image.data(), image.size()));
+  return 0;
+}
