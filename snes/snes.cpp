@@ -675,29 +675,24 @@ static inline void snes_store(Snes* snes, uint32_t adr, uint8_t val) {
 
 void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, val); }
 
-// Where the clock can go from here with only its counters moving: up to the next position that
-// is busy on some line (snes_quietSpans), short of the H-timer position, and only while no DMA
-// or joypad work is due and the timer IRQ condition already holds the value its quiet steps give.
+// Where the clock can go from here with only its counters moving: up to this line's next busy
+// step (an event, the H-timer position or the line's end) and short of the refresh, while no
+// DMA or joypad work is due and the timer IRQ condition already holds the value its quiet steps
+// give.
 static void snes_findQuietSpan(Snes* snes) {
   snes->quietTo = 0;
   const Dma* dma = snes->dma;
-  const uint32_t hPos = snes->hPos;
-  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested | snes->autoJoyTimer) != 0 ||
-      hPos >= uint32_t(SnesQuietSpans::size)) {
+  const int hPos = snes->hPos;
+  if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested | snes->autoJoyTimer) != 0 || (hPos & 1) != 0) {
     return;
   }
-  uint32_t to = hPos + snes_quietSpans.at[hPos];
-  bool condition = false;
-  if (snes->hIrqEnabled) {
-    const uint32_t at = 4u * snes->hTimer;
-    if (at >= hPos && at < to) to = at;
-  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
-    condition = true;
-  }
+  int to = snes_nextBusyStep(snes, snes_lineEnd(snes));  // at most hPos when the line ends next
+  if (hPos < snes_refreshPos && to >= snes_refreshPos) to = snes_refreshPos - 1;
+  const bool condition = !snes->hIrqEnabled && snes->vIrqEnabled && snes->vPos == snes->vTimer;
   if (snes->irqCondition != condition) return;  // the next step changes it, or raises the IRQ
   snes->quietLine = snes->vPos;
-  snes->quietFrom = hPos;
-  snes->quietTo = to;
+  snes->quietFrom = uint32_t(hPos);
+  snes->quietTo = uint32_t(to);
 }
 
 // The general access: the DMA controller's service, the clock, the routing; then the quiet

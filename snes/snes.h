@@ -59,8 +59,8 @@ struct Snes {
   // at or after hPos quietFrom and ends by quietTo meets no event, refresh, line end, H-timer
   // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
   // that takes the general way; dropped (quietTo 0) by register writes, resets and loaded
-  // states. Code that sets the clock's IRQ, DMA or joypad fields directly, without moving hPos
-  // or vPos, calls snes_dropQuietSpan.
+  // states. Code that sets the clock's IRQ, vblank, DMA or joypad fields or the picture unit's
+  // field flags directly, without moving hPos or vPos, calls snes_dropQuietSpan.
   uint32_t quietFrom;
   uint32_t quietTo;
   uint16_t quietLine;

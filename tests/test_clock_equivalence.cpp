@@ -112,7 +112,9 @@ struct ClockSetup {
 void applySetup(Snes* s, const ClockSetup& c) {
   const bool inputsChanged = s->hIrqEnabled != c.hIrq || s->vIrqEnabled != c.vIrq ||
                              s->irqCondition != c.irqCondition || s->hTimer != c.hTimer ||
-                             s->vTimer != c.vTimer || s->autoJoyTimer != c.autoJoyTimer;
+                             s->vTimer != c.vTimer || s->autoJoyTimer != c.autoJoyTimer ||
+                             s->inVblank != c.inVblank || s->ppu->evenFrame != c.evenFrame ||
+                             s->ppu->frameInterlace != c.frameInterlace;
   s->vPos = c.vPos;
   s->hPos = c.hPos;
   s->inVblank = c.inVblank;
