@@ -102,8 +102,9 @@ double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
   const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio);
   const int ratioExponent = int(ratioBits >> 52);
   const uint64_t ratioUnits = (ratioBits & fraction) | (fraction + 1);
+  const bool usualRatio = ratio > 0.0 && std::isnormal(ratio);
   while (steps > 0) {
-    if (steps < 8 || !(owed >= ratio) || !std::isfinite(owed) || ratio <= 0.0 || !std::isnormal(ratio)) {
+    if (steps < 8 || !usualRatio || !(owed >= ratio) || !std::isfinite(owed)) {
       owed += ratio;
       steps--;
       continue;
@@ -141,7 +142,8 @@ double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
 // The share of the steps counted since the last settling goes into the debt.
 static inline void snes_settleApuShare(Snes* snes) {
   if (snes->apuSteps == 0) return;
-  snes->apuCatchupCycles = snes_addRepeatedly(snes->apuCatchupCycles, snes_apuRatios[snes->palTiming], snes->apuSteps);
+  const double ratio = snes_apuRatios[snes->palTiming];
+  snes->apuCatchupCycles = snes_addRepeatedly(snes->apuCatchupCycles, ratio, snes->apuSteps);
   snes->apuSteps = 0;
 }
 

@@ -560,7 +560,8 @@ TEST(ClockEquivalence, RomTableReadsWhatTheCartridgeMaps) {
           EXPECT_EQ(cart->romPages[page >> 2], nullptr) << std::hex << adr;
         }
         if (uint8_t* write = snes->writePages[page]) {
-          ASSERT_EQ(write + offset, &snes->ram[bank >= 0x7E && bank <= 0x7F ? adr & 0x1FFFF : offset]) << std::hex << adr;
+          const uint32_t index = bank >= 0x7E && bank <= 0x7F ? adr & 0x1FFFF : offset;
+          ASSERT_EQ(write + offset, &snes->ram[index]) << std::hex << adr;
         }
       }
     }

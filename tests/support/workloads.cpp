@@ -276,7 +276,8 @@ start:  SEI
 std::string withRegisterSaves(std::string source) {
   const std::string mark = "        SAVE\n";
   const std::string save =
-      "        REP #$30\n        PHA\n        PHX\n        PHY\n        PHB\n        PHK\n        PLB\n        SEP #$20\n";
+      "        REP #$30\n        PHA\n        PHX\n        PHY\n        PHB\n"
+      "        PHK\n        PLB\n        SEP #$20\n";
   for (size_t at = source.find(mark); at != std::string::npos; at = source.find(mark, at + save.size())) {
     source.replace(at, mark.size(), save);
   }
@@ -553,8 +554,9 @@ std::string hdmaSetup() {
   std::string s = "hdmaSetup:\n";
   for (const Channel& c : channels) {
     char line[160];
+    const uint8_t indirectBank = (c.control & 0x40) ? 0x83 : 0x00;
     std::snprintf(line, sizeof line, "        .db $%02X, $%02X\n        .dw %s\n        .db $83, 0, 0, $%02X\n%s",
-                  c.control, c.reg, c.table, (c.control & 0x40) ? 0x83 : 0x00, dbLines(std::vector<uint8_t>(8, 0)).c_str());
+                  c.control, c.reg, c.table, indirectBank, dbLines(std::vector<uint8_t>(8, 0)).c_str());
     s += line;
   }
   return s;
@@ -594,8 +596,9 @@ std::string pictureTables() {
   std::string indirect = "colourTables:\n";
   for (int k = 0; k < 8; k++) {
     char line[96];
-    std::snprintf(line, sizeof line, "        .db $F0\n        .dw colours+%d\n        .db $F1\n        .dw colours+%d\n"
-                  "        .db 0\n", k * 8, k * 8 + 112);
+    std::snprintf(line, sizeof line,
+                  "        .db $F0\n        .dw colours+%d\n        .db $F1\n        .dw colours+%d\n        .db 0\n",
+                  k * 8, k * 8 + 112);
     indirect += line;
   }
   s += "matrixAB:\n" + dbLines(ab) + "matrixCD:\n" + dbLines(cd) + "scrollTable:\n" + dbLines(scroll) +
@@ -617,8 +620,9 @@ bool buildPicture(Workload* w, std::string* error) {
   for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + withRegisterSaves(kPictureMain) + "palette:\n" + dbLines(palette) + "oamInit:\n" + dbLines(oam) +
-                       "speeds:\n" + dbLines(speeds) + hdmaSetup() + spcUploadSource(block) + pictureTables();
+  std::string source = std::string(kSceneStart) + withRegisterSaves(kPictureMain) + "palette:\n" + dbLines(palette) +
+                       "oamInit:\n" + dbLines(oam) + "speeds:\n" + dbLines(speeds) + hdmaSetup() +
+                       spcUploadSource(block) + pictureTables();
   if (!putListing(&w->image, 0x808000, source, error)) return false;
   // Video memory: Mode 7's map and characters in the first 32 KiB, then characters with many
   // clear pixels and three tilemaps.
@@ -657,7 +661,8 @@ nmiFast: PHA
 bool buildSound(Workload* w, std::string* error) {
   std::vector<uint8_t> block = spcBlock(true, error);
   if (block.empty()) return false;
-  if (!putListing(&w->image, 0x808000, std::string(kSceneStart) + kSoundMain + spcUploadSource(block), error)) return false;
+  std::string source = std::string(kSceneStart) + kSoundMain + spcUploadSource(block);
+  if (!putListing(&w->image, 0x808000, source, error)) return false;
   setSceneVectors(&w->image);
   return true;
 }
