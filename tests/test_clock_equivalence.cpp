@@ -169,13 +169,14 @@ class ClockPair {
   bool ok() const { return reference_[0] && fast_[0] && reference_[1] && fast_[1]; }
   const Snes* fast(bool pal) const { return fast_[pal].get(); }
 
-  // Channel 0 set up for a DMA from work RAM to VRAM; a count written before each start keeps
-  // the transfers short.
+  // Channel 0 set up for a DMA from work RAM to VRAM, a count written before each start keeping
+  // the transfers short; HDMA on channel 1, so that every line's HDMA request costs time.
   void prepareDma() {
     for (auto& pair : {&reference_, &fast_}) {
       for (SnesPtr& s : *pair) {
         for (auto [adr, val] : {std::pair{0x4300, 0x01}, {0x4301, 0x18}, {0x4302, 0x00}, {0x4303, 0x40},
-                                {0x4304, 0x7E}, {0x4305, 0x10}, {0x4306, 0x00}}) {
+                                {0x4304, 0x7E}, {0x4305, 0x10}, {0x4306, 0x00}, {0x4310, 0x00},
+                                {0x4311, 0x32}, {0x420C, 0x02}}) {
           snes_write(s.get(), uint32_t(adr), uint8_t(val));
         }
       }
@@ -294,6 +295,28 @@ TEST(ClockEquivalence, SpansAcrossEventsLineEndsAndTimerPositions) {
   }
 }
 
+// A random point of a random frame: often a line where something happens, the H and V timers
+// often near the position, now and then the automatic joypad read under way.
+template <typename Pick>
+ClockSetup randomSetup(Pick& pick) {
+  ClockSetup c{};
+  c.pal = pick(3) == 0;
+  int lines = c.pal ? 312 : 262;
+  const int special[] = {0, 1, 224, 225, 239, 240, 241, lines - 1, lines, c.pal ? 311 : 261};
+  c.vPos = uint16_t(pick(2) ? special[pick(10)] : pick(lines));
+  c.evenFrame = pick(2);
+  c.frameInterlace = pick(2);
+  c.inVblank = c.vPos >= 240 || (c.vPos >= 225 && pick(2));
+  c.hPos = uint16_t(2 * pick(c.vPos == 240 && !c.inVblank ? 1 : 680));
+  c.hIrq = pick(2);
+  c.vIrq = pick(2);
+  c.irqCondition = pick(2);
+  c.hTimer = uint16_t(pick(2) ? (c.hPos / 4 + pick(12)) & 0x1FF : pick(0x200));
+  c.vTimer = uint16_t(pick(2) ? c.vPos + pick(2) : pick(0x200));
+  c.autoJoyTimer = uint16_t(pick(3) == 0 ? 2 * pick(2113) : 0);
+  return c;
+}
+
 // Random points of random frames, the H timer near the position, spans of access length and
 // longer.
 TEST(ClockEquivalence, RandomPositionsAndTimers) {
@@ -303,22 +326,7 @@ TEST(ClockEquivalence, RandomPositionsAndTimers) {
   auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
   const int spans[] = {6, 8, 12, 46, 48, 52, 8, 6, 200, 1500};
   for (int i = 0; i < 1000; i++) {
-    ClockSetup c{};
-    c.pal = pick(3) == 0;
-    int lines = c.pal ? 312 : 262;
-    const int special[] = {0, 1, 224, 225, 239, 240, 241, lines - 1, lines, c.pal ? 311 : 261};
-    c.vPos = uint16_t(pick(2) ? special[pick(10)] : pick(lines));
-    c.evenFrame = pick(2);
-    c.frameInterlace = pick(2);
-    c.inVblank = c.vPos >= 240 || (c.vPos >= 225 && pick(2));
-    c.hPos = uint16_t(2 * pick(c.vPos == 240 && !c.inVblank ? 1 : 680));
-    c.hIrq = pick(2);
-    c.vIrq = pick(2);
-    c.irqCondition = pick(2);
-    c.hTimer = uint16_t(pick(2) ? (c.hPos / 4 + pick(12)) & 0x1FF : pick(0x200));
-    c.vTimer = uint16_t(pick(2) ? c.vPos + pick(2) : pick(0x200));
-    c.autoJoyTimer = uint16_t(pick(3) == 0 ? 2 * pick(2113) : 0);
-    pair.expectSameRun(c, spans[pick(10)]);
+    pair.expectSameRun(randomSetup(pick), spans[pick(10)]);
     if (HasFatalFailure()) return;
   }
 }
@@ -333,66 +341,102 @@ TEST(ClockEquivalence, RandomBusCyclesMatchTheStepByStepClock) {
   pair.prepareDma();
   std::mt19937 rng(20240611);
   auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  // Mostly plain memory and internal cycles, as code runs; now and then a register.
   auto busCycle = [&]() -> BusCycle {
-    switch (pick(18)) {
-      case 0: return {'i', 0, 0};
-      case 1: return {'r', 0x008000u + uint32_t(pick(0x8000)), 0};
-      case 2: return {'r', 0x808000u + uint32_t(pick(0x8000)), 0};
-      case 3: return {'r', 0xC00000u + uint32_t(pick(0x10000)), 0};
-      case 4: return {'r', 0x7E0000u + uint32_t(pick(0x20000)), 0};
-      case 5: return {'w', uint32_t(pick(2) ? 0x000000 : 0x800000) + uint32_t(pick(0x2000)), uint8_t(pick(256))};
-      case 6: return {'w', 0x7F0000u + uint32_t(pick(0x10000)), uint8_t(pick(256))};
-      case 7: return {'w', 0x004200, uint8_t(pick(256) & 0xB1)};
-      case 8: return {'w', 0x004207u + uint32_t(pick(4)), uint8_t(pick(256))};
-      case 9: return {'w', 0x00420D, uint8_t(pick(2))};
-      case 10: return {'r', 0x004211, 0};
-      case 11: return {'r', 0x004212, 0};
-      case 12: return {'r', 0x002140u + uint32_t(pick(4)), 0};
-      case 13: return {'r', 0x004000u + uint32_t(pick(0x200)), 0};
-      case 14: return {'w', 0x004305, uint8_t(1 + pick(24))};  // channel 0's count, then maybe its start
-      case 15: return {'w', 0x00420B, uint8_t(pick(3) == 0)};
-      case 16: return {'u', uint32_t(pick(2) ? 0x004200 : 0x004207 + pick(4)), uint8_t(pick(256))};
-      default: return {'i', 0, 0};
+    const int kind = pick(100);
+    if (kind < 25) return {'i', 0, 0};
+    if (kind < 40) return {'r', 0x008000u + uint32_t(pick(0x8000)), 0};
+    if (kind < 50) return {'r', 0x808000u + uint32_t(pick(0x8000)), 0};
+    if (kind < 55) return {'r', 0xC00000u + uint32_t(pick(0x10000)), 0};
+    if (kind < 65) return {'r', 0x7E0000u + uint32_t(pick(0x20000)), 0};
+    if (kind < 75) return {'w', uint32_t(pick(2) ? 0x000000 : 0x800000) + uint32_t(pick(0x2000)), uint8_t(pick(256))};
+    if (kind < 82) return {'w', 0x7F0000u + uint32_t(pick(0x10000)), uint8_t(pick(256))};
+    switch (kind - 82) {
+      case 0: case 1: return {'w', 0x004200, uint8_t(pick(256) & 0xB1)};
+      case 2: case 3: return {'w', 0x004207u + uint32_t(pick(4)), uint8_t(pick(256))};
+      case 4: return {'w', 0x00420D, uint8_t(pick(2))};
+      case 5: case 6: return {'r', 0x004211, 0};
+      case 7: return {'r', 0x004212, 0};
+      case 8: case 9: return {'r', 0x002140u + uint32_t(pick(4)), 0};
+      case 10: return {'r', 0x004000u + uint32_t(pick(0x200)), 0};
+      case 11: case 12: return {'w', 0x004305, uint8_t(1 + pick(24))};  // channel 0's count, then maybe its start
+      case 13: case 14: return {'w', 0x00420B, uint8_t(pick(3) == 0)};
+      default: return {'u', uint32_t(pick(2) ? 0x004200 : 0x004207 + pick(4)), uint8_t(pick(256))};
     }
   };
   ClockSetup last{};
   for (int i = 0; i < 800; i++) {
-    ClockSetup c{};
-    c.pal = pick(3) == 0;
-    int lines = c.pal ? 312 : 262;
-    c.vPos = uint16_t(pick(2) ? (pick(2) ? 224 : lines - 1) : pick(lines));
-    c.evenFrame = pick(2);
-    c.frameInterlace = pick(2);
-    c.inVblank = c.vPos >= 225;
-    c.hPos = uint16_t(2 * pick(c.vPos == 240 && !c.inVblank ? 1 : 680));
-    c.hIrq = pick(2);
-    c.vIrq = pick(2);
-    c.irqCondition = pick(2);
-    c.hTimer = uint16_t(pick(2) ? (c.hPos / 4 + pick(40)) & 0x1FF : pick(0x200));
-    c.vTimer = uint16_t(pick(2) ? c.vPos + pick(2) : pick(0x200));
-    c.autoJoyTimer = uint16_t(pick(4) == 0 ? 2 * pick(100) : 0);
+    ClockSetup c = randomSetup(pick);
     if (pick(3) == 0) {
       // Only the position moves, as a test that puts the clock somewhere does: the console's
-      // own settings stay, the clock goes elsewhere or back on the line it is on.
+      // own settings stay; the clock goes back on the line it is on, to another line of the
+      // same part of the frame at the same dot, or anywhere.
       const Snes* now = pair.fast(last.pal);
-      bool back = pick(2) && now->hPos >= 4;
-      c = {last.pal,
-           back ? now->vPos : c.vPos,
-           back ? uint16_t(2 * pick(now->hPos / 2)) : c.hPos,
-           back ? now->inVblank : c.inVblank,
-           now->ppu->evenFrame,
-           now->ppu->frameInterlace,
-           now->hIrqEnabled,
-           now->vIrqEnabled,
-           now->irqCondition,
-           now->hTimer,
-           now->vTimer,
-           now->autoJoyTimer};
+      c.pal = last.pal;
+      c.evenFrame = now->ppu->evenFrame;
+      c.frameInterlace = now->ppu->frameInterlace;
+      c.hIrq = now->hIrqEnabled;
+      c.vIrq = now->vIrqEnabled;
+      c.irqCondition = now->irqCondition;
+      c.hTimer = now->hTimer;
+      c.vTimer = now->vTimer;
+      c.autoJoyTimer = now->autoJoyTimer;
+      switch (pick(3)) {
+        case 0:
+          c.vPos = now->vPos;
+          c.hPos = uint16_t(2 * pick(now->hPos / 2 + 1));
+          c.inVblank = now->inVblank;
+          break;
+        case 1: {
+          const int visible[] = {0, 1, 100, 224};
+          const int vblank[] = {225, 239, 240, 241, 261};
+          c.vPos = uint16_t(now->inVblank ? vblank[pick(5)] : visible[pick(4)]);
+          c.hPos = now->hPos;
+          c.inVblank = now->inVblank;
+          break;
+        }
+        default: break;
+      }
     }
     last = c;
     std::vector<BusCycle> cycles;
     for (int k = 0, n = 1 + pick(400); k < n; k++) cycles.push_back(busCycle());
     pair.expectSameAccesses(c, cycles);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A quiet stretch worked out on one line is not taken to another: the clock is put on a line
+// whose events differ (line 0's HDMA init, the short line 240, PAL's long line 311 against the
+// line before it) at a dot inside the stretch, with HDMA on so that every request costs time.
+TEST(ClockEquivalence, QuietStretchStaysOnItsLine) {
+  struct Move {
+    const char* what;
+    bool pal, evenFrame, interlace;
+    uint16_t fromLine, fromDot, toLine, toDot;
+  };
+  const Move moves[] = {
+      {"to line 0 before its HDMA init", false, true, false, 100, 4, 0, 12},
+      {"to the short line 240 near its end", false, false, false, 241, 1200, 240, 1300},
+      {"from PAL's long line 311 to the line before it", true, false, true, 311, 1200, 310, 1340},
+  };
+  ClockPair pair;
+  ASSERT_TRUE(pair.ok());
+  pair.prepareDma();
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    ClockSetup c{};
+    c.pal = m.pal;
+    c.evenFrame = m.evenFrame;
+    c.frameInterlace = m.interlace;
+    c.vPos = m.fromLine;
+    c.hPos = m.fromDot;
+    c.inVblank = m.fromLine >= 225;
+    c.hTimer = c.vTimer = 0x1FF;
+    pair.expectSameAccesses(c, {{'i', 0, 0}});  // an access the general way works out the stretch
+    c.vPos = m.toLine;
+    c.hPos = m.toDot;
+    pair.expectSameAccesses(c, std::vector<BusCycle>(40, BusCycle{'i', 0, 0}));
     if (HasFatalFailure()) return;
   }
 }
