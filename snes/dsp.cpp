@@ -44,11 +44,11 @@ const int16_t dsp_gaussValues[512] = {
 };
 
 // Periods and phase offsets of the 32 envelope and noise rates.
-static const uint16_t dsp_rateValues[32] = {
+static constexpr uint16_t dsp_rateValues[32] = {
   0, 2048, 1536, 1280, 1024, 768, 640, 512, 384, 320, 256, 192, 160, 128, 96, 80,
   64, 48, 40, 32, 24, 20, 16, 12, 10, 8, 6, 5, 4, 3, 2, 1,
 };
-static const uint16_t dsp_rateOffsets[32] = {
+static constexpr uint16_t dsp_rateOffsets[32] = {
   0, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536,
   0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0,
 };
@@ -126,11 +126,54 @@ bool dsp_stateValid(const Dsp* dsp) {
   return true;
 }
 
+// ---- rate counter ----
+
 static inline bool dsp_checkCounter(const Dsp* dsp, int rate) {
   rate &= 31;
   if (rate == 0) return false;
   return (dsp->counter + dsp_rateOffsets[rate]) % dsp_rateValues[rate] == 0;
 }
+
+// The same test without a division: for n and a period d below 2^16 and M = ceil(2^32 / d),
+// d divides n exactly when n * M modulo 2^32 is below M. Rate 0 gets M = 0 and never fires.
+struct DspRateReciprocals {
+  uint64_t at[32];
+};
+
+static constexpr DspRateReciprocals dsp_makeRateReciprocals() {
+  DspRateReciprocals r{};
+  for (int rate = 1; rate < 32; rate++) {
+    uint64_t d = dsp_rateValues[rate];
+    r.at[rate] = ((uint64_t(1) << 32) + d - 1) / d;
+  }
+  return r;
+}
+
+static constexpr DspRateReciprocals dsp_rateReciprocals = dsp_makeRateReciprocals();
+
+// Writing n = q * d + r and d * M = 2^32 + e: n * M = q * e + r * M modulo 2^32. Multiples
+// (r = 0) stay below M, and the others stay between M and 2^32, for every n the counter and
+// the offsets reach.
+static constexpr bool dsp_rateReciprocalsExact() {
+  const uint64_t largest = 30720 + 1040;
+  for (int rate = 1; rate < 32; rate++) {
+    uint64_t d = dsp_rateValues[rate], m = dsp_rateReciprocals.at[rate];
+    uint64_t e = d * m - (uint64_t(1) << 32);
+    uint64_t q = largest / d;
+    if (e >= d || q * e >= m || (d - 1) * m + q * e >= (uint64_t(1) << 32)) return false;
+  }
+  return true;
+}
+static_assert(dsp_rateReciprocalsExact(), "a rate reciprocal does not test divisibility exactly");
+
+static inline bool dsp_rateFires(const Dsp* dsp, int rate) {
+  uint64_t m = dsp_rateReciprocals.at[rate & 31];
+  return uint32_t((dsp->counter + dsp_rateOffsets[rate & 31]) * m) < m;
+}
+
+using DspRateTest = bool (*)(const Dsp*, int);
+
+// ---- voice steps ----
 
 static int dsp_getSample(const Dsp* dsp, const DspChannel* c) {
   int pos = (c->pitchCounter >> 12) + c->bufferOffset;
@@ -143,8 +186,25 @@ static int dsp_getSample(const Dsp* dsp, const DspChannel* c) {
   return clamp16(out) & ~1;
 }
 
-static void dsp_decodeBrr(Dsp* dsp, int ch, uint16_t sampleAdr) {
-  DspChannel* c = &dsp->channel[ch];
+// Positions in the decode ring by offsets 0-31: exact for any pitch counter, and a damaged
+// buffer offset stays inside the table.
+static const uint8_t dsp_ringIndex[32] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3,
+                                          4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// dsp_getSample with the ring positions from a table instead of a remainder.
+static inline int dsp_interpolate(const DspChannel* c) {
+  int pos = (c->pitchCounter >> 12) + c->bufferOffset;
+  int i = (c->pitchCounter >> 4) & 0xFF;
+  const int16_t* s = c->decodeBuffer;
+  int out = (dsp_gaussValues[255 - i] * s[dsp_ringIndex[pos & 31]]) >> 11;
+  out += (dsp_gaussValues[511 - i] * s[dsp_ringIndex[(pos + 1) & 31]]) >> 11;
+  out += (dsp_gaussValues[256 + i] * s[dsp_ringIndex[(pos + 2) & 31]]) >> 11;
+  out = clip16(out) + ((dsp_gaussValues[i] * s[dsp_ringIndex[(pos + 3) & 31]]) >> 11);
+  return clamp16(out) & ~1;
+}
+
+// Four samples of the current block into the decode ring; true when they were its last.
+static bool dsp_decodeGroup(Dsp* dsp, DspChannel* c) {
   const uint8_t* ram = dsp->apu->ram;
   int shift = c->brrHeader >> 4;
   int filter = (c->brrHeader >> 2) & 3;
@@ -168,8 +228,78 @@ static void dsp_decodeBrr(Dsp* dsp, int ch, uint16_t sampleAdr) {
   c->bufferOffset = c->bufferOffset >= 8 ? 0 : c->bufferOffset + 4;
   if (c->blockOffset < 7) {
     c->blockOffset += 2;
-    return;
+    return false;
   }
+  return true;
+}
+
+// (nibble << shift) >> 1 by shift and nibble 0-15 read as -8..7; shifts 13-15 give -4096 for
+// the negative nibbles and 0 for the others.
+struct DspBrrScales {
+  int16_t at[16][16];
+};
+
+static constexpr DspBrrScales dsp_makeBrrScales() {
+  DspBrrScales t{};
+  for (int shift = 0; shift < 16; shift++) {
+    for (int n = 0; n < 16; n++) {
+      int nibble = n < 8 ? n : n - 16;
+      t.at[shift][n] = int16_t(shift <= 12 ? (nibble << shift) >> 1 : (nibble < 0 ? -4096 : 0));
+    }
+  }
+  return t;
+}
+
+static constexpr DspBrrScales dsp_brrScales = dsp_makeBrrScales();
+
+template <int filter>
+static inline int dsp_brrPredict(int s, int old, int older) {
+  if constexpr (filter == 1) return s + old + (-old >> 4);
+  if constexpr (filter == 2) return s + 2 * old - older + (older >> 4) + ((-3 * old) >> 5);
+  if constexpr (filter == 3) return s + 2 * old - older + ((-13 * old) >> 6) + ((3 * older) >> 4);
+  return s;
+}
+
+// The four samples of two data bytes, high nibble first, with one filter throughout.
+template <int filter>
+static inline void dsp_decodeFour(int16_t* out, const int16_t* scale, uint8_t first, uint8_t second,
+                                  int old, int older) {
+  const uint8_t nibbles[4] = {uint8_t(first >> 4), uint8_t(first & 15), uint8_t(second >> 4),
+                              uint8_t(second & 15)};
+  for (int k = 0; k < 4; k++) {
+    int s = clamp16(dsp_brrPredict<filter>(scale[nibbles[k]], old, older));
+    int16_t stored = int16_t(clip16(s * 2));
+    out[k] = stored;
+    older = old;
+    old = stored >> 1;
+  }
+}
+
+// dsp_decodeGroup with the shift looked up and the filter chosen once for the four samples.
+static bool dsp_decodeGroupFast(const uint8_t* ram, DspChannel* c) {
+  const int16_t* scale = dsp_brrScales.at[c->brrHeader >> 4];
+  int old = c->decodeBuffer[c->bufferOffset == 0 ? 11 : c->bufferOffset - 1] >> 1;
+  int older = c->decodeBuffer[c->bufferOffset == 0 ? 10 : c->bufferOffset - 2] >> 1;
+  uint8_t first = ram[uint16_t(c->decodeOffset + c->blockOffset)];
+  uint8_t second = ram[uint16_t(c->decodeOffset + c->blockOffset + 1)];
+  int16_t* out = c->decodeBuffer + c->bufferOffset;
+  switch ((c->brrHeader >> 2) & 3) {
+    case 0: dsp_decodeFour<0>(out, scale, first, second, old, older); break;
+    case 1: dsp_decodeFour<1>(out, scale, first, second, old, older); break;
+    case 2: dsp_decodeFour<2>(out, scale, first, second, old, older); break;
+    default: dsp_decodeFour<3>(out, scale, first, second, old, older); break;
+  }
+  c->bufferOffset = c->bufferOffset >= 8 ? 0 : c->bufferOffset + 4;
+  if (c->blockOffset < 7) {
+    c->blockOffset += 2;
+    return false;
+  }
+  return true;
+}
+
+// After a block's last group: the next block, or with the end flag sampleAdr.
+static void dsp_nextBlock(Dsp* dsp, int ch, uint16_t sampleAdr) {
+  DspChannel* c = &dsp->channel[ch];
   if (c->brrHeader & 1) {
     dsp->ram[0x7C] |= uint8_t(1 << ch);
     c->decodeOffset = sampleAdr;
@@ -179,6 +309,11 @@ static void dsp_decodeBrr(Dsp* dsp, int ch, uint16_t sampleAdr) {
   c->blockOffset = 1;
 }
 
+static void dsp_decodeBrr(Dsp* dsp, int ch, uint16_t sampleAdr) {
+  if (dsp_decodeGroup(dsp, &dsp->channel[ch])) dsp_nextBlock(dsp, ch, sampleAdr);
+}
+
+template <DspRateTest rateFires>
 static void dsp_handleGain(Dsp* dsp, DspChannel* c) {
   if (c->adsrState == 3) {
     c->preclampGain = uint16_t(c->gain - 8);
@@ -212,65 +347,56 @@ static void dsp_handleGain(Dsp* dsp, DspChannel* c) {
   }
   c->preclampGain = uint16_t(newGain);
   newGain = newGain < 0 ? 0 : (newGain > 0x7FF ? 0x7FF : newGain);
-  if (dsp_checkCounter(dsp, rate)) c->gain = uint16_t(newGain);
+  if (rateFires(dsp, rate)) c->gain = uint16_t(newGain);
 }
 
-static void dsp_cycleChannel(Dsp* dsp, int ch) {
+// The samples of the key-on delay: three BRR groups decoded with the voice silent.
+static void dsp_runKeyOnDelay(Dsp* dsp, int ch, uint16_t startAdr) {
   DspChannel* c = &dsp->channel[ch];
-  const uint8_t* ram = dsp->apu->ram;
-  int pitch = c->pitch;
-  if (ch > 0 && c->pitchModulation) pitch += ((dsp->channel[ch - 1].sampleOut >> 5) * pitch) >> 10;
-
-  c->brrHeader = ram[c->decodeOffset];
-  uint16_t dirAdr = uint16_t(dsp->dirPage + c->srcn * 4);
-  uint16_t startAdr = uint16_t(ram[dirAdr] | ram[uint16_t(dirAdr + 1)] << 8);
-  uint16_t loopAdr = uint16_t(ram[uint16_t(dirAdr + 2)] | ram[uint16_t(dirAdr + 3)] << 8);
-  uint16_t sampleAdr = c->startDelay == 0 ? loopAdr : startAdr;
-
-  if (c->startDelay != 0) {
-    c->gain = 0;
-    if (c->startDelay == 5) {
-      c->decodeOffset = startAdr;
-      c->blockOffset = 1;
-      c->bufferOffset = 0;
-      dsp->ram[0x7C] &= uint8_t(~(1 << ch));
-      c->pitchCounter = 0;
-      c->startDelay = 4;
-    } else if (c->startDelay > 1) {
-      c->pitchCounter = 0x4000;  // one BRR group is decoded in this sample
-      c->startDelay--;
-    } else {
-      c->pitchCounter = 0;
-      c->startDelay = 0;
-    }
-    pitch = 0;
+  c->gain = 0;
+  if (c->startDelay == 5) {
+    c->decodeOffset = startAdr;
+    c->blockOffset = 1;
+    c->bufferOffset = 0;
+    dsp->ram[0x7C] &= uint8_t(~(1 << ch));
+    c->pitchCounter = 0;
+    c->startDelay = 4;
+  } else if (c->startDelay > 1) {
+    c->pitchCounter = 0x4000;  // one BRR group is decoded in this sample
+    c->startDelay--;
+  } else {
+    c->pitchCounter = 0;
+    c->startDelay = 0;
   }
+}
 
-  int source = c->useNoise ? clip16(dsp->noiseSample * 2) : dsp_getSample(dsp, c);
-  int output = ((c->gain * source) >> 11) & ~1;
-
+// Soft reset and a block that ends without a loop silence the voice; the keys act on even
+// samples. True when a key-on was taken.
+static bool dsp_applyKeys(const Dsp* dsp, DspChannel* c) {
   if (dsp->reset || (c->brrHeader & 3) == 1) {
     c->adsrState = 3;
     c->gain = 0;
   }
-  bool keyedOn = false;
-  if (dsp->evenCycle) {
-    if (c->keyOff) c->adsrState = 3;
-    if (c->keyOn) {
-      c->startDelay = 5;
-      c->adsrState = 0;
-      c->keyOn = false;
-      keyedOn = true;
-    }
-  }
-  if (!keyedOn && c->startDelay == 0) dsp_handleGain(dsp, c);
-  if (c->pitchCounter >= 0x4000) dsp_decodeBrr(dsp, ch, sampleAdr);
+  if (!dsp->evenCycle) return false;
+  if (c->keyOff) c->adsrState = 3;
+  if (!c->keyOn) return false;
+  c->startDelay = 5;
+  c->adsrState = 0;
+  c->keyOn = false;
+  return true;
+}
+
+// The pitch counter moves on, and the voice's envelope and output show in its registers.
+static void dsp_finishVoice(Dsp* dsp, int ch, int pitch, int output) {
+  DspChannel* c = &dsp->channel[ch];
   int counter = (c->pitchCounter & 0x3FFF) + pitch;
   c->pitchCounter = uint16_t(counter > 0x7FFF ? 0x7FFF : counter);
-
   dsp->ram[(ch << 4) | 8] = uint8_t(c->gain >> 4);
   dsp->ram[(ch << 4) | 9] = uint8_t(output >> 8);
   c->sampleOut = int16_t(output);
+}
+
+static void dsp_mixVoice(Dsp* dsp, const DspChannel* c, int output) {
   int left = (output * c->volumeL) >> 7;
   int right = (output * c->volumeR) >> 7;
   dsp->sampleOutL = int16_t(clamp16(dsp->sampleOutL + left));
@@ -281,6 +407,75 @@ static void dsp_cycleChannel(Dsp* dsp, int ch) {
   }
 }
 
+static inline int dsp_modulatedPitch(const Dsp* dsp, int ch) {
+  const DspChannel* c = &dsp->channel[ch];
+  int pitch = c->pitch;
+  if (ch > 0 && c->pitchModulation) pitch += ((dsp->channel[ch - 1].sampleOut >> 5) * pitch) >> 10;
+  return pitch;
+}
+
+// The voice step as the chip describes it, every part computed every sample.
+static void dsp_cycleChannel(Dsp* dsp, int ch) {
+  DspChannel* c = &dsp->channel[ch];
+  const uint8_t* ram = dsp->apu->ram;
+  int pitch = dsp_modulatedPitch(dsp, ch);
+
+  c->brrHeader = ram[c->decodeOffset];
+  uint16_t dirAdr = uint16_t(dsp->dirPage + c->srcn * 4);
+  uint16_t startAdr = uint16_t(ram[dirAdr] | ram[uint16_t(dirAdr + 1)] << 8);
+  uint16_t loopAdr = uint16_t(ram[uint16_t(dirAdr + 2)] | ram[uint16_t(dirAdr + 3)] << 8);
+  uint16_t sampleAdr = c->startDelay == 0 ? loopAdr : startAdr;
+
+  if (c->startDelay != 0) {
+    dsp_runKeyOnDelay(dsp, ch, startAdr);
+    pitch = 0;
+  }
+
+  int source = c->useNoise ? clip16(dsp->noiseSample * 2) : dsp_getSample(dsp, c);
+  int output = ((c->gain * source) >> 11) & ~1;
+
+  bool keyedOn = dsp_applyKeys(dsp, c);
+  if (!keyedOn && c->startDelay == 0) dsp_handleGain<dsp_checkCounter>(dsp, c);
+  if (c->pitchCounter >= 0x4000) dsp_decodeBrr(dsp, ch, sampleAdr);
+  dsp_finishVoice(dsp, ch, pitch, output);
+  dsp_mixVoice(dsp, c, output);
+}
+
+// The directory entry's start address (bytes 0-1) or loop address (bytes 2-3).
+static inline uint16_t dsp_sampleAddress(const Dsp* dsp, const uint8_t* ram, const DspChannel* c,
+                                         bool start) {
+  uint16_t adr = uint16_t(dsp->dirPage + c->srcn * 4 + (start ? 0 : 2));
+  return uint16_t(ram[adr] | ram[uint16_t(adr + 1)] << 8);
+}
+
+// dsp_cycleChannel with the work that cannot change anything left out: the directory is read
+// only for the address that is used (nothing writes sound RAM during a voice's step), and a
+// voice without gain neither interpolates nor mixes, since its output is 0 whatever its source.
+static inline void dsp_runVoice(Dsp* dsp, const uint8_t* ram, int ch) {
+  DspChannel* c = &dsp->channel[ch];
+  int pitch = dsp_modulatedPitch(dsp, ch);
+  c->brrHeader = ram[c->decodeOffset];
+  bool delayed = c->startDelay != 0;  // a block end then goes back to the start address
+  if (delayed) {
+    dsp_runKeyOnDelay(dsp, ch, dsp_sampleAddress(dsp, ram, c, true));
+    pitch = 0;
+  }
+  int output = 0;
+  if (c->gain != 0) {
+    int source = c->useNoise ? clip16(dsp->noiseSample * 2) : dsp_interpolate(c);
+    output = ((c->gain * source) >> 11) & ~1;
+  }
+  dsp_applyKeys(dsp, c);
+  if (c->startDelay == 0) dsp_handleGain<dsp_rateFires>(dsp, c);  // a key-on sets the delay
+  if (c->pitchCounter >= 0x4000 && dsp_decodeGroupFast(ram, c)) {
+    dsp_nextBlock(dsp, ch, (c->brrHeader & 1) ? dsp_sampleAddress(dsp, ram, c, delayed) : 0);
+  }
+  dsp_finishVoice(dsp, ch, pitch, output);
+  if (output != 0) dsp_mixVoice(dsp, c, output);
+}
+
+// ---- echo ----
+
 static int dsp_firSum(const Dsp* dsp, const int16_t* history) {
   int sum = 0;
   for (int k = 0; k < 7; k++) sum += (history[(dsp->firBufferIndex + 1 + k) & 7] * dsp->firValues[k]) >> 6;
@@ -288,13 +483,20 @@ static int dsp_firSum(const Dsp* dsp, const int16_t* history) {
   return clamp16(sum + ((history[dsp->firBufferIndex & 7] * dsp->firValues[7]) >> 6));
 }
 
-static void dsp_handleEcho(Dsp* dsp) {
-  uint8_t* ram = dsp->apu->ram;
+// The current echo frame into the FIR history; returns its address.
+static uint16_t dsp_readEcho(Dsp* dsp) {
+  const uint8_t* ram = dsp->apu->ram;
   uint16_t adr = uint16_t(dsp->echoBufferAdr + dsp->echoBufferIndex);
   auto word = [&](uint16_t a) { return int16_t(ram[a] | ram[uint16_t(a + 1)] << 8); };
   dsp->firBufferIndex = (dsp->firBufferIndex + 1) & 7;
   dsp->firBufferL[dsp->firBufferIndex] = int16_t(word(adr) >> 1);
   dsp->firBufferR[dsp->firBufferIndex] = int16_t(word(uint16_t(adr + 2)) >> 1);
+  return adr;
+}
+
+// The filtered echo into the output mix, and with echo writes back into the frame at adr.
+static void dsp_filterEcho(Dsp* dsp, uint16_t adr) {
+  uint8_t* ram = dsp->apu->ram;
   int sumL = dsp_firSum(dsp, dsp->firBufferL) & ~1;
   int sumR = dsp_firSum(dsp, dsp->firBufferR) & ~1;
   dsp->sampleOutL = int16_t(clamp16(((dsp->sampleOutL * dsp->masterVolumeL) >> 7) +
@@ -309,30 +511,64 @@ static void dsp_handleEcho(Dsp* dsp) {
     ram[uint16_t(adr + 2)] = uint8_t(echoR);
     ram[uint16_t(adr + 3)] = uint8_t(echoR >> 8);
   }
+}
+
+// On to the next frame; a new delay is latched as the buffer wraps.
+static void dsp_advanceEcho(Dsp* dsp) {
   if (dsp->echoBufferIndex == 0) dsp->echoLength = uint16_t(dsp->echoDelay * 4);
   dsp->echoBufferIndex += 4;
   if (dsp->echoBufferIndex >= dsp->echoLength) dsp->echoBufferIndex = 0;
 }
 
+static void dsp_handleEcho(Dsp* dsp) {
+  uint16_t adr = dsp_readEcho(dsp);
+  dsp_filterEcho(dsp, adr);
+  dsp_advanceEcho(dsp);
+}
+
+// ---- the sample ----
+
+template <DspRateTest rateFires>
 static void dsp_handleNoise(Dsp* dsp) {
-  if (!dsp_checkCounter(dsp, dsp->noiseRate)) return;
+  if (!rateFires(dsp, dsp->noiseRate)) return;
   int n = dsp->noiseSample;
   dsp->noiseSample = int16_t((((n ^ (n >> 1)) & 1) << 14) | ((n >> 1) & 0x3FFF));
 }
 
-void dsp_cycle(Dsp* dsp) {
+static inline void dsp_startSample(Dsp* dsp) {
   dsp->sampleOutL = dsp->sampleOutR = 0;
   dsp->echoOutL = dsp->echoOutR = 0;
-  for (int ch = 0; ch < 8; ch++) dsp_cycleChannel(dsp, ch);
-  dsp_handleEcho(dsp);
+}
+
+// After the voices and the echo: the rate counter, the noise, the parity and the ring.
+template <DspRateTest rateFires>
+static inline void dsp_finishSample(Dsp* dsp) {
   dsp->counter = dsp->counter == 0 ? 30720 : dsp->counter - 1;
-  dsp_handleNoise(dsp);
+  dsp_handleNoise<rateFires>(dsp);
   dsp->evenCycle = !dsp->evenCycle;
   if (dsp->mute) dsp->sampleOutL = dsp->sampleOutR = 0;
   int index = (dsp->sampleOffset & 0x3FF) * 2;
   dsp->sampleBuffer[index] = dsp->sampleOutL;
   dsp->sampleBuffer[index + 1] = dsp->sampleOutR;
   dsp->sampleOffset++;
+}
+
+void dsp_cycleReference(Dsp* dsp) {
+  dsp_startSample(dsp);
+  for (int ch = 0; ch < 8; ch++) dsp_cycleChannel(dsp, ch);
+  dsp_handleEcho(dsp);
+  dsp_finishSample<dsp_checkCounter>(dsp);
+}
+
+void dsp_cycle(Dsp* dsp) {
+  dsp_startSample(dsp);
+  const uint8_t* ram = dsp->apu->ram;
+  for (int ch = 0; ch < 8; ch++) dsp_runVoice(dsp, ram, ch);
+  uint16_t adr = dsp_readEcho(dsp);
+  // Muted with echo writes off, the filtered echo would reach neither the ring nor sound RAM.
+  if (!dsp->mute || dsp->echoWrites) dsp_filterEcho(dsp, adr);
+  dsp_advanceEcho(dsp);
+  dsp_finishSample<dsp_rateFires>(dsp);
 }
 
 uint8_t dsp_read(Dsp* dsp, uint8_t adr) { return dsp->ram[adr & 0x7F]; }

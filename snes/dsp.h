@@ -71,6 +71,9 @@ void dsp_handleState(Dsp* dsp, StateHandler* sh);
 bool dsp_stateValid(const Dsp* dsp);
 // One output sample into the ring.
 void dsp_cycle(Dsp* dsp);
+// The same sample with every step of every voice computed in full, as tests compare it with
+// dsp_cycle; nothing else calls it.
+void dsp_cycleReference(Dsp* dsp);
 uint8_t dsp_read(Dsp* dsp, uint8_t adr);
 void dsp_write(Dsp* dsp, uint8_t adr, uint8_t val);
 // samplesPerFrame stereo frames stretched from the last frame's worth of the ring.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "snes/apu.h"
@@ -658,6 +659,251 @@ TEST_F(DspTest, StateValidationRejectsOutOfRangeFields) {
     Dsp copy = *dsp;
     c.apply(&copy);
     EXPECT_FALSE(dsp_stateValid(&copy)) << c.name;
+  }
+}
+
+// ---- dsp_cycle against the step that computes everything ----
+
+// Two consoles' DSPs fed the same register writes and sound RAM: one runs dsp_cycle, the other
+// dsp_cycleReference, which leaves out nothing. Whatever dsp_cycle skips must leave the output,
+// the register file, sound RAM and every field of the saved state exactly as the full step does.
+enum DspChange {
+  change_keyOn,
+  change_keyOff,
+  change_flags,
+  change_pitchModulation,
+  change_noise,
+  change_echoEnable,
+  change_envelope,
+  change_pitch,
+  change_volume,
+  change_source,
+  change_echoSetup,  // ESA, EDL, EFB, EVOL
+  change_fir,
+  change_endx,
+  change_mainVolume,
+  change_sampleByte,  // a byte of BRR data or of a block header rewritten in sound RAM
+};
+
+struct DspProgramCase {
+  const char* name;
+  std::vector<DspChange> changes;  // drawn evenly: a change listed twice comes twice as often
+  uint8_t flagsFixed, flagsRandom;  // FLG as written: the fixed bits, then random ones in the mask
+  bool scattered;  // the voices start from random fields that the state checks accept
+};
+
+const DspProgramCase kDspProgramCases[] = {
+    {"keys, every envelope mode, samples that end or loop",
+     {change_keyOn, change_keyOn, change_keyOff, change_keyOff, change_envelope, change_envelope,
+      change_envelope, change_pitch, change_source, change_sampleByte, change_endx},
+     0x20, 0x00, false},
+    {"noise at every rate and pitch modulation",
+     {change_noise, change_noise, change_pitchModulation, change_pitchModulation, change_flags,
+      change_keyOn, change_keyOff, change_envelope, change_pitch, change_pitch, change_volume},
+     0x20, 0x1F, false},
+    {"echo with writes on and off, muted or not, FIR and delay changes",
+     {change_echoSetup, change_echoSetup, change_fir, change_fir, change_echoEnable, change_flags,
+      change_keyOn, change_volume, change_mainVolume, change_envelope},
+     0x00, 0x7F, false},
+    {"soft reset and mute toggled while voices play and end",
+     {change_flags, change_flags, change_flags, change_keyOn, change_keyOn, change_keyOff,
+      change_envelope, change_pitch, change_echoSetup, change_echoEnable, change_sampleByte},
+     0x00, 0xFF, false},
+    {"every change",
+     {change_keyOn, change_keyOff, change_flags, change_pitchModulation, change_noise,
+      change_echoEnable, change_envelope, change_pitch, change_volume, change_source,
+      change_echoSetup, change_fir, change_endx, change_mainVolume, change_sampleByte},
+     0x00, 0xFF, false},
+    // Loaded states reach combinations that register writes do not, such as a block ending
+    // during the key-on delay.
+    {"every change from scattered voice states",
+     {change_keyOn, change_keyOff, change_flags, change_pitchModulation, change_noise,
+      change_echoEnable, change_envelope, change_pitch, change_volume, change_source,
+      change_echoSetup, change_fir, change_endx, change_mainVolume, change_sampleByte},
+     0x00, 0xFF, true},
+};
+
+constexpr uint16_t kTwinDirectory = 0x0400;  // DIR $04: eight samples
+constexpr uint16_t kTwinSamples = 0x0500;
+constexpr int kTwinSampleBytes = 8 * 6 * 9;  // up to six blocks a sample
+
+class DspTwinTest : public ::testing::Test {
+ protected:
+  Snes* snes[2] = {};
+  Dsp* dsp[2] = {};
+  std::mt19937 rng;
+
+  void SetUp() override {
+    for (int i = 0; i < 2; i++) {
+      snes[i] = snes_init();
+      apu_reset(snes[i]->apu);
+      dsp[i] = snes[i]->apu->dsp;
+    }
+  }
+  void TearDown() override {
+    for (Snes*& s : snes) snes_free(s);
+  }
+
+  uint32_t random(uint32_t n) { return rng() % n; }
+  void write(uint8_t adr, uint8_t val) {
+    for (Dsp* d : dsp) dsp_write(d, adr, val);
+  }
+  void poke(uint16_t adr, uint8_t val) {
+    for (Snes* s : snes) s->apu->ram[adr] = val;
+  }
+
+  // Eight samples of one to six blocks with every shift and filter; the last block ends the
+  // sample, with or without a loop to one of its blocks, and now and then a block in between
+  // carries end or loop flags of its own.
+  void writeSamples() {
+    for (int adr = 0; adr < 0x10000; adr++) poke(uint16_t(adr), uint8_t(random(256)));
+    uint16_t adr = kTwinSamples;
+    for (int s = 0; s < 8; s++) {
+      int blocks = 1 + int(random(6));
+      uint16_t loop = uint16_t(adr + 9 * random(blocks));
+      uint16_t dir = uint16_t(kTwinDirectory + 4 * s);
+      poke(dir, uint8_t(adr));
+      poke(uint16_t(dir + 1), uint8_t(adr >> 8));
+      poke(uint16_t(dir + 2), uint8_t(loop));
+      poke(uint16_t(dir + 3), uint8_t(loop >> 8));
+      for (int b = 0; b < blocks; b++, adr += 9) {
+        uint8_t flags = b == blocks - 1   ? uint8_t(1 | random(2) << 1)
+                        : random(8) == 0 ? uint8_t(random(4))
+                                         : 0;
+        poke(adr, uint8_t(random(16) << 4 | random(4) << 2 | flags));
+      }
+    }
+  }
+
+  void change(DspChange kind, const DspProgramCase& c) {
+    uint8_t voice = uint8_t(random(8) << 4);
+    switch (kind) {
+      case change_keyOn: write(0x4C, uint8_t(random(256) & random(256))); break;
+      case change_keyOff: write(0x5C, uint8_t(random(256) & random(256))); break;
+      case change_flags: write(0x6C, uint8_t(c.flagsFixed | (random(256) & c.flagsRandom))); break;
+      case change_pitchModulation: write(0x2D, uint8_t(random(256))); break;
+      case change_noise: write(0x3D, uint8_t(random(256) & random(256))); break;
+      case change_echoEnable: write(0x4D, uint8_t(random(256))); break;
+      case change_envelope: write(uint8_t(voice | (5 + random(3))), uint8_t(random(256))); break;
+      case change_pitch: write(uint8_t(voice | (2 + random(2))), uint8_t(random(256))); break;
+      case change_volume: write(uint8_t(voice | random(2)), uint8_t(random(256))); break;
+      case change_source: write(uint8_t(voice | 4), uint8_t(random(8))); break;
+      case change_echoSetup: {
+        const uint8_t regs[] = {0x6D, 0x7D, 0x0D, 0x2C, 0x3C};
+        uint8_t reg = regs[random(5)];
+        write(reg, reg == 0x7D ? uint8_t(random(3)) : uint8_t(random(256)));
+        break;
+      }
+      case change_fir: write(uint8_t(random(8) << 4 | 0x0F), uint8_t(random(256))); break;
+      case change_endx: write(0x7C, uint8_t(random(256))); break;
+      case change_mainVolume: write(uint8_t(random(2) << 4 | 0x0C), uint8_t(random(256))); break;
+      case change_sampleByte:
+        poke(uint16_t(kTwinSamples + random(kTwinSampleBytes)), uint8_t(random(256)));
+        break;
+    }
+  }
+
+  // Every register from the case's ranges: voices on random samples, pitches, volumes and
+  // envelopes; the echo buffer short enough to wrap within the program.
+  void writeRegisters(const DspProgramCase& c) {
+    for (int adr = 0; adr < 0x80; adr++) {
+      uint8_t val = uint8_t(random(256));
+      switch (adr) {
+        case 0x4C: case 0x5C: case 0x6C: case 0x7C: continue;
+        case 0x5D: val = kTwinDirectory >> 8; break;
+        case 0x7D: val = uint8_t(random(3)); break;
+        default:
+          if ((adr & 0x0F) == 0x04) val &= 7;
+          break;
+      }
+      write(uint8_t(adr), val);
+    }
+    write(0x6C, uint8_t(c.flagsFixed | (random(256) & c.flagsRandom)));
+    write(0x4C, uint8_t(random(256)));
+    // The rate counter from anywhere in its cycle, so that every rate meets every phase.
+    uint16_t counter = uint16_t(random(30721));
+    for (Dsp* d : dsp) d->counter = counter;
+  }
+
+  // Each voice somewhere in its key-on delay, block, decode ring and envelope, as a loaded
+  // state may leave it; the echo history and the noise from anywhere too.
+  void scatterState() {
+    for (int v = 0; v < 8; v++) {
+      DspChannel c = dsp[0]->channel[v];
+      c.startDelay = uint8_t(random(6));
+      c.blockOffset = uint8_t(random(2) ? 7 : 1 + 2 * random(3));
+      c.bufferOffset = uint8_t(4 * random(3));
+      c.decodeOffset = uint16_t(kTwinSamples + 9 * random(kTwinSampleBytes / 9));
+      c.pitchCounter = uint16_t(random(0x8000));
+      c.gain = uint16_t(random(0x800));
+      c.preclampGain = uint16_t(random(0x10000));
+      c.adsrState = uint8_t(random(4));
+      c.sampleOut = int16_t(random(0x10000));
+      for (int16_t& s : c.decodeBuffer) s = int16_t(random(0x10000));
+      for (Dsp* d : dsp) d->channel[v] = c;
+    }
+    for (int k = 0; k < 8; k++) {
+      int16_t l = int16_t(random(0x10000)), r = int16_t(random(0x10000));
+      for (Dsp* d : dsp) {
+        d->firBufferL[k] = l;
+        d->firBufferR[k] = r;
+      }
+    }
+    int16_t noise = int16_t(random(0x8000));
+    bool even = random(2);
+    for (Dsp* d : dsp) {
+      d->noiseSample = noise;
+      d->evenCycle = even;
+      EXPECT_TRUE(dsp_stateValid(d));
+    }
+  }
+};
+
+std::vector<uint8_t> dspStateBytes(Dsp* dsp) {
+  StateHandler* sh = sh_init(true, nullptr, 0);
+  dsp_handleState(dsp, sh);
+  std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
+  sh_free(sh);
+  return bytes;
+}
+
+TEST_F(DspTwinTest, RandomProgramsMatchTheFullStepSampleBySample) {
+  const int kSeeds = 4, kSamples = 4000, kStateEvery = 8;
+  for (const DspProgramCase& c : kDspProgramCases) {
+    for (int seed = 0; seed < kSeeds; seed++) {
+      SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+      TearDown();
+      SetUp();
+      rng.seed(uint32_t(1000 * seed + 17));
+      writeSamples();
+      writeRegisters(c);
+      if (c.scattered) scatterState();
+      bool same = true;
+      for (int k = 0; k < kSamples && same; k++) {
+        if (random(16) == 0) {
+          for (int n = 1 + int(random(3)); n > 0; n--)
+            change(c.changes[random(uint32_t(c.changes.size()))], c);
+        }
+        dsp_cycle(dsp[0]);
+        dsp_cycleReference(dsp[1]);
+        int frame = (dsp[1]->sampleOffset - 1) & 1023;
+        same = dsp[0]->sampleBuffer[2 * frame] == dsp[1]->sampleBuffer[2 * frame] &&
+               dsp[0]->sampleBuffer[2 * frame + 1] == dsp[1]->sampleBuffer[2 * frame + 1];
+        EXPECT_TRUE(same) << "output of sample " << k;
+        for (int adr = 0; adr < 0x80 && same; adr++) {
+          same = dsp_read(dsp[0], uint8_t(adr)) == dsp_read(dsp[1], uint8_t(adr));
+          EXPECT_TRUE(same) << "register $" << std::hex << adr << std::dec << " after sample " << k;
+        }
+        if (same && (k % kStateEvery == int(seed) % kStateEvery || k == kSamples - 1)) {
+          same = dspStateBytes(dsp[0]) == dspStateBytes(dsp[1]);
+          EXPECT_TRUE(same) << "saved state after sample " << k;
+        }
+        if (same && (k % 256 == 255 || k == kSamples - 1)) {
+          same = std::memcmp(snes[0]->apu->ram, snes[1]->apu->ram, 0x10000) == 0;
+          EXPECT_TRUE(same) << "sound RAM after sample " << k;
+        }
+      }
+    }
   }
 }
 
