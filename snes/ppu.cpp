@@ -1036,6 +1036,9 @@ void ppu_runLine(Ppu* ppu, int line) {
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
   if (ppu->forcedBlank) {
+    // Clearing a row again in the same byte order would leave it as it is.
+    const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
+    if (ppu->blankedRows[row] == blanked) return;
     // Black, leaving each pixel's unwritten byte alone, a row of words at a time.
     uint8_t* rowStart = ppu->pixelBuffer + row * ppu_rowBytes;
     const uint32_t keep = ppu->pixelOutputFormat ? 0x000000FFu : 0xFF000000u;
@@ -1045,8 +1048,10 @@ void ppu_runLine(Ppu* ppu, int line) {
       w &= keep;
       std::memcpy(rowStart + 4 * x, &w, 4);
     }
+    ppu->blankedRows[row] = blanked;
     return;
   }
+  ppu->blankedRows[row] = 0;
   uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
   int mode = ppu->mode & 7;
   DotSettings d;

@@ -129,6 +129,9 @@ struct Ppu {
   // output
   uint8_t pixelBuffer[ppu_pixelBufferSize];
   uint8_t pixelOutputFormat;
+  // Not state: per field row, 1 + the byte order in which a forced-blank line last cleared it
+  // with nothing drawn there since, so that blanking it again can be skipped; 0 otherwise.
+  uint8_t blankedRows[2 * ppu_fieldRows];
 };
 
 Ppu* ppu_init(Snes* snes);

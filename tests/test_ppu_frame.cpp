@@ -155,6 +155,43 @@ TEST(PpuFrame, UnknownFormatSelectsBgrx) {
   EXPECT_EQ(t.ppu->pixelOutputFormat, ppu_pixelOutputFormatXBGR);
 }
 
+// A forced-blank line clears every pixel but for the byte its byte order leaves unwritten,
+// whatever the row held: a picture, a blank in the other byte order, or the same blank again.
+// A picture in BGRX leaves its red in byte 3, which an XBGR blank keeps and a BGRX blank clears.
+TEST(PpuFrame, ForcedBlankKeepsOnlyTheUnwrittenByte) {
+  struct Step {
+    int format;
+    bool blank;
+  };
+  const int bgrx = ppu_pixelOutputFormatBGRX, xbgr = ppu_pixelOutputFormatXBGR;
+  // Two frames a step, one for each field.
+  const Step steps[] = {{bgrx, false}, {xbgr, true},  {xbgr, true}, {bgrx, true},
+                        {bgrx, true},  {bgrx, false}, {bgrx, true}, {xbgr, false},
+                        {xbgr, true},  {bgrx, false}, {xbgr, true}};
+  PpuRig t;
+  t.cgram(0, {rgb555(31, 20, 9)});
+  int step = 0;
+  for (const Step& s : steps) {
+    for (int field = 0; field < 2; field++) {
+      SCOPED_TRACE(testing::Message() << "step " << step << ", frame " << field);
+      ppu_setPixelOutputFormat(t.ppu, s.format);
+      t.w(0x00, s.blank ? 0x8F : 0x0F);
+      std::vector<uint8_t> before(t.ppu->pixelBuffer, t.ppu->pixelBuffer + ppu_pixelBufferSize);
+      t.renderFrame();
+      if (!s.blank) continue;
+      const uint32_t keep = s.format == bgrx ? 0x000000FFu : 0xFF000000u;
+      int first = (t.ppu->evenFrame ? 0 : ppu_fieldRows) * ppu_rowBytes;
+      for (int i = first; i < first + 224 * ppu_rowBytes; i += 4) {
+        uint32_t was, now;
+        std::memcpy(&was, before.data() + i, 4);
+        std::memcpy(&now, t.ppu->pixelBuffer + i, 4);
+        ASSERT_EQ(now, was & keep) << "byte " << i - first << " of the field";
+      }
+    }
+    step++;
+  }
+}
+
 // Line 0 and lines past the field are never rendered.
 TEST(PpuFrame, LinesOutsideTheFieldAreIgnored) {
   PpuRig t;
