@@ -15,6 +15,15 @@
 
 namespace {
 
+// The DSP's part of a saved state.
+std::vector<uint8_t> dspStateBytes(Dsp* dsp) {
+  StateHandler* sh = sh_init(true, nullptr, 0);
+  dsp_handleState(dsp, sh);
+  std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
+  sh_free(sh);
+  return bytes;
+}
+
 constexpr uint16_t kDir = 0x0200;     // sample directory (DIR = $02)
 constexpr uint16_t kSample = 0x0300;  // first BRR block
 
@@ -599,10 +608,7 @@ TEST_F(DspTest, StateRoundTripResumesIdentically) {
   reg(0x6C, 0x00);
   reg(0x4C, 0x01);
   run(300);
-  StateHandler* save = sh_init(true, nullptr, 0);
-  dsp_handleState(dsp, save);
-  std::vector<uint8_t> image(save->data, save->data + save->offset);
-  sh_free(save);
+  std::vector<uint8_t> image = dspStateBytes(dsp);
   std::vector<uint8_t> ram(apu->ram, apu->ram + 0x10000);
   run(200);
   std::vector<int16_t> first(dsp->sampleBuffer, dsp->sampleBuffer + 2048);
@@ -692,6 +698,11 @@ struct DspProgramCase {
   bool scattered;  // the voices start from random fields that the state checks accept
 };
 
+const std::vector<DspChange> kEveryChange = {
+    change_keyOn,      change_keyOff,   change_flags, change_pitchModulation, change_noise,
+    change_echoEnable, change_envelope, change_pitch, change_volume,          change_source,
+    change_echoSetup,  change_fir,      change_endx,  change_mainVolume,      change_sampleByte};
+
 const DspProgramCase kDspProgramCases[] = {
     {"keys, every envelope mode, samples that end or loop",
      {change_keyOn, change_keyOn, change_keyOff, change_keyOff, change_envelope, change_envelope,
@@ -709,18 +720,10 @@ const DspProgramCase kDspProgramCases[] = {
      {change_flags, change_flags, change_flags, change_keyOn, change_keyOn, change_keyOff,
       change_envelope, change_pitch, change_echoSetup, change_echoEnable, change_sampleByte},
      0x00, 0xFF, false},
-    {"every change",
-     {change_keyOn, change_keyOff, change_flags, change_pitchModulation, change_noise,
-      change_echoEnable, change_envelope, change_pitch, change_volume, change_source,
-      change_echoSetup, change_fir, change_endx, change_mainVolume, change_sampleByte},
-     0x00, 0xFF, false},
+    {"every change", kEveryChange, 0x00, 0xFF, false},
     // Loaded states reach combinations that register writes do not, such as a block ending
     // during the key-on delay.
-    {"every change from scattered voice states",
-     {change_keyOn, change_keyOff, change_flags, change_pitchModulation, change_noise,
-      change_echoEnable, change_envelope, change_pitch, change_volume, change_source,
-      change_echoSetup, change_fir, change_endx, change_mainVolume, change_sampleByte},
-     0x00, 0xFF, true},
+    {"every change from scattered voice states", kEveryChange, 0x00, 0xFF, true},
 };
 
 constexpr uint16_t kTwinDirectory = 0x0400;  // DIR $04: eight samples
@@ -858,14 +861,6 @@ class DspTwinTest : public ::testing::Test {
     }
   }
 };
-
-std::vector<uint8_t> dspStateBytes(Dsp* dsp) {
-  StateHandler* sh = sh_init(true, nullptr, 0);
-  dsp_handleState(dsp, sh);
-  std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
-  sh_free(sh);
-  return bytes;
-}
 
 TEST_F(DspTwinTest, RandomProgramsMatchTheFullStepSampleBySample) {
   const int kSeeds = 4, kSamples = 4000, kStateEvery = 8;
