@@ -14,6 +14,7 @@
 #include "tests/support/asm_spc700.h"
 #include "tests/support/spc_console.h"
 #include "tests/support/spc_ipl.h"
+#include "tests/support/state_bytes.h"
 
 namespace {
 
@@ -299,13 +300,7 @@ TEST_F(ApuTest, RunCyclesRunsWholeInstructionsAndReportsThem) {
   }
 }
 
-std::vector<uint8_t> saveApu(Apu* apu) {
-  StateHandler* sh = sh_init(true, nullptr, 0);
-  apu_handleState(apu, sh);
-  std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
-  sh_free(sh);
-  return bytes;
-}
+std::vector<uint8_t> saveApu(Apu* apu) { return test_stateBytes(apu, apu_handleState); }
 
 void loadApu(Apu* apu, const std::vector<uint8_t>& bytes) {
   StateHandler* sh = sh_init(false, bytes.data(), int(bytes.size()));

@@ -15,6 +15,7 @@
 #include "snes/statehandler.h"
 #include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
+#include "tests/support/state_bytes.h"
 
 namespace {
 
@@ -472,13 +473,7 @@ TEST(ClockEquivalence, SoundTimersCountAsEveryCycleCountsThem) {
       model[i].enabled = on;
     }
   };
-  auto save = [](Apu* apu) {
-    StateHandler* sh = sh_init(true, nullptr, 0);
-    apu_handleState(apu, sh);
-    std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
-    sh_free(sh);
-    return bytes;
-  };
+  auto save = [](Apu* apu) { return test_stateBytes(apu, apu_handleState); };
   const size_t kTimers = 16;  // flag, 11 bytes of ports and the DSP address, the cycle count
   SnesPtr snes(console_newSnes(console_buildImage(ConsoleImage{})));
   ASSERT_TRUE(snes);

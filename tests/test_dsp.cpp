@@ -12,17 +12,12 @@
 #include "snes/snes.h"
 #include "snes/statehandler.h"
 #include "tests/support/spc_console.h"
+#include "tests/support/state_bytes.h"
 
 namespace {
 
 // The DSP's part of a saved state.
-std::vector<uint8_t> dspStateBytes(Dsp* dsp) {
-  StateHandler* sh = sh_init(true, nullptr, 0);
-  dsp_handleState(dsp, sh);
-  std::vector<uint8_t> bytes(sh->data, sh->data + sh->offset);
-  sh_free(sh);
-  return bytes;
-}
+std::vector<uint8_t> dspStateBytes(Dsp* dsp) { return test_stateBytes(dsp, dsp_handleState); }
 
 constexpr uint16_t kDir = 0x0200;     // sample directory (DIR = $02)
 constexpr uint16_t kSample = 0x0300;  // first BRR block

@@ -10,6 +10,7 @@
 #include "snes/snes.h"
 #include "snes/statehandler.h"
 #include "tests/support/ppu_rig.h"
+#include "tests/support/state_bytes.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ namespace {
 // 5 x 4 bools, 6 x (4 bools + 1 byte), then the memories and the sprite line buffers.
 constexpr int recordSize = 35 + 25 + 14 + 16 + 8 + 4 * 12 + 5 * 4 + 6 * 5 + 65536 + 512 + 512 + 32 + 512;
 
-std::vector<uint8_t> save(Ppu* ppu) {
-  StateHandler* sh = sh_init(true, nullptr, 0);
-  ppu_handleState(ppu, sh);
-  std::vector<uint8_t> out(sh->data, sh->data + sh->offset);
-  sh_free(sh);
-  return out;
-}
+std::vector<uint8_t> save(Ppu* ppu) { return test_stateBytes(ppu, ppu_handleState); }
 
 void load(Ppu* ppu, const std::vector<uint8_t>& bytes) {
   StateHandler* sh = sh_init(false, bytes.data(), int(bytes.size()));
