@@ -34,13 +34,18 @@ void apu_free(Apu* apu) {
   std::free(apu);
 }
 
-// Each timer's next reload follows from its countdown; the countdowns are the state.
-static void apu_scheduleTimers(Apu* apu) {
-  for (int i = 0; i < 3; i++) apu->timerReload[i] = apu->cycles + apu->timer[i].cycles;
+// The earliest of the three reloads (cycle counts wrap, so they are compared by difference).
+static void apu_findNextReload(Apu* apu) {
   apu->nextReload = apu->timerReload[0];
   for (uint32_t at : apu->timerReload) {
     if (int32_t(at - apu->nextReload) < 0) apu->nextReload = at;
   }
+}
+
+// Each timer's next reload follows from its countdown; the countdowns are the state.
+static void apu_scheduleTimers(Apu* apu) {
+  for (int i = 0; i < 3; i++) apu->timerReload[i] = apu->cycles + apu->timer[i].cycles;
+  apu_findNextReload(apu);
 }
 
 // The countdowns as the unit would have counted them down cycle by cycle.
@@ -108,10 +113,7 @@ __attribute__((noinline)) static void apu_reloadTimers(Apu* apu) {
       }
     }
   }
-  apu->nextReload = apu->timerReload[0];
-  for (uint32_t at : apu->timerReload) {
-    if (int32_t(at - apu->nextReload) < 0) apu->nextReload = at;
-  }
+  apu_findNextReload(apu);
 }
 
 static inline void apu_step(Apu* apu) {

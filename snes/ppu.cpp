@@ -1081,7 +1081,8 @@ void ppu_runLine(Ppu* ppu, int line) {
     for (int l = 0; l < 4; l++)
       if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
   // Left of dot 0 the main screen shows its backdrop.
-  int prev[3] = {ppu->cgram[0] & 0x1F, (ppu->cgram[0] >> 5) & 0x1F, (ppu->cgram[0] >> 10) & 0x1F};
+  int prev[3];
+  ppu_colourOf(d, codeBackdrop, 0, &prev[0], &prev[1], &prev[2]);
   for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
 }
 

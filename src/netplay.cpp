@@ -24,6 +24,7 @@ bool (*net_load_state)(Snes*, const uint8_t*, int) = snes_loadState;
 
 static const char kHelloTag[8] = {'T', 'D', 'B', 'N', 'E', 'T', '0', '1'};
 constexpr uint32_t kHelloLength = 12;
+static_assert(sizeof(NetArrival::hello) == 5 + kHelloLength, "the arrival holds one framed hello");
 
 static void put16(uint8_t* p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
 static void put32(uint8_t* p, uint32_t v) {
