@@ -6,7 +6,10 @@
 #     1024x896 below the bar where that fits, else at a whole multiple of 256x224;
 #   - Escape with the Multiplayer menu open closes the menu and the game runs on;
 #   - Alt+Return twice gives back the same window and the same picture;
-#   - Escape with no menu open ends the program with status 0.
+#   - Escape with no menu open ends the program with status 0;
+#   - a copy hosting on 127.0.0.1, moved and resized by the player, that leaves through the
+#     Multiplayer menu starts again with its window at the same place and size;
+#   - without a sound device the game plays on and its title says "no sound".
 # The program is built to accept the tests' synthetic image (a teal picture). Screenshots of
 # every step land in OUT. Prints one line per check; exits 1 when any failed.
 # Needs: xvfb xdotool imagemagick x11-utils, and openbox for the window-manager runs
@@ -144,6 +147,42 @@ for screen in 1366x768 1280x1024; do
     for _ in $(seq 100); do alive "$prog" || break; sleep 0.1; done
     if ! alive "$prog"; then wait "$prog" && status=0 || status=$?; fi
     check "$tag: Escape with no menu open ends the program with status 0" $status "status $status"
+
+    # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
+    SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - hosting' | head -1)
+    sleep 2
+    xdotool windowsize "$win" 600 545
+    xdotool windowmove "$win" $((ux + 40)) $((uy + 60))
+    sleep 1
+    read -r x y w h < <(geometry "$win")
+    xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
+    sleep 0.7
+    import -window root "$out/${tag}_6_moved_menu_open.png"
+    xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
+    new=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native$' | head -1)
+    sleep 2
+    read -r x2 y2 w2 h2 < <(geometry "$new")
+    import -window root "$out/${tag}_7_relaunched.png"
+    kept=1
+    [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
+    check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
+    xdotool key Escape
+    sleep 1.5
+
+    # No sound device: the game plays on, and the title says so.
+    SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    silent=1
+    timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - no sound$' >/dev/null && alive "$prog" && silent=0
+    sleep 1
+    import -window root "$out/${tag}_8_no_sound.png"
+    check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
+    xdotool key Escape
+    sleep 1
     kill "$xvfb" 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     pids=()
