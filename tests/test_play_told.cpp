@@ -97,6 +97,19 @@ std::string titleAtQuit(const std::string& out) {
 
 // ---- A battery file the game refuses --------------------------------------------------------
 
+// The game started in `folder`, once it has printed `text` (false when it never did).
+bool playUntil(FeChild* play, const std::string& folder, const char* text) {
+  *play = fe_spawn({}, folder, boxesAndTitlesPrinted);
+  return fe_readUntil(play, text, 15000);
+}
+
+// A moment of play, then the window is closed (SIGTERM stands for it) and the game ends.
+void closeAfterAWhile(FeChild* play) {
+  SDL_Delay(300);
+  kill(play->pid, SIGTERM);
+  fe_finish(play);
+}
+
 TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
   struct Case {
     const char* name;
@@ -112,16 +125,14 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
     std::filesystem::remove(dir / "tdb.srm.bad");
     std::vector<uint8_t> odd(c.size, 0xAB);
     fe_writeFile(dir / "tdb.srm", odd);
-    FeChild play = fe_spawn({}, dir.path, boxesAndTitlesPrinted);
-    ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
+    FeChild play;
+    ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
     // Kept aside at once, before the game has saved anything.
     std::vector<uint8_t> kept;
     EXPECT_TRUE(fe_readFile(dir / "tdb.srm.bad", &kept));
     EXPECT_EQ(kept, odd);
     EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
-    SDL_Delay(300);
-    kill(play.pid, SIGTERM);
-    fe_finish(&play);
+    closeAfterAWhile(&play);
     EXPECT_EQ(play.status, 0) << play.text;
     std::string box = "box after 0 instructions: Tidebreaker - online play | The battery file " + dir / "tdb.srm" +
                       " was not loaded: it has " + std::to_string(c.size) +
@@ -136,11 +147,9 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
     EXPECT_EQ(kept, odd);
   }
   // The next start finds the battery the game saved: nothing more to tell.
-  FeChild again = fe_spawn({}, dir.path, boxesAndTitlesPrinted);
-  ASSERT_TRUE(fe_readUntil(&again, "joystick device(s) at start", 15000)) << again.text;
-  SDL_Delay(300);
-  kill(again.pid, SIGTERM);
-  fe_finish(&again);
+  FeChild again;
+  ASSERT_TRUE(playUntil(&again, dir.path, "joystick device(s) at start")) << again.text;
+  closeAfterAWhile(&again);
   EXPECT_EQ(again.status, 0) << again.text;
   EXPECT_EQ(count(again.text, "box after"), 0u) << again.text;
   EXPECT_EQ(again.text.find("battery:"), std::string::npos) << again.text;
@@ -150,11 +159,9 @@ TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
   std::vector<uint8_t> odd(5000, 0xCD);
   fe_writeFile(dir / "tdb.srm", odd);
   std::filesystem::create_directories(dir / "tdb.srm.bad/inside");  // nothing may be renamed onto it
-  FeChild play = fe_spawn({}, dir.path, boxesAndTitlesPrinted);
-  ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
-  SDL_Delay(300);
-  kill(play.pid, SIGTERM);
-  fe_finish(&play);
+  FeChild play;
+  ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+  closeAfterAWhile(&play);
   EXPECT_EQ(play.status, 0) << play.text;
   std::string path = dir / "tdb.srm";
   EXPECT_NE(play.text.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
