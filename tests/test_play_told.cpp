@@ -331,6 +331,18 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
   }
 }
 
+// Read once and cleared: nothing the copy starts later, and no later start, finds it again.
+TEST_F(Told, TheHandedOverPlaceIsTakenOnce) {
+  for (const char* given : {"137,58,700,640", "not a place"}) {
+    EnvFor kept(play_keptWindowVar, given);
+    FeCapture cap;
+    int status = fe_run({"--hidden-test", "2"}, dir.path);
+    std::string out = cap.finish();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(std::getenv(play_keptWindowVar), nullptr) << given;
+  }
+}
+
 TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
   const PlayRect two[] = {{0, 0, 1920, 1080}, {1920, 200, 1280, 1024}};
   struct Case {
