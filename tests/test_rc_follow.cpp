@@ -271,4 +271,195 @@ TEST_F(RcFollow, DataAndOneModeRunsKeepTheirMode) {
   EXPECT_EQ(rc_findCase(0x808000, 0)->next, rc_findCase(0x808002, 3));
 }
 
+
+// The grid sprite builder's cell loop laid out as its text tells it, at its addresses: set-up,
+// row start, the counters' tests in 8-bit A, the stream byte's tests behind the branches that
+// reach them, the fetch set-up up to the call at $A800. 111 instructions, 83 in mode 0 and 28 in
+// mode 1, as stated for $81:A71A-$81:A7FF.
+const std::vector<Row> kGridBuilder = {
+    {0, "LDX $84"}, {0, "LDA $19AC,X"}, {0, "EOR #imm"}, {0, "CLC"}, {0, "ADC $84C75A,X"}, {0, "TAY"},
+    {0, "STA $20"}, {0, "LDA #imm"}, {0, "STA $0000,Y"}, {0, "LDA $3E"}, {0, "CMP #imm"}, {0, "BEQ $A7AE"},
+    {0, "LDA $84C770,X"}, {0, "STA $1A"}, {0, "LDA $4C50,X"}, {0, "AND #imm"}, {0, "ORA $84C79C,X"},
+    {0, "STA $18"}, {0, "LDY #$0000"}, {0, "LDA [$3E],Y"}, {0, "AND #imm"}, {0, "STA $16"},
+    {0, "LDA [$3E],Y"}, {0, "LSR A"}, {0, "LSR A"}, {0, "LSR A"}, {0, "AND #imm"}, {0, "STA $14"},
+    {0, "LDY #$0002"}, {0, "LDA [$3E],Y"}, {0, "AND #imm"}, {0, "SEC"}, {0, "SBC #imm"}, {0, "LDX $84"},
+    {0, "BIT $4C50,X"}, {0, "BPL normal"}, {0, "EOR #imm"}, {0, "SEC"}, {0, "SBC #imm"}, {0, "STA $10"},
+    {0, "LDA #imm"}, {0, "BRA stored"}, {0, "normal: STA $10"}, {0, "LDA $30"}, {0, "NOP"},
+    {0, "stored: STA $1E"}, {0, "LDY #$0003"}, {0, "LDA [$3E],Y"}, {0, "AND #imm"}, {0, "SEC"},
+    {0, "SBC #imm"}, {0, "STA $12"}, {0, "LDY #$0004"}, {0, "STZ $08"}, {0, "NOP"}, {0, "NOP"},
+    // $A79A: the row start, then the cell: SEP at $A7A2, the blank-run counter, the early exit's
+    // JMP, the sequence counter
+    {0, "LDA $10"}, {0, "STA $0C"}, {0, "LDA $14"}, {0, "STA $06"}, {0, "SEP #$20"},
+    {1, "LDA $08"}, {1, "BEQ $A7B1"}, {1, "DEC $08"}, {1, "REP #$20"}, {0, "BRA $A81C"}, {0, "JMP $A873"},
+    {1, "LDA $09"}, {1, "BEQ read"}, {1, "DEC $09"}, {1, "REP #$20"},
+    // $A7B9: the sequence's next code, then the stream byte, reached by the branch at $A7B3
+    {0, "INC $0A"}, {0, "LDA $0A"}, {0, "BRA emit"},
+    {1, "read: LDA [$3E],Y"}, {1, "STA $0E"}, {1, "INY"}, {1, "BMI high"}, {1, "STA $0B"}, {1, "LDA [$3E],Y"},
+    {1, "INY"}, {1, "STA $0A"}, {1, "REP #$20"}, {0, "LDA $0A"}, {0, "BRA emit"},
+    {1, "high: BIT #imm"}, {1, "BEQ blank"}, {1, "LDA $0E"}, {1, "AND #imm"}, {1, "DEC A"}, {1, "STA $09"},
+    {1, "REP #$20"}, {0, "BRA $A7B9"},
+    {1, "blank: LDA $0E"}, {1, "AND #imm"}, {1, "STA $08"}, {1, "REP #$20"}, {0, "BRA $A81C"},
+    {0, "emit: PHY"}, {0, "STA $0E"}, {0, "XBA"}, {0, "LSR A"}, {0, "LSR A"}, {0, "LSR A"}, {0, "AND #imm"},
+    {0, "TAX"}, {0, "LDA $0E"}, {0, "AND #imm"}, {0, "STA $0E"}, {0, "LDY $1C"},
+};
+
+// A glyph of the string drawer from $85:B8D1 (the word less the first glyph code is in A and Y
+// was pushed): the glyph's width byte read in 8-bit A, the eleven words kept across the call, the
+// pen step, back to the next byte.
+const std::vector<Row> kGlyphStep = {
+    {0, "TAY"}, {0, "STZ $10"}, {0, "STZ $14"}, {0, "STZ $12"}, {0, "STZ $16"}, {0, "SEP #$20"},
+    {1, "LDA [$92],Y"}, {1, "STA $14"}, {1, "REP #$20"}, {0, "LDA $14"}, {0, "PHA"},
+    {0, "LDA $06"}, {0, "PHA"}, {0, "LDA $08"}, {0, "PHA"}, {0, "LDA $0A"}, {0, "PHA"}, {0, "LDA $0C"}, {0, "PHA"},
+    {0, "LDA $0E"}, {0, "PHA"}, {0, "LDA $10"}, {0, "PHA"}, {0, "LDA $92"}, {0, "PHA"}, {0, "LDA $94"}, {0, "PHA"},
+    {0, "LDA $96"}, {0, "PHA"}, {0, "LDA $98"}, {0, "PHA"}, {0, "LDX $06"}, {0, "LDY $08"}, {0, "LDA $0A"},
+    {0, "JSL $85B74F"},
+    {0, "PLA"}, {0, "STA $98"}, {0, "PLA"}, {0, "STA $96"}, {0, "PLA"}, {0, "STA $94"}, {0, "PLA"}, {0, "STA $92"},
+    {0, "PLA"}, {0, "STA $10"}, {0, "PLA"}, {0, "STA $0E"}, {0, "PLA"}, {0, "STA $0C"}, {0, "PLA"}, {0, "STA $0A"},
+    {0, "PLA"}, {0, "STA $08"}, {0, "PLA"}, {0, "STA $06"}, {0, "PLA"}, {0, "STA $14"}, {0, "PLY"},
+    {0, "LDA $06"}, {0, "CLC"}, {0, "ADC $14"}, {0, "INC A"}, {0, "STA $06"}, {0, "INY"}, {0, "JMP $B8AD"},
+};
+
+// The game's own entries for the two stretches decode them, on an image laid out like that, into
+// exactly their instructions in their modes: the mode-1 cases behind the branches included.
+TEST_F(RcFollow, TheGameStretchesDecodeToTheirInstructions) {
+  struct Case {
+    const RcManifest* manifest;
+    uint32_t first, last;
+    const std::vector<Row>* rows;
+    int mode1;
+  };
+  const Case cases[] = {
+      {&rc_manifest_81, 0x81A71A, 0x81A7FF, &kGridBuilder, 28},
+      {&rc_manifest_85, 0x85B8D1, 0x85B93A, &kGlyphStep, 3},
+  };
+  std::vector<Stretch> stretches;
+  for (const Case& k : cases) {
+    stretches.push_back(putRows(image, k.first, *k.rows, "g" + std::to_string(stretches.size())));
+    ASSERT_EQ(stretches.back().end, k.last + 1) << std::hex << k.first;
+  }
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case& k = cases[i];
+    RcManifests man = RcManifests::from(*k.manifest, k.first, k.last);
+    EXPECT_EQ(man.decode(cart()), "") << std::hex << k.first;
+    EXPECT_EQ(casesAreTheRows(stretches[i]), "") << std::hex << k.first;
+    EXPECT_EQ(rc_caseCount(rc_chunkOf(k.first), 1), k.mode1) << std::hex << k.first;
+    EXPECT_EQ(rc_caseCount(rc_chunkOf(k.first), rc_allModes), int(k.rows->size())) << std::hex << k.first;
+  }
+}
+
+// Every case of the followed grid builder, from random states, does what the interpreter does;
+// entered at its first instruction, the chain runs to the fetch call as the interpreter would.
+TEST(RcFollowTwin, CasesOfAFollowedStretchRunLikeTheInterpreter) {
+  RcImage image;
+  Stretch s = putRows(image, 0x81A71A, kGridBuilder, "grid");
+  RcManifests man = RcManifests::from(rc_manifest_81, 0x81A71A, 0x81A7FF);
+  std::mt19937 rng(32);
+  image.randomizeImmediates(man, rng);
+  testing::internal::CaptureStdout();
+  RcTwin twin(image, man);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(twin.ok());
+  ASSERT_EQ(twin.decodeLines, "");
+  twin.fillRam(rng);
+  twin.sync();
+  const RcWindow* w = rc_window(0x2069);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->count, int(kGridBuilder.size()));
+  int failures = 0;
+  for (int i = 0; i < w->count; i++) {
+    const RcCase& c = w->cases[i];
+    for (int t = 0; t < 12; t++) {
+      Cpu st = rc_randomCpu(rng, c.mode, c.mode == 3 && (rng() & 1));
+      st.k = 0x81;
+      st.pc = uint16_t(c.adr);
+      twin.setCpu(st);
+      RcTwin::Step step = twin.step();
+      std::string d = step.hooked ? twin.compare(t == 0) : "no chunk ran\n";
+      if (!d.empty()) {
+        if (failures++ < 5) ADD_FAILURE() << "case at " << std::hex << c.adr << " mode " << int(c.mode) << "\n" << d;
+        twin.sync();
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+
+  // A cell with a literal code: set-up, row start, both counters clear, the stream byte read.
+  Cpu st{};
+  cpu_setFlags(&st, 0x04);
+  st.sp = 0x1ff0;
+  st.db = 0x7e;
+  st.dp = 0x0000;
+  st.k = 0x81;
+  st.pc = 0xa71a;
+  twin.setCpu(st);
+  for (Snes* snes : {twin.native, twin.interp}) {
+    snes->ram[0x84] = 0x02;
+    snes->ram[0x85] = 0x00;
+    snes->ram[0x3e] = 0x00;  // grid data at $7E:2000
+    snes->ram[0x3f] = 0x20;
+    snes->ram[0x40] = 0x7e;
+    const uint8_t grid[] = {0x09, 0x00, 0x10, 0x20, 0x30, 0x12, 0x34};
+    for (size_t i = 0; i < sizeof grid; i++) snes->ram[0x2000 + i] = grid[i];
+  }
+  RcTwin::Step step = twin.step();
+  EXPECT_TRUE(step.hooked);
+  EXPECT_EQ(twin.compare(true), "");
+  EXPECT_GT(step.count, 20u);
+}
+
+// A stretch with every kind of width change, entered at its first instruction by the reset code
+// and run for whole frames with the recompiling hook: the machine stays as the interpreter leaves
+// it, and not one instruction of the stretch was interpreted (no coverage entry inside it), NMIs
+// that return into its 8-bit parts included.
+TEST(RcFollowFrames, AStretchEnteredAtItsStartRunsWithoutCoverageEntries) {
+  RcImage image;
+  std::string error;
+  ASSERT_TRUE(rc_putEntryCode(image, &error)) << error;
+  const std::pair<uint32_t, const char*> listing[] = {
+      {0x85E3F8, "RTL\n"},
+      {0x80801B, ".a16\n.i16\nSEP #$20\nLDA #$81\nSTA $004200\nREP #$20\nJMP $9000\n"},
+      {0x8086BC, ".a16\n.i16\nLDA $004210\nINC $0104\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n"},
+  };
+  for (const auto& [org, source] : listing) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
+  Stretch s = putRows(image, 0x809000,
+                      {{0, "start: LDX #$0000"}, {0, "sum: LDA $2000,X"}, {0, "CLC"}, {0, "ADC #$0123"},
+                       {0, "STA $2000,X"}, {0, "INX"}, {0, "INX"}, {0, "CPX #$0080"}, {0, "BNE sum"},
+                       {0, "SEP #$20"}, {1, "INC $10"}, {1, "LDA $10"}, {1, "AND #$01"}, {1, "BEQ odd"},
+                       {1, "JSR narrow"}, {1, "REP #$20"}, {0, "LDA #$1234"}, {0, "STA $12"}, {0, "BRA join"},
+                       {1, "odd: LDA #$56"}, {1, "STA $14"}, {1, "REP #$20"},
+                       {0, "join: SEP #$10"}, {2, "LDX #$12"}, {2, "LDY #$34"}, {2, "STX $16"}, {2, "STY $17"},
+                       {2, "REP #$10"}, {0, "SEP #$30"}, {3, "LDA #$01"}, {3, "LDX #$02"}, {3, "REP #$30"},
+                       {0, "LDY #$0040"}, {0, "wait: DEY"}, {0, "BNE wait"}, {0, "JMP start"},
+                       {1, "narrow: LDA #$12"}, {1, "ADC $18"}, {1, "STA $18"}, {1, "RTS"}},
+                      "frames");
+  RcManifests man = RcManifests::from(rc_manifest_00, 0x000000, 0x00ffff, true);
+  man.run(0x80801B, 0, 0, 0x808029, rc_runFollow).run(0x8086BC, 0, 8, 0x8086C8);
+  man.run(s.org, 0, 0, s.last(), rc_runFollow);
+  testing::internal::CaptureStdout();
+  RcTwin twin(image, man);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(twin.ok());
+  ASSERT_EQ(twin.decodeLines, "");
+  EXPECT_EQ(casesAreTheRows(s), "");
+  twin.recording = false;
+  rc_allocCoverage();
+  rc_clearStats();
+  std::vector<uint8_t> a(size_t(snes_saveState(twin.native, nullptr))), b(a.size());
+  for (int frame = 0; frame < 40; frame++) {
+    runFrame(twin.native, hookRecomp);
+    runFrame(twin.interp, nullptr);
+    snes_saveState(twin.native, a.data());
+    snes_saveState(twin.interp, b.data());
+    ASSERT_TRUE(a == b) << "frame " << frame << "\n  native: " << rc_cpuText(*twin.native->cpu)
+                        << "\n  interp: " << rc_cpuText(*twin.interp->cpu);
+  }
+  EXPECT_GT(rc_icount, 100000u);
+  EXPECT_GE(twin.native->ram[0x104], 38);  // an NMI came in every frame
+  EXPECT_GT(twin.native->ram[0x18], 0);    // the 8-bit subroutine ran
+  int interpreted = 0;
+  for (uint32_t adr = s.org; adr < s.end; adr++) interpreted += g_cov[adr] != 0;
+  EXPECT_EQ(interpreted, 0);
+  rc_clearStats();
+}
+
 }  // namespace
