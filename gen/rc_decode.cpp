@@ -153,8 +153,8 @@ struct Follow {
   uint16_t first, last;
   std::vector<bool> covered;                     // by byte of the range: a decoded instruction holds it
   std::set<std::pair<uint16_t, uint8_t>> tried;  // (PC, mode) decoded or refused
-  std::vector<std::pair<uint16_t, uint8_t>> gaps;   // after an instruction that does not fall through
-  std::vector<std::pair<uint16_t, uint32_t>> stops; // the PC after a PLP, XCE or RTI, and its address
+  std::vector<std::pair<uint32_t, uint8_t>> gaps;   // after an instruction that does not fall through
+  std::vector<std::pair<uint32_t, uint32_t>> stops; // the PC after a PLP, XCE or RTI (may be $10000), and its address
   bool failed = false;                           // a problem of this run is already named
 };
 
@@ -268,7 +268,7 @@ struct Builder {
     for (size_t i = 0; i < follows.size(); i++) {
       const Follow& f = follows[i];
       uint16_t pc = uint16_t(target);
-      if (uint32_t(target & 0xff0000) == f.bank && pc >= f.first && pc <= f.last) {
+      if (uint32_t(target & 0xff0000) == f.bank && pc >= f.first && pc <= f.last && (pc >> 10) == (f.chunk & 63)) {
         pending.push_back({i, pc, d.c.mode, false});
       }
     }
@@ -288,6 +288,8 @@ struct Builder {
       if (start.guessed && f.covered[pc - f.first]) return;
       if (!f.tried.insert({uint16_t(pc), mode}).second) return;
       if ((pc >> 10) != (f.chunk & 63)) {
+        // The range's last bytes may be the operand of an instruction that straddles the window's end.
+        if (start.guessed) return;
         if (!f.failed) problem(f.chunk, runText(r) + ": " + adrText(f.bank | pc) + " starts past the window");
         f.failed = true;
         return;
@@ -306,12 +308,12 @@ struct Builder {
       if (leavesWidthsOpen(d.c.opcode)) {
         auto note = modeNotes.find({f.bank | pc, mode});
         if (d.c.opcode == 0x40 || note == modeNotes.end()) {
-          f.stops.push_back({uint16_t(next), f.bank | pc});
+          f.stops.push_back({next, f.bank | pc});
           return;
         }
         mode = note->second;
       } else if (!fallsThrough(d.c.opcode)) {
-        f.gaps.push_back({uint16_t(next), mode});
+        f.gaps.push_back({next, mode});
         return;
       } else {
         mode = d.c.modeAfter;  // REP and SEP change it, every other instruction keeps it
@@ -341,8 +343,8 @@ struct Builder {
         Follow& f = follows[i];
         std::sort(f.gaps.begin(), f.gaps.end());
         for (const auto& [pc, mode] : f.gaps) {
-          if (pc <= f.last && !f.covered[pc - f.first] && !f.tried.count({pc, mode})) {
-            pending.push_back({i, pc, mode, true});
+          if (pc <= f.last && !f.covered[pc - f.first] && !f.tried.count({uint16_t(pc), mode})) {
+            pending.push_back({i, uint16_t(pc), mode, true});
             break;
           }
         }

@@ -265,6 +265,8 @@ TEST_F(RcDecode, RunsThatDoNotLandAreNamed) {
   code(0x808010, "COP #$00\nNOP\n");
   code(0x8083fe, "NOP\nNOP\nNOP\n");
   image.put(0x80fffe, {0xad, 0x34});  // LDA abs whose last byte would be $80:0000
+  image.put(0x81fffc, {0xea, 0x4c, 0x00, 0x80});  // NOP, JMP $8000 ending the bank
+  image.put(0x82fffd, {0xea, 0xea, 0x28});        // NOP, NOP, PLP ending the bank
   struct Case {
     RcRun run;
     const char* says;
@@ -285,6 +287,8 @@ TEST_F(RcDecode, RunsThatDoNotLandAreNamed) {
       {{0x808000, 0, rc_runFollow, 3, 0x808002, "x"}, "names its byte range, not a count"},
       {{0x808010, 0, rc_runFollow, 0, 0x808011, "x"}, "decoding stops where $80:8010 holds opcode $02"},
       {{0x8083fe, 0, rc_runFollow, 0, 0x808400, "x"}, "$80:8400 starts past the window"},
+      {{0x81fffc, 0, rc_runFollow, 0, 0x81ffff, "x"}, nullptr},
+      {{0x82fffd, 0, rc_runFollow, 0, 0x82ffff, "x"}, nullptr},
   };
   for (const Case& k : cases) {
     RcManifests man;
