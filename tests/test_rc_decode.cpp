@@ -80,21 +80,11 @@ TEST(RcPeek, AgreesWithTheBusAndLeavesItAlone) {
   snes_free(snes);
 }
 
-class RcDecode : public ::testing::Test {
+class RcDecode : public ::testing::Test, protected RcImageCart {
  protected:
-  RcImage image;
-  Snes* snes = nullptr;
   void code(uint32_t org, const std::string& source, AsmWidths widths = kWide) {
     std::string error;
     ASSERT_TRUE(image.assemble(org, source, widths, &error)) << error;
-  }
-  const Cart* cart() {
-    if (!snes) snes = console_newSnes(image.bytes);
-    return snes->cart;
-  }
-  void TearDown() override {
-    rc_resetTables();
-    if (snes) snes_free(snes);
   }
 };
 

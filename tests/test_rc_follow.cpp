@@ -80,19 +80,7 @@ std::string casesAreTheRows(const Stretch& s) {
   return out;
 }
 
-class RcFollow : public ::testing::Test {
- protected:
-  RcImage image;
-  Snes* snes = nullptr;
-  const Cart* cart() {
-    if (!snes) snes = console_newSnes(image.bytes);
-    return snes->cart;
-  }
-  void TearDown() override {
-    rc_resetTables();
-    if (snes) snes_free(snes);
-  }
-};
+class RcFollow : public ::testing::Test, protected RcImageCart {};
 
 // REP and SEP of M, of X and of both, masks that leave the widths alone, a start in mode 3 and a
 // stretch that ends in mode 1: every instruction is decoded with the widths the one before left.
@@ -415,12 +403,7 @@ TEST(RcFollowFrames, AStretchEnteredAtItsStartRunsWithoutCoverageEntries) {
   RcImage image;
   std::string error;
   ASSERT_TRUE(rc_putEntryCode(image, &error)) << error;
-  const std::pair<uint32_t, const char*> listing[] = {
-      {0x85E3F8, "RTL\n"},
-      {0x80801B, ".a16\n.i16\nSEP #$20\nLDA #$81\nSTA $004200\nREP #$20\nJMP $9000\n"},
-      {0x8086BC, ".a16\n.i16\nLDA $004210\nINC $0104\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n"},
-  };
-  for (const auto& [org, source] : listing) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
+  ASSERT_TRUE(rc_putFrameCode(image, &error)) << error;
   Stretch s = putRows(image, 0x809000,
                       {{0, "start: LDX #$0000"}, {0, "sum: LDA $2000,X"}, {0, "CLC"}, {0, "ADC #$0123"},
                        {0, "STA $2000,X"}, {0, "INX"}, {0, "INX"}, {0, "CPX #$0080"}, {0, "BNE sum"},
@@ -441,18 +424,9 @@ TEST(RcFollowFrames, AStretchEnteredAtItsStartRunsWithoutCoverageEntries) {
   ASSERT_TRUE(twin.ok());
   ASSERT_EQ(twin.decodeLines, "");
   EXPECT_EQ(casesAreTheRows(s), "");
-  twin.recording = false;
   rc_allocCoverage();
   rc_clearStats();
-  std::vector<uint8_t> a(size_t(snes_saveState(twin.native, nullptr))), b(a.size());
-  for (int frame = 0; frame < 40; frame++) {
-    runFrame(twin.native, hookRecomp);
-    runFrame(twin.interp, nullptr);
-    snes_saveState(twin.native, a.data());
-    snes_saveState(twin.interp, b.data());
-    ASSERT_TRUE(a == b) << "frame " << frame << "\n  native: " << rc_cpuText(*twin.native->cpu)
-                        << "\n  interp: " << rc_cpuText(*twin.interp->cpu);
-  }
+  ASSERT_EQ(twin.runFrames(40), "");
   EXPECT_GT(rc_icount, 100000u);
   EXPECT_GE(twin.native->ram[0x104], 38);  // an NMI came in every frame
   EXPECT_GT(twin.native->ram[0x18], 0);    // the 8-bit subroutine ran
