@@ -25,7 +25,7 @@ constexpr int kDelay = 3;
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({1000, 1000, 500, 500}, kCrc);
+    net_test_enter({1000, 1000, 500, 500, 15000}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(5);
     remote_ = net_test_console(6);
@@ -156,11 +156,22 @@ void closeWithReset(int s) {
   close(s);
 }
 
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& messages) {
+  std::vector<uint8_t> all;
+  for (const auto& m : messages) all.insert(all.end(), m.begin(), m.end());
+  return all;
+}
+
 TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
   std::vector<uint8_t> huge = net_frame_len(MSG_INPUT, NET_RX_SIZE, {});
   const LossCase cases[] = {
       {"goodbye", net_frame(MSG_BYE, {}), kStays, "partner left"},
-      {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner closed the game"},
+      {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner left"},
+      {"inputs, goodbye and close", joined({net_input(kDelay, 1), net_input(kDelay + 1, 2), net_frame(MSG_BYE, {})}),
+       kCloses, "partner left"},
+      {"inputs and close", joined({net_input(kDelay, 1), net_input(kDelay + 1, 2)}), kCloses,
+       "partner closed the game"},
+      {"goodbye and reset", net_frame(MSG_BYE, {}), kResets, "partner left"},
       {"close", {}, kCloses, "partner closed the game"},
       {"reset", {}, kResets, "network error"},
       {"input for a frame already past", net_input(0, 1), kStays, "bad message from partner"},

@@ -25,7 +25,7 @@ constexpr uint32_t kCrc = 0x1234ABCD;
 class Lockstep : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({2000, 2000, 1000, 1000}, kCrc);
+    net_test_enter({2000, 2000, 1000, 1000, 15000}, kCrc);
     fds_ = net_open_fds();
     hs_ = net_test_console(1);
     gs_ = net_test_console(2);
@@ -157,9 +157,8 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   }
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
-  // Its goodbye and its close arrive in one drain: the close is seen first.
-  EXPECT_NE(out.find("online: connection lost (partner closed the game) - continuing single-player\n"), std::string::npos)
-      << out;
+  // Its goodbye and its close arrive in one drain: the goodbye says why.
+  EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos) << out;
   EXPECT_EQ(std::string(host_->status), "partner left - " + std::string(host_->wait_status));
   EXPECT_EQ(guest_->state, NET_OFF);
 
