@@ -50,7 +50,8 @@ static int askRom(char* out, int n, const char* refused) { return mp_ask_rom(out
 static void tellRom(const char* text) { mp_message(nullptr, text); }
 
 int appRun(int argc, char** argv, const char* base) {
-  // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of killing the program.
+  // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
+  // the program inside it.
   std::signal(SIGXFSZ, SIG_IGN);
   std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
   AppArgs args;

@@ -315,7 +315,7 @@ static bool step_state_send(Net* n) {
   }
   if (j->sent < j->len) {
     if (net_ticks() >= j->deadline)
-      state_not_sent(n, "%u of %u bytes taken in %g seconds", j->sent, j->len, net_limits.state_ms / 1000.0);
+      state_not_sent(n, "%u of %u bytes sent in %g seconds", j->sent, j->len, net_limits.state_ms / 1000.0);
     return false;
   }
   n->sock = j->sock;

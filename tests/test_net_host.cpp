@@ -363,7 +363,7 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
     const char* reason;
     bool atBound;
   } cases[] = {
-      {"a guest that never reads", kNeverReads, "of 33554438 bytes taken in 15 seconds)\n", true},
+      {"a guest that never reads", kNeverReads, "of 33554438 bytes sent in 15 seconds)\n", true},
       {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)\n", false},
       {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)\n", false},
   };
