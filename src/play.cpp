@@ -245,6 +245,7 @@ struct Play {
   int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
+  char title[200];      // the online title last shown
 };
 
 uint8_t g_frameBuffer[512 * 480 * 4];
@@ -266,12 +267,24 @@ double recompiledShare() {
   return total > 0 ? 100.0 * double(rc_icount) / total : 0.0;
 }
 
+// The online state in the title, set only when it changed: while no frame runs the loop asks
+// on every turn, so a held game still tells what it waits for.
+void showOnlineTitle(Play* p) {
+  char online[160], title[200];
+  net_title(&p->net, online, sizeof(online));
+  std::snprintf(title, sizeof(title), "Tidebreaker - native - %s", online);
+  if (std::strcmp(title, p->title) == 0) return;
+  std::snprintf(p->title, sizeof(p->title), "%s", title);
+  showTitle(p, title);
+}
+
 int playFrame(void* ctx, int queued) {
   Play* p = static_cast<Play*>(ctx);
   uint16_t local = p->bot ? botButtons(p->frame)
                           : p->net.state == NET_PLAYING ? controls_everything() : controls_player(0);
   uint16_t mask1 = local, mask2 = controls_player(1);
   if (p->net.is_host && p->net.state == NET_HOST_WAITING) net_host_poll(&p->net, p->snes);
+  if (net_host_joining(&p->net)) return -1;  // both sides start from the state on its way
   if (p->net.state == NET_PLAYING && !net_next_frame(&p->net, local, &mask1, &mask2)) return -1;
   if (p->audio && p->frame > 120 && queued == 0) {
     p->underruns++;
@@ -302,8 +315,7 @@ int playFrame(void* ctx, int queued) {
   if (!p->interp) {
     char title[200];
     if (p->frame % 30 == 0 && p->net.state != NET_OFF) {
-      std::snprintf(title, sizeof(title), "Tidebreaker - native - %s", p->net.status);
-      showTitle(p, title);
+      showOnlineTitle(p);
     } else if (p->frame % 300 == 0 && p->net.state == NET_OFF) {
       std::snprintf(title, sizeof(title), "Tidebreaker - native (%.2f%% recompiled)", recompiledShare());
       showTitle(p, title);
@@ -575,7 +587,7 @@ int modePlay(bool interp, bool bot) {
         } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
-          if (p->net.state != NET_PLAYING) snes_reset(p->snes, false);
+          if (p->net.state != NET_PLAYING && !net_host_joining(&p->net)) snes_reset(p->snes, false);
         } else if (sc == SDL_SCANCODE_F2) {
           p->rs.console = !p->rs.console;
           std::printf("console DAC filter %s\n", p->rs.console ? "on" : "off");
@@ -613,6 +625,7 @@ int modePlay(bool interp, bool bot) {
 
     pacer.audioPaced = p->audio && !g_audioOld;
     int ran = pace_turn(&pacer, platform_seconds(), &io);
+    if (ran == 0 && !p->interp && p->net.state != NET_OFF) showOnlineTitle(p);
     if (ran == 0) SDL_Delay(1);
 
     SDL_RenderClear(p->ren);

@@ -599,9 +599,9 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
 }
 
 // A battery save that fails as the window closes (here the disk fills: the file size limit
-// stands in) is told in one line and a message box; the old file stays as it was.
+// stands in, and the program itself keeps it from ending the process) is told in one line and
+// a message box; the old file stays as it was.
 void fullDiskAndBoxesPrinted() {
-  signal(SIGXFSZ, SIG_IGN);
   rlimit r;
   getrlimit(RLIMIT_FSIZE, &r);
   r.rlim_cur = 4096;  // the battery is 8 KiB
