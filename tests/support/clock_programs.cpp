@@ -7,6 +7,7 @@
 #include "snes/snes.h"
 #include "tests/support/asm65816.h"
 #include "tests/support/asm_spc700.h"
+#include "tests/support/digest.h"
 
 namespace {
 
@@ -421,28 +422,9 @@ const uint32_t kOrigin = 0x808100;
 
 uint64_t g_trace = 0;
 
-void mix(uint64_t* h, uint64_t v) {
-  for (int i = 0; i < 8; i++) {
-    *h ^= (v >> (8 * i)) & 0xFF;
-    *h *= 0x100000001B3ull;
-  }
-}
-
-// Eight bytes at a time: the pictures are large and digested every frame.
-void mixBytes(uint64_t* h, const uint8_t* data, size_t size) {
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    *h = (*h ^ word) * 0x9E3779B97F4A7C15ull;
-    *h ^= *h >> 29;
-  }
-  for (; i < size; i++) mix(h, data[i]);
-}
-
 void traceCycle(Snes* snes, int kind, uint32_t adr, uint8_t val) {
-  mix(&g_trace, uint64_t(kind) << 56 | uint64_t(adr) << 8 | val);
-  mix(&g_trace, snes->cycles);
+  digest_mixWord(&g_trace, uint64_t(kind) << 56 | uint64_t(adr) << 8 | val);
+  digest_mixWord(&g_trace, snes->cycles);
 }
 
 uint8_t traceRead(void* mem, uint32_t adr) {
@@ -544,18 +526,18 @@ std::vector<uint64_t> clock_frameDigests(const std::vector<uint8_t>& image, int 
       snes_setButtonState(snes.get(), 1, button, ((f * 7 + button * 3) % 5) < 2);
       snes_setButtonState(snes.get(), 2, button, ((f + button) & 3) == 0);
     }
-    g_trace = 0xCBF29CE484222325ull;
+    g_trace = digest_basis;
     cpu_execHook = hook;
     snes_runFrame(snes.get());
     cpu_execHook = saved;
     snes_setPixels(snes.get(), pixels.data());
     snes_setSamples(snes.get(), samples.data(), snes->palTiming ? 641 : 534);
-    uint64_t h = 0xCBF29CE484222325ull;
+    uint64_t h = digest_basis;
     snes_saveState(snes.get(), state.data());
-    mixBytes(&h, state.data(), state.size());
-    mixBytes(&h, pixels.data(), pixels.size());
-    mixBytes(&h, reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * sizeof(int16_t));
-    mix(&h, g_trace);
+    digest_mixBytes(&h, state.data(), state.size());
+    digest_mixBytes(&h, pixels.data(), pixels.size());
+    digest_mixBytes(&h, reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * sizeof(int16_t));
+    digest_mixWord(&h, g_trace);
     digests.push_back(h);
   }
   return digests;
