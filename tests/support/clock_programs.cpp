@@ -1,7 +1,6 @@
 #include "tests/support/clock_programs.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "snes/snes.h"

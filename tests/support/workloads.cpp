@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "snes/dsp.h"
 #include "snes/snes.h"
