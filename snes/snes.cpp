@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -757,19 +758,25 @@ void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, v
 // Where the clock can go from here with only its counters moving: up to this line's next busy
 // step (an event, the H-timer position or the line's end) and short of the refresh, while no
 // DMA or joypad work is due and the timer IRQ condition already holds the value its quiet steps
-// give.
-static void snes_findQuietSpan(Snes* snes) {
-  snes->quietTo = 0;
+// give. The hPos where it ends, or -1 where there is none.
+static inline int snes_quietEnd(const Snes* snes) {
   const Dma* dma = snes->dma;
   const int hPos = snes->hPos;
   if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested | snes->autoJoyTimer) != 0 || (hPos & 1) != 0) {
-    return;
+    return -1;
   }
+  if (snes->irqCondition != snes_quietIrqCondition(snes)) return -1;  // the next step changes it, or raises the IRQ
   // At most hPos when the line ends next.
-  const int to = snes_quietEndBeforeRefresh(hPos, snes_nextBusyStep(snes, snes_lineEnd(snes)));
-  if (snes->irqCondition != snes_quietIrqCondition(snes)) return;  // the next step changes it, or raises the IRQ
+  return snes_quietEndBeforeRefresh(hPos, snes_nextBusyStep(snes, snes_lineEnd(snes)));
+}
+
+// That stretch from the current position, cached for the accesses that follow.
+static void snes_findQuietSpan(Snes* snes) {
+  snes->quietTo = 0;
+  const int to = snes_quietEnd(snes);
+  if (to < 0) return;
   snes->quietLine = snes->vPos;
-  snes->quietFrom = uint32_t(hPos);
+  snes->quietFrom = snes->hPos;
   snes->quietTo = uint32_t(to);
 }
 
@@ -799,6 +806,23 @@ __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_findQuietSpan(snes);
 }
 
+#if TDB_CHECK_CLOCK
+// The checking build: an access that the cached stretch lets through must be quiet by the
+// clock's fields as they are now. One that is not was let through because a field the stretch
+// rests on was set without snes_dropQuietSpan; the clock would miss what that field asks for.
+__attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, uint32_t cycles) {
+  const int end = snes_quietEnd(snes);
+  if (end >= 0 && int(snes->hPos + cycles) <= end) return;
+  std::fprintf(stderr,
+               "clock check failed: the quiet stretch of line %u, dots %u-%u, let an access of %u cycles "
+               "through at dot %u that is not quiet; a field the clock reads was set without "
+               "snes_dropQuietSpan\n",
+               unsigned(snes->quietLine), unsigned(snes->quietFrom), unsigned(snes->quietTo), unsigned(cycles),
+               unsigned(snes->hPos));
+  std::abort();
+}
+#endif
+
 // The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
 // read apart: hPos was just stored on its own, and a wider load could not take it from there.)
 static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
@@ -806,6 +830,9 @@ static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
   if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
     return false;
   }
+#if TDB_CHECK_CLOCK
+  snes_checkQuietAccess(snes, cycles);
+#endif
   snes->apuSteps += cycles >> 1;
   snes->cycles += cycles;
   snes->hPos = uint16_t(hPos + cycles);

@@ -442,6 +442,36 @@ TEST(ClockEquivalence, QuietStretchStaysOnItsLine) {
   }
 }
 
+// The checking build stops where a field that the cached quiet stretch rests on is set directly
+// without snes_dropQuietSpan: the H IRQ switched on a few dots ahead of the clock, which the
+// stretch would let the processor run past.
+TEST(ClockCheckDeathTest, FieldSetBehindTheQuietStretchStopsTheCheckingBuild) {
+#if !TDB_CHECK_CLOCK
+  GTEST_SKIP() << "only the checking build (TDB_CHECK_CLOCK=ON) checks the quiet stretch";
+#else
+  SnesPtr snes(console_newSnes(console_buildImage(ConsoleImage{})));
+  ASSERT_TRUE(snes);
+  Cpu* cpu = snes->cpu;
+  snes->vPos = 100;
+  snes->hPos = 600;
+  snes_dropQuietSpan(snes.get());
+  cpu->idle(cpu->mem, false);  // the general way: the stretch runs to the HDMA request at 1104
+  ASSERT_EQ(snes->quietTo, 1104u);
+  for (int i = 0; i < 4; i++) cpu->idle(cpu->mem, false);  // quiet, and checked
+  snes->hIrqEnabled = true;
+  snes->hTimer = 160;  // dot 640
+  EXPECT_DEATH(
+      {
+        for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
+      },
+      "set without snes_dropQuietSpan");
+  // Told, the clock stops at the timer's position and raises the IRQ.
+  snes_dropQuietSpan(snes.get());
+  for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
+  EXPECT_TRUE(snes->inIrq);
+#endif
+}
+
 // The sound unit's timers tick at cycles worked out ahead; the prescalers' countdowns that a
 // saved state holds are those that counting down every cycle gives, with timers switched on,
 // off and retargeted on the way, and again after a state with other countdowns is loaded.
