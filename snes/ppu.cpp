@@ -521,7 +521,8 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
-static void ppu_evaluateSprites(Ppu* ppu, int line) {
+// perDot: every sliver dot by dot, as the reference machine draws them (snes_stepByStep).
+static void ppu_evaluateSprites(Ppu* ppu, int line, bool perDot) {
   uint8_t foundSprites[32];
   int found = 0;
   const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
@@ -574,7 +575,7 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
       uint64_t pixels = spreadBits.v[p01 & 0xFF] | (spreadBits.v[p01 >> 8] << 1) |
                         (spreadBits.v[p23 & 0xFF] << 2) | (spreadBits.v[p23 >> 8] << 3);
       if (hFlip) pixels = __builtin_bswap64(pixels);
-      if (sx >= 0 && sx <= 248) {
+      if (!perDot && sx >= 0 && sx <= 248) {
         // All eight dots on the line: the opaque ones replace theirs, eight bytes at a time.
         constexpr uint64_t ones = 0x0101010101010101u;
         uint64_t opaque = (((pixels + 0x7F * ones) | pixels) >> 7 & ones) * 0xFF;
@@ -622,7 +623,9 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
 // One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
 // transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
-// the same 32-bit value as the product because both are equal modulo 2^32.
+// the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
+// own product, as the reference machine forms it.
+template <bool perDot>
 static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSize,
                                 uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
@@ -639,6 +642,11 @@ static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSi
       continue;
     }
     int32_t X = int32_t(xPos), Y = int32_t(yPos);
+    if constexpr (perDot) {
+      const int rx = ppu->m7xFlip ? 255 - x : x;
+      X = a * rx + ppu->m7startX;
+      Y = c * rx + ppu->m7startY;
+    }
     bool outside = ((X | Y) >> 8) & ~0x3FF;
     if (outside && transparentOutside) {
       out[x] = 0;
@@ -762,8 +770,10 @@ inline uint64_t ppu_fetchSliver(const Ppu* ppu, const BgGeometry& g, int X, int 
 }  // namespace
 
 // One line of background `l` into out[256] (colour value | bgPriorityBit; 0 where transparent),
-// as the main screen (`sub` false) or the sub screen sees it.
-static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, uint16_t* out) {
+// as the main screen (`sub` false) or the sub screen sees it. perDot: every dot fetched on its
+// own, as the reference machine fetches them.
+static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, bool perDot,
+                             uint16_t* out) {
   const BgLayer& bg = ppu->bgLayer[l];
   int mode = ppu->mode & 7;
   bool mosaic = bg.mosaicEnabled && ppu->mosaicSize > 1;
@@ -771,7 +781,8 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   int y = mosaic ? line - (line - ppu->mosaicStartLine) % mosaicSize : line;
 
   if (mode == 7) {
-    ppu_renderMode7Line(ppu, l, mosaic, mosaicSize, out);
+    if (perDot) ppu_renderMode7Line<true>(ppu, l, mosaic, mosaicSize, out);
+    else ppu_renderMode7Line<false>(ppu, l, mosaic, mosaicSize, out);
     return;
   }
 
@@ -785,7 +796,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   g.paletteShift = g.depth == 2 ? 2 : g.depth == 4 ? 4 : 8;
   g.paletteAdd = mode == 0 ? l * 8 : 0;
 
-  if (!hires && !opt) {
+  if (!hires && !opt && !perDot) {
     // Dot x reads X = x + hScroll: whole tile rows at a time, then mosaic blocks copied.
     int Y = (y + bg.vScroll) & 0x3FF;
     int X = bg.hScroll & 0x3FF;
@@ -824,7 +835,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
     if (opt) ppu_handleOPT(ppu, l, y, &X, &Y);
     X &= 0x3FF;
     Y &= 0x3FF;
-    if ((X & ~7) != cachedX || Y != cachedY) {
+    if (perDot || (X & ~7) != cachedX || Y != cachedY) {
       cachedX = X & ~7;
       cachedY = Y;
       cachedPixels = ppu_fetchSliver(ppu, g, cachedX, Y, &cachedBase);
@@ -878,6 +889,30 @@ static void ppu_composeScreen(LineWork& work, int s) {
   }
 }
 
+// The same line walked dot by dot from the front entry back, as the reference machine composes
+// it: the first entry with a pixel of its priority that no window masks shows.
+static void ppu_composeScreenByDot(LineWork& work, int s) {
+  const LineScreen& screen = work.screen[s];
+  for (int x = 0; x < 256; x++) {
+    uint16_t front = uint16_t(codeBackdrop << frontCodeShift);
+    for (int i = 0; i < screen.count; i++) {
+      const LineEntry& e = screen.entry[i];
+      if (e.windowed && work.window[e.layer][x]) continue;
+      if (e.layer == 4) {
+        const uint16_t dot = work.obj[x];
+        if (dot == 0 || dot >> 14 != e.priority) continue;
+        front = uint16_t(dot & 0x3FFF);
+      } else {
+        const uint16_t dot = screen.bg[e.layer][x];
+        if (dot == 0 || ((dot & bgPriorityBit) != 0) != (e.priority != 0)) continue;
+        front = uint16_t((dot & frontValueMask) | e.layer << frontCodeShift);
+      }
+      break;
+    }
+    work.front[s][x] = front;
+  }
+}
+
 // The line's sprite dots in the form the screens are painted from, made once for both.
 static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
   for (int x = 0; x < 256; x++) {
@@ -888,7 +923,7 @@ static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
   }
 }
 
-static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& work) {
+static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, bool perDot, LineWork& work) {
   int row = work.row = ppu_tableRow(ppu);
   int mode = ppu->mode & 7;
   bool hiresBg = mode == 5 || mode == 6;
@@ -924,17 +959,19 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
   for (int l = 0; l < 4; l++) {
     if (hiresBg) {
       for (int s = 0; s < 2; s++) {
-        if (bgNeeded[s][l]) ppu_renderBgLine(ppu, row, l, line, s, work.bg[s][l]);
+        if (bgNeeded[s][l]) ppu_renderBgLine(ppu, row, l, line, s, perDot, work.bg[s][l]);
         work.screen[s].bg[l] = work.bg[s][l];
       }
     } else {
-      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine(ppu, row, l, line, false, work.bg[0][l]);
+      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine(ppu, row, l, line, false, perDot, work.bg[0][l]);
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
   ppu_prepareSprites(ppu, work);
-  ppu_composeScreen(work, 0);
-  if (needSub) ppu_composeScreen(work, 1);
+  for (int s = 0; s < (needSub ? 2 : 1); s++) {
+    if (perDot) ppu_composeScreenByDot(work, s);
+    else ppu_composeScreen(work, s);
+  }
 }
 
 namespace {
@@ -1030,15 +1067,17 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
 
 void ppu_runLine(Ppu* ppu, int line) {
   if (line < 1 || line > ppu_fieldRows) return;
+  // The reference machine draws and composes every dot on its own and blanks every row.
+  const bool perDot = snes_stepByStep;
   std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
-  if (!ppu->forcedBlank) ppu_evaluateSprites(ppu, line);
+  if (!ppu->forcedBlank) ppu_evaluateSprites(ppu, line, perDot);
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
   if (ppu->forcedBlank) {
     // Clearing a row again in the same byte order would leave it as it is.
     const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
-    if (ppu->blankedRows[row] == blanked) return;
+    if (ppu->blankedRows[row] == blanked && !perDot) return;
     // Black, leaving each pixel's unwritten byte alone, a row of words at a time.
     uint8_t* rowStart = ppu->pixelBuffer + row * ppu_rowBytes;
     const uint32_t keep = ppu->pixelOutputFormat ? 0x000000FFu : 0xFF000000u;
@@ -1074,7 +1113,7 @@ void ppu_runLine(Ppu* ppu, int line) {
   for (int v = 0; v < 32; v++) d.bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
 
   LineWork work;
-  ppu_prepareLine(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
+  ppu_prepareLine(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), perDot, work);
   d.colourWindow = work.colourWindowUsed;
   d.directLayers = 0;
   if (ppu->directColor)

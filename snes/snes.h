@@ -122,7 +122,12 @@ void snes_mapPages(Snes* snes);
 // value the repeated additions give, in a few operations per power of two that it passes.
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps);
 
-// Off: the clock runs the quiet stretches between raster events in one go and common reads
-// and writes take short cuts. On: every 2-cycle step goes through snes_runCycle and every access
-// through the general routing; the reference the fast paths are checked against. Same results.
+// The reference machine, which the fast paths are checked against. Off: the clock runs the
+// quiet stretches between raster events in one go, common reads and writes take short cuts,
+// the sound unit schedules its timers and reads plain RAM at once, the DSP leaves out the voice
+// work that cannot change anything, and the picture unit draws whole runs and vectors of dots.
+// On: every 2-cycle step goes through snes_runCycle and every CPU access through the general
+// routing; the sound unit counts its prescalers down every cycle and decodes every access
+// (apu_read, apu_write), with dsp_cycleReference's full voice step; the picture unit fetches,
+// draws and composes each dot on its own and blanks every forced-blank row. Same results.
 extern bool snes_stepByStep;

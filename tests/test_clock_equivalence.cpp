@@ -1,7 +1,7 @@
-// The console's fast paths against its step-by-step reference: the clock that runs the quiet
-// stretches of a line in one go, the table of ROM half banks and the WRAM short cuts must give
-// the very machine state, picture, sound and bus traffic that single 2-cycle steps and the
-// general routing give.
+// The console's fast paths against its step-by-step reference (the reference machine of
+// snes_stepByStep): the clock that runs the quiet stretches of a line in one go, the table of
+// ROM half banks and the WRAM short cuts must give the very machine state, picture, sound and
+// bus traffic that single 2-cycle steps and the general routing give.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "snes/statehandler.h"
 #include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
+#include "tests/support/reference_pair.h"
 #include "tests/support/state_bytes.h"
 
 namespace {
@@ -24,18 +25,9 @@ struct SnesFree {
 };
 using SnesPtr = std::unique_ptr<Snes, SnesFree>;
 
-// Sets the reference mode for one scope.
-struct StepByStep {
-  explicit StepByStep(bool on) : saved(snes_stepByStep) { snes_stepByStep = on; }
-  ~StepByStep() { snes_stepByStep = saved; }
-  bool saved;
-};
+using StepByStep = StepByStepScope;
 
-std::vector<uint8_t> stateOf(Snes* snes) {
-  std::vector<uint8_t> state(size_t(snes_saveState(snes, nullptr)));
-  snes_saveState(snes, state.data());
-  return state;
-}
+std::vector<uint8_t> stateOf(Snes* snes) { return pair_stateOf(snes); }
 
 // 130 frames pass every screen mode, IRQ mode and timer setting of the program's schedule
 // twice.
