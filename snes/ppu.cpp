@@ -522,7 +522,8 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 // Sprites
 
 // perDot: every sliver dot by dot, as the reference machine draws them (snes_stepByStep).
-static void ppu_evaluateSprites(Ppu* ppu, int line, bool perDot) {
+template <bool perDot>
+static void ppu_evaluateSprites(Ppu* ppu, int line) {
   uint8_t foundSprites[32];
   int found = 0;
   const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
@@ -624,10 +625,9 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
 // transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
 // the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
-// own product, as the reference machine forms it.
-template <bool perDot>
-static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSize,
-                                uint16_t* out) {
+// own product, as the reference machine forms it. extBg: layer 2, the EXTBG layer.
+template <bool perDot, bool extBg>
+static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
   int rx0 = ppu->m7xFlip ? 255 : 0;
   uint32_t xPos = uint32_t(a * rx0) + uint32_t(ppu->m7startX);
@@ -654,7 +654,7 @@ static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSi
     }
     int tile = outside && fillOutside ? 0 : vram[((Y >> 11) & 0x7F) * 128 + ((X >> 11) & 0x7F)] & 0xFF;
     int pixel = vram[tile * 64 + ((Y >> 8) & 7) * 8 + ((X >> 8) & 7)] >> 8;
-    if (l == 0) out[x] = uint16_t(pixel);
+    if constexpr (!extBg) out[x] = uint16_t(pixel);
     else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
   }
 }
@@ -772,8 +772,8 @@ inline uint64_t ppu_fetchSliver(const Ppu* ppu, const BgGeometry& g, int X, int 
 // One line of background `l` into out[256] (colour value | bgPriorityBit; 0 where transparent),
 // as the main screen (`sub` false) or the sub screen sees it. perDot: every dot fetched on its
 // own, as the reference machine fetches them.
-static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, bool perDot,
-                             uint16_t* out) {
+template <bool perDot>
+static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, uint16_t* out) {
   const BgLayer& bg = ppu->bgLayer[l];
   int mode = ppu->mode & 7;
   bool mosaic = bg.mosaicEnabled && ppu->mosaicSize > 1;
@@ -781,8 +781,8 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   int y = mosaic ? line - (line - ppu->mosaicStartLine) % mosaicSize : line;
 
   if (mode == 7) {
-    if (perDot) ppu_renderMode7Line<true>(ppu, l, mosaic, mosaicSize, out);
-    else ppu_renderMode7Line<false>(ppu, l, mosaic, mosaicSize, out);
+    if (l == 0) ppu_renderMode7Line<perDot, false>(ppu, mosaic, mosaicSize, out);
+    else ppu_renderMode7Line<perDot, true>(ppu, mosaic, mosaicSize, out);
     return;
   }
 
@@ -891,7 +891,7 @@ static void ppu_composeScreen(LineWork& work, int s) {
 
 // The same line walked dot by dot from the front entry back, as the reference machine composes
 // it: the first entry with a pixel of its priority that no window masks shows.
-static void ppu_composeScreenByDot(LineWork& work, int s) {
+__attribute__((noinline)) static void ppu_composeScreenByDot(LineWork& work, int s) {
   const LineScreen& screen = work.screen[s];
   for (int x = 0; x < 256; x++) {
     uint16_t front = uint16_t(codeBackdrop << frontCodeShift);
@@ -923,7 +923,8 @@ static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
   }
 }
 
-static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, bool perDot, LineWork& work) {
+template <bool perDot>
+static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& work) {
   int row = work.row = ppu_tableRow(ppu);
   int mode = ppu->mode & 7;
   bool hiresBg = mode == 5 || mode == 6;
@@ -959,19 +960,22 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, bool perDot,
   for (int l = 0; l < 4; l++) {
     if (hiresBg) {
       for (int s = 0; s < 2; s++) {
-        if (bgNeeded[s][l]) ppu_renderBgLine(ppu, row, l, line, s, perDot, work.bg[s][l]);
+        if (bgNeeded[s][l]) ppu_renderBgLine<perDot>(ppu, row, l, line, s, work.bg[s][l]);
         work.screen[s].bg[l] = work.bg[s][l];
       }
     } else {
-      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine(ppu, row, l, line, false, perDot, work.bg[0][l]);
+      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine<perDot>(ppu, row, l, line, false, work.bg[0][l]);
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
   ppu_prepareSprites(ppu, work);
-  for (int s = 0; s < (needSub ? 2 : 1); s++) {
-    if (perDot) ppu_composeScreenByDot(work, s);
-    else ppu_composeScreen(work, s);
+  if constexpr (perDot) {
+    ppu_composeScreenByDot(work, 0);
+    if (needSub) ppu_composeScreenByDot(work, 1);
+    return;
   }
+  ppu_composeScreen(work, 0);
+  if (needSub) ppu_composeScreen(work, 1);
 }
 
 namespace {
@@ -1065,12 +1069,12 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
 
 }  // namespace
 
-void ppu_runLine(Ppu* ppu, int line) {
-  if (line < 1 || line > ppu_fieldRows) return;
-  // The reference machine draws and composes every dot on its own and blanks every row.
-  const bool perDot = snes_stepByStep;
+// perDot: the reference machine's line, which draws and composes every dot on its own and
+// blanks every forced-blank row.
+template <bool perDot>
+static inline void ppu_renderLine(Ppu* ppu, int line) {
   std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
-  if (!ppu->forcedBlank) ppu_evaluateSprites(ppu, line, perDot);
+  if (!ppu->forcedBlank) ppu_evaluateSprites<perDot>(ppu, line);
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
@@ -1113,7 +1117,7 @@ void ppu_runLine(Ppu* ppu, int line) {
   for (int v = 0; v < 32; v++) d.bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
 
   LineWork work;
-  ppu_prepareLine(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), perDot, work);
+  ppu_prepareLine<perDot>(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
   d.colourWindow = work.colourWindowUsed;
   d.directLayers = 0;
   if (ppu->directColor)
@@ -1123,6 +1127,17 @@ void ppu_runLine(Ppu* ppu, int line) {
   int prev[3];
   ppu_colourOf(d, codeBackdrop, 0, &prev[0], &prev[1], &prev[2]);
   for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
+}
+
+__attribute__((noinline)) static void ppu_renderLineByDot(Ppu* ppu, int line) { ppu_renderLine<true>(ppu, line); }
+
+void ppu_runLine(Ppu* ppu, int line) {
+  if (line < 1 || line > ppu_fieldRows) return;
+  if (__builtin_expect(snes_stepByStep, 0)) {
+    ppu_renderLineByDot(ppu, line);
+    return;
+  }
+  ppu_renderLine<false>(ppu, line);
 }
 
 // ---------------------------------------------------------------------------------------------
