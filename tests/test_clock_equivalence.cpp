@@ -451,7 +451,7 @@ TEST(ClockCheckDeathTest, FieldSetBehindTheQuietStretchStopsTheCheckingBuild) {
   ASSERT_EQ(snes->quietTo, 1104u);
   for (int i = 0; i < 4; i++) cpu->idle(cpu->mem, false);  // quiet, and checked
   snes->hIrqEnabled = true;
-  snes->hTimer = 160;  // dot 640
+  snes->hTimer = 160;  // hPos 640
   EXPECT_DEATH(
       {
         for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
