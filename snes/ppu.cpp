@@ -1027,7 +1027,7 @@ inline void ppu_mathStep(bool subtract, bool halve, int ar, int ag, int ab, int*
 
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
 // prev holds the main-screen colour of dot x - 1 as fetched (before clip and math), which the
-// hi-res first half combines with; it receives dot x's.
+// hi-res first half combines with when the math adds the sub screen; it receives dot x's.
 inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, int* prev,
                             uint8_t* out) {
   int r, g, b;
@@ -1051,9 +1051,13 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
     }
     ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
     if (d.hires) {
-      // The sub-screen half takes the same step against the main screen one dot back.
-      if (clip) pr = pg = pb = 0;
-      ppu_mathStep(d.subtract, halve, pr, pg, pb, &r2, &g2, &b2);
+      // The sub-screen half takes the same step with the screens' roles swapped: the sub
+      // screen's colour against the addend the register chooses, which is the main screen one
+      // dot back (blacked where dot x is clipped) or the fixed colour.
+      if (d.addSubscreen) {
+        ar = clip ? 0 : pr, ag = clip ? 0 : pg, ab = clip ? 0 : pb;
+      }
+      ppu_mathStep(d.subtract, halve, ar, ag, ab, &r2, &g2, &b2);
     }
   } else if (d.hires) {
     ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
