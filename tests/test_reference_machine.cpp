@@ -2,7 +2,8 @@
 // unit's cycle-by-cycle timers and general decoding with the DSP's full voice step, the picture
 // unit's per-dot path) against the fast paths, whole consoles side by side: the benchmark
 // workloads and random console programs, with state saves, loads and soft resets along the way,
-// must leave the same save state, field buffer and sound ring after every frame.
+// must leave the same save state, field buffer and sound ring after every frame; and so must a
+// console that changes between the two within its frames.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -59,6 +60,43 @@ const WorkloadCase kWorkloads[] = {
 
 INSTANTIATE_TEST_SUITE_P(Workloads, ReferenceWorkload, testing::ValuesIn(kWorkloads),
                          [](const testing::TestParamInfo<WorkloadCase>& info) { return std::string(info.param.name); });
+
+// The switch flipped between instructions, every few hundred of them, by an execution hook that
+// declines to run anything itself.
+uint32_t g_flipCountdown = 0;
+uint32_t g_flipSeed = 1;
+
+bool flipNowAndThen(Cpu*) {
+  if (g_flipCountdown-- == 0) {
+    snes_stepByStep = !snes_stepByStep;
+    g_flipSeed = g_flipSeed * 1103515245u + 12345u;
+    g_flipCountdown = 50 + (g_flipSeed >> 16) % 900;
+  }
+  return false;
+}
+
+// A console that changes between the fast paths and the reference machine within its frames
+// (each unit carrying its own records over: the sound unit's prescalers, the clock's stretch)
+// runs on as one that keeps to the fast paths.
+TEST(ReferenceMachine, SwitchedBackAndForthWithinFramesRunsOnAlike) {
+  for (WorkloadKind kind : {workload_sound, workload_picture}) {
+    Workload workload;
+    std::string error;
+    ASSERT_TRUE(workload_build(kind, &workload, &error)) << error;
+    SCOPED_TRACE(workload.name);
+    ReferencePair pair(workload_console(workload, false, &error), workload_console(workload, false, &error));
+    ASSERT_TRUE(pair.ok()) << error;
+    g_flipCountdown = 0;
+    for (int f = 0; f < 90; f++) {
+      workload_runFrame(pair.fast(), uint32_t(f), nullptr);
+      {
+        StepByStepScope start(f % 2 == 1);
+        workload_runFrame(pair.reference(), uint32_t(f), flipNowAndThen);
+      }
+      ASSERT_EQ(pair.difference(), "") << "frame " << f;
+    }
+  }
+}
 
 struct RandomCase {
   int layout;  // into clock_programs()
