@@ -814,11 +814,11 @@ __attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, ui
   const int end = snes_quietEnd(snes);
   if (end >= 0 && int(snes->hPos + cycles) <= end) return;
   std::fprintf(stderr,
-               "clock check failed: the quiet stretch of line %u, dots %u-%u, let an access of %u cycles "
-               "through at dot %u that is not quiet; a field the clock reads was set without "
+               "clock check failed: line %u, hPos %u: the cached quiet stretch (hPos %u to %u) let an access "
+               "of %u cycles through that is not quiet; a field the clock reads was set without "
                "snes_dropQuietSpan\n",
-               unsigned(snes->quietLine), unsigned(snes->quietFrom), unsigned(snes->quietTo), unsigned(cycles),
-               unsigned(snes->hPos));
+               unsigned(snes->vPos), unsigned(snes->hPos), unsigned(snes->quietFrom), unsigned(snes->quietTo),
+               unsigned(cycles));
   std::abort();
 }
 #endif
