@@ -56,10 +56,9 @@ const char* kSpcEcho =
 // Directory entry 0 at $0300 (start and loop $0304), then one looping BRR block.
 const uint8_t kSpcSample[] = {0x04, 0x03, 0x04, 0x03, 0xC3, 0x17, 0xF0, 0x7F, 0x80, 0x12, 0x34, 0x56, 0x78};
 
-// Runs in bank $80 (fast when MEMSEL says so); the vectors point at the bank-$00 view of the
-// handlers, which jump up to bank $80 first. Direct page: $10 pass count, $20 frame count,
-// $22 H timer, $24 IRQ count, $30-$33 automatic joypad results.
-const char* kMain =
+// Both kinds of program begin alike: native mode, the stack at $1FFF, direct page 0 and its
+// first 64 bytes cleared, DB the program's bank, the sound program uploaded, the screen blanked.
+const char* kStart =
     "start:  SEI\n"
     "        CLC\n"
     "        XCE\n"
@@ -78,7 +77,12 @@ const char* kMain =
     "        BNE clr\n"
     "        JSR uploadSpc\n"
     "        LDA #$8F\n"
-    "        STA $2100\n"
+    "        STA $2100\n";
+
+// Runs in bank $80 (fast when MEMSEL says so); the vectors point at the bank-$00 view of the
+// handlers, which jump up to bank $80 first. Direct page: $10 pass count, $20 frame count,
+// $22 H timer, $24 IRQ count, $30-$33 automatic joypad results.
+const std::string kMain = std::string(kStart) +
     "        LDA #$01\n"
     "        STA $2105\n"
     "        LDA #$11\n"
@@ -479,29 +483,9 @@ const char* kSpcMailbox =
     "        mov $f6, a\n"
     "        bra loop\n";
 
-// The random program's start, before its random set-up: native mode, the stack at $1FFF, direct
-// page 0 cleared, the sound program uploaded, then video memory from banks $81-$82, colour RAM
-// from $83:8000 and the sprite tables from $83:8200 by DMA, the screen blanked meanwhile.
-const char* kRandomStart =
-    "start:  SEI\n"
-    "        CLC\n"
-    "        XCE\n"
-    "        REP #$30\n"
-    "        LDA #$1FFF\n"
-    "        TCS\n"
-    "        LDA #$0000\n"
-    "        TCD\n"
-    "        SEP #$20\n"
-    "        PHK\n"
-    "        PLB\n"
-    "        LDX #$0000\n"
-    "clr:    STZ $00,X\n"
-    "        INX\n"
-    "        CPX #$0040\n"
-    "        BNE clr\n"
-    "        JSR uploadSpc\n"
-    "        LDA #$8F\n"
-    "        STA $2100\n"
+// The random program's start, before its random set-up: after kStart, video memory from banks
+// $81-$82, colour RAM from $83:8000 and the sprite tables from $83:8200 by DMA.
+const std::string kRandomStart = std::string(kStart) +
     "        LDA #$80\n"
     "        STA $2115\n"
     "        LDX #$0000\n"
