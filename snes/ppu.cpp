@@ -625,7 +625,7 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
 // transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
 // the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
-// own product, as the reference machine forms it. extBg: layer 2, the EXTBG layer.
+// own product, as the reference machine forms it. extBg: BG2, the EXTBG layer.
 template <bool perDot, bool extBg>
 static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];

@@ -60,7 +60,8 @@ struct Snes {
   // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
   // that takes the general way; dropped (quietTo 0) by register writes, resets and loaded
   // states. Code that sets the clock's IRQ, vblank, DMA or joypad fields or the picture unit's
-  // field flags directly, without moving hPos or vPos, calls snes_dropQuietSpan.
+  // field flags directly, without moving hPos or vPos, calls snes_dropQuietSpan; a build with
+  // TDB_CHECK_CLOCK checks every access let through and stops where such a call was missed.
   uint32_t quietFrom;
   uint32_t quietTo;
   uint16_t quietLine;
