@@ -67,7 +67,7 @@ void apu_reset(Apu* apu) {
 }
 
 void apu_handleState(Apu* apu, StateHandler* sh) {
-  if (sh->saving) apu_storeCountdowns(apu);
+  if (sh->saving && !apu->byCycle) apu_storeCountdowns(apu);
   sh_handleBools(sh, &apu->romReadable, nullptr);
   sh_handleBytes(sh, &apu->dspAdr, &apu->inPorts[0], &apu->inPorts[1], &apu->inPorts[2],
                  &apu->inPorts[3], &apu->inPorts[4], &apu->inPorts[5], &apu->outPorts[0],
@@ -92,26 +92,32 @@ bool apu_stateValid(const Apu* apu) {
   return dsp_stateValid(apu->dsp);
 }
 
+static void apu_choosePath(Apu* apu);
+
 int apu_runCycles(Apu* apu, int wantedCycles) {
   if (wantedCycles <= 0) return 0;
+  apu_choosePath(apu);
   uint32_t start = apu->cycles;
   while (int64_t(uint32_t(apu->cycles - start)) < wantedCycles) spc_runOpcode(apu->spc);
   return int(uint32_t(apu->cycles - start));
 }
 
-// The timers whose prescaler reloads at this cycle: each reload is a tick of an enabled timer.
+// A prescaler reload: a tick of the timer when it is enabled.
+static inline void apu_tickTimer(Timer* t) {
+  if (!t->enabled) return;
+  t->divider++;
+  if (t->divider == t->target) {
+    t->divider = 0;
+    t->counter = (t->counter + 1) & 0x0F;
+  }
+}
+
+// The timers whose prescaler reloads at this cycle.
 __attribute__((noinline)) static void apu_reloadTimers(Apu* apu) {
   for (int i = 0; i < 3; i++) {
     if (apu->timerReload[i] != apu->cycles) continue;
     apu->timerReload[i] += apu_timerPeriod[i];
-    Timer* t = &apu->timer[i];
-    if (t->enabled) {
-      t->divider++;
-      if (t->divider == t->target) {
-        t->divider = 0;
-        t->counter = (t->counter + 1) & 0x0F;
-      }
-    }
+    apu_tickTimer(&apu->timer[i]);
   }
   apu_findNextReload(apu);
 }
@@ -122,7 +128,28 @@ static inline void apu_step(Apu* apu) {
   apu->cycles++;
 }
 
-void apu_cycle(Apu* apu) { apu_step(apu); }
+// The reference cycle: the DSP's full sample step, and every prescaler counted down.
+static void apu_stepByCycle(Apu* apu) {
+  if ((apu->cycles & 0x1F) == 0) dsp_cycleReference(apu->dsp);
+  for (int i = 0; i < 3; i++) {
+    Timer* t = &apu->timer[i];
+    if (t->cycles == 0) {
+      t->cycles = apu_timerPeriod[i];
+      apu_tickTimer(t);
+    }
+    t->cycles--;
+  }
+  apu->cycles++;
+}
+
+void apu_cycle(Apu* apu) {
+  apu_choosePath(apu);
+  if (apu->byCycle) {
+    apu_stepByCycle(apu);
+  } else {
+    apu_step(apu);
+  }
+}
 
 uint8_t apu_read(Apu* apu, uint16_t adr) {
   switch (adr) {
@@ -217,8 +244,43 @@ void apu_spcWrite(void* mem, uint16_t adr, uint8_t val) {
 void apu_spcIdle(void* mem, bool waiting) {
   Apu* apu = static_cast<Apu*>(mem);
   if (apu_cycleIsBusy(apu)) {
-    apu_cycle(apu);
+    apu_step(apu);
     return;
   }
   apu->cycles++;
+}
+
+// The reference path's callbacks: the cycle as the reference counts it, then the access through
+// the general decoding.
+static uint8_t apu_spcReadByCycle(void* mem, uint16_t adr) {
+  Apu* apu = static_cast<Apu*>(mem);
+  apu_stepByCycle(apu);
+  return apu_read(apu, adr);
+}
+
+static void apu_spcWriteByCycle(void* mem, uint16_t adr, uint8_t val) {
+  Apu* apu = static_cast<Apu*>(mem);
+  apu_stepByCycle(apu);
+  apu_write(apu, adr, val);
+}
+
+static void apu_spcIdleByCycle(void* mem, bool waiting) { apu_stepByCycle(static_cast<Apu*>(mem)); }
+
+// The path snes_stepByStep selects, with the prescalers' position carried over to the record
+// that path keeps: the countdowns (the reference) or the reload cycles (the fast path).
+static void apu_choosePath(Apu* apu) {
+  if (apu->byCycle == snes_stepByStep) return;
+  apu->byCycle = snes_stepByStep;
+  Spc* spc = apu->spc;
+  if (apu->byCycle) {
+    apu_storeCountdowns(apu);
+    spc->read = apu_spcReadByCycle;
+    spc->write = apu_spcWriteByCycle;
+    spc->idle = apu_spcIdleByCycle;
+  } else {
+    apu_scheduleTimers(apu);
+    spc->read = apu_spcRead;
+    spc->write = apu_spcWrite;
+    spc->idle = apu_spcIdle;
+  }
 }

@@ -34,6 +34,9 @@ struct Apu {
   // saved, and these are set from them when it is reset or loaded.
   uint32_t timerReload[3];
   uint32_t nextReload;
+  // Not state: the sound processor's callbacks run the reference path (snes_stepByStep), which
+  // counts the prescalers down in Timer::cycles every cycle and reads timerReload not at all.
+  bool byCycle;
 };
 
 Apu* apu_init(Snes* snes);
@@ -43,12 +46,13 @@ void apu_handleState(Apu* apu, StateHandler* sh);
 // False for loaded values that would index outside a memory or table, or stall the unit.
 bool apu_stateValid(const Apu* apu);
 // Runs whole SPC700 instructions until at least wantedCycles have passed; returns how many ran.
+// Takes the fast path or the reference path as snes_stepByStep says.
 int apu_runCycles(Apu* apu, int wantedCycles);
 void apu_cycle(Apu* apu);
 // The SPC700's address space, untimed.
 uint8_t apu_read(Apu* apu, uint16_t adr);
 void apu_write(Apu* apu, uint16_t adr, uint8_t val);
-// The SPC700's callbacks: one audio-unit cycle, then the access.
+// The SPC700's callbacks of the fast path: one audio-unit cycle, then the access.
 uint8_t apu_spcRead(void* mem, uint16_t adr);
 void apu_spcWrite(void* mem, uint16_t adr, uint8_t val);
 void apu_spcIdle(void* mem, bool waiting);

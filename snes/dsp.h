@@ -71,8 +71,8 @@ void dsp_handleState(Dsp* dsp, StateHandler* sh);
 bool dsp_stateValid(const Dsp* dsp);
 // One output sample into the ring.
 void dsp_cycle(Dsp* dsp);
-// The same sample with every step of every voice computed in full, as tests compare it with
-// dsp_cycle; nothing else calls it.
+// The same sample with every step of every voice computed in full: the sound unit's reference
+// path (snes_stepByStep) takes it, and tests compare dsp_cycle with it.
 void dsp_cycleReference(Dsp* dsp);
 uint8_t dsp_read(Dsp* dsp, uint8_t adr);
 void dsp_write(Dsp* dsp, uint8_t adr, uint8_t val);

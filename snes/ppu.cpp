@@ -521,6 +521,8 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
+// perDot: every sliver dot by dot, as the reference machine draws them (snes_stepByStep).
+template <bool perDot>
 static void ppu_evaluateSprites(Ppu* ppu, int line) {
   uint8_t foundSprites[32];
   int found = 0;
@@ -574,7 +576,7 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
       uint64_t pixels = spreadBits.v[p01 & 0xFF] | (spreadBits.v[p01 >> 8] << 1) |
                         (spreadBits.v[p23 & 0xFF] << 2) | (spreadBits.v[p23 >> 8] << 3);
       if (hFlip) pixels = __builtin_bswap64(pixels);
-      if (sx >= 0 && sx <= 248) {
+      if (!perDot && sx >= 0 && sx <= 248) {
         // All eight dots on the line: the opaque ones replace theirs, eight bytes at a time.
         constexpr uint64_t ones = 0x0101010101010101u;
         uint64_t opaque = (((pixels + 0x7F * ones) | pixels) >> 7 & ones) * 0xFF;
@@ -622,9 +624,10 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
 // One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
 // transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
-// the same 32-bit value as the product because both are equal modulo 2^32.
-static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSize,
-                                uint16_t* out) {
+// the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
+// own product, as the reference machine forms it. extBg: BG2, the EXTBG layer.
+template <bool perDot, bool extBg>
+static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
   int rx0 = ppu->m7xFlip ? 255 : 0;
   uint32_t xPos = uint32_t(a * rx0) + uint32_t(ppu->m7startX);
@@ -639,6 +642,11 @@ static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSi
       continue;
     }
     int32_t X = int32_t(xPos), Y = int32_t(yPos);
+    if constexpr (perDot) {
+      const int rx = ppu->m7xFlip ? 255 - x : x;
+      X = a * rx + ppu->m7startX;
+      Y = c * rx + ppu->m7startY;
+    }
     bool outside = ((X | Y) >> 8) & ~0x3FF;
     if (outside && transparentOutside) {
       out[x] = 0;
@@ -646,7 +654,7 @@ static void ppu_renderMode7Line(const Ppu* ppu, int l, bool mosaic, int mosaicSi
     }
     int tile = outside && fillOutside ? 0 : vram[((Y >> 11) & 0x7F) * 128 + ((X >> 11) & 0x7F)] & 0xFF;
     int pixel = vram[tile * 64 + ((Y >> 8) & 7) * 8 + ((X >> 8) & 7)] >> 8;
-    if (l == 0) out[x] = uint16_t(pixel);
+    if constexpr (!extBg) out[x] = uint16_t(pixel);
     else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
   }
 }
@@ -762,7 +770,9 @@ inline uint64_t ppu_fetchSliver(const Ppu* ppu, const BgGeometry& g, int X, int 
 }  // namespace
 
 // One line of background `l` into out[256] (colour value | bgPriorityBit; 0 where transparent),
-// as the main screen (`sub` false) or the sub screen sees it.
+// as the main screen (`sub` false) or the sub screen sees it. perDot: every dot fetched on its
+// own, as the reference machine fetches them.
+template <bool perDot>
 static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub, uint16_t* out) {
   const BgLayer& bg = ppu->bgLayer[l];
   int mode = ppu->mode & 7;
@@ -771,7 +781,8 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   int y = mosaic ? line - (line - ppu->mosaicStartLine) % mosaicSize : line;
 
   if (mode == 7) {
-    ppu_renderMode7Line(ppu, l, mosaic, mosaicSize, out);
+    if (l == 0) ppu_renderMode7Line<perDot, false>(ppu, mosaic, mosaicSize, out);
+    else ppu_renderMode7Line<perDot, true>(ppu, mosaic, mosaicSize, out);
     return;
   }
 
@@ -785,7 +796,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
   g.paletteShift = g.depth == 2 ? 2 : g.depth == 4 ? 4 : 8;
   g.paletteAdd = mode == 0 ? l * 8 : 0;
 
-  if (!hires && !opt) {
+  if (!hires && !opt && !perDot) {
     // Dot x reads X = x + hScroll: whole tile rows at a time, then mosaic blocks copied.
     int Y = (y + bg.vScroll) & 0x3FF;
     int X = bg.hScroll & 0x3FF;
@@ -824,7 +835,7 @@ static void ppu_renderBgLine(const Ppu* ppu, int row, int l, int line, bool sub,
     if (opt) ppu_handleOPT(ppu, l, y, &X, &Y);
     X &= 0x3FF;
     Y &= 0x3FF;
-    if ((X & ~7) != cachedX || Y != cachedY) {
+    if (perDot || (X & ~7) != cachedX || Y != cachedY) {
       cachedX = X & ~7;
       cachedY = Y;
       cachedPixels = ppu_fetchSliver(ppu, g, cachedX, Y, &cachedBase);
@@ -878,6 +889,30 @@ static void ppu_composeScreen(LineWork& work, int s) {
   }
 }
 
+// The same line walked dot by dot from the front entry back, as the reference machine composes
+// it: the first entry with a pixel of its priority that no window masks shows.
+__attribute__((noinline)) static void ppu_composeScreenByDot(LineWork& work, int s) {
+  const LineScreen& screen = work.screen[s];
+  for (int x = 0; x < 256; x++) {
+    uint16_t front = uint16_t(codeBackdrop << frontCodeShift);
+    for (int i = 0; i < screen.count; i++) {
+      const LineEntry& e = screen.entry[i];
+      if (e.windowed && work.window[e.layer][x]) continue;
+      if (e.layer == 4) {
+        const uint16_t dot = work.obj[x];
+        if (dot == 0 || dot >> 14 != e.priority) continue;
+        front = uint16_t(dot & 0x3FFF);
+      } else {
+        const uint16_t dot = screen.bg[e.layer][x];
+        if (dot == 0 || ((dot & bgPriorityBit) != 0) != (e.priority != 0)) continue;
+        front = uint16_t((dot & frontValueMask) | e.layer << frontCodeShift);
+      }
+      break;
+    }
+    work.front[s][x] = front;
+  }
+}
+
 // The line's sprite dots in the form the screens are painted from, made once for both.
 static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
   for (int x = 0; x < 256; x++) {
@@ -888,6 +923,7 @@ static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
   }
 }
 
+template <bool perDot>
 static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& work) {
   int row = work.row = ppu_tableRow(ppu);
   int mode = ppu->mode & 7;
@@ -924,15 +960,20 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
   for (int l = 0; l < 4; l++) {
     if (hiresBg) {
       for (int s = 0; s < 2; s++) {
-        if (bgNeeded[s][l]) ppu_renderBgLine(ppu, row, l, line, s, work.bg[s][l]);
+        if (bgNeeded[s][l]) ppu_renderBgLine<perDot>(ppu, row, l, line, s, work.bg[s][l]);
         work.screen[s].bg[l] = work.bg[s][l];
       }
     } else {
-      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine(ppu, row, l, line, false, work.bg[0][l]);
+      if (bgNeeded[0][l] || bgNeeded[1][l]) ppu_renderBgLine<perDot>(ppu, row, l, line, false, work.bg[0][l]);
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
   ppu_prepareSprites(ppu, work);
+  if constexpr (perDot) {
+    ppu_composeScreenByDot(work, 0);
+    if (needSub) ppu_composeScreenByDot(work, 1);
+    return;
+  }
   ppu_composeScreen(work, 0);
   if (needSub) ppu_composeScreen(work, 1);
 }
@@ -986,7 +1027,7 @@ inline void ppu_mathStep(bool subtract, bool halve, int ar, int ag, int ab, int*
 
 // Composes dot x and stores its two output pixels at out (8 bytes from the pixel format).
 // prev holds the main-screen colour of dot x - 1 as fetched (before clip and math), which the
-// hi-res first half combines with; it receives dot x's.
+// hi-res first half combines with when the math adds the sub screen; it receives dot x's.
 inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, int* prev,
                             uint8_t* out) {
   int r, g, b;
@@ -1010,9 +1051,13 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
     }
     ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
     if (d.hires) {
-      // The sub-screen half takes the same step against the main screen one dot back.
-      if (clip) pr = pg = pb = 0;
-      ppu_mathStep(d.subtract, halve, pr, pg, pb, &r2, &g2, &b2);
+      // The sub-screen half takes the same step with the screens' roles swapped: the sub
+      // screen's colour against the addend the register chooses, which is the main screen one
+      // dot back (blacked where dot x is clipped) or the fixed colour.
+      if (d.addSubscreen) {
+        ar = clip ? 0 : pr, ag = clip ? 0 : pg, ab = clip ? 0 : pb;
+      }
+      ppu_mathStep(d.subtract, halve, ar, ag, ab, &r2, &g2, &b2);
     }
   } else if (d.hires) {
     ppu_getPixel(d, work, x, true, &r2, &g2, &b2);
@@ -1028,17 +1073,19 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
 
 }  // namespace
 
-void ppu_runLine(Ppu* ppu, int line) {
-  if (line < 1 || line > ppu_fieldRows) return;
+// perDot: the reference machine's line, which draws and composes every dot on its own and
+// blanks every forced-blank row.
+template <bool perDot>
+static inline void ppu_renderLine(Ppu* ppu, int line) {
   std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
-  if (!ppu->forcedBlank) ppu_evaluateSprites(ppu, line);
+  if (!ppu->forcedBlank) ppu_evaluateSprites<perDot>(ppu, line);
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
   if (ppu->forcedBlank) {
     // Clearing a row again in the same byte order would leave it as it is.
     const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
-    if (ppu->blankedRows[row] == blanked) return;
+    if (ppu->blankedRows[row] == blanked && !perDot) return;
     // Black, leaving each pixel's unwritten byte alone, a row of words at a time.
     uint8_t* rowStart = ppu->pixelBuffer + row * ppu_rowBytes;
     const uint32_t keep = ppu->pixelOutputFormat ? 0x000000FFu : 0xFF000000u;
@@ -1074,7 +1121,7 @@ void ppu_runLine(Ppu* ppu, int line) {
   for (int v = 0; v < 32; v++) d.bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
 
   LineWork work;
-  ppu_prepareLine(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
+  ppu_prepareLine<perDot>(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
   d.colourWindow = work.colourWindowUsed;
   d.directLayers = 0;
   if (ppu->directColor)
@@ -1084,6 +1131,17 @@ void ppu_runLine(Ppu* ppu, int line) {
   int prev[3];
   ppu_colourOf(d, codeBackdrop, 0, &prev[0], &prev[1], &prev[2]);
   for (int x = 0; x < 256; x++, out += 8) ppu_handlePixel(d, work, x, prev, out);
+}
+
+__attribute__((noinline)) static void ppu_renderLineByDot(Ppu* ppu, int line) { ppu_renderLine<true>(ppu, line); }
+
+void ppu_runLine(Ppu* ppu, int line) {
+  if (line < 1 || line > ppu_fieldRows) return;
+  if (__builtin_expect(snes_stepByStep, 0)) {
+    ppu_renderLineByDot(ppu, line);
+    return;
+  }
+  ppu_renderLine<false>(ppu, line);
 }
 
 // ---------------------------------------------------------------------------------------------

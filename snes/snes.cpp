@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,11 +14,111 @@ static const double snes_apuRatioNtsc = 0.09547580964504865;
 static const double snes_apuRatioPal = 0.09635469896909832;
 static const double snes_apuRatios[2] = {snes_apuRatioNtsc, snes_apuRatioPal};
 
-// The DRAM refresh pause: an access that spans this position takes 40 cycles longer.
-static const int snes_refreshPos = 536;
-static const int snes_refreshCycles = 40;
-
 static const uint16_t snes_autoJoyCycles = 4224;
+
+// ---------------------------------------------------------------------------------------------
+// What makes a step busy. Every 2-cycle step of the clock counts time; one does more only
+// - at the dot positions (hPos) of the events below, on the lines each event names;
+// - at the H timer's position while the H IRQ is on (the timer IRQ condition of every other
+//   step follows from snes_timerCondition alone);
+// - at the step that ends the line;
+// and a span of the clock that reaches the DRAM refresh takes longer. The step-by-step clock
+// acts on this; the fast clock's quiet stretches and the table of quiet spans are made from it.
+
+// Line lengths in master cycles: NTSC 1364, with line 240 of an odd frame without interlace
+// 4 short; PAL 1364, with line 311 of an odd interlaced frame 4 long.
+static constexpr int snes_lineCycles = 1364;
+static constexpr int snes_shortLineCycles = 1360;
+static constexpr int snes_longLineCycles = 1368;
+
+// The hPos at which the current line ends (the clock then wraps to the next line).
+static inline int snes_lineEnd(const Snes* snes) {
+  const Ppu* ppu = snes->ppu;
+  if (!snes->palTiming) {
+    return snes->vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace ? snes_shortLineCycles : snes_lineCycles;
+  }
+  return snes->vPos == 311 && !ppu->evenFrame && ppu->frameInterlace ? snes_longLineCycles : snes_lineCycles;
+}
+
+// Whether a step that leaves the clock at hPos ends the line: at the line's end or, for a
+// loaded position past it, at the longest end of the timing.
+static inline bool snes_endsLine(const Snes* snes, int hPos) {
+  if (hPos < snes_shortLineCycles) return false;
+  return hPos == snes_lineEnd(snes) || hPos == (snes->palTiming ? snes_longLineCycles : snes_lineCycles);
+}
+
+enum SnesEvent : uint8_t {
+  snes_eventFrameStart,  // line 0: vblank ends, the picture unit starts a frame
+  snes_eventVblank225,   // line 225: vblank begins unless the frame is in overscan
+  snes_eventVblank240,   // line 240: vblank begins if it has not
+  snes_eventHdmaInit,    // line 0: the HDMA channels are to read their tables
+  snes_eventRenderLine,  // lines from 1 on outside vblank: the picture unit renders the line
+  snes_eventHdmaLine,    // lines outside vblank: the HDMA channels are to transfer
+  snes_eventCount
+};
+
+struct SnesDotEvent {
+  uint16_t hPos;
+  SnesEvent event;
+};
+
+static constexpr SnesDotEvent snes_dotEvents[snes_eventCount] = {
+    {0, snes_eventFrameStart}, {0, snes_eventVblank225},    {0, snes_eventVblank240},
+    {16, snes_eventHdmaInit},  {512, snes_eventRenderLine}, {1104, snes_eventHdmaLine},
+};
+
+static constexpr bool snes_eventsInOrder() {
+  for (int e = 1; e < snes_eventCount; e++)
+    if (snes_dotEvents[e].hPos < snes_dotEvents[e - 1].hPos) return false;
+  return true;
+}
+static_assert(snes_eventsInOrder(), "the events are listed by position");
+
+// Whether the event takes place on the current line.
+static inline bool snes_eventOnLine(const Snes* snes, SnesEvent event) {
+  switch (event) {
+    case snes_eventFrameStart:
+    case snes_eventHdmaInit: return snes->vPos == 0;
+    case snes_eventVblank225: return snes->vPos == 225;
+    case snes_eventVblank240: return snes->vPos == 240;
+    case snes_eventRenderLine: return !snes->inVblank && snes->vPos != 0;
+    default: return !snes->inVblank;
+  }
+}
+
+// The H timer's position, or -1 while the H IRQ is off.
+static inline int snes_hTimerPos(const Snes* snes) { return snes->hIrqEnabled ? 4 * snes->hTimer : -1; }
+
+// The timer IRQ condition of a step; atHTimer: the step is at the H timer's position.
+static inline bool snes_timerCondition(const Snes* snes, bool atHTimer) {
+  if (snes->vIrqEnabled) return snes->vPos == snes->vTimer && (!snes->hIrqEnabled || atHTimer);
+  return snes->hIrqEnabled && atHTimer;
+}
+
+// The DRAM refresh pause: a span of the clock that starts before this position and reaches it
+// takes 40 cycles longer.
+static constexpr int snes_refreshPos = 536;
+static constexpr int snes_refreshCycles = 40;
+
+static constexpr bool snes_spanReachesRefresh(int from, int cycles) {
+  return from < snes_refreshPos && from + cycles >= snes_refreshPos;
+}
+
+// Where a quiet stretch from `from` that would run up to `to` ends: short of the refresh when
+// it would reach it.
+static constexpr int snes_quietEndBeforeRefresh(int from, int to) {
+  return snes_spanReachesRefresh(from, to - from) ? snes_refreshPos - 1 : to;
+}
+
+// For each hPos, a bit per event (by SnesEvent) that falls there on some line.
+struct SnesEventPositions {
+  static constexpr int size = 1370;
+  uint8_t at[size];
+  constexpr SnesEventPositions() : at() {
+    for (const SnesDotEvent& e : snes_dotEvents) at[e.hPos] = uint8_t(at[e.hPos] | 1 << e.event);
+  }
+};
+static constexpr SnesEventPositions snes_eventPositions;
 
 bool snes_stepByStep = false;
 
@@ -238,63 +339,51 @@ static void snes_startVblank(Snes* snes) {
   if (snes->nmiEnabled) cpu_nmi(snes->cpu);
 }
 
-void snes_runCycle(Snes* snes) {
+// The events of this step's position that take place on this line.
+__attribute__((always_inline)) static inline void snes_runEvents(Snes* snes, uint8_t events) {
+  for (unsigned left = events; left != 0; left &= left - 1) {
+    const SnesEvent e = SnesEvent(__builtin_ctz(left));
+    if (!snes_eventOnLine(snes, e)) continue;
+    switch (e) {
+      case snes_eventFrameStart:
+        snes->inVblank = false;
+        snes->inNmi = false;
+        ppu_handleFrameStart(snes->ppu);
+        break;
+      case snes_eventVblank225:
+        if (!ppu_checkOverscan(snes->ppu)) snes_startVblank(snes);
+        break;
+      case snes_eventVblank240:
+        if (!snes->inVblank) snes_startVblank(snes);
+        break;
+      case snes_eventHdmaInit: snes->dma->hdmaInitRequested = true; break;
+      case snes_eventRenderLine: ppu_runLine(snes->ppu, snes->vPos); break;
+      default: snes->dma->hdmaRunRequested = true; break;
+    }
+  }
+}
+
+// One 2-cycle step of the clock as every step runs.
+__attribute__((always_inline)) static inline void snes_step(Snes* snes) {
   snes->apuCatchupCycles += snes->palTiming ? snes_apuRatioPal : snes_apuRatioNtsc;
   snes->cycles += 2;
   const uint16_t hPos = snes->hPos;
-  const uint16_t vPos = snes->vPos;
-  bool condition = false;
-  if (snes->vIrqEnabled) {
-    condition = vPos == snes->vTimer && (!snes->hIrqEnabled || hPos == 4 * snes->hTimer);
-  } else if (snes->hIrqEnabled) {
-    condition = hPos == 4 * snes->hTimer;
-  }
+  const bool condition = snes_timerCondition(snes, hPos == 4 * snes->hTimer);
   if (condition && !snes->irqCondition) {
     snes->inIrq = true;
     cpu_setIrq(snes->cpu, true);
   }
   snes->irqCondition = condition;
-  switch (hPos) {
-    case 0:
-      if (vPos == 0) {
-        snes->inVblank = false;
-        snes->inNmi = false;
-        ppu_handleFrameStart(snes->ppu);
-      } else if (vPos == 225) {
-        if (!ppu_checkOverscan(snes->ppu)) snes_startVblank(snes);
-      } else if (vPos == 240) {
-        if (!snes->inVblank) snes_startVblank(snes);
-      }
-      break;
-    case 16:
-      if (vPos == 0) snes->dma->hdmaInitRequested = true;
-      break;
-    case 512:
-      if (!snes->inVblank && vPos != 0) ppu_runLine(snes->ppu, vPos);
-      break;
-    case 1104:
-      if (!snes->inVblank) snes->dma->hdmaRunRequested = true;
-      break;
-    default:
-      break;
+  if (hPos < SnesEventPositions::size) {
+    if (const uint8_t events = snes_eventPositions.at[hPos]) snes_runEvents(snes, events);
   }
   if (snes->autoJoyTimer != 0) snes->autoJoyTimer -= 2;
   snes->hPos += 2;
-  const Ppu* ppu = snes->ppu;
-  bool lineEnds;
-  if (!snes->palTiming) {
-    // Line 240 of a non-interlaced odd frame is 4 cycles short.
-    lineEnds = snes->hPos == 1364 ||
-               (snes->hPos == 1360 && vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace);
-  } else {
-    // Line 311 of an interlaced odd frame is 4 cycles long.
-    lineEnds = snes->hPos == 1368 ||
-               (snes->hPos == 1364 && (vPos != 311 || ppu->evenFrame || !ppu->frameInterlace));
-  }
-  if (!lineEnds) return;
+  if (!snes_endsLine(snes, snes->hPos)) return;
   snes->hPos = 0;
   snes->vPos++;
   // Long interlaced frames carry one more line.
+  const Ppu* ppu = snes->ppu;
   bool longFrame = ppu->frameInterlace && ppu->evenFrame;
   uint16_t lastLine = snes->palTiming ? 312 : 262;
   if (snes->vPos == lastLine + 1 || (snes->vPos == lastLine && !longFrame)) {
@@ -303,29 +392,21 @@ void snes_runCycle(Snes* snes) {
   }
 }
 
-// The hPos at which the current line ends (the clock then wraps to the next line).
-static inline int snes_lineEnd(const Snes* snes) {
-  const Ppu* ppu = snes->ppu;
-  if (!snes->palTiming) return snes->vPos == 240 && !ppu->evenFrame && !ppu->frameInterlace ? 1360 : 1364;
-  return snes->vPos == 311 && !ppu->evenFrame && ppu->frameInterlace ? 1368 : 1364;
-}
+void snes_runCycle(Snes* snes) { snes_step(snes); }
 
 // The first step at or after hPos on this line that does more than pass time: an event, the
 // H timer's position, or the step that ends the line. Every step before it is quiet.
 static inline int snes_nextBusyStep(const Snes* snes, int lineEnd) {
   const int hPos = snes->hPos;
-  const uint16_t vPos = snes->vPos;
   int stop = lineEnd - 2;
-  auto consider = [&](int at) {
-    if (at >= hPos && at < stop) stop = at;
-  };
-  if (vPos == 0 || vPos == 225 || vPos == 240) consider(0);
-  if (vPos == 0) consider(16);
-  if (!snes->inVblank) {
-    if (vPos != 0) consider(512);
-    consider(1104);
+  for (const SnesDotEvent& e : snes_dotEvents) {
+    if (e.hPos >= stop) break;
+    if (e.hPos >= hPos && snes_eventOnLine(snes, e.event)) {
+      stop = e.hPos;
+      break;
+    }
   }
-  if (snes->hIrqEnabled) consider(4 * snes->hTimer);
+  if (const int at = snes_hTimerPos(snes); at >= hPos && at < stop) stop = at;
   return stop;
 }
 
@@ -347,10 +428,8 @@ static inline void snes_passQuietTime(Snes* snes, int steps) {
   snes->hPos = uint16_t(snes->hPos + span);
 }
 
-// The timer IRQ condition of a quiet step: with the H timer on, only its own position holds it.
-static inline bool snes_quietIrqCondition(const Snes* snes) {
-  return snes->vIrqEnabled && !snes->hIrqEnabled && snes->vPos == snes->vTimer;
-}
+// The timer IRQ condition of a quiet step, which is never at the H timer's position.
+static inline bool snes_quietIrqCondition(const Snes* snes) { return snes_timerCondition(snes, false); }
 
 static inline void snes_runQuietSteps(Snes* snes, int steps) {
   const bool condition = snes_quietIrqCondition(snes);
@@ -365,17 +444,17 @@ static inline void snes_runQuietSteps(Snes* snes, int steps) {
 // The general clock: n master cycles in steps of 2, with the refresh pause when the span
 // reaches it; quiet stretches in one go.
 __attribute__((noinline)) static void snes_advanceGenerally(Snes* snes, int cycles) {
-  if (snes->hPos < snes_refreshPos && snes->hPos + cycles >= snes_refreshPos) cycles += snes_refreshCycles;
+  if (snes_spanReachesRefresh(snes->hPos, cycles)) cycles += snes_refreshCycles;
   int steps = cycles > 0 ? (cycles + 1) / 2 : 0;
   if (snes_stepByStep || (snes->hPos & 1)) {
-    for (; steps > 0; steps--) snes_runCycle(snes);
+    for (; steps > 0; steps--) snes_step(snes);
     return;
   }
   while (steps > 0) {
     const int lineEnd = snes_lineEnd(snes);
     int quiet = snes->hPos < lineEnd - 2 ? (snes_nextBusyStep(snes, lineEnd) - snes->hPos) / 2 : 0;
     if (quiet == 0) {
-      snes_runCycle(snes);
+      snes_step(snes);
       steps--;
       continue;
     }
@@ -386,15 +465,18 @@ __attribute__((noinline)) static void snes_advanceGenerally(Snes* snes, int cycl
 }
 
 // For each even hPos, how many master cycles from there certainly hold only quiet steps on any
-// line and do not reach the refresh: up to the next of 16, 512, 1104 (events on some lines),
-// short of 536 before the refresh, and short of 1358, the earliest step that can end a line.
-// Odd positions and position 0 get 0.
+// line: short of the next position of an event, of the earliest step that can end a line and
+// of the refresh. Odd positions get 0.
 struct SnesQuietSpans {
-  static constexpr int size = 1370;
+  static constexpr int size = SnesEventPositions::size;
   uint16_t at[size];
   constexpr SnesQuietSpans() : at() {
-    for (int h = 2; h < size; h += 2) {
-      int limit = h <= 16 ? 16 : h <= 512 ? 512 : h < snes_refreshPos ? snes_refreshPos - 1 : h <= 1104 ? 1104 : 1358;
+    for (int h = 0; h < size; h += 2) {
+      int limit = snes_shortLineCycles - 2;
+      for (const SnesDotEvent& e : snes_dotEvents) {
+        if (e.hPos >= h && e.hPos < limit) limit = e.hPos;
+      }
+      limit = snes_quietEndBeforeRefresh(h, limit);
       at[h] = uint16_t(limit > h ? limit - h : 0);
     }
   }
@@ -407,13 +489,9 @@ static constexpr SnesQuietSpans snes_quietSpans;
 static inline bool snes_passQuietSpan(Snes* snes, uint32_t cycles) {
   const uint32_t hPos = snes->hPos;
   if (hPos >= uint32_t(SnesQuietSpans::size) || cycles > snes_quietSpans.at[hPos] || snes_stepByStep) return false;
-  bool condition = false;
-  if (snes->hIrqEnabled) {
-    if (uint32_t(4 * snes->hTimer - hPos) < cycles) return false;
-  } else if (snes->vIrqEnabled && snes->vPos == snes->vTimer) {
-    if (!snes->irqCondition) return false;  // the IRQ is raised here
-    condition = true;
-  }
+  if (snes->hIrqEnabled && uint32_t(snes_hTimerPos(snes) - int(hPos)) < cycles) return false;
+  const bool condition = snes_quietIrqCondition(snes);
+  if (condition && !snes->irqCondition) return false;  // the IRQ is raised here
   snes->irqCondition = condition;
   snes_passQuietTime(snes, int(cycles / 2));
   return true;
@@ -680,20 +758,25 @@ void snes_write(Snes* snes, uint32_t adr, uint8_t val) { snes_store(snes, adr, v
 // Where the clock can go from here with only its counters moving: up to this line's next busy
 // step (an event, the H-timer position or the line's end) and short of the refresh, while no
 // DMA or joypad work is due and the timer IRQ condition already holds the value its quiet steps
-// give.
-static void snes_findQuietSpan(Snes* snes) {
-  snes->quietTo = 0;
+// give. The hPos where it ends, or -1 where there is none.
+static inline int snes_quietEnd(const Snes* snes) {
   const Dma* dma = snes->dma;
   const int hPos = snes->hPos;
   if ((dma->dmaState | dma->hdmaInitRequested | dma->hdmaRunRequested | snes->autoJoyTimer) != 0 || (hPos & 1) != 0) {
-    return;
+    return -1;
   }
-  int to = snes_nextBusyStep(snes, snes_lineEnd(snes));  // at most hPos when the line ends next
-  if (hPos < snes_refreshPos && to >= snes_refreshPos) to = snes_refreshPos - 1;
-  const bool condition = !snes->hIrqEnabled && snes->vIrqEnabled && snes->vPos == snes->vTimer;
-  if (snes->irqCondition != condition) return;  // the next step changes it, or raises the IRQ
+  if (snes->irqCondition != snes_quietIrqCondition(snes)) return -1;  // the next step changes it, or raises the IRQ
+  // At most hPos when the line ends next.
+  return snes_quietEndBeforeRefresh(hPos, snes_nextBusyStep(snes, snes_lineEnd(snes)));
+}
+
+// That stretch from the current position, cached for the accesses that follow.
+static void snes_findQuietSpan(Snes* snes) {
+  snes->quietTo = 0;
+  const int to = snes_quietEnd(snes);
+  if (to < 0) return;
   snes->quietLine = snes->vPos;
-  snes->quietFrom = uint32_t(hPos);
+  snes->quietFrom = snes->hPos;
   snes->quietTo = uint32_t(to);
 }
 
@@ -723,6 +806,23 @@ __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
   snes_findQuietSpan(snes);
 }
 
+#if TDB_CHECK_CLOCK
+// The checking build: an access that the cached stretch lets through must be quiet by the
+// clock's fields as they are now. One that is not was let through because a field the stretch
+// rests on was set without snes_dropQuietSpan; the clock would miss what that field asks for.
+__attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, uint32_t cycles) {
+  const int end = snes_quietEnd(snes);
+  if (end >= 0 && int(snes->hPos + cycles) <= end) return;
+  std::fprintf(stderr,
+               "clock check failed: line %u, hPos %u: the cached quiet stretch (hPos %u to %u) let an access "
+               "of %u cycles through that is not quiet; a field the clock reads was set without "
+               "snes_dropQuietSpan\n",
+               unsigned(snes->vPos), unsigned(snes->hPos), unsigned(snes->quietFrom), unsigned(snes->quietTo),
+               unsigned(cycles));
+  std::abort();
+}
+#endif
+
 // The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
 // read apart: hPos was just stored on its own, and a wider load could not take it from there.)
 static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
@@ -730,6 +830,9 @@ static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
   if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
     return false;
   }
+#if TDB_CHECK_CLOCK
+  snes_checkQuietAccess(snes, cycles);
+#endif
   snes->apuSteps += cycles >> 1;
   snes->cycles += cycles;
   snes->hPos = uint16_t(hPos + cycles);

@@ -60,7 +60,8 @@ struct Snes {
   // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
   // that takes the general way; dropped (quietTo 0) by register writes, resets and loaded
   // states. Code that sets the clock's IRQ, vblank, DMA or joypad fields or the picture unit's
-  // field flags directly, without moving hPos or vPos, calls snes_dropQuietSpan.
+  // field flags directly, without moving hPos or vPos, calls snes_dropQuietSpan; a build with
+  // TDB_CHECK_CLOCK checks every access let through and stops where such a call was missed.
   uint32_t quietFrom;
   uint32_t quietTo;
   uint16_t quietLine;
@@ -122,7 +123,12 @@ void snes_mapPages(Snes* snes);
 // value the repeated additions give, in a few operations per power of two that it passes.
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps);
 
-// Off: the clock runs the quiet stretches between raster events in one go and common reads
-// and writes take short cuts. On: every 2-cycle step goes through snes_runCycle and every access
-// through the general routing; the reference the fast paths are checked against. Same results.
+// The reference machine, which the fast paths are checked against. Off: the clock runs the
+// quiet stretches between raster events in one go, common reads and writes take short cuts,
+// the sound unit schedules its timers and reads plain RAM at once, the DSP leaves out the voice
+// work that cannot change anything, and the picture unit draws whole runs and vectors of dots.
+// On: every 2-cycle step goes through snes_runCycle and every CPU access through the general
+// routing; the sound unit counts its prescalers down every cycle and decodes every access
+// (apu_read, apu_write), with dsp_cycleReference's full voice step; the picture unit fetches,
+// draws and composes each dot on its own and blanks every forced-blank row. Same results.
 extern bool snes_stepByStep;

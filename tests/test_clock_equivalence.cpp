@@ -1,7 +1,7 @@
-// The console's fast paths against its step-by-step reference: the clock that runs the quiet
-// stretches of a line in one go, the table of ROM half banks and the WRAM short cuts must give
-// the very machine state, picture, sound and bus traffic that single 2-cycle steps and the
-// general routing give.
+// The console's fast paths against its step-by-step reference (the reference machine of
+// snes_stepByStep): the clock that runs the quiet stretches of a line in one go, the table of
+// ROM half banks and the WRAM short cuts must give the very machine state, picture, sound and
+// bus traffic that single 2-cycle steps and the general routing give.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "snes/statehandler.h"
 #include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
+#include "tests/support/reference_pair.h"
 #include "tests/support/state_bytes.h"
 
 namespace {
@@ -24,18 +25,9 @@ struct SnesFree {
 };
 using SnesPtr = std::unique_ptr<Snes, SnesFree>;
 
-// Sets the reference mode for one scope.
-struct StepByStep {
-  explicit StepByStep(bool on) : saved(snes_stepByStep) { snes_stepByStep = on; }
-  ~StepByStep() { snes_stepByStep = saved; }
-  bool saved;
-};
+using StepByStep = StepByStepScope;
 
-std::vector<uint8_t> stateOf(Snes* snes) {
-  std::vector<uint8_t> state(size_t(snes_saveState(snes, nullptr)));
-  snes_saveState(snes, state.data());
-  return state;
-}
+std::vector<uint8_t> stateOf(Snes* snes) { return pair_stateOf(snes); }
 
 // 130 frames pass every screen mode, IRQ mode and timer setting of the program's schedule
 // twice.
@@ -440,6 +432,36 @@ TEST(ClockEquivalence, QuietStretchStaysOnItsLine) {
     pair.expectSameAccesses(c, std::vector<BusCycle>(40, BusCycle{'i', 0, 0}));
     if (HasFatalFailure()) return;
   }
+}
+
+// The checking build stops where a field that the cached quiet stretch rests on is set directly
+// without snes_dropQuietSpan: the H IRQ switched on a few dots ahead of the clock, which the
+// stretch would let the processor run past.
+TEST(ClockCheckDeathTest, FieldSetBehindTheQuietStretchStopsTheCheckingBuild) {
+#if !TDB_CHECK_CLOCK
+  GTEST_SKIP() << "only the checking build (TDB_CHECK_CLOCK=ON) checks the quiet stretch";
+#else
+  SnesPtr snes(console_newSnes(console_buildImage(ConsoleImage{})));
+  ASSERT_TRUE(snes);
+  Cpu* cpu = snes->cpu;
+  snes->vPos = 100;
+  snes->hPos = 600;
+  snes_dropQuietSpan(snes.get());
+  cpu->idle(cpu->mem, false);  // the general way: the stretch runs to the HDMA request at 1104
+  ASSERT_EQ(snes->quietTo, 1104u);
+  for (int i = 0; i < 4; i++) cpu->idle(cpu->mem, false);  // quiet, and checked
+  snes->hIrqEnabled = true;
+  snes->hTimer = 160;  // hPos 640
+  EXPECT_DEATH(
+      {
+        for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
+      },
+      "set without snes_dropQuietSpan");
+  // Told, the clock stops at the timer's position and raises the IRQ.
+  snes_dropQuietSpan(snes.get());
+  for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
+  EXPECT_TRUE(snes->inIrq);
+#endif
 }
 
 // The sound unit's timers tick at cycles worked out ahead; the prescalers' countdowns that a

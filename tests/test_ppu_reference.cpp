@@ -9,6 +9,7 @@
 #include "snes/snes.h"
 #include "tests/support/ppu_reference.h"
 #include "tests/support/ppu_rig.h"
+#include "tests/support/reference_pair.h"
 
 namespace {
 
@@ -75,10 +76,15 @@ std::string firstDifference(const uint8_t* want, const uint8_t* got) {
   return "";
 }
 
+// The unit's own paths (vectors and runs), and on half the scenes the reference machine's
+// per-dot path.
 TEST(PpuReference, LinesMatchTheDotModelInEveryMode) {
   uint8_t want[ppu_rowBytes];
+  for (bool perDot : {false, true})
   for (int mode = 0; mode < 8; mode++)
-    for (uint32_t seed = 1; seed <= 6; seed++) {
+    for (uint32_t seed = 1; seed <= (perDot ? 3u : 6u); seed++) {
+      SCOPED_TRACE(perDot ? "per-dot path" : "fast paths");
+      StepByStepScope path(perDot);
       PpuRig t;
       RandomScene scene(seed * 8 + uint32_t(mode), mode);
       scene.setup(t);

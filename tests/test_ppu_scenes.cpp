@@ -793,9 +793,10 @@ std::vector<Scene> hiresScenes() {
       {"Mode5MosaicSamplesEven", hires(1, 1, 0, 0x01), {{1, 0, 1, 1}, {1, 5, 10, 10}}},
   };
   // Clip and fixed-colour math: the odd pixel is black plus the fixed colour (4, 4, 4); the even
-  // one is the sub screen plus the main screen one dot to the left, which the clip blacks.
-  Scene clip{"Mode5ClipBlacksTheMainColourOfBothHalves", nullptr,
-             {{1, 0, rgb555(4, 4, 4), 1}, {1, 3, rgb555(4, 4, 4), 7}}};
+  // one is the sub screen plus the fixed colour, the clip blacking only the main screen's colour,
+  // which takes no part in that half: colour 1 + (4, 4, 4) at dot 0, colour 7 + (4, 4, 4) at 3.
+  Scene clip{"Mode5ClipLeavesTheSubHalfOfFixedColourMath", nullptr,
+             {{1, 0, rgb555(4, 4, 4), rgb555(5, 4, 4)}, {1, 3, rgb555(4, 4, 4), rgb555(11, 4, 4)}}};
   clip.setup = [](PpuRig& t) {
     hires(1, 1, 0, 0)(t);
     t.w(0x32, 0xE4);
@@ -832,6 +833,22 @@ std::vector<Scene> hiresScenes() {
     t.w(0x31, 0x41);
   };
   out.push_back(halfAdd);
+  // The same with the fixed colour (6, 2, 0) as the addend, no clip: odd pixel
+  // (main[x] + fixed) / 2, even pixel (sub[x] + fixed) / 2 = (13, 11, 0); raw inside the window.
+  Scene fixedHalfAdd{"PseudoHiresFixedColourHalfAddBothHalves", nullptr,
+                     {{50, 0, rgb555(4, 6, 15), rgb555(13, 11, 0)},
+                      {50, 1, rgb555(5, 6, 15), rgb555(13, 11, 0)},
+                      {50, 8, rgb555(4, 6, 15), rgb555(13, 11, 0)},
+                      {50, 12, rgb555(10, 10, 31), rgb555(20, 20, 0)},
+                      {50, 21, rgb555(9, 6, 15), rgb555(13, 11, 0)}}};
+  fixedHalfAdd.setup = [halfAdd](PpuRig& t) {
+    halfAdd.setup(t);
+    t.w(0x30, 0x20);
+    t.w(0x32, 0x26);
+    t.w(0x32, 0x42);
+    t.w(0x32, 0x80);
+  };
+  out.push_back(fixedHalfAdd);
   // Subtract in Mode 5: BG1 main shows colour (10, 5, 30) at dots 8k to 8k + 3 and (2, 25, 8)
   // at 8k + 4 to 8k + 7; BG2 sub (20, 20, 20); backdrop (4, 4, 4).
   // Odd pixel: main[x] - sub[x]; even pixel: sub[x] - main[x - 1]; clamped at 0.
@@ -857,6 +874,19 @@ std::vector<Scene> hiresScenes() {
     t.w(0x31, 0x81);
   };
   out.push_back(subtract);
+  // The same subtracting the fixed colour (8, 8, 8), no clip: odd pixel main[x] - fixed,
+  // (2, 0, 22) at dots 8k to 8k + 3 and (0, 17, 0) after; even pixel sub[x] - fixed = (12, 12, 12).
+  Scene fixedSubtract{"Mode5FixedColourSubtractBothHalves", nullptr,
+                      {{1, 0, rgb555(2, 0, 22), rgb555(12, 12, 12)},
+                       {1, 3, rgb555(2, 0, 22), rgb555(12, 12, 12)},
+                       {1, 4, rgb555(0, 17, 0), rgb555(12, 12, 12)},
+                       {1, 8, rgb555(2, 0, 22), rgb555(12, 12, 12)}}};
+  fixedSubtract.setup = [subtract](PpuRig& t) {
+    subtract.setup(t);
+    t.w(0x30, 0x00);
+    t.w(0x32, 0xE8);
+  };
+  out.push_back(fixedSubtract);
   Scene pseudo{"PseudoHiresMode1", nullptr, {{1, 0, 17, 33}, {1, 100, 17, 33}}};
   pseudo.setup = [](PpuRig& t) {
     base(t, 1);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "snes/dsp.h"
 #include "snes/snes.h"
 #include "snes/statehandler.h"
+#include "tests/support/asm65816.h"
 #include "tests/support/console_image.h"
 
 namespace {
@@ -371,6 +373,168 @@ TEST(SaveState, StreamsOfAnotherCartridgeAreRefused) {
   sameShape.title = "ANOTHER TITLE";
   SnesPtr other = newConsole(busyImage(sameShape));
   EXPECT_TRUE(tryLoad(target.get(), save(other.get())));
+}
+
+// A program for the timer IRQs: native mode with NMI and the automatic joypad read, a loop of
+// plain ROM and work-RAM accesses (the kind that passes the clock's quiet stretches), and an IRQ
+// handler that latches the counters and logs the dot and line it ran at into work RAM from
+// $7E:4000, counting its entries at $0010.
+std::vector<uint8_t> irqLogImage() {
+  const ConsoleImage layout;
+  std::vector<uint8_t> image = console_buildImage(layout);
+  AsmProgram prog(0x008100);
+  prog.add(
+      "start:  SEI\n"
+      "        CLC\n"
+      "        XCE\n"
+      "        REP #$30\n"
+      "        LDA #$1FFF\n"
+      "        TCS\n"
+      "        LDA #$0000\n"
+      "        TCD\n"
+      "        STA $10\n"
+      "        SEP #$20\n"
+      "        PHA\n"
+      "        PLB\n"
+      "        LDA #$81\n"
+      "        STA $4200\n"
+      "        CLI\n"
+      "loop:   LDA $8000\n"
+      "        STA $0200\n"
+      "        LDA $0201\n"
+      "        INC A\n"
+      "        STA $0201\n"
+      "        LDA $7E4800\n"
+      "        NOP\n"
+      "        BRA loop\n"
+      "irq:    REP #$30\n"
+      "        PHA\n"
+      "        PHX\n"
+      "        SEP #$20\n"
+      "        LDA $4211\n"
+      "        LDA $2137\n"
+      "        LDX $10\n"
+      "        LDA $213C\n"
+      "        STA $7E4000,X\n"
+      "        LDA $213C\n"
+      "        STA $7E4001,X\n"
+      "        LDA $213D\n"
+      "        STA $7E4002,X\n"
+      "        LDA $213D\n"
+      "        STA $7E4003,X\n"
+      "        INX\n"
+      "        INX\n"
+      "        INX\n"
+      "        INX\n"
+      "        STX $10\n"
+      "        REP #$30\n"
+      "        PLX\n"
+      "        PLA\n"
+      "        RTI\n"
+      "nmi:    PHA\n"
+      "        LDA $4210\n"
+      "        PLA\n"
+      "        RTI\n");
+  std::string error;
+  EXPECT_TRUE(prog.assemble(&error)) << error;
+  for (const AsmSegment& seg : prog.segments())
+    for (size_t i = 0; i < seg.bytes.size(); i++) console_put(image, layout, seg.addressOf(i), {seg.bytes[i]});
+  const uint16_t start = uint16_t(prog.label("start")), irq = uint16_t(prog.label("irq"));
+  const uint16_t nmi = uint16_t(prog.label("nmi"));
+  console_put(image, layout, 0x008000, {0x5C, uint8_t(start), uint8_t(start >> 8), 0x00});  // JML start
+  console_put(image, layout, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
+  console_put(image, layout, 0x00FFEE, {uint8_t(irq), uint8_t(irq >> 8)});
+  return image;
+}
+
+// Where two streams first differ, or "".
+std::string firstDifference(const Stream& a, const Stream& b) {
+  if (a.size() != b.size()) return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i] != b[i]) return "byte " + std::to_string(i) + ": " + std::to_string(a[i]) + " and " + std::to_string(b[i]);
+  return "";
+}
+
+// Runs whole instructions until the clock is on `line` at `dot` (master cycles) or past it.
+void runTo(Snes* snes, int line, int dot) {
+  while (snes->vPos != line || snes->hPos < dot || snes->inVblank) cpu_runOpcode(snes->cpu);
+}
+
+// The stereo frames the DSP put in its ring since `heard`, which moves on to now.
+std::vector<int16_t> soundSince(const Snes* snes, uint16_t* heard) {
+  const Dsp* dsp = snes->apu->dsp;
+  std::vector<int16_t> out;
+  for (; *heard != dsp->sampleOffset; (*heard)++) {
+    out.push_back(dsp->sampleBuffer[(*heard & 0x3FF) * 2]);
+    out.push_back(dsp->sampleBuffer[(*heard & 0x3FF) * 2 + 1]);
+  }
+  return out;
+}
+
+// A state loaded into a console that has been running takes nothing from where that console
+// was: it holds a quiet stretch of the clock worked out with its own settings (IRQs off), on the
+// load point's line or on another, and the loaded state has a timer IRQ due shortly after the
+// load point. From the load on, its state after every frame, its pictures once both fields were
+// drawn again, and its sound equal those of a fresh console that loads the same state.
+TEST(SaveState, LoadedIntoARunningConsoleThatHoldsAQuietStretch) {
+  const int line = 100, loadFrom = 640;  // the state is saved at line 100, hPos 640 or just after
+  enum Irq { hAhead, vNow, hvNextLine };
+  struct Case {
+    const char* what;
+    Irq irq;
+    int runningLine;  // where the running console stands
+  };
+  const Case cases[] = {
+      {"H IRQ 100 dots ahead, same line", hAhead, line},
+      {"H IRQ 100 dots ahead, other line", hAhead, line + 7},
+      {"V IRQ switched on at its own line, same line", vNow, line},
+      {"V IRQ switched on at its own line, other line", vNow, line - 3},
+      {"H and V IRQ early on the next line, same line", hvNextLine, line},
+  };
+  const std::vector<uint8_t> image = irqLogImage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnesPtr source = newConsole(image);
+    runFrames(source.get(), 2, 1);
+    runTo(source.get(), line, loadFrom);
+    const int loadAt = source->hPos;
+    const int hTimer = c.irq == hAhead ? loadAt / 4 + 100 : 30;
+    // As the program's own stores would set them.
+    snes_write(source.get(), 0x4207, uint8_t(hTimer));
+    snes_write(source.get(), 0x4208, uint8_t(hTimer >> 8));
+    snes_write(source.get(), 0x4209, uint8_t(c.irq == vNow ? line : line + 1));
+    snes_write(source.get(), 0x420A, 0);
+    snes_write(source.get(), 0x4200, c.irq == hAhead ? 0x91 : c.irq == vNow ? 0xA1 : 0xB1);
+    const Stream state = save(source.get());
+
+    SnesPtr running = newConsole(image);
+    runFrames(running.get(), 3, 4);
+    runTo(running.get(), c.runningLine, 540);
+    // It holds a stretch, worked out without the IRQ, from before the load point past the H
+    // timer's position.
+    ASSERT_EQ(running->quietLine, c.runningLine);
+    ASSERT_LE(running->quietFrom, uint32_t(loadAt));
+    ASSERT_GE(running->quietTo, uint32_t(4 * hTimer + 8));
+    SnesPtr fresh = newConsole(image);
+    ASSERT_TRUE(tryLoad(running.get(), state));
+    ASSERT_TRUE(tryLoad(fresh.get(), state));
+
+    uint16_t heardRunning = running->apu->dsp->sampleOffset, heardFresh = fresh->apu->dsp->sampleOffset;
+    std::string differs;
+    for (int f = 0; f < 3 && differs.empty(); f++) {
+      runFrames(running.get(), 1, f);
+      runFrames(fresh.get(), 1, f);
+      differs = firstDifference(save(running.get()), save(fresh.get()));
+      EXPECT_EQ(differs, "") << "state after frame " << f << " from the load";
+      EXPECT_TRUE(soundSince(running.get(), &heardRunning) == soundSince(fresh.get(), &heardFresh))
+          << "sound of frame " << f << " from the load";
+    }
+    if (!differs.empty()) continue;
+    // The load's own frame drew only its lower lines; both fields were drawn anew since.
+    EXPECT_EQ(std::memcmp(running->ppu->pixelBuffer, fresh->ppu->pixelBuffer, ppu_pixelBufferSize), 0);
+    // And the IRQs came: the handler logged itself.
+    EXPECT_GT(running->ram[0x10] | running->ram[0x11] << 8, 0);
+  }
 }
 
 TEST(SaveState, ValuesAtTheEdgeOfTheirRangeAreAccepted) {

@@ -24,6 +24,16 @@ std::vector<ClockProgram> clock_programs();
 // The program's image; empty (with a message in *error) when its listing does not assemble.
 std::vector<uint8_t> clock_image(const ClockProgram& program, std::string* error);
 
+// A random program of the same parts under the program's map and region: random picture
+// settings and four HDMA channels with random direct and indirect tables; a main loop of random
+// actions (picture registers written and read anywhere in the frame, general DMA to and from
+// video, colour, sprite and work RAM and the WRAM port, HDMA switched, H, V and H+V timer IRQs
+// at random positions, MEMSEL, DSP registers written through a mailbox of the uploaded sound
+// program, WAI, the multiplier and divider, joypad and counter reads, slow and open-bus areas);
+// an IRQ handler that moves the H timer and an NMI handler that sends the sprites, each with
+// random actions of their own. Memories and DMA sources come from random data in banks $81-$83.
+std::vector<uint8_t> clock_randomImage(const ClockProgram& program, uint32_t seed, std::string* error);
+
 // Runs the image for `frames` frames the way the front end does (buttons set, then a frame,
 // then picture and sound taken) and returns one digest per frame of the save state, the
 // picture, the sound and every CPU bus cycle of the frame (kind, address, value and the clock

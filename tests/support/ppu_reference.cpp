@@ -365,11 +365,17 @@ void ppuref_composeLine(const Ppu* p, int y, uint8_t* out) {
       g = clamp(g);
       b = clamp(b);
       if (hires) {
-        // The sub-screen half against the main screen one dot to the left, clipped as dot x.
-        if (clipped) leftR = leftG = leftB = 0;
-        r2 = clamp((r2 + sign * leftR) >> (halve ? 1 : 0));
-        g2 = clamp((g2 + sign * leftG) >> (halve ? 1 : 0));
-        b2 = clamp((b2 + sign * leftB) >> (halve ? 1 : 0));
+        // The sub-screen half with the screens' roles swapped: against the main screen one dot
+        // to the left (clipped as dot x) when the math adds the sub screen, else the fixed
+        // colour.
+        int ar = p->fixedColorR, ag = p->fixedColorG, ab = p->fixedColorB;
+        if (p->addSubscreen) {
+          if (clipped) leftR = leftG = leftB = 0;
+          ar = leftR, ag = leftG, ab = leftB;
+        }
+        r2 = clamp((r2 + sign * ar) >> (halve ? 1 : 0));
+        g2 = clamp((g2 + sign * ag) >> (halve ? 1 : 0));
+        b2 = clamp((b2 + sign * ab) >> (halve ? 1 : 0));
       }
     } else if (hires) {
       getPixel(p, obj, x, y, true, &r2, &g2, &b2);

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "snes/dsp.h"
 #include "snes/snes.h"
 #include "src/rc_rt.h"
 #include "tests/support/asm_spc700.h"
+#include "tests/support/digest.h"
 
 namespace {
 
@@ -752,28 +752,6 @@ bool buildCpu(Workload* w, std::string* error) {
   return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Digests
-
-const uint64_t kBasis = 0xCBF29CE484222325ull;
-
-void mixByte(uint64_t* h, uint8_t b) {
-  *h ^= b;
-  *h *= 0x100000001B3ull;
-}
-
-// Eight bytes at a time: a frame buffer is large and digested every frame.
-void mixBytes(uint64_t* h, const uint8_t* data, size_t size) {
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    *h = (*h ^ word) * 0x9E3779B97F4A7C15ull;
-    *h ^= *h >> 29;
-  }
-  for (; i < size; i++) mixByte(h, data[i]);
-}
-
 }  // namespace
 
 bool workload_build(WorkloadKind kind, Workload* out, std::string* error) {
@@ -815,25 +793,25 @@ void workload_runFrame(Snes* snes, uint32_t frame, CpuExecHook hook) {
 }
 
 WorkloadDigest workload_digest(Snes* snes, int frames, CpuExecHook hook) {
-  WorkloadDigest d{kBasis, kBasis, kBasis};
+  WorkloadDigest d{digest_basis, digest_basis, digest_basis};
   std::vector<uint8_t> pixels(ppu_frameSize);
   const Dsp* dsp = snes->apu->dsp;
   uint16_t heard = dsp->sampleOffset;
   for (int f = 0; f < frames; f++) {
     workload_runFrame(snes, uint32_t(f), hook);
     snes_setPixels(snes, pixels.data());
-    mixBytes(&d.picture, pixels.data(), pixels.size());
+    digest_mixBytes(&d.picture, pixels.data(), pixels.size());
     // The stereo frames this frame added to the ring, oldest first.
     int fresh = uint16_t(dsp->sampleOffset - heard);
-    mixBytes(&d.sound, reinterpret_cast<const uint8_t*>(&fresh), sizeof fresh);
+    digest_mixBytes(&d.sound, reinterpret_cast<const uint8_t*>(&fresh), sizeof fresh);
     for (int i = fresh > 1024 ? fresh - 1024 : 0; i < fresh; i++) {
       const int16_t* frame = dsp->sampleBuffer + ((heard + i) & 0x3FF) * 2;
-      mixBytes(&d.sound, reinterpret_cast<const uint8_t*>(frame), 2 * sizeof(int16_t));
+      digest_mixBytes(&d.sound, reinterpret_cast<const uint8_t*>(frame), 2 * sizeof(int16_t));
     }
     heard = dsp->sampleOffset;
   }
   std::vector<uint8_t> state(size_t(snes_saveState(snes, nullptr)));
   snes_saveState(snes, state.data());
-  mixBytes(&d.state, state.data(), state.size());
+  digest_mixBytes(&d.state, state.data(), state.size());
   return d;
 }
