@@ -56,6 +56,10 @@ const WorkloadCase kWorkloads[] = {
     {"Sound", workload_sound, false, 150},
     {"CpuInterpreted", workload_cpu, false, 90},
     {"CpuRecompiled", workload_cpu, true, 90},
+    {"Backdrop", workload_backdrop, false, 90},
+    {"BackdropSpin", workload_backdropSpin, false, 90},
+    {"Mode7", workload_mode7, false, 90},
+    {"Handshake", workload_handshake, false, 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Workloads, ReferenceWorkload, testing::ValuesIn(kWorkloads),

@@ -1,6 +1,7 @@
-// The three workloads leave exactly the results they have always left: after 600 frames the
-// save state, and every frame's picture and sound, digest to the values recorded from the
-// console before its fast paths were reworked. The CPU-heavy program gives the same digests
+// The workloads leave exactly the results they have always left: after 600 frames the save
+// state, and every frame's picture and sound, digest to the values recorded from the console
+// before its fast paths were reworked (the first four) or before its line runs, waiting CPU
+// and sound catch-up were (the other four). The CPU-heavy program gives the same digests
 // recompiled and interpreted.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,10 @@ const IdentityCase kCases[] = {
     {"Sound", workload_sound, false, {0xC2EB70B6CE201731, 0xCD6B9B0CC27750E5, 0xA1FEAD0FAB62AFE1}},
     {"CpuInterpreted", workload_cpu, false, {0xA55156A314953828, 0xCD6B9B0CC27750E5, 0xD8486DF966CD6B36}},
     {"CpuRecompiled", workload_cpu, true, {0xA55156A314953828, 0xCD6B9B0CC27750E5, 0xD8486DF966CD6B36}},
+    {"Backdrop", workload_backdrop, false, {0xC313A902DD710FA0, 0x3B113D1D61474EB4, 0x65814A9964594928}},
+    {"BackdropSpin", workload_backdropSpin, false, {0x2D6ABCF8F6265AB2, 0x3B113D1D61474EB4, 0x0CC964FD75F35F2C}},
+    {"Mode7", workload_mode7, false, {0x012F12303ADC88C9, 0xC9EF7472E038D6ED, 0xF71DBB4181A826A5}},
+    {"Handshake", workload_handshake, false, {0xC5A2B38C34FBED67, 0xCD6B9B0CC27750E5, 0x7FCA7713666E3FA8}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Workloads, WorkloadIdentity, testing::ValuesIn(kCases),

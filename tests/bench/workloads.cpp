@@ -1,15 +1,17 @@
-// Whole-console speed on the three workloads of tests/support/workloads: the busy picture
-// scene, the eight-voice sound scene, and the CPU-heavy program recompiled and interpreted.
+// Whole-console speed on the workloads of tests/support/workloads: the busy picture scene, the
+// eight-voice sound scene, the CPU-heavy program recompiled and interpreted, the backdrop-only
+// screen (waiting in WAI, and spinning in a branch), the Mode 7 scene and the port handshake.
 // Prints frames per second and host nanoseconds per emulated frame for each; checks nothing.
 //
-//   bench_workloads [frames] [picture|sound|cpu-recompiled|cpu-interpreted ...]
+//   bench_workloads [frames] [picture|sound|cpu-recompiled|cpu-interpreted|backdrop|...]
 //
-// Without names it runs all four in turn in one process. Each run starts a fresh console and
+// Without names it runs all of them in turn in one process. Each run starts a fresh console and
 // lets it pass its start-up (the uploads and the set-up) before the clock starts.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ const Run kRuns[] = {
     {"sound", workload_sound, false},
     {"cpu-recompiled", workload_cpu, true},
     {"cpu-interpreted", workload_cpu, false},
+    {"backdrop", workload_backdrop, false},
+    {"backdrop-spin", workload_backdropSpin, false},
+    {"mode7", workload_mode7, false},
+    {"handshake", workload_handshake, false},
 };
 
 const int kStartFrames = 60;
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
       if (std::strcmp(argv[i], r.name) == 0) found = &r;
     }
     if (found == nullptr) {
-      std::printf("unknown workload '%s' (picture, sound, cpu-recompiled, cpu-interpreted)\n", argv[i]);
+      std::printf("unknown workload '%s' (", argv[i]);
+      for (const Run& r : kRuns) std::printf("%s%s", r.name, &r == kRuns + std::size(kRuns) - 1 ? ")\n" : ", ");
       return 2;
     }
     chosen.push_back(found);

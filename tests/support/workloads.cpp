@@ -25,7 +25,8 @@ std::string dbLines(const std::vector<uint8_t>& bytes) {
 
 // ---------------------------------------------------------------------------------------------
 // The sound program every workload uploads. It sets all 128 DSP registers from its table (the
-// unit held in reset and muted meanwhile), then the final FLG and KON; from then on it bends
+// unit held in reset and muted meanwhile), then the final FLG and KON; from then on it either
+// answers the main CPU's port writes at once (the port handshake) or bends
 // every voice's pitch on each tick of timer 0 and, when keying is on, follows the frame count
 // that the main CPU writes to port 0: a voice keyed off, keyed on again, voice 6's GAIN mode
 // flipped. The voice keyed off at count 16k + 8 is keyed on again at 16k + 16.
@@ -51,6 +52,11 @@ regs:   mov $f2, x
         mov $f3, a
         mov $fa, #$20
         mov $f1, #$01
+)";
+
+// The set-up's two ways on: bending the pitches and keying voices by the frame count, or
+// echoing port 0 back at once and counting on port 1 for as long as it runs.
+const char* kSpcBend = R"(
 main:   mov a, $fd
         beq main
         mov x, #$02
@@ -106,6 +112,15 @@ voiceBit: lsr a
         mov a, !bits+y
         ret
 bits:   .db $01, $02, $04, $08, $10, $20, $40, $80
+)";
+
+const char* kSpcEcho = R"(
+echo:   mov a, $f4
+        mov $f4, a
+        inc $11
+        mov a, $11
+        mov $f5, a
+        bra echo
 )";
 
 // The register file in register order: per voice volume, pitch, sample, ADSR1 (voices 0-3 ADSR,
@@ -171,8 +186,8 @@ void spcSamples(std::vector<uint8_t>* directory, std::vector<uint8_t>* data, uin
 
 // The bytes uploaded to $0200: the driver with its register table and final FLG and KON, then
 // the sample directory at $0600 and the samples.
-std::vector<uint8_t> spcBlock(bool playing, std::string* error) {
-  std::string source = kSpcDriver;
+std::vector<uint8_t> spcBlock(bool playing, std::string* error, const char* loop = kSpcBend) {
+  std::string source = std::string(kSpcDriver) + loop;
   source += "table:\n" + dbLines(spcRegisters());
   source += playing ? "flg:    .db $1a\nkon:    .db $ff\n" : "flg:    .db $e0\nkon:    .db $00\n";
   SpcAsmOutput out;
@@ -293,7 +308,8 @@ void setSceneVectors(RcImage* image) {
 // ---------------------------------------------------------------------------------------------
 // The picture scene
 
-const char* kPictureMain = R"(
+// Both scenes that draw: video memory from banks $81 and $82, the palette from "palette".
+const char* kVideoUpload = R"(
         LDA #$01
         STA $420D
         LDA #$80
@@ -317,6 +333,19 @@ const char* kPictureMain = R"(
         STX $4305
         LDA #$01
         STA $420B
+)";
+
+const char* kVramHalf = R"(
+vramHalf: STA $4304
+        LDX #$8000
+        STX $4302
+        STX $4305
+        LDA #$01
+        STA $420B
+        RTS
+)";
+
+const char* kPictureMain = R"(
         REP #$30
         LDA #$021F
         LDX #oamInit
@@ -388,13 +417,9 @@ fieldShift: LSR A
         BNE fieldShift
         RTS
         .a8
-vramHalf: STA $4304
-        LDX #$8000
-        STX $4302
-        STX $4305
-        LDA #$01
-        STA $420B
-        RTS
+)";
+
+const char* kPictureHandlers = R"(
 nmiFast:
         SAVE
         LDA $4210
@@ -606,6 +631,20 @@ std::string pictureTables() {
   return s;
 }
 
+// Video memory: Mode 7's map and characters in the first 32 KiB, then characters with many
+// clear pixels and three tilemaps.
+void putSceneVram(RcImage* image) {
+  std::vector<uint8_t> vram(0x10000);
+  for (size_t i = 0; i < vram.size(); i++) {
+    uint8_t r = nextByte();
+    if (i < 0x8000) vram[i] = (i & 1) && (r & 0x30) == 0 ? 0 : r;
+    else if (i < 0xE000) vram[i] = uint8_t(r & nextByte());
+    else vram[i] = (i & 1) ? uint8_t(r & 0xE7) : r;
+  }
+  image->put(0x818000, std::vector<uint8_t>(vram.begin(), vram.begin() + 0x8000));
+  image->put(0x828000, std::vector<uint8_t>(vram.begin() + 0x8000, vram.end()));
+}
+
 bool buildPicture(Workload* w, std::string* error) {
   g_rng = 2024;
   // Sprites: x, y, tile, attributes, then the 32 bytes of X high bits and size bits.
@@ -620,21 +659,13 @@ bool buildPicture(Workload* w, std::string* error) {
   for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + withRegisterSaves(kPictureMain) + "palette:\n" + dbLines(palette) +
+  std::string source = std::string(kSceneStart) + kVideoUpload + withRegisterSaves(std::string(kPictureMain) + kVramHalf +
+                                                                                  kPictureHandlers) +
+                       "palette:\n" + dbLines(palette) +
                        "oamInit:\n" + dbLines(oam) + "speeds:\n" + dbLines(speeds) + hdmaSetup() +
                        spcUploadSource(block) + pictureTables();
   if (!putListing(&w->image, 0x808000, source, error)) return false;
-  // Video memory: Mode 7's map and characters in the first 32 KiB, then characters with many
-  // clear pixels and three tilemaps.
-  std::vector<uint8_t> vram(0x10000);
-  for (size_t i = 0; i < vram.size(); i++) {
-    uint8_t r = nextByte();
-    if (i < 0x8000) vram[i] = (i & 1) && (r & 0x30) == 0 ? 0 : r;
-    else if (i < 0xE000) vram[i] = uint8_t(r & nextByte());
-    else vram[i] = (i & 1) ? uint8_t(r & 0xE7) : r;
-  }
-  w->image.put(0x818000, std::vector<uint8_t>(vram.begin(), vram.begin() + 0x8000));
-  w->image.put(0x828000, std::vector<uint8_t>(vram.begin() + 0x8000, vram.end()));
+  putSceneVram(&w->image);
   setSceneVectors(&w->image);
   return true;
 }
@@ -662,6 +693,295 @@ bool buildSound(Workload* w, std::string* error) {
   std::vector<uint8_t> block = spcBlock(true, error);
   if (block.empty()) return false;
   std::string source = std::string(kSceneStart) + kSoundMain + spcUploadSource(block);
+  if (!putListing(&w->image, 0x808000, source, error)) return false;
+  setSceneVectors(&w->image);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The quiet screen: the display on with sprites enabled on the main screen, but every sprite
+// below the picture and no background shown, so each line is the backdrop alone. The NMI
+// sends the sprite table by DMA and steps the backdrop colour; in between the CPU waits in
+// WAI, or (the variant) spins in a branch to itself.
+
+const char* kBackdropMain = R"(
+        REP #$30
+        LDA #$021F
+        LDX #oamInit
+        LDY #$2000
+        MVN $80,$7E
+        SEP #$20
+        PHK
+        PLB
+        LDA #$02
+        STA $2101
+        LDA #$01
+        STA $2105
+        LDA #$10
+        STA $212C
+        STZ $212D
+        STZ $2130
+        STZ $2131
+        LDA #$81
+        STA $4200
+        LDA #$0F
+        STA $2100
+)";
+
+const char* kBackdropWait = R"(
+main:   WAI
+        BRA main
+)";
+
+const char* kBackdropSpin = R"(
+main:   BRA main
+)";
+
+const char* kBackdropHandlers = R"(
+irqFast: RTI
+nmiFast:
+        SAVE
+        LDA $4210
+        STZ $2102
+        STZ $2103
+        LDX #$0400
+        STX $4300
+        LDX #$2000
+        STX $4302
+        LDA #$7E
+        STA $4304
+        LDX #$0220
+        STX $4305
+        LDA #$01
+        STA $420B
+        REP #$20
+        INC $20
+        SEP #$20
+        STZ $2121
+        LDA $20
+        STA $2122
+        LDA $21
+        AND #$7F
+        STA $2122
+        REP #$30
+        PLB
+        PLY
+        PLX
+        PLA
+        RTI
+)";
+
+// A sprite table whose first `shown` sprites are on the picture (at random places, small) and
+// whose others wait at line 240, below it.
+std::vector<uint8_t> spriteTable(int shown) {
+  std::vector<uint8_t> oam(544, 0);
+  for (int n = 0; n < 128; n++) {
+    bool on = n < shown;
+    oam[size_t(4 * n)] = on ? nextByte() : 0;
+    oam[size_t(4 * n + 1)] = on ? uint8_t(16 + nextByte() % 192) : 240;
+    oam[size_t(4 * n + 2)] = on ? nextByte() : 0;
+    oam[size_t(4 * n + 3)] = on ? uint8_t(0x30 | (nextByte() & 0x0E)) : 0;
+  }
+  return oam;
+}
+
+bool buildBackdrop(Workload* w, bool spin, std::string* error) {
+  g_rng = 77;
+  std::vector<uint8_t> block = spcBlock(false, error);
+  if (block.empty()) return false;
+  std::string source = std::string(kSceneStart) + kBackdropMain + (spin ? kBackdropSpin : kBackdropWait) +
+                       withRegisterSaves(kBackdropHandlers) + "oamInit:\n" + dbLines(spriteTable(0)) +
+                       spcUploadSource(block);
+  if (!putListing(&w->image, 0x808000, source, error)) return false;
+  setSceneVectors(&w->image);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Mode 7 scene: one layer, the plane turning and scaling from frame to frame (the matrix,
+// centre and scroll written by the NMI), eight sprites moving over it, no colour math; the CPU
+// waits in WAI.
+
+const char* kMode7Main = R"(
+        REP #$30
+        LDA #$021F
+        LDX #oamInit
+        LDY #$2000
+        MVN $80,$7E
+        SEP #$20
+        PHK
+        PLB
+        LDA #$02
+        STA $2101
+        LDA #$07
+        STA $2105
+        STZ $211A
+        LDA #$11
+        STA $212C
+        STZ $212D
+        STZ $2130
+        STZ $2131
+        LDA #$81
+        STA $4200
+        LDA #$0F
+        STA $2100
+main:   WAI
+        BRA main
+)";
+
+const char* kMode7Handlers = R"(
+irqFast: RTI
+nmiFast:
+        SAVE
+        LDA $4210
+        STZ $2102
+        STZ $2103
+        LDX #$0400
+        STX $4300
+        LDX #$2000
+        STX $4302
+        LDA #$7E
+        STA $4304
+        LDX #$0220
+        STX $4305
+        LDA #$01
+        STA $420B
+        REP #$20
+        INC $20
+        LDA $20
+        AND #$003F
+        ASL A
+        ASL A
+        ASL A
+        TAX
+        SEP #$20
+        LDA >matrix,X
+        STA $211B
+        LDA >matrix+1,X
+        STA $211B
+        LDA >matrix+2,X
+        STA $211C
+        LDA >matrix+3,X
+        STA $211C
+        LDA >matrix+4,X
+        STA $211D
+        LDA >matrix+5,X
+        STA $211D
+        LDA >matrix+6,X
+        STA $211E
+        LDA >matrix+7,X
+        STA $211E
+        LDA $20
+        STA $211F
+        STZ $211F
+        LDA #$70
+        STA $2120
+        STZ $2120
+        LDA $20
+        ASL A
+        STA $210D
+        LDA $21
+        AND #$03
+        STA $210D
+        LDA $20
+        EOR #$FF
+        STA $210E
+        STZ $210E
+        LDX #$0000
+step:   LDA $7E2000,X
+        INC A
+        STA $7E2000,X
+        LDA $7E2001,X
+        DEC A
+        STA $7E2001,X
+        INX
+        INX
+        INX
+        INX
+        CPX #$0020
+        BNE step
+        REP #$30
+        PLB
+        PLY
+        PLX
+        PLA
+        RTI
+)";
+
+// A, B, C, D for 64 turns of the plane, scaled between 0.75 and 1.25.
+std::vector<uint8_t> mode7Matrices() {
+  const double pi = 3.14159265358979323846;
+  std::vector<uint8_t> out;
+  for (int i = 0; i < 64; i++) {
+    double angle = 2.0 * pi * i / 64.0;
+    double scale = 256.0 * (1.0 + 0.25 * std::sin(angle * 2.0));
+    int16_t a = clampWord(scale * std::cos(angle)), b = clampWord(scale * std::sin(angle));
+    for (int16_t v : {a, b, int16_t(-b), a}) {
+      out.push_back(uint8_t(v));
+      out.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+  }
+  return out;
+}
+
+// The plane as a game's floor would be: a map of 128 x 128 tiles laid in diagonal bands of
+// sixteen tiles, each tile a square of one colour with a rim of another; in the video
+// memory's first 32 KiB, the map in the low bytes and the characters in the high ones.
+void putMode7Plane(RcImage* image) {
+  std::vector<uint8_t> plane(0x8000);
+  for (int i = 0; i < 0x4000; i++) {
+    int x = i & 127, y = i >> 7;
+    plane[size_t(2 * i)] = uint8_t(((x >> 2) + (y >> 2)) & 15);
+    int tile = i >> 6, px = i & 7, py = (i >> 3) & 7;
+    bool rim = px == 0 || py == 0;
+    plane[size_t(2 * i + 1)] = uint8_t(rim ? 1 + tile % 7 : 16 + tile * 13 % 224);
+  }
+  image->put(0x818000, plane);
+}
+
+bool buildMode7(Workload* w, std::string* error) {
+  g_rng = 707;
+  std::vector<uint8_t> palette = randomBytes(512);
+  for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
+  std::vector<uint8_t> block = spcBlock(false, error);
+  if (block.empty()) return false;
+  std::string source = std::string(kSceneStart) + kVideoUpload + kMode7Main + kVramHalf +
+                       withRegisterSaves(kMode7Handlers) + "palette:\n" + dbLines(palette) + "oamInit:\n" +
+                       dbLines(spriteTable(8)) + "matrix:\n" + dbLines(mode7Matrices()) + spcUploadSource(block);
+  if (!putListing(&w->image, 0x808000, source, error)) return false;
+  putSceneVram(&w->image);
+  putMode7Plane(&w->image);
+  setSceneVectors(&w->image);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The port handshake: the screen blanked, the main CPU writing a count to port 0 and polling
+// until the sound CPU's echo of it comes back, the sound CPU echoing and counting on port 1
+// without a pause.
+
+const char* kHandshakeMain = R"(
+        LDA #$81
+        STA $4200
+main:   INC $20
+        LDA $20
+        STA $2140
+poll:   CMP $2140
+        BNE poll
+        LDA $2141
+        STA $22
+        BRA main
+irqFast: RTI
+nmiFast: PHA
+        LDA $4210
+        PLA
+        RTI
+)";
+
+bool buildHandshake(Workload* w, std::string* error) {
+  std::vector<uint8_t> block = spcBlock(false, error, kSpcEcho);
+  if (block.empty()) return false;
+  std::string source = std::string(kSceneStart) + kHandshakeMain + spcUploadSource(block);
   if (!putListing(&w->image, 0x808000, source, error)) return false;
   setSceneVectors(&w->image);
   return true;
@@ -762,6 +1082,10 @@ bool workload_build(WorkloadKind kind, Workload* out, std::string* error) {
     case workload_picture: out->name = "picture"; return buildPicture(out, error);
     case workload_sound: out->name = "sound"; return buildSound(out, error);
     case workload_cpu: out->name = "cpu"; return buildCpu(out, error);
+    case workload_backdrop: out->name = "backdrop"; return buildBackdrop(out, false, error);
+    case workload_backdropSpin: out->name = "backdrop-spin"; return buildBackdrop(out, true, error);
+    case workload_mode7: out->name = "mode7"; return buildMode7(out, error);
+    case workload_handshake: out->name = "handshake"; return buildHandshake(out, error);
   }
   *error = "no such workload";
   return false;

@@ -1,5 +1,5 @@
 #pragma once
-// Three whole-console workloads on synthetic images, shared by the speed benchmark and the test
+// Whole-console workloads on synthetic images, shared by the speed benchmark and the test
 // that holds their results:
 // - picture: Mode 1 with three backgrounds on the upper lines and Mode 7 below, the mode, the
 //   Mode 7 matrix, a scroll, a window and the fixed colour rewritten per line by six HDMA
@@ -9,7 +9,12 @@
 //   modulation, played by a small driver that the main CPU uploaded and then talks to once a
 //   frame from its NMI while it waits in WAI;
 // - cpu: the loop-heavy program of the recompiled-code benchmark (arithmetic over arrays, block
-//   and word copies, branches, calls, a width switch) with a manifest that covers its loop.
+//   and word copies, branches, calls, a width switch) with a manifest that covers its loop;
+// - backdrop: the display on and sprites enabled, but nothing on the picture but the backdrop,
+//   the CPU waiting in WAI for the NMI (backdrop-spin: in a branch to itself instead);
+// - mode7: one Mode 7 layer turned and scaled from frame to frame, eight sprites, WAI;
+// - handshake: the screen blanked, the main CPU and the sound CPU answering each other's port
+//   writes as fast as they can.
 // Every workload sets all 128 DSP registers through an uploaded sound program first, so no
 // register-derived DSP field keeps its reset value.
 #include <cstdint>
@@ -21,11 +26,19 @@
 
 struct Snes;
 
-enum WorkloadKind { workload_picture, workload_sound, workload_cpu };
+enum WorkloadKind {
+  workload_picture,
+  workload_sound,
+  workload_cpu,
+  workload_backdrop,
+  workload_backdropSpin,
+  workload_mode7,
+  workload_handshake,
+};
 
 struct Workload {
   WorkloadKind kind;
-  const char* name;  // "picture", "sound", "cpu"
+  const char* name;  // "picture", "sound", "cpu", "backdrop", ...
   RcImage image;
   RcManifests manifests;  // the cases a recompiled run decodes; none for the two scenes
 };
