@@ -266,6 +266,11 @@ int recordBox(SDL_Window*, Uint32, const char* title, const char* text, int) {
 // --rom it asks for the image as before. Cancelling it ends the program with status 1.
 TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
   fe_writeFile(dir / "wrong.sfc", std::vector<uint8_t>(1000, 7));
+  std::vector<uint8_t> other(ROM_SIZE, 7);
+  fe_writeFile(dir / "other.sfc", other);
+  char digests[160];
+  std::snprintf(digests, sizeof(digests), "\nIts CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.",
+                crc32(other.data(), other.size()), g_romCrc);
   const std::string pick = "\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or .smc).";
   struct Case {
     std::vector<std::string> args;
@@ -273,6 +278,9 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
   } cases[] = {
       {{"--rom", dir / "wrong.sfc"},
        "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "wrong.sfc" + pick},
+      {{"--rom", dir / "other.sfc"},
+       "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "other.sfc" + digests +
+           pick},
       {{"--rom", dir / "gone.sfc", "--interp"},
        "Tidebreaker | The file given with --rom cannot be opened:\n" + dir / "gone.sfc" + pick},
       {{}, "Tidebreaker | Tidebreaker needs your own game ROM." + pick},
