@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/mp_ui.h"
+#include "src/netplay.h"
 
 static mp_choice ch;
 static char last_host[64];
@@ -93,7 +94,11 @@ static void joinTimer(mp_dlg* d) {
   d->nlines = 0;
   d->sel = -1;
   for (int i = 0; i < n; i++) {
-    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %.31s%s  -  %d of %d players", now[i].name, now[i].addr,
+    // Two games on one computer differ by their ports: a port other than the usual one is shown.
+    char where[48];
+    if (now[i].port == NET_DEFAULT_PORT) std::snprintf(where, sizeof(where), "%.31s", now[i].addr);
+    else std::snprintf(where, sizeof(where), "%.31s:%d", now[i].addr, now[i].port);
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %s%s  -  %d of %d players", now[i].name, where,
                   now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
     found[i] = now[i];
   }

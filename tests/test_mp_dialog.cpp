@@ -157,12 +157,14 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_EQ(d.nlines, 0);
   EXPECT_STREQ(d.address, "") << "nothing heard: the fields keep their text";
 
+  // Games on one computer, told apart by their ports where they are not the usual one.
   announce(7001, 1, "ONE");
   announce(7002, 1, "TWO");
   announce(7003, 1, "THREE");
   tick(&d);
   ASSERT_EQ(d.nlines, 3);
-  EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1:7001  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  1 of 2 players");
   EXPECT_EQ(d.sel, 0);
   EXPECT_STREQ(d.address, "127.0.0.1");
   EXPECT_STREQ(d.port, "7001");
@@ -191,7 +193,7 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   mp_dlg_type(&d, MP_IDC_ADDRESS, "192.0.2.5");
   announce(7002, 2, "TWO");
   tick(&d);
-  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1  -  2 of 2 players");
+  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  2 of 2 players");
   EXPECT_STREQ(d.address, "192.0.2.5");
   EXPECT_STREQ(d.port, "7001");
   // A programmatic change while the focus is elsewhere is not typing.
@@ -211,6 +213,25 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
   EXPECT_STREQ(mp_dialog_choice()->addr, "127.0.0.1");
   EXPECT_EQ(mp_dialog_choice()->port, 7002);
+}
+
+// Two games on one address: the one on the usual port reads as before, the other shows its port.
+TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  announce(7845, 1, "DESK");
+  announce(7846, 1, "DESK");
+  tick(&d);
+  ASSERT_EQ(d.nlines, 2);
+  EXPECT_STREQ(d.lines[0], "DESK  -  127.0.0.1  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[1], "DESK  -  127.0.0.1:7846  -  1 of 2 players");
+  EXPECT_STRNE(d.lines[0], d.lines[1]);
+  d.sel = 1;
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  EXPECT_STREQ(d.address, "127.0.0.1") << "the address field keeps the address alone";
+  EXPECT_STREQ(d.port, "7846");
+  press(&d, MP_IDCANCEL);
 }
 
 TEST_F(Dialogs, JoinOpensWhenAnotherCopyIsSearching) {
