@@ -243,8 +243,11 @@ void startOnline(Play* p, char* fail, int n) {
                     g_netJoin);
       return;
     }
+    char offline[200];
+    std::snprintf(offline, sizeof(offline), "%s", SDL_GetWindowTitle(p->win));
     SDL_SetWindowTitle(p->win, "Tidebreaker - native - connecting ...");
     if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+      SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
       // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"

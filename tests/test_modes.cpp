@@ -577,10 +577,11 @@ TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
 }
 
 // A join that fails shows the player its reason beside the usual words: here the host hangs up.
+// The window's title at that moment says what is true.
 void boxesPrinted() {
   lan_port = net_test_lan_port();
-  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
-    std::printf("box: %s | %s\n", title, text);
+  mp_message_box = [](SDL_Window* owner, Uint32, const char* title, const char* text, int) {
+    std::printf("box over \"%s\": %s | %s\n", owner ? SDL_GetWindowTitle(owner) : "", title, text);
     return 1;
   };
 }
@@ -595,6 +596,10 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
   ASSERT_GE(c, 0) << play.text;
   net_peer_close(c);
   ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+  EXPECT_NE(play.text.find("box over \"Tidebreaker - native\": Tidebreaker - online play | Could not join"),
+            std::string::npos)
+      << "offline now: no longer connecting\n"
+      << play.text;
   ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
   kill(play.pid, SIGTERM);
   fe_finish(&play);
