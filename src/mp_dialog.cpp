@@ -222,7 +222,7 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
       lastTimer = now;
       d->proc(d, MP_WM_TIMER, 1, 0);
     }
-    SDL_Delay(10);
+    if (!mp_gui_pending(gui)) SDL_Delay(10);  // keys still to hand over get the next frame at once
   }
   return d->result;
 }

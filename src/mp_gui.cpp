@@ -15,48 +15,92 @@
 static mp_gui* active = nullptr;  // the context that receives window input
 static int watchers = 0;
 
-// Window input reaches the interface as SDL queues it, whoever drains the queue.
+static void enqueue(mp_gui* g, const mp_input& in) {
+  if (g->queued == MP_INPUT_QUEUE) {  // not drawn for long: the oldest goes
+    g->head = (g->head + 1) % MP_INPUT_QUEUE;
+    g->queued--;
+  }
+  g->queue[(g->head + g->queued++) % MP_INPUT_QUEUE] = in;
+}
+
+// Window input reaches the interface as SDL queues it, whoever drains the queue. Keys and text
+// wait in order for the next frames; the rest (the mouse) goes to the interface at once.
 static int feed(void*, SDL_Event* e) {
-  // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
-  if (e->type == SDL_TEXTINPUT && !(active && active->text)) return 0;
-  if (active && e->type == SDL_KEYDOWN && !e->key.repeat) {
-    SDL_Keycode k = e->key.keysym.sym;
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) active->keys |= MP_KEY_ENTER;
-    if (k == SDLK_ESCAPE) active->keys |= MP_KEY_ESCAPE;
+  if (!active || !active->win) return 0;
+  mp_input in = {};
+  if (e->type == SDL_TEXTINPUT) {
+    // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
+    if (!active->text) return 0;
+    in.text = true;
+    std::snprintf(in.chars, sizeof(in.chars), "%s", e->text.text);
+    enqueue(active, in);
+    return 0;
   }
-  if (active && active->win) {
-    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
-      int sc = e->key.keysym.scancode;
-      if (sc < 0 || sc >= SDL_NUM_SCANCODES) return 0;
-      if (e->type == SDL_KEYDOWN) active->fresh[sc] = true;
-      if (e->type == SDL_KEYUP && (active->fresh[sc] || active->deferring)) {
-        active->releaseLater[sc] = true;  // released after the next frame
-        active->deferring = true;
-        return 0;
-      }
-    }
-    ImGuiContext* prev = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(active->ctx);
-    ImGui_ImplSDL2_ProcessEvent(e);
-    ImGui::SetCurrentContext(prev);
+  if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+    int sc = e->key.keysym.scancode;
+    // A held key's repeats: the interface repeats held keys itself.
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return 0;
+    in.down = e->type == SDL_KEYDOWN;
+    in.scancode = sc;
+    in.mod = e->key.keysym.mod;
+    enqueue(active, in);
+    return 0;
   }
+  if (e->type == SDL_TEXTEDITING) return 0;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(active->ctx);
+  ImGui_ImplSDL2_ProcessEvent(e);
+  ImGui::SetCurrentContext(prev);
   return 0;
 }
 
-// After a frame has seen the keys: the taps end now, before the next frame.
-static void settleKeys(mp_gui* g) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
-    if (g->releaseLater[sc] && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = false;
-    g->releaseLater[sc] = g->fresh[sc] = false;
-  }
-  g->deferring = false;
-  SDL_Keymod mod = SDL_GetModState();
-  io.KeyShift = (mod & KMOD_SHIFT) != 0;
-  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-  io.KeyAlt = (mod & KMOD_ALT) != 0;
-  io.KeySuper = (mod & KMOD_GUI) != 0;
+// A key the interface does nothing with when pressed: a letter, digit or sign without Ctrl
+// (it arrives as typed text), or one no control of the interface reads.
+static bool inert(const ImGuiIO& io, const mp_input& in) {
+  bool command = (in.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+  bool mapped = false;
+  for (int k = 0; k < ImGuiKey_COUNT && !mapped; k++) mapped = io.KeyMap[k] == in.scancode;
+  bool shortcut = in.scancode >= SDL_SCANCODE_A && in.scancode <= SDL_SCANCODE_Z;  // Ctrl+A, C, V, X, Y, Z
+  bool modifier = in.scancode >= SDL_SCANCODE_LCTRL && in.scancode <= SDL_SCANCODE_RGUI;
+  return !modifier && (!mapped || (shortcut && !command));
 }
+
+// Hands the waiting input to the frame about to start, as much as it can see: a key that
+// already changed in this frame, and typed text next to an edit key (either way), wait for the
+// next one, so every press and its order reach the interface. `keys`: whether presses are
+// wanted at all (the bar with no menu open takes none; releases always count).
+static void trickle(mp_gui* g, bool keys) {
+  ImGuiIO& io = ImGui::GetIO();
+  bool changed[SDL_NUM_SCANCODES] = {};
+  bool anyKey = false, anyText = false;
+  for (; g->queued > 0; g->head = (g->head + 1) % MP_INPUT_QUEUE, g->queued--) {
+    const mp_input& in = g->queue[g->head];
+    if (in.text) {
+      if (anyKey) break;
+      io.AddInputCharactersUTF8(in.chars);
+      anyText = true;
+      continue;
+    }
+    bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    if (isDown == in.down) continue;  // no change: a release of a key never given, say
+    if (in.down && (!keys || inert(io, in))) continue;
+    if (changed[in.scancode] || anyText) break;
+    changed[in.scancode] = anyKey = true;
+    io.KeysDown[in.scancode] = in.down;
+    io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
+    io.KeyCtrl = (in.mod & KMOD_CTRL) != 0;
+    io.KeySuper = (in.mod & KMOD_GUI) != 0;
+    // Alt stays off: the interface would take it for its own menu key.
+    io.KeyAlt = false;
+    if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
+      g->keys |= MP_KEY_ENTER;
+    if (in.down && in.scancode == SDL_SCANCODE_ESCAPE) g->keys |= MP_KEY_ESCAPE;
+  }
+}
+
+int mp_gui_pending(mp_gui* g) { return g->queued; }
+
+void mp_gui_drop_input(mp_gui* g) { g->head = g->queued = 0; }
 
 static const char* const kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -137,6 +181,14 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     SDL_GetMouseState(&mx, &my);
     io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
                                                : ImVec2(-FLT_MAX, -FLT_MAX);
+    // An open menu of the bar has the keyboard: arrows move, Return or Space chooses.
+    bool menu = !g->text && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    trickle(g, g->text || menu);
+    std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+    if (menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]))
+      io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
   } else {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -160,7 +212,6 @@ void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();
-  if (g->win) settleKeys(g);
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(g->ren, &lw, &lh);
   if (lw) SDL_RenderSetLogicalSize(g->ren, 0, 0);

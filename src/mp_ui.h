@@ -104,6 +104,17 @@ unsigned mp_field_uint(const char* text);
 
 struct ImGuiContext;
 
+// A key going down or up, or typed text, as it came from the window.
+struct mp_input {
+  bool text;        // typed text, else a key
+  bool down;        // the key went down (else up)
+  int scancode;
+  Uint16 mod;       // the modifiers as they were with the key
+  char chars[32];   // the typed text (UTF-8)
+};
+
+constexpr int MP_INPUT_QUEUE = 256;
+
 // One user-interface context over an SDL renderer; with a window it also takes that
 // window's input, without one (a surface) it draws only.
 struct mp_gui {
@@ -112,11 +123,11 @@ struct mp_gui {
   SDL_Renderer* ren;
   bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
   int keys;   // MP_KEY_* pressed since the last frame
-  // Keys that went down since the last frame, and those released again before it saw them:
-  // every tap lasts at least one frame.
-  bool fresh[SDL_NUM_SCANCODES];
-  bool releaseLater[SDL_NUM_SCANCODES];
-  bool deferring;  // a release waits: later ones wait too (Ctrl let go right after A)
+  // Keys and text in the order they came, handed to the interface as fast as it can see them:
+  // one change of a key per frame, typed text apart from edit keys, so no press is lost
+  // however fast they come.
+  mp_input queue[MP_INPUT_QUEUE];
+  int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
 };
 
@@ -135,6 +146,10 @@ void mp_gui_draw_menubar(const mp_menu* bar);
 int mp_gui_menubar_height(mp_gui* g);
 // A menu (or other popup) is open in the last frame; closing them all at the next frame.
 bool mp_gui_popup_open(mp_gui* g);
+// Input that came for the interface and is not handed to it yet.
+int mp_gui_pending(mp_gui* g);
+// Forgets it (the interface is not drawn for a while, as the bar in full screen).
+void mp_gui_drop_input(mp_gui* g);
 void mp_gui_close_popups(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);

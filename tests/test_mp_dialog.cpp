@@ -321,6 +321,57 @@ TEST_F(Dialogs, QuickKeyTapsAreNotLost) {
   EXPECT_EQ(out.port, 78) << "each tap, down and up between two frames, counted once";
 }
 
+// Keys and typed text that come faster than frames all reach the field, in their order: 20
+// BackSpaces in one burst delete 20 characters, and text between them lands where it was typed.
+void pushKey(SDL_Scancode sc, bool down) {
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+}
+void pushText(const char* text) {
+  SDL_Event e = {};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, KeysFasterThanFramesAllReachTheFieldInOrder) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 1: mp_dlg_type(d, MP_IDC_ADDRESS, "abcdefghijklmnopqrstuvwxyz0123"); break;
+      case 2: d->refocus = MP_IDC_ADDRESS; break;
+      case 4:
+        EXPECT_EQ(d->focus, MP_IDC_ADDRESS);
+        // All of it between two frames.
+        pushKey(SDL_SCANCODE_END, true);
+        pushKey(SDL_SCANCODE_END, false);
+        for (int i = 0; i < 20; i++) {
+          pushKey(SDL_SCANCODE_BACKSPACE, true);
+          pushKey(SDL_SCANCODE_BACKSPACE, false);
+        }
+        pushKey(SDL_SCANCODE_X, true);
+        pushText("x");
+        pushKey(SDL_SCANCODE_X, false);
+        pushText("y");
+        pushKey(SDL_SCANCODE_BACKSPACE, true);
+        pushKey(SDL_SCANCODE_BACKSPACE, false);
+        pushText("z");
+        pushKey(SDL_SCANCODE_RETURN, true);
+        pushKey(SDL_SCANCODE_RETURN, false);
+        break;
+      case 400: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when all arrive
+    }
+  };
+  mp_choice out = {};
+  ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+  EXPECT_STREQ(out.addr, "abcdefghijxz");
+  EXPECT_LT(turns, 120) << "two frames a press at most";
+}
+
 TEST_F(Dialogs, EscapeCancels) {
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
