@@ -23,34 +23,37 @@ static void enqueue(mp_gui* g, const mp_input& in) {
   g->queue[(g->head + g->queued++) % MP_INPUT_QUEUE] = in;
 }
 
-// Window input reaches the interface as SDL queues it, whoever drains the queue. Keys and text
-// wait in order for the next frames; the rest (the mouse) goes to the interface at once.
-static int feed(void*, SDL_Event* e) {
-  if (!active || !active->win) return 0;
+void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
   if (e->type == SDL_TEXTINPUT) {
     // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
-    if (!active->text) return 0;
+    if (!g->text) return;
     in.text = true;
     std::snprintf(in.chars, sizeof(in.chars), "%s", e->text.text);
-    enqueue(active, in);
-    return 0;
+    enqueue(g, in);
+    return;
   }
   if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
     int sc = e->key.keysym.scancode;
     // A held key's repeats: the interface repeats held keys itself.
-    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return 0;
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return;
     in.down = e->type == SDL_KEYDOWN;
     in.scancode = sc;
     in.mod = e->key.keysym.mod;
-    enqueue(active, in);
-    return 0;
+    enqueue(g, in);
+    return;
   }
-  if (e->type == SDL_TEXTEDITING) return 0;
+  if (e->type == SDL_TEXTEDITING || !g->win) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(active->ctx);
+  ImGui::SetCurrentContext(g->ctx);
   ImGui_ImplSDL2_ProcessEvent(e);
   ImGui::SetCurrentContext(prev);
+}
+
+// Window input reaches the interface as SDL queues it, whoever drains the queue. Keys and text
+// wait in order for the next frames; the rest (the mouse) goes to the interface at once.
+static int feed(void*, SDL_Event* e) {
+  if (active && active->win) mp_gui_input(active, e);
   return 0;
 }
 
@@ -68,9 +71,11 @@ static bool inert(const ImGuiIO& io, const mp_input& in) {
 // Hands the waiting input to the frame about to start, as much as it can see: a key that
 // already changed in this frame, and typed text next to an edit key (either way), wait for the
 // next one, so every press and its order reach the interface. `keys`: whether presses are
-// wanted at all (the bar with no menu open takes none; releases always count).
-static void trickle(mp_gui* g, bool keys) {
+// wanted at all (the bar with no menu open takes none; releases always count); `wait`: presses
+// wait for a later frame. True when an arrow key went down: it ends the frame's input.
+static bool trickle(mp_gui* g, bool keys, bool wait) {
   ImGuiIO& io = ImGui::GetIO();
+  bool arrow = false;
   bool changed[SDL_NUM_SCANCODES] = {};
   bool anyKey = false, anyText = false;
   for (; g->queued > 0; g->head = (g->head + 1) % MP_INPUT_QUEUE, g->queued--) {
@@ -84,7 +89,7 @@ static void trickle(mp_gui* g, bool keys) {
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
     if (isDown == in.down) continue;  // no change: a release of a key never given, say
     if (in.down && (!keys || inert(io, in))) continue;
-    if (changed[in.scancode] || anyText) break;
+    if (changed[in.scancode] || anyText || (in.down && wait)) break;
     changed[in.scancode] = anyKey = true;
     io.KeysDown[in.scancode] = in.down;
     io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
@@ -95,7 +100,16 @@ static void trickle(mp_gui* g, bool keys) {
     if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
       g->keys |= MP_KEY_ENTER;
     if (in.down && in.scancode == SDL_SCANCODE_ESCAPE) g->keys |= MP_KEY_ESCAPE;
+    // A move lands at the next frame: what follows an arrow waits for it (Return picks the
+    // item moved to).
+    if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
+      arrow = true;
+      g->head = (g->head + 1) % MP_INPUT_QUEUE;
+      g->queued--;
+      break;
+    }
   }
+  return arrow;
 }
 
 int mp_gui_pending(mp_gui* g) { return g->queued; }
@@ -130,6 +144,21 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
   }
   if (!font) io.Fonts->AddFontDefault();
   bool ok = (!win || ImGui_ImplSDL2_InitForSDLRenderer(win)) && mp_imgui_renderer_init(ren);
+  // The keys by SDL scancode, as the window's own backend maps them, with or without a window.
+  static const struct { int key; SDL_Scancode sc; } keyMap[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},         {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},   {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},     {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},   {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},             {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},             {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},             {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (const auto& k : keyMap) io.KeyMap[k.key] = k.sc;
   if (!ok) {
     if (win && io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(g->ctx);
@@ -181,19 +210,26 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     SDL_GetMouseState(&mx, &my);
     io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
                                                : ImVec2(-FLT_MAX, -FLT_MAX);
-    // An open menu of the bar has the keyboard: arrows move, Return or Space chooses.
-    bool menu = !g->text && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-    if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-    trickle(g, g->text || menu);
-    std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
-    if (menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]))
-      io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
   } else {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
+  // An open menu of the bar has the keyboard: arrows move, Return or Space chooses.
+  bool menu = !g->text && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  // A move still on its way (to the next item, or round to the first) lands before another key.
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  bool arrow = trickle(g, g->text || menu, menu && (ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame));
+  // A menu opened with the pointer shows no chosen item: the first arrow goes to its first one.
+  if (menu && arrow && ctx.NavDisableHighlight && ctx.NavWindow) {
+    ctx.NavId = 0;
+    ctx.NavWindow->NavRectRel[ctx.NavLayer] = ImRect();
+  }
+  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  if (menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]))
+    io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
   if (g->closePopups) {

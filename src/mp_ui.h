@@ -146,6 +146,9 @@ void mp_gui_draw_menubar(const mp_menu* bar);
 int mp_gui_menubar_height(mp_gui* g);
 // A menu (or other popup) is open in the last frame; closing them all at the next frame.
 bool mp_gui_popup_open(mp_gui* g);
+// An event of the window for the interface (the active context gets its window's events so
+// by itself; tests hand a drawn-only one theirs).
+void mp_gui_input(mp_gui* g, const SDL_Event* e);
 // Input that came for the interface and is not handed to it yet.
 int mp_gui_pending(mp_gui* g);
 // Forgets it (the interface is not drawn for a while, as the bar in full screen).

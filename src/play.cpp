@@ -432,10 +432,13 @@ int modePlay(bool interp, bool bot) {
       } else if (e.type == SDL_KEYDOWN) {
         if (e.key.repeat) continue;
         SDL_Scancode sc = e.key.keysym.scancode;
+        bool menu = mp_menu_open(p->hwnd);
         if (sc == SDL_SCANCODE_ESCAPE) {
           // An open menu of the bar is closed first, as a window system's menu is.
-          if (mp_menu_open(p->hwnd)) mp_close_menus(p->hwnd);
+          if (menu) mp_close_menus(p->hwnd);
           else running = false;
+        } else if (menu) {
+          // The open menu has the keyboard.
         } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
@@ -449,6 +452,8 @@ int modePlay(bool interp, bool bot) {
       }
     }
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
+    // Keys pressed for an open menu never reach the game, not even once it has closed.
+    controls_holdKeys(SDL_GetKeyboardState(nullptr), mp_menu_open(p->hwnd) != 0);
 
     if (menuCmd == MP_LEAVE) {
       relaunch = true;
@@ -463,6 +468,7 @@ int modePlay(bool interp, bool bot) {
         break;
       }
       pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
+      controls_holdKeys(SDL_GetKeyboardState(nullptr), true);  // nor are the keys it had
     }
     if (g_hiddenTest) {
       if (!testPosted && p->frame > 59 && p->hwnd) {
