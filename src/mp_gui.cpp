@@ -72,10 +72,10 @@ static bool inert(const ImGuiIO& io, const mp_input& in) {
 // already changed in this frame, and typed text next to an edit key (either way), wait for the
 // next one, so every press and its order reach the interface. `keys`: whether presses are
 // wanted at all (the bar with no menu open takes none; releases always count); `wait`: presses
-// wait for a later frame. True when an arrow key went down: it ends the frame's input.
-static bool trickle(mp_gui* g, bool keys, bool wait) {
+// wait for a later frame. Returns the arrow key that went down (it ends the frame's input), or 0.
+static int trickle(mp_gui* g, bool keys, bool wait) {
   ImGuiIO& io = ImGui::GetIO();
-  bool arrow = false;
+  int arrow = 0;
   bool changed[SDL_NUM_SCANCODES] = {};
   bool anyKey = false, anyText = false;
   for (; g->queued > 0; g->head = (g->head + 1) % MP_INPUT_QUEUE, g->queued--) {
@@ -103,7 +103,7 @@ static bool trickle(mp_gui* g, bool keys, bool wait) {
     // A move lands at the next frame: what follows an arrow waits for it (Return picks the
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
-      arrow = true;
+      arrow = in.scancode;
       g->head = (g->head + 1) % MP_INPUT_QUEUE;
       g->queued--;
       break;
@@ -194,6 +194,50 @@ int mp_gui_take_keys(mp_gui* g) {
   return keys;
 }
 
+// The keyboard navigation is on a menu of the main bar (an arrow left a menu for the bar).
+static bool onBar(const ImGuiContext& c) {
+  return c.NavWindow && c.NavLayer == ImGuiNavLayer_Menu && c.NavWindow->Name &&
+         !std::strcmp(c.NavWindow->Name, "##MainMenuBar");
+}
+
+static bool anyPopup() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+// The bar's keyboard for the frame about to start: an open menu has it and drives the
+// interface's own navigation (arrows move, Return or Space chooses); otherwise the bar takes
+// no key presses.
+static void menuKeys(mp_gui* g) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  bool popup = anyPopup();
+  bool menu = popup || onBar(ctx);
+  if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  // A move still on its way (to the next item, round to the first, into a menu just opened or
+  // over to the bar's next menu) lands before another key.
+  bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
+  bool settling = menu && (moving || g->barStep > 0 || (popup && ctx.NavId == 0));
+  // (never for long: a menu that cannot settle does not keep the keys from it)
+  g->settling = settling ? g->settling + 1 : 0;
+  int arrow = trickle(g, menu, settling && g->settling <= 10);
+  // A menu opened with the pointer shows no chosen item: the first Down goes to its first one.
+  bool upDown = arrow == SDL_SCANCODE_UP || arrow == SDL_SCANCODE_DOWN;
+  if (menu && upDown && ctx.NavDisableHighlight && ctx.NavWindow) {
+    ctx.NavId = 0;
+    ctx.NavWindow->NavRectRel[ctx.NavLayer] = ImRect();
+  }
+  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  bool choose = menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
+  // Left or Right out of a menu lands on the bar: the menu there opens at once, as on a window
+  // system's menu bar.
+  if (g->barStep > 0 && !popup && !moving && onBar(ctx)) {
+    choose = true;
+    g->barStep = 0;
+  }
+  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) g->barStep = 6;
+  else if (g->barStep > 0) g->barStep--;
+  if (choose) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+}
+
 void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
   ImGuiIO& io = ImGui::GetIO();
@@ -215,33 +259,22 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
-  // An open menu of the bar has the keyboard: arrows move, Return or Space chooses.
-  bool menu = !g->text && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-  // A move still on its way (to the next item, or round to the first) lands before another key.
-  ImGuiContext& ctx = *ImGui::GetCurrentContext();
-  bool arrow = trickle(g, g->text || menu, menu && (ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame));
-  // A menu opened with the pointer shows no chosen item: the first arrow goes to its first one.
-  if (menu && arrow && ctx.NavDisableHighlight && ctx.NavWindow) {
-    ctx.NavId = 0;
-    ctx.NavWindow->NavRectRel[ctx.NavLayer] = ImRect();
-  }
-  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
-  if (menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]))
-    io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+  if (g->text) trickle(g, true, false);
+  else menuKeys(g);
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
   if (g->closePopups) {
     g->closePopups = false;
     if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    ImGui::FocusWindow(nullptr);  // nor does the keyboard stay on the bar
   }
 }
 
 bool mp_gui_popup_open(mp_gui* g) {
   if (!g->ctx) return false;
   ImGui::SetCurrentContext(g->ctx);
-  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  // Also on the way from one menu of the bar to the next.
+  return anyPopup() || onBar(*g->ctx);
 }
 
 void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }

@@ -129,6 +129,8 @@ struct mp_gui {
   mp_input queue[MP_INPUT_QUEUE];
   int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
+  int barStep;       // frames left for an arrow that left a menu to open the bar's next one
+  int settling;      // frames the menu's keyboard has waited for a move to land
 };
 
 // Keys a dialog answers however briefly they were down: the default button and the dialog

@@ -94,12 +94,16 @@ class BarKeys : public ::testing::Test {
     frame(20, y, false);
     frames(2);  // the pointer away again: the keyboard alone picks
   }
-  std::vector<int> commands() {
+  // The menu items chosen, by their command identifiers.
+  std::vector<int> chosen() {
     std::vector<int> got;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       int player = 0, choice = 0;
-      if (int cmd = mp_event_command(&e, &player, &choice)) got.push_back(cmd);
+      int cmd = mp_event_command(&e, &player, &choice);
+      if (cmd == MP_HOST) got.push_back(MP_ID_HOST);
+      if (cmd == MP_JOIN) got.push_back(MP_ID_JOIN);
+      if (cmd == MP_CONTROLLER) got.push_back(MP_ID_CONTROLLER + 32 * player + choice);
     }
     return got;
   }
@@ -108,25 +112,33 @@ class BarKeys : public ::testing::Test {
   mp_gui gui = {};
 };
 
-// Opened with the pointer, a menu has no chosen item: the first Down goes to its first one.
+// Opened with the pointer, a menu has no chosen item: the first Down goes to its first one;
+// Right goes on to the bar's next menu, Return opens a submenu or chooses an item.
 TEST_F(BarKeys, ArrowsMoveAndReturnChooses) {
+  const SDL_Scancode up = SDL_SCANCODE_UP, down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT;
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN;
   struct Case {
+    const char* what;
     std::vector<SDL_Scancode> keys;
-    std::vector<int> commands;
+    int chosen;
   } cases[] = {
-      {{SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, {MP_HOST}},
-      {{SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, {MP_JOIN}},
-      {{SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_ENTER}, {MP_HOST}},  // round again
-      {{SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, SDL_SCANCODE_SPACE}, {MP_HOST}},
+      {"Host", {down, ret}, MP_ID_HOST},
+      {"Join", {down, down, ret}, MP_ID_JOIN},
+      {"round again to Host", {down, down, down, SDL_SCANCODE_KP_ENTER}, MP_ID_HOST},
+      {"down twice, up, Space", {down, down, up, SDL_SCANCODE_SPACE}, MP_ID_HOST},
+      {"player 1's keyboard", {right, ret, down, ret}, MP_ID_CONTROLLER + 1},
+      {"player 2 automatic", {right, down, ret, ret}, MP_ID_CONTROLLER + 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.size() + 10 * c.keys.back());
+    SCOPED_TRACE(c.what);
     openMultiplayer();
     ASSERT_TRUE(mp_gui_popup_open(&gui));
     for (SDL_Scancode sc : c.keys) key(sc);  // all before the next frame
-    frames(12);
-    EXPECT_EQ(commands(), c.commands);
+    frames(30);
+    EXPECT_EQ(chosen(), std::vector<int>{c.chosen});
     EXPECT_FALSE(mp_gui_popup_open(&gui)) << "choosing closes the menu";
+    mp_gui_close_popups(&gui);
+    frames(2);
   }
 }
 
@@ -137,7 +149,7 @@ TEST_F(BarKeys, WithNoMenuOpenTheKeysAreTheGames) {
     frames(2);
   }
   EXPECT_FALSE(mp_gui_popup_open(&gui));
-  EXPECT_EQ(commands(), std::vector<int>{});
+  EXPECT_EQ(chosen(), std::vector<int>{});
   openMultiplayer();
   EXPECT_TRUE(mp_gui_popup_open(&gui)) << "the bar still opens its menus";
 }
