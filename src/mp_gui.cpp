@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -187,6 +188,7 @@ void mp_gui_close(mp_gui* g) {
 }
 
 void mp_gui_activate(mp_gui* g) { active = g; }
+mp_gui* mp_gui_active() { return active; }
 
 int mp_gui_take_keys(mp_gui* g) {
   int keys = g->keys;
@@ -259,7 +261,7 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
-  if (g->text) trickle(g, true, false);
+  if (g->modal) trickle(g, true, false);
   else menuKeys(g);
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
@@ -440,4 +442,40 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   }
   ImGui::End();
   if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
+}
+
+void mp_gui_draw_box(mp_box* b, int keys) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
+  bool open = true;
+  if (b->ownWindow) {
+    // The window of its own carries the title; the box is all of it.
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    flags |= ImGuiWindowFlags_NoTitleBar;
+  } else {
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  }
+  char name[96];
+  std::snprintf(name, sizeof(name), "%s##box", b->title);
+  if (ImGui::Begin(name, b->ownWindow ? nullptr : &open, flags)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+    ImGui::TextUnformatted(b->text);
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    ImGui::Spacing();
+    float buttons = b->okCancel ? 2 * 90 + ImGui::GetStyle().ItemSpacing.x : 90;
+    float right = ImGui::GetCursorPosX() + 460;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
+    if (ImGui::Button("OK", ImVec2(90, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
+    if (b->okCancel) {
+      ImGui::SameLine();
+      if (ImGui::Button("Cancel", ImVec2(90, 0))) b->result = 0;
+    }
+    if (keys & MP_KEY_ESCAPE) b->result = 0;
+    b->width = ImGui::GetWindowWidth();
+    b->height = ImGui::GetWindowHeight();
+  }
+  ImGui::End();
+  if (!open) b->result = 0;  // the close box
 }

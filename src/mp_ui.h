@@ -121,7 +121,8 @@ struct mp_gui {
   ImGuiContext* ctx;
   SDL_Window* win;
   SDL_Renderer* ren;
-  bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
+  bool text;   // typed text is wanted (a dialog is open); the bar alone takes none
+  bool modal;  // a dialog or a message box has the keyboard
   int keys;   // MP_KEY_* pressed since the last frame
   // Keys and text in the order they came, handed to the interface as fast as it can see them:
   // one change of a key per frame, typed text apart from edit keys, so no press is lost
@@ -139,8 +140,9 @@ enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
-// Makes g the context that receives the window's input (null: none).
+// Makes g the context that receives the window's input (null: none); the one that does.
 void mp_gui_activate(mp_gui* g);
+mp_gui* mp_gui_active();
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
 void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);
@@ -160,6 +162,18 @@ void mp_gui_close_popups(mp_gui* g);
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);
 
+// A message box drawn by the interface: modal over its owner's window, or filling a small window
+// of its own.
+struct mp_box {
+  const char* title;
+  const char* text;
+  bool okCancel;     // OK and Cancel, else OK alone
+  bool ownWindow;    // drawn as the whole of a window of its own (which carries the title)
+  int result;        // -1 while open; 1 for OK, 0 for Cancel, Escape or the close box
+  float width, height;  // the size it took in the last frame
+};
+void mp_gui_draw_box(mp_box* b, int keys);
+
 // What an owner handle stands for: the game window and its interface context (both null for
 // no owner: a dialog then opens a window of its own).
 struct mp_owner_view {
@@ -167,6 +181,8 @@ struct mp_owner_view {
   mp_gui* gui;
 };
 mp_owner_view mp_bar_view(mp_handle owner);
+// The same for a window: the bar's view when it is the window the bar is attached to.
+mp_owner_view mp_window_view(SDL_Window* window);
 
 // The desktop's file chooser; 1 with the picked path in out.
 int mp_pick_with_desktop(char* out, int n);

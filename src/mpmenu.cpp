@@ -129,6 +129,8 @@ mp_owner_view mp_bar_view(mp_handle owner) {
   return {nullptr, nullptr};
 }
 
+mp_owner_view mp_window_view(SDL_Window* window) { return mp_bar_view(window && window == bar.window ? &bar : nullptr); }
+
 void mp_refresh_controllers(mp_handle handle) {
   if (!menubar) return;
   buildControllers();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -107,3 +108,30 @@ bool platform_makeFolders(const char* base, const char* relative) {
   }
   return true;
 }
+
+static volatile sig_atomic_t quitAsked = 0;
+
+static void onQuitSignal(int sig) {
+  if (quitAsked) {  // asked again: the program did not end in time, so it ends now
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  quitAsked = 1;
+}
+
+void platform_catchQuit(bool on) {
+  quitAsked = 0;
+  struct sigaction sa = {};
+  sa.sa_handler = on ? onQuitSignal : SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  // Reads and writes under way go on as if nothing happened; the loops look at the request.
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  // SDL would put its own in their place (it turns them into a quit event that a message box
+  // or a dialog never sees).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, on ? "1" : "0");
+}
+
+bool platform_quitRequested() { return quitAsked != 0; }

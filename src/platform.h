@@ -25,3 +25,10 @@ int platform_removeStaleTemps(const char* folder, const char* name);
 // "build" and "build/shots_full"), those that do not exist yet. False, with errno, when one
 // cannot be made (or a file stands in its place).
 bool platform_makeFolders(const char* base, const char* relative);
+
+// SIGTERM and SIGINT as a request to end the program the way closing its window does (the
+// battery saved where a quit saves it): the loops that wait for the player (the play loop,
+// dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
+// program at once. on = false puts both signals back to their default and forgets a request.
+void platform_catchQuit(bool on);
+bool platform_quitRequested();

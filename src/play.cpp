@@ -413,6 +413,7 @@ int modePlay(bool interp, bool bot) {
   bool relaunch = false, testPosted = false;
   for (bool running = true; running;) {
     int menuCmd = MP_NONE;
+    if (platform_quitRequested()) running = false;  // SIGTERM or SIGINT: as the window closing
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       int player = 0, choice = 0;
@@ -513,6 +514,6 @@ int modePlay(bool interp, bool bot) {
   SDL_DestroyWindow(p->win);
   SDL_Quit();
   snes_free(p->snes);
-  if (relaunch) relaunchWith(relaunchArgs);
+  if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs);
   return 0;
 }

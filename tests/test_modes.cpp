@@ -254,6 +254,25 @@ TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
   EXPECT_EQ(run({"--rom", dir / "none.sfc", "--verify", "0"}, &out), 1);
 }
 
+// Where no window can be shown (SDL then draws off screen), the box asking for the image is
+// not waited for, and the program says how to give the image on the command line.
+TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
+  const std::string hint =
+      "no cartridge image: give yours with --rom FILE, or check and install it beside the program with --import "
+      "FILE\n";
+  FeChild c = fe_spawn({}, dir.path, [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + "\ncan't open ROM: " + dir.path + "../" +
+                        ROM_STANDARD_NAME + "\n" + hint);
+  // With --rom the file named is the matter, and the modes that need no window say it too.
+  std::string out;
+  EXPECT_EQ(run({"--verify", "1"}, &out), 1);
+  EXPECT_NE(out.find(hint), std::string::npos) << out;
+  EXPECT_EQ(run({"--rom", dir / "gone.sfc", "--verify", "1"}, &out), 1);
+  EXPECT_EQ(out.find("no cartridge image"), std::string::npos) << out;
+}
+
 // The boxes the program shows, as text: "title | text".
 std::vector<std::string> g_boxes;
 int g_boxAnswer = 0;

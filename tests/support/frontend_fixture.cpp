@@ -18,6 +18,7 @@
 #include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/image.h"
+#include "src/platform.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
 
@@ -165,6 +166,7 @@ void fe_resetAll() {
   botReset();
   rc_allocCoverage();
   rc_clearStats();
+  platform_catchQuit(false);
 }
 
 int fe_run(const std::vector<std::string>& args, const std::string& base) {
