@@ -407,7 +407,7 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 // to end. 1 for OK.
 static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
-  mp_box b = {title, text, okCancel != 0, false, -1, 0, 0};
+  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui && !shown()) return 0;
   if (view.gui) {
@@ -424,11 +424,13 @@ static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   int ok = 0;
   {
     ModalKeys keys(&own.gui, false);
-    // Two frames lay the box out unseen; then the window takes its size and shows.
-    for (int i = 0; i < 2 && modalFrame(&own.gui, own.win); i++) {
+    // A few frames lay the box out unseen; then the window takes its size and shows.
+    b.measuring = true;
+    for (int i = 0; i < 3 && modalFrame(&own.gui, own.win); i++) {
       mp_gui_draw_box(&b, 0);
       modalShow(&own.gui);
     }
+    b.measuring = false;
     b.result = -1;
     if (b.width > 0 && b.height > 0) {  // the interface lays out in window units
       SDL_SetWindowSize(own.win, int(std::ceil(b.width)), int(std::ceil(b.height)));

@@ -450,9 +450,13 @@ void mp_gui_draw_box(mp_box* b, int keys) {
                            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
   bool open = true;
   if (b->ownWindow) {
-    // The window of its own carries the title; the box is all of it.
+    // The window of its own carries the title; the box is all of it, once it has its size.
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-    flags |= ImGuiWindowFlags_NoTitleBar;
+    flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize;
+    if (!b->measuring) {
+      ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
+      flags &= ~ImGuiWindowFlags_AlwaysAutoResize;
+    }
   } else {
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   }
@@ -473,8 +477,10 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       if (ImGui::Button("Cancel", ImVec2(90, 0))) b->result = 0;
     }
     if (keys & MP_KEY_ESCAPE) b->result = 0;
-    b->width = ImGui::GetWindowWidth();
-    b->height = ImGui::GetWindowHeight();
+    if (!b->ownWindow || b->measuring) {
+      b->width = ImGui::GetWindowWidth();
+      b->height = ImGui::GetWindowHeight();
+    }
   }
   ImGui::End();
   if (!open) b->result = 0;  // the close box

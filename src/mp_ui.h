@@ -170,7 +170,8 @@ struct mp_box {
   bool okCancel;     // OK and Cancel, else OK alone
   bool ownWindow;    // drawn as the whole of a window of its own (which carries the title)
   int result;        // -1 while open; 1 for OK, 0 for Cancel, Escape or the close box
-  float width, height;  // the size it took in the last frame
+  bool measuring;    // laid out at its own size (a window of its own then takes that size)
+  float width, height;  // the size it took
 };
 void mp_gui_draw_box(mp_box* b, int keys);
 

@@ -5,6 +5,8 @@
 // calls.)
 #include <cstddef>
 
+struct SDL_Window;
+
 // The program's folder with a trailing separator (SDL's base path); empty when unknown.
 void platform_basePath(char* out, int n);
 
@@ -32,3 +34,8 @@ bool platform_makeFolders(const char* base, const char* relative);
 // program at once. on = false puts both signals back to their default and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
+
+// Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
+// windows to full screen does it (without one the window would stay as it is while SDL takes it
+// for the whole screen); elsewhere the system does.
+bool platform_fullscreenByDesktop(SDL_Window* window);

@@ -162,6 +162,7 @@ struct Play {
   uint32_t frame;
   uint32_t underruns, drops;
   bool fullscreen;
+  bool coversScreen;  // in full screen by covering the screen itself
   int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
 };
 
@@ -304,11 +305,21 @@ void toggleFullscreen(Play* p) {
   if (p->fullscreen) {
     SDL_GetWindowPosition(p->win, &p->windowedX, &p->windowedY);
     SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
-    SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Where nothing would take the window to full screen (no window manager), SDL would lay the
+    // picture out for the whole screen while the window kept its size: it covers the screen itself.
+    SDL_Rect screen;
+    p->coversScreen = !platform_fullscreenByDesktop(p->win) &&
+                      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->win)), &screen) == 0;
+    if (p->coversScreen) {
+      SDL_SetWindowPosition(p->win, screen.x, screen.y);
+      SDL_SetWindowSize(p->win, screen.w, screen.h);
+    } else {
+      SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     mp_show_menu(p->hwnd, 0);
   } else {
     mp_show_menu(p->hwnd, 1);
-    SDL_SetWindowFullscreen(p->win, 0);
+    if (!p->coversScreen) SDL_SetWindowFullscreen(p->win, 0);
     // Without a window manager nothing restores the window: SDL would keep the desktop's size
     // for a window that never changed, and the picture would be drawn past its edges.
     SDL_SetWindowSize(p->win, p->windowedW, p->windowedH);
