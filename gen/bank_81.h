@@ -93,12 +93,13 @@ inline constexpr RcRun rc_runs_81[] = {
     {0x81A6C8, 0, 0, 11, 0x81A6DB, "spr_grid_unpack_cell_4"},
     {0x81A6DE, 0, 0, 11, 0x81A6F2, "spr_grid_unpack_cell_3"},
     {0x81A6F5, 0, 0, 10, 0x81A707, "spr_grid_unpack_cell_2"},
-    {0x81A71A, 0, 0, 0, 0x81A799, "spr_build_grid_sprite"},
+    {0x81A71A, 0, rc_runFollow, 0, 0x81A799, "spr_build_grid_sprite"},  // set-up, with the widths the bytes set
     {0x81A79A, 0, 0, 4, 0x81A7A0, "spr_grid_next_row"},
     {0x81A7A2, 0, 0, 1, 0x81A7A2, "spr_grid_next_cell"},
     {0x81A7A4, 1, 0, 4, 0x81A7AA, "spr_grid_next_cell"},  // pending blank run
     {0x81A7AC, 0, 0, 2, 0x81A7AE, "spr_grid_next_cell"},  // BRA to the blank cell; the early exit's JMP
     {0x81A7B1, 1, 0, 4, 0x81A7B7, "spr_grid_next_cell"},  // pending sequence
+    {0x81A7B9, 0, rc_runFollow, 0, 0x81A7FF, "spr_grid_next_cell"},  // from the REP before it: the stream byte's tests and the fetch set-up
     {0x81A800, 0, 0, 56, 0x81A872, "spr_build_grid_sprite"},  // cell emission, row and grid ends, finish
     {0x81A873, 0, 0, 4, 0x81A87C, "spr_grid_toggle_list_base"},
     // -- end
@@ -647,6 +648,9 @@ inline constexpr RcFact rc_facts_81[] = {
     // -- text drawing, graphics stream decompressor, arena set-up, event scripts, sprite assembly
     {0x2060, rc_allModes, 492},  // the sprite assembler and the tile stager fill the whole window
     {0x2060, 1, 14},
+    {0x2069, rc_allModes, 424},  // the decompressor's last routines, the dispatch table read as code, the fetchers, the grid builder
+    {0x2069, 0, 396},
+    {0x2069, 1, 28},
     // -- end
     // -- packed-tile decompressor control-byte routines
     {0x2061, rc_allModes, 493},

@@ -243,6 +243,7 @@ inline constexpr RcRun rc_runs_85[] = {
     {0x85B87B, 0, 0, 22, 0x85B8B0, "text_draw_string"},
     {0x85B8B2, 1, 0, 2, 0x85B8B4, "text_draw_string"},  // reads the string byte
     {0x85B8B6, 0, 0, 12, 0x85B8D0, "text_draw_string"},
+    {0x85B8D1, 0, rc_runFollow, 0, 0x85B93A, "text_draw_string"},  // a glyph: its width byte read in 8-bit A, the call and the pen step
     {0x85B93B, 0, 0, 30, 0x85B97A, "text_draw_string"},
     {0x85B97D, 0, 0, 49, 0x85B9D6, "text_cell_address"},
     {0x85B9D7, 0, 0, 1, 0x85B9D7, "text_window_area"},
@@ -337,6 +338,9 @@ inline constexpr RcFact rc_facts_85[] = {
     {0x216c, 1, 4},
     {0x216d, rc_allModes, 467},  // special match end, arena set-up, text windows, cells and glyphs
     {0x216d, 1, 10},
+    {0x216e, rc_allModes, 502},  // string drawing, cell addresses, window areas, the decompressor's first half
+    {0x216e, 0, 475},
+    {0x216e, 1, 27},
     // -- end
     // -- packed-tile decompressor control-byte routines
     // -- end

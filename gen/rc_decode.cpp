@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "snes/cart.h"
@@ -63,7 +64,31 @@ struct Decoded {
   RcCase c;
   bool modeNote = false;  // modeAfter comes from a manifest note
   bool forceReturn = false;
+  bool data = false;      // from a run of data decoded as code: its transfers are none
 };
+
+// The 24-bit address a case transfers to by its own operand (branches, JMP and JSR absolute,
+// JML and JSL long), or -1.
+int64_t directTarget(const RcCase& c) {
+  uint32_t bank = c.adr & 0xff0000;
+  if (cpu_opInfo[c.opcode].form == cpu_formRel || c.opcode == 0x82) return bank | c.targetPc;
+  if (c.opcode == 0x4c || c.opcode == 0x20) return bank | uint16_t(c.v);
+  if (c.opcode == 0x22 || c.opcode == 0x5c) return c.v & 0xffffff;
+  return -1;
+}
+
+// Whether the instruction after this one can run next (calls and BRK come back to it).
+constexpr bool fallsThrough(int op) {
+  switch (op) {
+    case 0x80: case 0x82: case 0x4c: case 0x5c: case 0x6c: case 0x7c: case 0xdc:
+    case 0x60: case 0x6b: case 0x40: case 0xdb:
+      return false;
+    default: return true;
+  }
+}
+
+// PLP, XCE and RTI: the widths after them come from the stack or the emulation flag.
+constexpr bool leavesWidthsOpen(int op) { return op == 0x28 || op == 0xfb || op == 0x40; }
 
 // Decodes the instruction at adr in `mode` from the image; every byte must be ROM.
 bool decodeOne(const Cart* cart, uint32_t adr, int mode, RcCase* out, std::string* why) {
@@ -120,38 +145,89 @@ bool decodeOne(const Cart* cart, uint32_t adr, int mode, RcCase* out, std::strin
   return true;
 }
 
+// A run that follows the widths, while it is decoded.
+struct Follow {
+  const RcRun* run;
+  uint16_t chunk;
+  uint32_t bank;
+  uint16_t first, last;
+  std::vector<bool> covered;                     // by byte of the range: a decoded instruction holds it
+  std::set<std::pair<uint16_t, uint8_t>> tried;  // (PC, mode) decoded or refused
+  std::vector<std::pair<uint32_t, uint8_t>> gaps;   // after an instruction that does not fall through
+  std::vector<std::pair<uint32_t, uint32_t>> stops; // the PC after a PLP, XCE or RTI (may be $10000), and its address
+  bool failed = false;                           // a problem of this run is already named
+};
+
+// Where decoding of a followed run goes on: a PC in a mode; guessed when no transfer is known to
+// arrive there in that mode.
+struct FollowStart {
+  size_t run;
+  uint16_t pc;
+  uint8_t mode;
+  bool guessed;
+};
+
 struct Builder {
   const Cart* cart;
   std::vector<Decoded> cases;
   std::map<uint16_t, std::vector<std::string>> problems;  // by window
+  std::vector<Follow> follows;
+  std::vector<FollowStart> pending;
+  std::map<std::pair<uint32_t, int>, uint8_t> modeNotes;  // (address, mode) -> mode after
 
   void problem(uint16_t chunk, std::string text) { problems[chunk].push_back(std::move(text)); }
 
-  void decodeRun(const RcManifest& m, const RcRun& r) {
+  // The checks every run passes before it is decoded; false (named) when it cannot be.
+  bool runIsDecodable(const RcManifest& m, const RcRun& r) {
     uint16_t chunk = rc_chunkOf(r.first);
     if (uint8_t(r.first >> 16) != m.bank) {
       problem(chunk, runText(r) + ": not in bank " + adrText(uint32_t(m.bank) << 16).substr(0, 3));
-      return;
+      return false;
     }
     if (r.mode > 3) {
       problem(chunk, runText(r) + ": no such mode");
-      return;
+      return false;
     }
     if (!rc_isChunkWindow(chunk)) {
       problem(chunk, runText(r) + ": the window has no chunk");
-      return;
+      return false;
     }
     if (r.count == 0 && r.last == 0) {
       problem(chunk, runText(r) + ": neither a count nor a last address");
+      return false;
+    }
+    if (r.last != 0 && ((r.last & 0xff0000) != (r.first & 0xff0000) || (r.last & 0xffff) < (r.first & 0xffff))) {
+      problem(chunk, runText(r) + ": last address " + adrText(r.last) + " is not after the run's start in its bank");
+      return false;
+    }
+    if ((r.flags & rc_runFollow) && (r.flags & rc_runData)) {
+      problem(chunk, runText(r) + ": data decoded as code keeps one mode");
+      return false;
+    }
+    if ((r.flags & rc_runFollow) && (r.count != 0 || r.last == 0)) {
+      problem(chunk, runText(r) + ": a run that follows the widths names its byte range, not a count");
+      return false;
+    }
+    return true;
+  }
+
+  void decodeRun(const RcManifest& m, const RcRun& r) {
+    if (!runIsDecodable(m, r)) return;
+    if (r.flags & rc_runFollow) {
+      follows.push_back({&r, rc_chunkOf(r.first), r.first & 0xff0000, uint16_t(r.first), uint16_t(r.last),
+                         std::vector<bool>((r.last & 0xffff) - (r.first & 0xffff) + 1), {}, {}, {}, false});
+      pending.push_back({follows.size() - 1, uint16_t(r.first), r.mode, false});
       return;
     }
+    decodeOneMode(r);
+  }
+
+  // A run in its one mode: `count` instructions, or every instruction that starts in the range.
+  void decodeOneMode(const RcRun& r) {
+    uint16_t chunk = rc_chunkOf(r.first);
     uint32_t bank = r.first & 0xff0000;
     uint32_t pc = r.first & 0xffff;
     uint32_t last = r.last & 0xffff;
-    if (r.last != 0 && ((r.last & 0xff0000) != bank || last < pc)) {
-      problem(chunk, runText(r) + ": last address " + adrText(r.last) + " is not after the run's start in its bank");
-      return;
-    }
     int n = 0;
     uint32_t lastStart = 0, lastEnd = 0;
     while (r.count != 0 ? n < r.count : pc <= last) {
@@ -162,6 +238,7 @@ struct Builder {
         return;
       }
       Decoded d;
+      d.data = r.flags & rc_runData;
       std::string why;
       if (!decodeOne(cart, bank | pc, r.mode, &d.c, &why)) {
         char buf[64];
@@ -182,6 +259,116 @@ struct Builder {
                          adrText(bank | (lastEnd & 0xffff)).substr(4) + ", does not cover " +
                          adrText(r.last));
     }
+  }
+
+  // A transfer into a followed range starts decoding there in the transfer's own mode.
+  void arriveFrom(const Decoded& d) {
+    int64_t target = d.data ? -1 : directTarget(d.c);
+    if (target < 0) return;
+    for (size_t i = 0; i < follows.size(); i++) {
+      const Follow& f = follows[i];
+      uint16_t pc = uint16_t(target);
+      if (uint32_t(target & 0xff0000) == f.bank && pc >= f.first && pc <= f.last && (pc >> 10) == (f.chunk & 63)) {
+        pending.push_back({i, pc, d.c.mode, false});
+      }
+    }
+  }
+
+  // Decodes from one start on through the range, taking each instruction's widths from the one
+  // before, until the range ends, an instruction does not fall through or leaves the widths open,
+  // or the path meets what it already decoded.
+  void walk(const FollowStart& start) {
+    Follow& f = follows[start.run];
+    const RcRun& r = *f.run;
+    uint32_t pc = start.pc;
+    uint8_t mode = start.mode;
+    for (;;) {
+      if (pc < f.first || pc > f.last) return;
+      // A guess yields to what the transfers already decoded.
+      if (start.guessed && f.covered[pc - f.first]) return;
+      if (!f.tried.insert({uint16_t(pc), mode}).second) return;
+      if ((pc >> 10) != (f.chunk & 63)) {
+        // The range's last bytes may be the operand of an instruction that straddles the window's end.
+        if (start.guessed) return;
+        if (!f.failed) problem(f.chunk, runText(r) + ": " + adrText(f.bank | pc) + " starts past the window");
+        f.failed = true;
+        return;
+      }
+      Decoded d;
+      std::string why;
+      if (!decodeOne(cart, f.bank | pc, mode, &d.c, &why)) {
+        if (!f.failed) problem(f.chunk, runText(r) + ": decoding stops where " + why);
+        f.failed = true;
+        return;
+      }
+      cases.push_back(d);
+      for (uint32_t a = pc; a < pc + d.c.length && a <= f.last; a++) f.covered[a - f.first] = true;
+      arriveFrom(d);
+      uint32_t next = pc + d.c.length;
+      if (leavesWidthsOpen(d.c.opcode)) {
+        auto note = modeNotes.find({f.bank | pc, mode});
+        if (d.c.opcode == 0x40 || note == modeNotes.end()) {
+          f.stops.push_back({next, f.bank | pc});
+          return;
+        }
+        mode = note->second;
+      } else if (!fallsThrough(d.c.opcode)) {
+        f.gaps.push_back({next, mode});
+        return;
+      } else {
+        mode = d.c.modeAfter;  // REP and SEP change it, every other instruction keeps it
+      }
+      pc = next;
+    }
+  }
+
+  // Decodes the followed runs: first from their starts and from every transfer into them, then,
+  // where bytes after an instruction that does not fall through are still undecoded, on in the
+  // mode that instruction had, one such place at a time.
+  void decodeFollowed(const RcManifest* const* manifests, int count) {
+    if (follows.empty()) return;
+    for (int i = 0; i < count; i++) {
+      for (const RcNote* n = manifests[i]->notes; n->addr; n++) {
+        if ((n->flags & rc_noteModeAfter) && n->modeAfter <= 3) modeNotes[{n->addr, n->mode}] = n->modeAfter;
+      }
+    }
+    for (size_t i = 0, n = cases.size(); i < n; i++) arriveFrom(cases[i]);
+    for (;;) {
+      while (!pending.empty()) {
+        FollowStart start = pending.back();
+        pending.pop_back();
+        walk(start);
+      }
+      for (size_t i = 0; i < follows.size() && pending.empty(); i++) {
+        Follow& f = follows[i];
+        std::sort(f.gaps.begin(), f.gaps.end());
+        for (const auto& [pc, mode] : f.gaps) {
+          if (pc <= f.last && !f.covered[pc - f.first] && !f.tried.count({uint16_t(pc), mode})) {
+            pending.push_back({i, uint16_t(pc), mode, true});
+            break;
+          }
+        }
+      }
+      if (pending.empty()) break;
+    }
+    for (const Follow& f : follows) {
+      bool stopped = false;
+      for (const auto& [pc, at] : f.stops) {
+        if (pc > f.last || f.covered[pc - f.first]) continue;
+        problem(f.chunk, runText(*f.run) + ": decoding stops after the " + mnemonicAt(at) + " at " + adrText(at) +
+                             ": the bytes do not give the widths that follow");
+        stopped = true;
+      }
+      if (!stopped && !f.failed && !f.covered.back()) {
+        problem(f.chunk, runText(*f.run) + ": no decoded instruction covers " + adrText(f.bank | f.last));
+      }
+    }
+  }
+
+  std::string mnemonicAt(uint32_t adr) const {
+    uint8_t op = 0;
+    cart_peekRom(cart, uint8_t(adr >> 16), uint16_t(adr), &op);  // decoded, so it is ROM
+    return cpu_opInfo[op].mnemonic;
   }
 };
 
@@ -269,10 +456,11 @@ void rc_resetTables() { freeTables(); }
 int rc_decode(const RcManifest* const* manifests, int count, const Cart* cart, std::string* lines) {
   freeTables();
   if (!cart) return -1;
-  Builder b{cart, {}, {}};
+  Builder b{cart, {}, {}, {}, {}, {}};
   for (int i = 0; i < count; i++) {
     for (const RcRun* r = manifests[i]->runs; r->name; r++) b.decodeRun(*manifests[i], *r);
   }
+  b.decodeFollowed(manifests, count);
   // One case per (address, mode): overlapping runs of one mode decode the same bytes alike.
   std::stable_sort(b.cases.begin(), b.cases.end(), [](const Decoded& x, const Decoded& y) {
     uint16_t cx = rc_chunkOf(x.c.adr), cy = rc_chunkOf(y.c.adr);

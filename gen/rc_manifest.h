@@ -7,11 +7,19 @@
 enum : uint8_t {
   rc_runOverlaps = 1,  // decodes bytes that another run of the same mode also decodes
   rc_runData = 2,      // data decoded as code: reached by no real transfer
+  // A byte range whose instructions take several modes: decoding starts at `first` in `mode`
+  // and follows the widths the bytes set. After REP or SEP the next instruction takes the
+  // widths the mask leaves (as in native mode, like every mode change the decoder records), a
+  // branch or jump target inside the range the mode of the transfer, and the instruction after
+  // one that does not fall through the mode of whatever transfer reaches it (else the mode it
+  // had). PLP, XCE and RTI leave the widths to the machine: decoding stops after them unless a
+  // note gives the mode that follows, and the load report says where.
+  rc_runFollow = 4,
 };
 
 struct RcRun {
   uint32_t first;    // 24-bit address of the run's first instruction
-  uint8_t mode;      // register widths of every instruction of the run
+  uint8_t mode;      // register widths of every instruction of the run (of the first, rc_runFollow)
   uint8_t flags;     // rc_run... bits
   uint16_t count;    // instructions in the run; 0 when only the byte range is known
   uint32_t last;     // 0, or the last address of the range: the run's last instruction covers it

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,9 @@ static int askRom(char* out, int n, const char* refused) { return mp_ask_rom(out
 static void tellRom(const char* text) { mp_message(nullptr, text); }
 
 int appRun(int argc, char** argv, const char* base) {
+  // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
+  // the program inside it.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
   AppArgs args;
   parseArgs(argc, argv, &args);

@@ -93,6 +93,24 @@ void audioStatsInit(AudioStats* st) {
   st->vfs = 0;
 }
 
+SDL_AudioDeviceID audioOpen() {
+  SDL_AudioDeviceID dev = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 512;
+    dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (!dev) {
+    std::printf("audio: no sound device (%s); playing without sound\n", SDL_GetError());
+    return 0;
+  }
+  SDL_PauseAudioDevice(dev, 0);
+  return dev;
+}
+
 static int16_t g_outBuffer[8192];
 
 void audioOutNew(SDL_AudioDeviceID dev, Resampler* rs, Snes* snes, AudioStats* st, int queuedBefore,

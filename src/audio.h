@@ -35,6 +35,11 @@ struct AudioStats {
 };
 void audioStatsInit(AudioStats* st);
 
+// The play loop's sound device: the default output, 48000 Hz stereo 16-bit, queued, started.
+// 0 when the sound part of SDL cannot start (an unusable SDL_AUDIODRIVER) or no device opens;
+// the line printed then says why, and the game plays on without sound.
+SDL_AudioDeviceID audioOpen();
+
 // After one emulated frame of the play loop. `queuedBefore` is the queue level measured
 // before the frame; `frame` counts this frame.
 void audioOutNew(SDL_AudioDeviceID dev, Resampler* rs, Snes* snes, AudioStats* st, int queuedBefore,

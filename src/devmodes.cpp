@@ -178,8 +178,12 @@ static int netTest(Snes* snes, const char* role, const char* where, uint32_t fra
       return 1;
     }
     if (!net_host_listen(&net, port, g_netDelay)) return 1;
-    for (uint32_t f = 0; !net_host_poll(&net, snes); f++) {
-      applyBot(snes, f);
+    for (uint32_t f = 0; !net_host_poll(&net, snes);) {
+      if (net_host_joining(&net)) {  // the guest starts from the state on its way
+        SDL_Delay(1);
+        continue;
+      }
+      applyBot(snes, f++);
       runFrame(snes, hookRecomp);
     }
   }

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -18,7 +19,10 @@
 
 bool net_loopback_only = false;
 uint32_t net_rom_crc = 0;
-NetLimits net_limits = {5000, 15000, 1000, 1000};
+// The longest a partner may keep this side waiting: for the state on its way, and for any word
+// at all while a frame is held for it.
+constexpr int kPartnerWaitMs = 15000;
+NetLimits net_limits = {5000, kPartnerWaitMs, 1000, 1000, kPartnerWaitMs};
 int (*net_save_state)(Snes*, uint8_t*) = snes_saveState;
 bool (*net_load_state)(Snes*, const uint8_t*, int) = snes_loadState;
 
@@ -47,10 +51,18 @@ static void clear(Net* n) {
   std::memset(n, 0, sizeof(*n));
   n->listen_sock = NET_NO_SOCKET;
   n->sock = NET_NO_SOCKET;
-  n->arrival.sock = NET_NO_SOCKET;
+  for (NetArrival& a : n->arrival) a.sock = NET_NO_SOCKET;
+  n->joining.sock = NET_NO_SOCKET;
 }
 
 static uint64_t deadline_in(int ms) { return net_ticks() + static_cast<uint64_t>(ms < 0 ? 0 : ms); }
+
+// Milliseconds the partner has kept a held frame waiting: since its last word or since the
+// hold began, whichever is later (this side's own stalls before the hold do not count).
+static uint64_t waited_for_partner(const Net* n) {
+  uint64_t from = std::max(n->heard_at, n->held_since), now = net_ticks();
+  return now > from ? now - from : 0;
+}
 
 static void put_header(uint8_t* p, uint8_t type, uint32_t len) {
   p[0] = type;
@@ -95,6 +107,8 @@ static void begin_lockstep(Net* n) {
   n->sent_upto = static_cast<uint32_t>(n->delay);
   n->recv_upto = static_cast<uint32_t>(n->delay);
   n->their_last_hash = NET_NO_FRAME;
+  n->heard_at = net_ticks();
+  n->held = false;
   if (n->is_host) lan_announce_stop();
   std::snprintf(n->status, sizeof(n->status), "online %s - player %d", n->is_host ? "host" : "guest",
                 n->is_host ? 1 : 2);
@@ -102,9 +116,8 @@ static void begin_lockstep(Net* n) {
               n->delay);
 }
 
-static void lose(Net* n, const char* reason) {
-  if (n->state == NET_PLAYING)
-    std::printf("online: connection lost (%s) - continuing single-player\n", reason);
+// Lockstep is over: a host waits for a new guest, a guest plays on alone.
+static void end_link(Net* n) {
   net_close_socket(&n->sock);
   if (n->is_host && n->listen_sock != NET_NO_SOCKET) {
     n->state = NET_HOST_WAITING;
@@ -113,6 +126,12 @@ static void lose(Net* n, const char* reason) {
     n->state = NET_LOST;
     std::snprintf(n->status, sizeof(n->status), "partner disconnected");
   }
+}
+
+static void lose(Net* n, const char* reason) {
+  if (n->state == NET_PLAYING)
+    std::printf("online: connection lost (%s) - continuing single-player\n", reason);
+  end_link(n);
 }
 
 bool net_host_listen(Net* n, int port, int delay) {
@@ -125,7 +144,7 @@ bool net_host_listen(Net* n, int port, int delay) {
   int err = 0;
   if (port < 0 || port > 65535)
     err = EINVAL;
-  else if (!net_bind(s, port, net_loopback_only) || listen(s, 1) != 0)
+  else if (!net_bind(s, port, net_loopback_only) || listen(s, NET_MAX_ARRIVALS) != 0)
     err = errno;
   if (err) {
     std::printf("online: cannot listen on port %d (error %d)\n", port, err);
@@ -143,21 +162,33 @@ bool net_host_listen(Net* n, int port, int delay) {
   lan_best_address(addr, sizeof(addr), nullptr);
   std::snprintf(n->wait_status, sizeof(n->wait_status), "hosting at %s:%d - waiting for player 2", addr,
                 n->port);
+  std::snprintf(n->join_status, sizeof(n->join_status), "hosting at %s:%d - player 2 is joining", addr, n->port);
   std::snprintf(n->status, sizeof(n->status), "%s", n->wait_status);
   std::printf("online: hosting on port %d, waiting for player 2\n", n->port);
   return true;
 }
 
-static void end_arrival(NetArrival* a) {
-  net_close_socket(&a->sock);
-  std::free(a->msg);
-  a->msg = nullptr;
-  a->phase = NET_ARRIVAL_NONE;
-}
-
 static void say_rejected(const char* why) { std::printf("online: rejected a connection (%s)\n", why); }
 
-// Connections beyond the one being let in (or the partner) are closed at once: their guest
+// Closes arrival i (saying why, when given); the rest stay oldest first.
+static void drop_arrival(Net* n, int i, const char* why) {
+  if (why) say_rejected(why);
+  net_close_socket(&n->arrival[i].sock);
+  std::memmove(&n->arrival[i], &n->arrival[i + 1], sizeof(NetArrival) * static_cast<size_t>(n->arrivals - i - 1));
+  n->arrival[--n->arrivals].sock = NET_NO_SOCKET;
+}
+
+static void drop_arrivals(Net* n, const char* why) {
+  while (n->arrivals > 0) drop_arrival(n, 0, why);
+}
+
+static void end_state_send(NetStateSend* j) {
+  net_close_socket(&j->sock);
+  std::free(j->msg);
+  j->msg = nullptr;
+}
+
+// Connections beyond the guest being let in (or the partner) are closed at once: their guest
 // learns that the host closed the connection instead of waiting out its time-out.
 static void turn_away_others(Net* n, const char* why) {
   for (;;) {
@@ -188,65 +219,108 @@ static const char* read_hello(NetArrival* a, bool* done) {
   return nullptr;
 }
 
+// Reads arrival i's hello as far as it has come; true when it is a valid one. A refused
+// arrival is closed and removed.
+static bool hello_valid(Net* n, int i, bool* removed) {
+  bool done;
+  const char* why = read_hello(&n->arrival[i], &done);
+  *removed = why != nullptr;
+  if (why) drop_arrival(n, i, why);
+  return done;
+}
+
+// Every waiting connection's hello as far as it has come, oldest first, then the new
+// connections, each read at once (its hello is often in already); when all places are taken
+// the oldest gives its place up, unless its hello has come meanwhile. The index of the first
+// valid hello, or -1.
+static int admit(Net* n) {
+  for (int i = 0; i < n->arrivals;) {
+    bool removed;
+    if (hello_valid(n, i, &removed)) return i;
+    if (!removed) i++;
+  }
+  for (;;) {
+    net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (c < 0) return -1;
+    net_tune_connection(c);
+    if (n->arrivals == NET_MAX_ARRIVALS) {
+      bool removed;
+      if (hello_valid(n, 0, &removed)) {
+        say_rejected("another player is joining");
+        net_close_socket(&c);
+        return 0;
+      }
+      if (!removed) drop_arrival(n, 0, "too many connections at once");
+    }
+    int i = n->arrivals++;
+    NetArrival* a = &n->arrival[i];
+    std::memset(a, 0, sizeof(*a));
+    a->sock = c;
+    a->deadline = deadline_in(net_limits.hello_ms);
+    bool removed;
+    if (hello_valid(n, i, &removed)) return i;
+  }
+}
+
 // The framed state message of the machine as it is now, with the input delay in front.
-static bool take_state(NetArrival* a, Snes* snes, int delay) {
+static bool take_state(NetStateSend* j, Snes* snes, int delay) {
   int size = net_save_state(snes, nullptr);
   if (size <= 0 || static_cast<uint32_t>(size) >= NET_MAX_MESSAGE) return false;
   uint32_t len = 5 + 1 + static_cast<uint32_t>(size);
-  a->msg = static_cast<uint8_t*>(std::malloc(len));
-  if (!a->msg) return false;
-  put_header(a->msg, MSG_STATE, 1 + static_cast<uint32_t>(size));
-  a->msg[5] = static_cast<uint8_t>(delay);
-  if (net_save_state(snes, a->msg + 6) != size) return false;
-  a->len = len;
-  a->sent = 0;
-  a->ran_since = false;
+  j->msg = static_cast<uint8_t*>(std::malloc(len));
+  if (!j->msg) return false;
+  put_header(j->msg, MSG_STATE, 1 + static_cast<uint32_t>(size));
+  j->msg[5] = static_cast<uint8_t>(delay);
+  if (net_save_state(snes, j->msg + 6) != size) return false;
+  j->len = len;
+  j->sent = 0;
   return true;
 }
 
-// One step of letting the guest in; true when lockstep has begun.
-static bool step_arrival(Net* n, Snes* snes) {
-  NetArrival* a = &n->arrival;
-  if (a->phase == NET_ARRIVAL_HELLO) {
-    bool done;
-    if (const char* why = read_hello(a, &done)) {
-      say_rejected(why);
-      end_arrival(a);
-      return false;
-    }
-    if (!done) return false;
-    if (!take_state(a, snes, n->delay)) {
-      end_arrival(a);
-      return false;
-    }
-    a->phase = NET_ARRIVAL_STATE;
-    a->deadline = deadline_in(net_limits.state_ms);
-  }
-  while (a->sent < a->len) {
+__attribute__((format(printf, 2, 3))) static void state_not_sent(Net* n, const char* fmt, ...) {
+  char why[128];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(why, sizeof(why), fmt, args);
+  va_end(args);
+  std::printf("online: could not send the game to the joining player (%s)\n", why);
+  end_state_send(&n->joining);
+}
+
+// Arrival i said a valid hello: it takes the slot, every other waiting connection is closed,
+// and the state of this moment starts on its way.
+static void start_state_send(Net* n, int i, Snes* snes) {
+  NetStateSend* j = &n->joining;
+  j->sock = n->arrival[i].sock;
+  n->arrival[i].sock = NET_NO_SOCKET;
+  drop_arrival(n, i, nullptr);
+  drop_arrivals(n, "another player is joining");
+  j->deadline = deadline_in(net_limits.state_ms);
+  if (!take_state(j, snes, n->delay)) state_not_sent(n, "the game state could not be taken");
+}
+
+// One step of the state's way that never waits; true when it is all sent and lockstep has begun.
+static bool step_state_send(Net* n) {
+  NetStateSend* j = &n->joining;
+  while (j->sent < j->len) {
     size_t went;
-    if (net_send_some(a->sock, a->msg + a->sent, a->len - a->sent, &went) != NET_IO_OK) {
-      end_arrival(a);  // a failed state send is not reported
+    if (net_send_some(j->sock, j->msg + j->sent, j->len - j->sent, &went) != NET_IO_OK) {
+      int err = net_last_error();
+      if (err == EPIPE || err == ECONNRESET) state_not_sent(n, "the player closed the connection");
+      else state_not_sent(n, "network error: %s", std::strerror(err));
       return false;
     }
     if (went == 0) break;
-    a->sent += static_cast<uint32_t>(went);
+    j->sent += static_cast<uint32_t>(went);
   }
-  if (a->sent < a->len) {
-    if (net_ticks() >= a->deadline) {
-      end_arrival(a);
-      return false;
-    }
-    a->ran_since = true;  // the caller runs a frame before the next step
+  if (j->sent < j->len) {
+    if (net_ticks() >= j->deadline)
+      state_not_sent(n, "%u of %u bytes sent in %g seconds", j->sent, j->len, net_limits.state_ms / 1000.0);
     return false;
   }
-  // The host played on while the state was on its way: both sides start from what was sent.
-  if (a->ran_since && !net_load_state(snes, a->msg + 6, static_cast<int>(a->len - 6))) {
-    end_arrival(a);
-    return false;
-  }
-  n->sock = a->sock;
-  a->sock = NET_NO_SOCKET;
-  end_arrival(a);
+  n->sock = j->sock;
+  j->sock = NET_NO_SOCKET;
+  end_state_send(j);
   begin_lockstep(n);
   return true;
 }
@@ -255,20 +329,18 @@ bool net_host_poll(Net* n, Snes* snes) {
   if (n->state == NET_PLAYING) return true;
   if (n->state != NET_HOST_WAITING) return false;
   lan_announce(n->port, 2, 1);
-  NetArrival* a = &n->arrival;
-  if (a->phase != NET_ARRIVAL_NONE) {
+  if (n->joining.sock != NET_NO_SOCKET) {
     turn_away_others(n, "another player is joining");
   } else {
-    net_socket c = accept4(n->listen_sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (c < 0) return false;
-    net_tune_connection(c);
-    a->phase = NET_ARRIVAL_HELLO;
-    a->sock = c;
-    a->got = 0;
-    a->deadline = deadline_in(net_limits.hello_ms);
+    int i = admit(n);
+    if (i < 0) return false;
+    start_state_send(n, i, snes);
+    if (n->joining.sock == NET_NO_SOCKET) return false;
   }
-  return step_arrival(n, snes);
+  return step_state_send(n);
 }
+
+bool net_host_joining(const Net* n) { return n->state == NET_HOST_WAITING && n->joining.sock != NET_NO_SOCKET; }
 
 // A failed join prints its line and closes the socket; the record keeps the line (after its
 // "online: ") in status, so the caller may show the user the same reason.
@@ -386,13 +458,18 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
 }
 
 static void drain(Net* n) {
+  // How the stream ended, told only after the bytes before the end: a goodbye among them says why.
+  const char* ended = nullptr;
   for (;;) {
     if (n->rx_len >= NET_RX_SIZE) return lose(n, "receive buffer full");
     ssize_t r = recv(n->sock, n->rx + n->rx_len, static_cast<size_t>(NET_RX_SIZE - n->rx_len), MSG_DONTWAIT);
-    if (r == 0) return lose(n, "partner closed the game");
+    if (r == 0) {
+      ended = "partner closed the game";
+      break;
+    }
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return lose(n, "network error");
+      if (errno != EAGAIN && errno != EWOULDBLOCK) ended = "network error";
       break;
     }
     n->rx_len += static_cast<int>(r);
@@ -404,9 +481,11 @@ static void drain(Net* n) {
     if (len > static_cast<uint32_t>(NET_RX_SIZE - 5)) return lose(n, "receive buffer full");
     if (static_cast<uint32_t>(n->rx_len - pos - 5) < len) break;
     apply_message(n, type, n->rx + pos + 5, len);
+    n->heard_at = net_ticks();
     pos += 5 + static_cast<int>(len);
   }
   if (n->state != NET_PLAYING) return;
+  if (ended) return lose(n, ended);
   std::memmove(n->rx, n->rx + pos, static_cast<size_t>(n->rx_len - pos));
   n->rx_len -= pos;
 }
@@ -428,7 +507,18 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
     n->sent_upto++;
   }
   int i = n->frame & 0xFF;
-  if (!n->have_remote[i]) return false;
+  if (!n->have_remote[i]) {
+    if (!n->held) {
+      n->held = true;
+      n->held_since = net_ticks();
+    }
+    if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {
+      std::printf("online: no word from the partner for %g seconds\n", net_limits.silence_ms / 1000.0);
+      end_link(n);
+    }
+    return false;
+  }
+  n->held = false;
   n->have_remote[i] = false;
   *p1 = n->is_host ? n->local[i] : n->remote[i];
   *p2 = n->is_host ? n->remote[i] : n->local[i];
@@ -477,7 +567,24 @@ void net_close(Net* n) {
     }
     net_close_socket(&n->sock);
   }
-  end_arrival(&n->arrival);
+  drop_arrivals(n, nullptr);
+  end_state_send(&n->joining);
   net_close_socket(&n->listen_sock);
   n->state = NET_OFF;
+}
+
+void net_title(const Net* n, char* out, size_t size) {
+  if (net_host_joining(n)) {
+    std::snprintf(out, size, "%s", n->join_status);
+    return;
+  }
+  if (n->state == NET_PLAYING && n->held) {
+    // Brief holds are the network's usual jitter: only a wait the player notices is told.
+    uint64_t waited = waited_for_partner(n);
+    if (waited >= 1000) {
+      std::snprintf(out, size, "%s - waiting for the partner (%u s)", n->status, static_cast<unsigned>(waited / 1000));
+      return;
+    }
+  }
+  std::snprintf(out, size, "%s", n->status);
 }

@@ -2,6 +2,7 @@
 // Two-player online play in lockstep over TCP: the host sends its whole machine state to a
 // joining guest, then both run the same console frame by frame, exchanging each frame's
 // joypad word with an input delay and, every 120 frames, a hash of work RAM.
+#include <cstddef>
 #include <cstdint>
 
 struct Snes;
@@ -21,20 +22,27 @@ constexpr uint32_t NET_NO_FRAME = 0xFFFFFFFFu;
 constexpr int NET_RX_SIZE = 65536;
 constexpr uint32_t NET_MAX_MESSAGE = 0x4000000;  // 64 MiB: no message of the protocol is larger
 
-// A guest being let in while the host plays on: its hello is read, then the machine state is
-// sent, one step that never waits at each poll. Only one at a time.
-enum NetArrivalPhase { NET_ARRIVAL_NONE = 0, NET_ARRIVAL_HELLO, NET_ARRIVAL_STATE };
+// Connections that may wait for their hello at once: a few silent or slow ones cannot keep an
+// honest guest out, and a flood cannot take more than this many sockets.
+constexpr int NET_MAX_ARRIVALS = 8;
 
+// A connection whose hello is being read while the host plays on, a step that never waits at
+// each poll, until its own deadline.
 struct NetArrival {
-  NetArrivalPhase phase;
   net_socket sock;
-  uint64_t deadline;      // net_ticks() by which this phase must be over
+  uint64_t deadline;      // net_ticks() by which its hello must be complete
   uint8_t hello[5 + 12];  // the framed hello as read so far
   uint32_t got;
-  uint8_t* msg;           // the framed state message (owned), as taken when the hello was accepted
+};
+
+// The machine state on its way to the guest whose hello was accepted; the host's game holds
+// meanwhile, so both sides start from exactly this state.
+struct NetStateSend {
+  net_socket sock;        // NET_NO_SOCKET when no state is being sent
+  uint64_t deadline;
+  uint8_t* msg;           // the framed state message (owned)
   uint32_t len;
   uint32_t sent;
-  bool ran_since;         // the host ran frames after taking the state: it goes back to it
 };
 
 struct Net {
@@ -61,7 +69,13 @@ struct Net {
   uint32_t their_hash_frame[NET_HASH_SLOTS];
   uint32_t recv_upto;        // the next frame whose partner mask may arrive
   uint32_t their_last_hash;  // frame of the partner's last hash, NET_NO_FRAME before the first
-  NetArrival arrival;
+  char join_status[96];      // the host's text while a guest receives the game
+  uint64_t heard_at;         // net_ticks() of the partner's last complete message
+  uint64_t held_since;       // net_ticks() when the frame now due was first held back
+  bool held;
+  int arrivals;              // connections in `arrival` (oldest first) awaiting their hello
+  NetArrival arrival[NET_MAX_ARRIVALS];
+  NetStateSend joining;
 };
 
 // Upper bounds, in milliseconds, on the total time of each exchange: a partner that trickles
@@ -69,9 +83,10 @@ struct Net {
 // Tests shorten them.
 struct NetLimits {
   int hello_ms;   // host: reading a new guest's hello (polled, the host plays on meanwhile)
-  int state_ms;   // host: sending the state (polled); guest: sending the hello and receiving the state
+  int state_ms;   // host: sending the state (polled, its game holds); guest: sending the hello and receiving the state
   int send_ms;    // one message during lockstep
   int bye_ms;     // the goodbye on close
+  int silence_ms; // lockstep: the partner's longest silence before the link is given up
 };
 extern NetLimits net_limits;
 
@@ -86,10 +101,16 @@ extern uint32_t net_rom_crc;    // digest of the accepted cartridge image, sent 
 bool net_startup();
 bool net_host_listen(Net* net, int port, int delay);
 bool net_host_poll(Net* net, Snes* snes);
+// True while the state goes to a joining guest: the host's game must not advance (the state
+// sent is where both sides start).
+bool net_host_joining(const Net* net);
 bool net_join(Net* net, const char* address, Snes* snes, int timeout_ms);
 bool net_next_frame(Net* net, uint16_t local, uint16_t* p1, uint16_t* p2);
 void net_after_frame(Net* net, Snes* snes);
 void net_close(Net* net);
+// The online part of the window title: `status`, or what the game waits for while it holds
+// (a guest receiving the game, or a partner whose input is late by a second or more).
+void net_title(const Net* net, char* out, size_t size);
 
 // FNV-1a 32-bit over the console's 128 KiB work RAM.
 uint32_t net_ram_hash(const Snes* snes);

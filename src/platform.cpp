@@ -27,13 +27,39 @@ double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(
 
 static const char kTempSuffix[] = ".XXXXXX";
 
+// A new temporary file beside `path`, locked, and still the file of its name: a second copy's
+// clean-up at start may take a temporary in the moment before it is locked, and then a fresh
+// one is made. -1 (errno set) when none can be made.
+static int lockedTemp(const char* path, std::vector<char>* tmp) {
+  tmp->resize(std::strlen(path) + sizeof(kTempSuffix));
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::snprintf(tmp->data(), tmp->size(), "%s%s", path, kTempSuffix);
+    int fd = mkstemp(tmp->data());
+    if (fd < 0) return -1;
+    int r;
+    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) {
+      int err = errno;
+      unlink(tmp->data());
+      close(fd);
+      errno = err;
+      return -1;
+    }
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(tmp->data(), &named) == 0 &&
+        named.st_ino == mine.st_ino && named.st_dev == mine.st_dev)
+      return fd;
+    close(fd);  // removed meanwhile: the name is no longer ours
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
-  std::vector<char> tmp(std::strlen(path) + sizeof(kTempSuffix));
-  std::snprintf(tmp.data(), tmp.size(), "%s%s", path, kTempSuffix);
-  int fd = mkstemp(tmp.data());
+  std::vector<char> tmp;
+  int fd = lockedTemp(path, &tmp);
   if (fd < 0) return false;
-  // Held until the file is renamed: the clean-up at start never takes a write in progress.
-  flock(fd, LOCK_EX);
   mode_t mask = umask(0);
   umask(mask);
   int err = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
@@ -50,12 +76,12 @@ bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
     }
   }
   if (!err && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
+  // Renamed while still locked: closing first would free the lock, and a clean-up at a second
+  // copy's start could remove the finished temporary before it took the file's place.
   if (!err && std::rename(tmp.data(), path) != 0) err = errno;
-  if (err) {
-    std::remove(tmp.data());
-    errno = err;
-  }
+  if (err) std::remove(tmp.data());
+  close(fd);  // after fsync and rename nothing is left to fail
+  if (err) errno = err;
   return !err;
 }
 

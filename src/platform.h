@@ -14,8 +14,9 @@ void platform_basePath(char* out, int n);
 double platform_seconds();
 
 // Writes `size` bytes to `path` through a temporary file beside it ("<path>.XXXXXX", locked
-// while it is written) that is renamed over the old one, so the file is either the complete
-// new content or untouched. False when anything failed, with errno telling why (the old file
+// from its creation until it is renamed, so a second copy's clean-up at start never takes it)
+// that is renamed over the old one, so the file is either the complete new content or
+// untouched. False when anything failed, with errno telling why (the old file
 // is then unchanged and the temporary file removed).
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size);
 // Removes what interrupted writes of `name` left in `folder` ("" = the working folder): only

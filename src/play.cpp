@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,18 +90,106 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
   return {x, y, pw, ph + bar, full};
 }
 
-bool loadSram(Snes* snes) {
+const char* const play_keptWindowVar = "TBR_RELAUNCH_WINDOW";
+
+namespace {
+
+// A whole number of at most six digits, optionally negative, ending at `end`.
+const char* number(const char* p, char end, int* out) {
+  bool negative = *p == '-';
+  if (negative) p++;
+  int v = 0, digits = 0;
+  for (; *p >= '0' && *p <= '9'; p++)
+    if (++digits <= 6) v = v * 10 + (*p - '0');
+  if (digits == 0 || digits > 6 || *p != end) return nullptr;
+  *out = negative ? -v : v;
+  return p + (end ? 1 : 0);
+}
+
+}  // namespace
+
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out) {
+  PlayRect r{};
+  const char* p = text;
+  if (!p || !(p = number(p, ',', &r.x)) || !(p = number(p, ',', &r.y)) || !(p = number(p, ',', &r.w)) ||
+      !number(p, 0, &r.h))
+    return false;
+  if (r.w < 16 || r.h < 16 || r.w > 16384 || r.h > 16384) return false;
+  // The menu bar must be within reach: the window's top row on a display, enough of it across.
+  for (int i = 0; i < n; i++) {
+    const PlayRect& d = displays[i];
+    int across = std::min(r.x + r.w, d.x + d.w) - std::max(r.x, d.x);
+    if (r.y >= d.y && r.y < d.y + d.h && across >= std::min(r.w, 64)) {
+      *out = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool loadSram(Snes* snes, char* why, size_t whySize) {
   char path[1200];
   sramPath(path, sizeof(path));
   FILE* f = std::fopen(path, "rb");
   if (!f) return true;
+  // The whole size, for the report: only as much as any battery can hold is read.
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  std::rewind(f);
   std::vector<uint8_t> data(131072);
   size_t got = std::fread(data.data(), 1, data.size(), f);
+  int readError = std::ferror(f) ? errno : 0;
   std::fclose(f);
-  if (snes_loadBattery(snes, data.data(), int(got))) return true;
+  if (!readError && snes_loadBattery(snes, data.data(), int(got))) return true;
   int want = snes_saveBattery(snes, nullptr);
   if (want <= 0) return true;  // no battery RAM: the file is never written either
-  std::printf("battery: %s has %u bytes, the cartridge keeps %d: not loaded\n", path, unsigned(got), want);
+  if (readError) {
+    std::printf("battery: can't read %s: %s: not loaded\n", path, std::strerror(readError));
+    if (why && whySize) std::snprintf(why, whySize, "it cannot be read (%s)", std::strerror(readError));
+    return false;
+  }
+  long long bytes = size >= 0 ? (long long)size : (long long)got;
+  std::printf("battery: %s has %lld bytes, the cartridge keeps %d: not loaded\n", path, bytes, want);
+  if (why && whySize)
+    std::snprintf(why, whySize, "it has %lld bytes, and this game's battery memory is %d bytes", bytes, want);
+  return false;
+}
+
+namespace {
+
+// Renames the refused battery file to "tdb.srm.bad"; errno tells why when that fails.
+bool keepAside(const char* path, const char* bad, char* why, size_t whySize) {
+  if (std::rename(path, bad) == 0) {
+    std::printf("battery: the old %s is kept as %s\n", path, bad);
+    return true;
+  }
+  int err = errno;
+  char line[1300];
+  std::snprintf(line, sizeof(line), "battery: cannot keep %s aside; it is left as it was", path);
+  std::printf("%s\n", line);
+  if (why && whySize) std::snprintf(why, whySize, "%s", line);
+  errno = err;
+  return false;
+}
+
+void badPath(const char* path, char* out, size_t n) { std::snprintf(out, n, "%s.bad", path); }
+
+}  // namespace
+
+bool sramSetAside(const char* refusal, char* text, size_t textSize) {
+  char path[1200], bad[1210];
+  sramPath(path, sizeof(path));
+  badPath(path, bad, sizeof(bad));
+  if (keepAside(path, bad, nullptr, 0)) {
+    std::snprintf(text, textSize,
+                  "The battery file %s was not loaded: %s.\nIt is kept as %s, and the game starts with empty "
+                  "battery memory.",
+                  path, refusal, bad);
+    return true;
+  }
+  std::snprintf(text, textSize,
+                "The battery file %s was not loaded: %s.\nIt cannot be kept aside as %s (%s), so it is left as it "
+                "was and the game will not save over it. The game starts with empty battery memory.",
+                path, refusal, bad, std::strerror(errno));
   return false;
 }
 
@@ -111,17 +200,8 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   snes_saveBattery(snes, data.data());
   char path[1200], bad[1210];
   sramPath(path, sizeof(path));
-  if (keepRefused) {
-    std::snprintf(bad, sizeof(bad), "%s.bad", path);
-    if (std::rename(path, bad) != 0) {
-      char line[1300];
-      std::snprintf(line, sizeof(line), "battery: cannot keep %s aside; it is left as it was", path);
-      std::printf("%s\n", line);
-      if (why && whySize) std::snprintf(why, whySize, "%s", line);
-      return false;
-    }
-    std::printf("battery: the old %s is kept as %s\n", path, bad);
-  }
+  badPath(path, bad, sizeof(bad));
+  if (keepRefused && !keepAside(path, bad, why, whySize)) return false;
   return files_save(path, data.data(), data.size(), why, whySize);
 }
 
@@ -164,6 +244,9 @@ struct Play {
   bool fullscreen;
   bool coversScreen;  // in full screen by covering the screen itself
   int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
+  bool kept;            // the window goes where it was before Host, Join or Leave
+  PlayRect keptPlace;   // its client area then, the menu bar included
+  char title[200];      // the online title last shown
 };
 
 uint8_t g_frameBuffer[512 * 480 * 4];
@@ -173,9 +256,27 @@ int playQueued(void* ctx) {
   return p->audio ? int(SDL_GetQueuedAudioSize(p->audio) / 4) : 0;
 }
 
+// Every title goes through here: without sound the title is the only place that says so.
+void showTitle(Play* p, const char* title) {
+  char text[240];
+  std::snprintf(text, sizeof(text), "%s%s", title, p->audio ? "" : " - no sound");
+  SDL_SetWindowTitle(p->win, text);
+}
+
 double recompiledShare() {
   double total = double(rc_icount) + double(g_missRom) + double(g_missRam);
   return total > 0 ? 100.0 * double(rc_icount) / total : 0.0;
+}
+
+// The online state in the title, set only when it changed: while no frame runs the loop asks
+// on every turn, so a held game still tells what it waits for.
+void showOnlineTitle(Play* p) {
+  char online[160], title[200];
+  net_title(&p->net, online, sizeof(online));
+  std::snprintf(title, sizeof(title), "Tidebreaker - native - %s", online);
+  if (std::strcmp(title, p->title) == 0) return;
+  std::snprintf(p->title, sizeof(p->title), "%s", title);
+  showTitle(p, title);
 }
 
 int playFrame(void* ctx, int queued) {
@@ -184,6 +285,7 @@ int playFrame(void* ctx, int queued) {
                           : p->net.state == NET_PLAYING ? controls_everything() : controls_player(0);
   uint16_t mask1 = local, mask2 = controls_player(1);
   if (p->net.is_host && p->net.state == NET_HOST_WAITING) net_host_poll(&p->net, p->snes);
+  if (net_host_joining(&p->net)) return -1;  // both sides start from the state on its way
   if (p->net.state == NET_PLAYING && !net_next_frame(&p->net, local, &mask1, &mask2)) return -1;
   if (p->audio && p->frame > 120 && queued == 0) {
     p->underruns++;
@@ -214,11 +316,10 @@ int playFrame(void* ctx, int queued) {
   if (!p->interp) {
     char title[200];
     if (p->frame % 30 == 0 && p->net.state != NET_OFF) {
-      std::snprintf(title, sizeof(title), "Tidebreaker - native - %s", p->net.status);
-      SDL_SetWindowTitle(p->win, title);
+      showOnlineTitle(p);
     } else if (p->frame % 300 == 0 && p->net.state == NET_OFF) {
       std::snprintf(title, sizeof(title), "Tidebreaker - native (%.2f%% recompiled)", recompiledShare());
-      SDL_SetWindowTitle(p->win, title);
+      showTitle(p, title);
     }
   }
   return advanced;
@@ -244,9 +345,9 @@ void startOnline(Play* p, char* fail, int n) {
                     g_netJoin);
       return;
     }
-    char offline[200];
+    char offline[240];
     std::snprintf(offline, sizeof(offline), "%s", SDL_GetWindowTitle(p->win));
-    SDL_SetWindowTitle(p->win, "Tidebreaker - native - connecting ...");
+    showTitle(p, "Tidebreaker - native - connecting ...");
     if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
       SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
       // The join's own reason follows, so the player learns what went wrong this time.
@@ -272,22 +373,35 @@ bool usableArea(SDL_Window* win, PlayRect* out) {
   return true;
 }
 
-// Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
-// centred, where that fits; else the size that fits, with the title and the bar on screen.
-void placeWindow(Play* p) {
-  PlayRect usable;
-  if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
-  int bar = mp_bar_height(p->hwnd);
+// The window manager's frame around the shown window. A window manager tells it soon after the
+// window is shown; without one there is none to wait for, so the wait is short.
+PlayFrame windowFrame(Play* p) {
   PlayFrame frame{};
-  // On a roomy screen any frame fits. Otherwise: a window manager tells its frame soon after
-  // the window is shown; without one there is none to wait for, so the wait is short.
-  bool roomy = play_windowFit(usable, {64, 16, 16, 16}, bar).full;
-  for (int waited = 0; !roomy && !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
+  for (int waited = 0; !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
     SDL_PumpEvents();
     if (SDL_GetWindowBordersSize(p->win, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
     if (frame.top || frame.left || frame.bottom || frame.right || waited >= 200) break;
     SDL_Delay(10);
   }
+  return frame;
+}
+
+// Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
+// centred, where that fits; else the size that fits, with the title and the bar on screen.
+// A window handed over by the copy before goes back where the player had it.
+void placeWindow(Play* p) {
+  if (p->kept) {
+    windowFrame(p);  // the move reckons with the frame, so it must be known first
+    SDL_SetWindowSize(p->win, p->keptPlace.w, p->keptPlace.h);
+    SDL_SetWindowPosition(p->win, p->keptPlace.x, p->keptPlace.y);
+    return;
+  }
+  PlayRect usable;
+  if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
+  int bar = mp_bar_height(p->hwnd);
+  // On a roomy screen any frame fits.
+  bool roomy = play_windowFit(usable, {64, 16, 16, 16}, bar).full;
+  PlayFrame frame = roomy ? PlayFrame{} : windowFrame(p);
   PlayWindow w = play_windowFit(usable, frame, bar);
   if (w.full) {
     if (!p->hwnd) return;  // as it was made
@@ -334,12 +448,44 @@ void tellSaveFailed(Play* p, const char* line) {
   mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
 }
 
-void relaunchWith(const char* args) {
+// The window's client area as the player has it (the windowed one while in full screen).
+PlayRect windowPlace(Play* p) {
+  if (p->fullscreen) return {p->windowedX, p->windowedY, p->windowedW, p->windowedH};
+  PlayRect r{};
+  SDL_GetWindowPosition(p->win, &r.x, &r.y);
+  SDL_GetWindowSize(p->win, &r.w, &r.h);
+  return r;
+}
+
+// The place goes to the new copy in its environment, not on its command line, which stays
+// as Host, Join and Leave form it.
+void relaunchWith(const char* args, PlayRect place) {
   std::vector<std::string> words = relaunchArguments(args, g_romArg);
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
+  char text[64];
+  std::snprintf(text, sizeof(text), "%d,%d,%d,%d", place.x, place.y, place.w, place.h);
+  setenv(play_keptWindowVar, text, 1);
   mp_relaunch(argv.data());
+  unsetenv(play_keptWindowVar);
+}
+
+// The place handed over by the copy before, taken once: no later start of anything finds it.
+bool takeKeptWindow(PlayRect* out) {
+  const char* text = std::getenv(play_keptWindowVar);
+  if (!text) return false;
+  char copy[64];
+  std::snprintf(copy, sizeof(copy), "%s", text);
+  unsetenv(play_keptWindowVar);
+  std::vector<PlayRect> displays;
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); d++) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(d, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (play_keptWindow(copy, displays.data(), int(displays.size()), out)) return true;
+  std::printf("window: the place handed over by the copy before is not one on this screen; not used\n");
+  return false;
 }
 
 }  // namespace
@@ -353,7 +499,8 @@ int modePlay(bool interp, bool bot) {
   p->hook = interp ? hookTrace : hookRecomp;
 
   if (g_hiddenTest && g_virtualPads) onlyVirtualPads();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
+  // Sound starts on its own below: the game plays on without it.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     std::printf("SDL init failed: %s\n", SDL_GetError());
     return 1;
   }
@@ -365,6 +512,8 @@ int modePlay(bool interp, bool bot) {
     PlayWindow fit = play_windowFit(usable, {}, 0);
     if (!fit.full) start = fit;
   }
+  p->kept = takeKeptWindow(&p->keptPlace);
+  if (p->kept) start = {p->keptPlace.x, p->keptPlace.y, p->keptPlace.w, p->keptPlace.h, false};
   p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
                             start.h, winFlags);
   if (p->win) {
@@ -383,14 +532,9 @@ int modePlay(bool interp, bool bot) {
     SDL_Quit();
     return 1;
   }
-  SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
-  want.format = AUDIO_S16LSB;
-  want.channels = 2;
-  want.samples = 512;
-  p->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  p->audio = audioOpen();
   p->rate = 48000;
-  if (p->audio) SDL_PauseAudioDevice(p->audio, 0);
+  if (!p->audio) showTitle(p, interp ? "TDB (interpreter)" : "Tidebreaker - native");
   for (int i = 0; g_hiddenTest && i < g_virtualPads; i++) attachVirtualPad();
   SDL_version v;
   SDL_GetVersion(&v);
@@ -398,7 +542,14 @@ int modePlay(bool interp, bool bot) {
 
   controls_init();
   p->snes = newSnes();
-  bool sramRefused = !loadSram(p->snes);
+  char refusal[200];
+  bool sramRefused = !loadSram(p->snes, refusal, sizeof(refusal));
+  // Told before play starts, and before online play, whose partner would wait on the box.
+  if (sramRefused && !g_hiddenTest) {
+    char text[1700];
+    sramRefused = !sramSetAside(refusal, text, sizeof(text));
+    mp_message(nullptr, text);
+  }
 
   char fail[400] = "";
   if (g_netHost || g_netJoin) startOnline(p, fail, sizeof(fail));
@@ -421,10 +572,16 @@ int modePlay(bool interp, bool bot) {
   PaceIo io{p, playQueued, playFrame};
 
   char relaunchArgs[200] = "";
-  bool relaunch = false, testPosted = false;
+  bool relaunch = false, testPosted = false, quitPosted = false;
   for (bool running = true; running;) {
     int menuCmd = MP_NONE;
-    if (platform_quitRequested()) running = false;  // SIGTERM or SIGINT: as the window closing
+    // SIGTERM or SIGINT: as the window closing, for everything that hears of that.
+    if (platform_quitRequested() && !quitPosted) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      quitPosted = SDL_PushEvent(&quit) == 1;
+      if (!quitPosted) running = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       int player = 0, choice = 0;
@@ -454,7 +611,7 @@ int modePlay(bool interp, bool bot) {
         } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
-          if (p->net.state != NET_PLAYING) snes_reset(p->snes, false);
+          if (p->net.state != NET_PLAYING && !net_host_joining(&p->net)) snes_reset(p->snes, false);
         } else if (sc == SDL_SCANCODE_F2) {
           p->rs.console = !p->rs.console;
           std::printf("console DAC filter %s\n", p->rs.console ? "on" : "off");
@@ -495,6 +652,7 @@ int modePlay(bool interp, bool bot) {
 
     pacer.audioPaced = p->audio && !g_audioOld;
     int ran = pace_turn(&pacer, platform_seconds(), &io);
+    if (ran == 0 && !p->interp && p->net.state != NET_OFF) showOnlineTitle(p);
     if (ran == 0) SDL_Delay(1);
 
     SDL_RenderClear(p->ren);
@@ -520,11 +678,12 @@ int modePlay(bool interp, bool bot) {
               p->drops, p->frame);
   if (!g_hiddenTest) files_writeCoverage("play");
   if (p->audio) SDL_CloseAudioDevice(p->audio);
+  PlayRect place = windowPlace(p);
   SDL_DestroyTexture(p->tex);
   SDL_DestroyRenderer(p->ren);
   SDL_DestroyWindow(p->win);
   SDL_Quit();
   snes_free(p->snes);
-  if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs);
+  if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs, place);
   return 0;
 }

@@ -38,11 +38,16 @@ int pace_turn(Pacer* p, double now, const PaceIo* io);
 // The battery file "tdb.srm" beside the program.
 void sramPath(char* out, int n);
 // Loads the battery file into the console; false when a file exists that the cartridge
-// refused (its size is not the battery's), which must then not be overwritten unseen.
-bool loadSram(Snes* snes);
-// Writes the console's battery RAM whole or not at all. A file that loadSram refused is kept
-// beside it as "tdb.srm.bad" first. False when the battery RAM could not be saved: the line
-// that said so is then also left in `why` when given.
+// refused (its size is not the battery's, or it cannot be read), which must then not be
+// overwritten unseen. `why` then tells the player why ("it has 5000 bytes, and ...").
+bool loadSram(Snes* snes, char* why = nullptr, size_t whySize = 0);
+// Keeps the refused battery file aside as "tdb.srm.bad" at once, and leaves in `text` what the
+// player is told: which file, `refusal` (loadSram's why), and where it is kept. False when it
+// could not be moved: it is then still in its place, and `text` says so.
+bool sramSetAside(const char* refusal, char* text, size_t textSize);
+// Writes the console's battery RAM whole or not at all. With `keepRefused`, the file that
+// loadSram refused is kept beside it as "tdb.srm.bad" first. False when the battery RAM could
+// not be saved: the line that said so is then also left in `why` when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
 
 // The arguments of the next start of the program after Host, Join or Leave: the words of
@@ -70,5 +75,14 @@ struct PlayWindow {
   bool full;
 };
 PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar);
+
+// After Host, Join or Leave the new copy finds the window's place in its environment, under
+// this name, as "x,y,w,h" (the client area, in screen coordinates); it reads it once and
+// clears it. The window goes there only when `text` is exactly that, the size is from 16 to
+// 16384 each way and the window's top row lies on one of the `n` displays, at least 64 pixels
+// of it (or all when narrower): it is written by another process, so it is checked as any
+// outside input.
+extern const char* const play_keptWindowVar;  // "TBR_RELAUNCH_WINDOW"
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out);
 
 int modePlay(bool interp, bool bot);

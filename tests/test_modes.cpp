@@ -615,8 +615,11 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
   ASSERT_GE(c, 0) << play.text;
   net_peer_close(c);
   ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
-  EXPECT_NE(play.text.find("box over \"Tidebreaker - native\": Tidebreaker - online play | Could not join"),
-            std::string::npos)
+  size_t box = play.text.find("| Could not join");
+  size_t over = play.text.rfind("box over \"", box);
+  ASSERT_NE(over, std::string::npos) << play.text;
+  EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
+  EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
       << "offline now: no longer connecting\n"
       << play.text;
   ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
@@ -631,9 +634,9 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
 }
 
 // A battery save that fails as the window closes (here the disk fills: the file size limit
-// stands in) is told in one line and a message box; the old file stays as it was.
+// stands in, and the program itself keeps it from ending the process) is told in one line and
+// a message box; the old file stays as it was.
 void fullDiskAndBoxesPrinted() {
-  signal(SIGXFSZ, SIG_IGN);
   rlimit r;
   getrlimit(RLIMIT_FSIZE, &r);
   r.rlim_cur = 4096;  // the battery is 8 KiB

@@ -1,6 +1,7 @@
-// A hosting PC lets a guest in while its game goes on: the hello is read and the state sent a
-// step per frame attempt, on a clock the test moves, with the 5 s and 15 s bounds of the
-// exchange. Other connections meanwhile are closed at once.
+// A hosting PC lets a guest in: the hellos of several connections are read while its game goes
+// on, the state is sent while its game holds, a step per frame attempt, on a clock the test
+// moves, with the 5 s and 15 s bounds of the exchange. Connections while the state is on its
+// way, or during a game, are closed at once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -29,6 +30,7 @@ const char kNotThisGame[] = "online: rejected a connection (not this game)\n";
 const char kDifferentRom[] = "online: rejected a connection (different ROM)\n";
 const char kJoining[] = "online: rejected a connection (another player is joining)\n";
 const char kPlaying[] = "online: rejected a connection (already playing with a partner)\n";
+const char kNotSent[] = "online: could not send the game to the joining player (";
 
 // A state far larger than the socket buffers hold: the work RAM, then filler.
 constexpr int kHugeSize = 32 << 20;
@@ -39,7 +41,9 @@ int hugeSave(Snes* snes, uint8_t* data) {
   }
   return kHugeSize;
 }
+int hugeLoads = 0;
 bool hugeLoad(Snes* snes, const uint8_t* data, int size) {
+  hugeLoads++;
   if (size != kHugeSize) return false;
   std::memcpy(snes->ram, data, sizeof(snes->ram));
   return true;
@@ -54,7 +58,7 @@ bool pending(int listenSock) {
 class HostArrival : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000}, kCrc);
+    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000, int(kStateMs)}, kCrc);
     net_test_fake_clock(100000);
     fds_ = net_open_fds();
     console_ = net_test_console(7);
@@ -73,22 +77,23 @@ class HostArrival : public ::testing::Test {
     EXPECT_TRUE(pending(host_->listen_sock));
     return s;
   }
-  // One turn of the play loop while the host waits: the poll, then (no partner yet) a frame
-  // played alone, which changes the machine; then the clock moves on.
+  // One turn of the play loop while the host waits: the poll, then (no partner yet, and no
+  // state on its way) a frame played alone, which changes the machine; then the clock moves on.
   bool turn(uint64_t ms = kTurnMs) {
     bool playing = net_host_poll(host_.get(), console_);
-    if (!playing) {
+    if (!playing && !net_host_joining(host_.get())) {
       console_->ram[alone_ % sizeof(console_->ram)] ^= 0xA5;
       alone_++;
     }
     net_test_advance(ms);
     return playing;
   }
-  bool letting_in() const { return host_->arrival.phase != NET_ARRIVAL_NONE; }
+  bool letting_in() const { return host_->arrivals > 0 || net_host_joining(host_.get()); }
   // A guest says a proper hello to a host whose state is far larger than the socket buffers.
   int helloWithAHugeState() {
     net_save_state = hugeSave;
     net_load_state = hugeLoad;
+    hugeLoads = 0;
     int g = connect();
     EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
     SDL_Delay(5);
@@ -196,7 +201,8 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
 }
 
 TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
-  // Eighteen connections that never say hello, one every 33 frames, over 600 frames.
+  // Fifteen connections that never say hello, one every 40 frames, over 600 frames: each is
+  // awaited for its own bound while the others wait beside it.
   struct Conn {
     int sock;
     uint64_t at;
@@ -205,65 +211,237 @@ TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
   std::vector<Conn> conns;
   testing::internal::CaptureStdout();
   for (int f = 0; f < 600; f++) {
-    if (f % 33 == 0 && conns.size() < 18) conns.push_back({connect(), net_test_now(), 0});
+    if (f % 40 == 0) conns.push_back({connect(), net_test_now(), 0});
     uint64_t before = net_test_now();
     EXPECT_FALSE(turn()) << f;
     for (Conn& c : conns)
       if (!c.closed && net_peer_closed_now(c.sock)) c.closed = before;
   }
   std::string out = testing::internal::GetCapturedStdout();
-  bool read = false, turnedAway = false;
+  EXPECT_EQ(alone_, 600u) << "every frame attempt ran a frame";
   for (const Conn& c : conns) {
     SCOPED_TRACE(c.at);
+    if (c.at + kHelloMs + kTurnMs > net_test_now()) {
+      EXPECT_EQ(c.closed, 0u) << "still within its bound";
+      continue;
+    }
     ASSERT_NE(c.closed, 0u) << "left open";
-    uint64_t held = c.closed - c.at;
-    // Either its hello was awaited for the whole bound, or another's was and it went at once
-    // (its end is seen at the frame attempt that closed it, or at the next one).
-    bool atBound = held >= kHelloMs && held <= kHelloMs + kTurnMs;
-    bool atOnce = held <= kTurnMs;
-    EXPECT_TRUE(atBound || atOnce) << held;
-    read |= atBound;
-    turnedAway |= atOnce;
+    EXPECT_GE(c.closed - c.at, kHelloMs);
+    EXPECT_LE(c.closed - c.at, kHelloMs + kTurnMs);
   }
-  EXPECT_TRUE(read && turnedAway);
   EXPECT_NE(out.find(kNotThisGame), std::string::npos) << out;
-  EXPECT_NE(out.find(kJoining), std::string::npos) << out;
+  EXPECT_EQ(out.find(kJoining), std::string::npos) << out;
   EXPECT_TRUE(letsInAProperGuest()) << "the host is still there for one";
 }
 
-TEST_F(HostArrival, AGuestThatNeverReadsIsDroppedAtTheBoundWhileTheGameGoesOn) {
-  int g = helloWithAHugeState();
-  std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
-  testing::internal::CaptureStdout();
-  ASSERT_FALSE(turn());
-  ASSERT_EQ(host_->arrival.phase, NET_ARRIVAL_STATE);
-  uint64_t sending = net_test_now() - kTurnMs;
-  uint64_t dropped = 0;
-  for (int i = 0; i < 2000 && !dropped; i++) {
-    uint64_t now = net_test_now();
-    EXPECT_FALSE(turn());
-    if (!letting_in()) dropped = now;
+// Connections that hold a place without ever completing a hello, renewed as the host closes
+// them, or a flood of them at once: an honest guest still gets in on its first try.
+TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
+  std::vector<uint8_t> hello = net_hello(kCrc);
+  struct Case {
+    const char* name;
+    int holders;
+    uint64_t trickleMs;  // a hello byte every this many ms (0: silent)
+    bool renewed;        // a holder the host closed is replaced at once
+    int turns;           // before the honest guest comes
+  } cases[] = {
+      // Held for longer than a hello's bound.
+      {"four silent holders", 4, 0, true, 400},
+      {"as many silent holders as places", NET_MAX_ARRIVALS, 0, true, 400},
+      {"twice as many silent holders as places", 2 * NET_MAX_ARRIVALS, 0, true, 400},
+      {"trickling holders", NET_MAX_ARRIVALS, 700, true, 400},
+      // The guest comes while the flood fills every place (the rest of it is still in the
+      // system's queue, or retrying).
+      {"a flood at once", 64, 0, false, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    struct Holder {
+      int sock;
+      size_t sent;
+      uint64_t next;
+    };
+    std::vector<Holder> holders;
+    auto open = [&] {
+      int s = net_peer_connect_start(host_->port);
+      EXPECT_GE(s, 0);
+      holders.push_back({s, 0, net_test_now()});
+    };
+    for (int i = 0; i < c.holders; i++) open();
+    testing::internal::CaptureStdout();
+    uint32_t aloneBefore = alone_;
+    for (int t = 0; t < c.turns; t++) {
+      size_t count = holders.size();
+      for (size_t i = 0; i < count; i++) {
+        Holder& h = holders[i];
+        if (h.sock < 0) continue;
+        if (c.trickleMs && h.sent < hello.size() && net_test_now() >= h.next && net_peer_connected(h.sock)) {
+          net_peer_send(h.sock, {hello[h.sent++]});
+          h.next += c.trickleMs;
+        }
+        if (net_peer_closed_now(h.sock)) {
+          net_peer_close(h.sock);
+          h.sock = -1;
+          if (c.renewed) open();
+        }
+      }
+      if (t < 20) SDL_Delay(1);  // the flood is in the host's queue within a real moment
+      ASSERT_FALSE(turn());
+    }
+    EXPECT_EQ(alone_ - aloneBefore, uint32_t(c.turns)) << "the game went on meanwhile";
+    EXPECT_GT(host_->arrivals, 0);
+    // The honest guest: one connection, its hello as soon as it is up.
+    int g = net_peer_connect_start(host_->port);
+    ASSERT_GE(g, 0);
+    peers_.push_back(g);
+    bool said = false, playing = false;
+    int turnsAfterHello = 0;
+    uint32_t realEnd = SDL_GetTicks() + 5000;
+    while (!playing && SDL_GetTicks() < realEnd && turnsAfterHello < 10) {
+      if (!said && net_peer_connected(g)) said = net_peer_send(g, hello);
+      if (said) turnsAfterHello++;
+      SDL_Delay(1);
+      playing = turn();
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(playing) << turnsAfterHello << " turns after its hello\n" << out;
+    uint8_t type = 0;
+    std::vector<uint8_t> state;
+    EXPECT_TRUE(net_peer_recv_msg(g, &type, &state, 2000));
+    EXPECT_EQ(type, MSG_STATE);
+    // Every holder still there is closed, with nothing sent.
+    for (Holder& h : holders) {
+      if (h.sock < 0) continue;
+      if (net_peer_connected(h.sock)) {
+        EXPECT_EQ(net_peer_bytes_before_close(h.sock, 1000), 0);
+      }
+      net_peer_close(h.sock);
+    }
+    if (playing) {
+      EXPECT_NE(out.find(kJoining), std::string::npos) << out;
+    }
+    net_close(host_.get());
   }
-  std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_NE(dropped, 0u);
-  EXPECT_GE(dropped - sending, kStateMs);
-  EXPECT_LT(dropped - sending, kStateMs + kTurnMs);
-  EXPECT_EQ(out.find("rejected"), std::string::npos) << "a failed state send prints nothing";
-  EXPECT_EQ(host_->state, NET_HOST_WAITING);
-  EXPECT_FALSE(std::memcmp(console_->ram, then.data(), then.size()) == 0)
-      << "the host kept the game it played on, not the state it could not send";
-  EXPECT_TRUE(net_peer_sees_close(g, 2000));
-  net_test_use_states();
-  EXPECT_TRUE(letsInAProperGuest()) << "afterwards";
 }
 
-TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostWasWhenItSaidHello) {
+// The first connection to complete a valid hello takes the slot, whatever waits beside it.
+TEST_F(HostArrival, TheFirstValidHelloTakesTheSlot) {
+  std::vector<uint8_t> hello = net_hello(kCrc);
+  int silent = connect();
+  int trickling = connect();
+  ASSERT_TRUE(net_peer_send(trickling, std::vector<uint8_t>(hello.begin(), hello.begin() + 6)));
+  SDL_Delay(5);
+  ASSERT_FALSE(turn());
+  int wrong = connect();
+  ASSERT_TRUE(net_peer_send(wrong, net_hello(kCrc + 1)));
+  int proper = connect();
+  ASSERT_TRUE(net_peer_send(proper, hello));
+  SDL_Delay(5);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(turn());
+  std::string out = testing::internal::GetCapturedStdout();
+  uint8_t type = 0;
+  std::vector<uint8_t> state;
+  EXPECT_TRUE(net_peer_recv_msg(proper, &type, &state, 2000));
+  EXPECT_EQ(type, MSG_STATE);
+  for (int s : {silent, trickling, wrong}) EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << s;
+  EXPECT_NE(out.find(kDifferentRom), std::string::npos) << out;
+  size_t first = out.find(kJoining);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(kJoining, first + 1), std::string::npos) << "the two still waiting were closed\n" << out;
+}
+
+// While the state is on its way the host's game holds and its title says a player is joining;
+// a send that fails says why in one line and the game goes on from where it held.
+TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
+  enum Guest { kNeverReads, kReadsSomeThenCloses, kClosesAfterItsHello };
+  struct Case {
+    const char* name;
+    Guest guest;
+    const char* reason;
+    bool atBound;
+  } cases[] = {
+      {"a guest that never reads", kNeverReads, "of 33554438 bytes sent in 15 seconds)\n", true},
+      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)\n", false},
+      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    int g = helloWithAHugeState();
+    if (c.guest == kClosesAfterItsHello) {
+      net_peer_close(g);
+      peers_.pop_back();
+    }
+    std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
+    uint32_t aloneBefore = alone_;
+    testing::internal::CaptureStdout();
+    uint64_t sending = net_test_now();
+    uint64_t failed = 0;
+    size_t read = 0;
+    for (int i = 0; i < 2000 && !failed; i++) {
+      EXPECT_FALSE(net_host_poll(host_.get(), console_));
+      if (!net_host_joining(host_.get())) {
+        failed = net_test_now();
+        break;
+      }
+      net_test_advance(kTurnMs);  // a turn that runs no frame
+      char title[160];
+      net_title(host_.get(), title, sizeof(title));
+      EXPECT_STREQ(title, host_->join_status);
+      if (c.guest == kReadsSomeThenCloses && i == 3) {
+        uint8_t buf[1 << 16];
+        for (int k = 0; k < 8; k++) {
+          ssize_t n = recv(g, buf, sizeof(buf), MSG_DONTWAIT);
+          if (n > 0) read += size_t(n);
+        }
+        net_peer_close(g);
+        peers_.pop_back();
+      }
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(failed, 0u);
+    if (c.atBound) {
+      EXPECT_GE(failed - sending, kStateMs);
+      EXPECT_LT(failed - sending, kStateMs + kTurnMs);
+    } else {
+      EXPECT_LT(failed - sending, 20 * kTurnMs);
+    }
+    if (c.guest == kReadsSomeThenCloses) {
+      EXPECT_GT(read, 0u);
+    }
+    size_t at = out.find(kNotSent);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(c.reason, at), out.find('\n', at) + 1 - std::strlen(c.reason)) << out;
+    EXPECT_EQ(out.find(kNotSent, at + 1), std::string::npos) << "told once\n" << out;
+    EXPECT_EQ(alone_, aloneBefore) << "no frame ran while the state was on its way";
+    EXPECT_TRUE(std::memcmp(console_->ram, then.data(), then.size()) == 0);
+    EXPECT_EQ(hugeLoads, 0);
+    EXPECT_EQ(host_->state, NET_HOST_WAITING);
+    char title[160];
+    net_title(host_.get(), title, sizeof(title));
+    EXPECT_STREQ(title, host_->wait_status);
+    if (c.guest == kNeverReads) {
+      EXPECT_TRUE(net_peer_sees_close(g, 2000));
+    }
+    EXPECT_FALSE(turn());
+    EXPECT_EQ(alone_, aloneBefore + 1) << "the game goes on alone";
+    net_test_use_states();
+    EXPECT_TRUE(letsInAProperGuest()) << "afterwards";
+  }
+}
+
+TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostHeld) {
   int g = helloWithAHugeState();
   std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
+  uint32_t aloneBefore = alone_;
   testing::internal::CaptureStdout();
   for (int i = 0; i < 100; i++) ASSERT_FALSE(turn());  // the guest reads nothing yet
-  ASSERT_EQ(host_->arrival.phase, NET_ARRIVAL_STATE);
-  ASSERT_FALSE(std::memcmp(console_->ram, then.data(), then.size()) == 0) << "the host played on";
+  ASSERT_TRUE(net_host_joining(host_.get()));
+  EXPECT_EQ(alone_, aloneBefore) << "the host's game held";
   // Now it reads, between the host's frame attempts.
   std::vector<uint8_t> got;
   bool playing = false;
@@ -275,24 +453,25 @@ TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostWasWhenItSaidHello) {
   }
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(playing);
+  EXPECT_EQ(alone_, aloneBefore);
   ASSERT_EQ(got.size(), 5u + 1 + kHugeSize);
   EXPECT_EQ(got[0], MSG_STATE);
   EXPECT_EQ(got[5], 3) << "the input delay";
   EXPECT_TRUE(std::memcmp(got.data() + 6, then.data(), then.size()) == 0) << "the state of the moment of the hello";
-  EXPECT_TRUE(std::memcmp(console_->ram, then.data(), then.size()) == 0)
-      << "the host went back to the state it sent";
+  EXPECT_TRUE(std::memcmp(console_->ram, then.data(), then.size()) == 0) << "and the host's own";
+  EXPECT_EQ(hugeLoads, 0) << "nothing to go back to";
   EXPECT_EQ(host_->frame, 0u);
   EXPECT_NE(out.find("online: connected, playing as player 1 (input delay 3 frames)\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(kNotSent), std::string::npos) << out;
 }
 
 TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
-  enum When { kDuringHello, kDuringState, kDuringGame };
+  enum When { kDuringState, kDuringGame };
   struct Case {
     const char* name;
     When when;
     const char* expect;
   } cases[] = {
-      {"while the first one's hello is awaited", kDuringHello, kJoining},
       {"while the state goes to the first one", kDuringState, kJoining},
       {"while the game runs with a partner", kDuringGame, kPlaying},
   };
@@ -307,9 +486,7 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
       net_test_use_states();
     }
     int first = connect();
-    if (c.when != kDuringHello) {
-      ASSERT_TRUE(net_peer_send(first, net_hello(kCrc)));
-    }
+    ASSERT_TRUE(net_peer_send(first, net_hello(kCrc)));
     SDL_Delay(5);
     bool playing = turn();
     ASSERT_EQ(playing, c.when == kDuringGame);
@@ -333,9 +510,6 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
     EXPECT_EQ(net_peer_bytes_before_close(second, 1000), 0) << "closed, with nothing sent";
 
     // The first guest's exchange or game is untouched.
-    if (c.when == kDuringHello) {
-      ASSERT_TRUE(net_peer_send(first, net_hello(kCrc)));
-    }
     size_t read = 0;
     for (int i = 0; i < 100000 && host_->state != NET_PLAYING; i++) {
       uint8_t buf[1 << 16];

@@ -34,7 +34,7 @@ const char kLate[] = "online: no game state arrived from the host within 0.3 sec
 class Hostile : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({kBoundMs, kBoundMs, kBoundMs, kBoundMs}, kCrc);
+    net_test_enter({kBoundMs, kBoundMs, kBoundMs, kBoundMs, kBoundMs}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(3);
     peer_ = net_test_console(4);

@@ -25,7 +25,7 @@ constexpr int kDelay = 3;
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({1000, 1000, 500, 500}, kCrc);
+    net_test_enter({1000, 1000, 500, 500, 15000}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(5);
     remote_ = net_test_console(6);
@@ -156,11 +156,22 @@ void closeWithReset(int s) {
   close(s);
 }
 
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& messages) {
+  std::vector<uint8_t> all;
+  for (const auto& m : messages) all.insert(all.end(), m.begin(), m.end());
+  return all;
+}
+
 TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
   std::vector<uint8_t> huge = net_frame_len(MSG_INPUT, NET_RX_SIZE, {});
   const LossCase cases[] = {
       {"goodbye", net_frame(MSG_BYE, {}), kStays, "partner left"},
-      {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner closed the game"},
+      {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner left"},
+      {"inputs, goodbye and close", joined({net_input(kDelay, 1), net_input(kDelay + 1, 2), net_frame(MSG_BYE, {})}),
+       kCloses, "partner left"},
+      {"inputs and close", joined({net_input(kDelay, 1), net_input(kDelay + 1, 2)}), kCloses,
+       "partner closed the game"},
+      {"goodbye and reset", net_frame(MSG_BYE, {}), kResets, "partner left"},
       {"close", {}, kCloses, "partner closed the game"},
       {"reset", {}, kResets, "network error"},
       {"input for a frame already past", net_input(0, 1), kStays, "bad message from partner"},
@@ -231,6 +242,98 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
   ASSERT_EQ(frames.size(), static_cast<size_t>(kDelay + 1));
   for (int i = 0; i <= kDelay; i++) EXPECT_EQ(frames[static_cast<size_t>(i)], static_cast<uint32_t>(kDelay + i));
   EXPECT_EQ(masks.back(), 0);  // sampled at the first held call
+}
+
+// A partner that sends nothing while a frame waits for it is given up at the bound (counted
+// from its last word, or from the start of the wait when this side was itself away longer);
+// the title says the game waits for it once the wait is noticeable.
+TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
+  constexpr uint64_t kBound = 15000;
+  struct Case {
+    const char* name;
+    bool host;
+    uint64_t ownPauseMs;  // this side ran no frame attempt for this long before the wait
+  } cases[] = {
+      {"guest", false, 0},
+      {"host", true, 0},
+      {"guest back from its own pause", false, 20000},
+      {"host back from its own pause", true, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_test_fake_clock(500000);
+    if (c.host) joinAsScriptedGuest();
+    else joinScriptedHost();
+    runFreeFrames();
+    uint16_t p1, p2;
+    if (c.ownPauseMs) {
+      std::vector<uint8_t> inputs;
+      for (uint32_t f = kDelay; f < kDelay + 6; f++) {
+        std::vector<uint8_t> m = net_input(f, 1);
+        inputs.insert(inputs.end(), m.begin(), m.end());
+      }
+      ASSERT_TRUE(net_peer_send(peer_, inputs));
+      SDL_Delay(20);
+      for (int f = 0; f < 6; f++) ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2)) << f;
+      net_test_advance(c.ownPauseMs);
+    }
+    std::string status = net_->status;
+    char title[160];
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));  // the wait begins
+    net_test_advance(999);
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_EQ(std::string(title), status) << "a short wait is not told";
+    net_test_advance(1);
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_EQ(std::string(title), status + " - waiting for the partner (1 s)");
+    net_test_advance(kBound - 1001);
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    EXPECT_EQ(net_->state, NET_PLAYING) << "not a moment before the bound";
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_EQ(std::string(title), status + " - waiting for the partner (14 s)");
+    net_test_advance(1);
+    EXPECT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "online: no word from the partner for 15 seconds\n");
+    EXPECT_EQ(net_->sock, NET_NO_SOCKET);
+    if (c.host) {
+      EXPECT_EQ(net_->state, NET_HOST_WAITING);
+      EXPECT_EQ(std::string(net_->status), "partner left - " + std::string(net_->wait_status));
+    } else {
+      EXPECT_EQ(net_->state, NET_LOST);
+      EXPECT_STREQ(net_->status, "partner disconnected");
+    }
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_STREQ(title, net_->status);
+    EXPECT_TRUE(net_peer_sees_close(peer_, 1000));
+    net_close(net_.get());
+    net_peer_close(peer_);
+    peer_ = -1;
+  }
+}
+
+// Any message is a word from the partner: others than the input awaited keep the wait going.
+TEST_F(Protocol, EveryMessageIsAWordFromThePartner) {
+  net_test_fake_clock(500000);
+  joinScriptedHost();
+  runFreeFrames();
+  uint16_t p1, p2;
+  ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+  const std::vector<uint8_t> words[] = {net_hash(0, 1), net_frame(9, {1, 2}), net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0))};
+  for (const auto& word : words) {
+    SCOPED_TRACE(word[0]);
+    net_test_advance(10000);
+    ASSERT_TRUE(net_peer_send(peer_, word));
+    SDL_Delay(20);
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    ASSERT_EQ(net_->state, NET_PLAYING);
+  }
+  net_test_advance(10000);
+  ASSERT_TRUE(net_peer_send(peer_, net_input(kDelay, 0x0456)));
+  ASSERT_TRUE(step(&p1, &p2));
+  EXPECT_EQ(p1, 0x0456);
 }
 
 TEST_F(Protocol, HashesAreComparedForTheSameFrame) {

@@ -25,7 +25,7 @@ constexpr uint32_t kCrc = 0x1234ABCD;
 class Lockstep : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({2000, 2000, 1000, 1000}, kCrc);
+    net_test_enter({2000, 2000, 1000, 1000, 15000}, kCrc);
     fds_ = net_open_fds();
     hs_ = net_test_console(1);
     gs_ = net_test_console(2);
@@ -109,6 +109,54 @@ TEST_F(Lockstep, GuestGetsTheHostsMachineAndBothRunTheSameFrames) {
   EXPECT_EQ(guest_->hash_frame, 360u);
 }
 
+// A partner away for less than the bound (each side in turn) comes back to the same game: no
+// frame or mask is lost and the machines stay equal.
+TEST_F(Lockstep, APauseShorterThanTheBoundLosesNothing) {
+  net_test_fake_clock(800000);
+  ASSERT_TRUE(start(3));
+  std::memset(&seen, 0xEE, sizeof(seen));
+  pokeGuest = false;
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
+  // Each side in turn is away: the other runs what it may, then waits 14.9 s, its title saying so.
+  for (Net* waiting : {host_.get(), guest_.get()}) {
+    uint32_t stop = waiting->frame + 150;
+    Net* away = waiting == host_.get() ? guest_.get() : host_.get();
+    ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, stop, sideMask, playFrame));
+    for (int i = 0; i < 149; i++) {
+      uint16_t p1, p2;
+      uint32_t f = waiting->frame;
+      bool isHost = waiting == host_.get();
+      if (net_next_frame(waiting, sideMask(f, isHost), &p1, &p2)) {
+        playFrame(isHost ? hs_ : gs_, f, p1, p2, isHost);
+        net_after_frame(waiting, isHost ? hs_ : gs_);
+      }
+      net_test_advance(100);
+    }
+    ASSERT_EQ(waiting->state, NET_PLAYING);
+    ASSERT_EQ(away->state, NET_PLAYING);
+    char title[160];
+    net_title(waiting, title, sizeof(title));
+    EXPECT_NE(std::string(title).find(" - waiting for the partner (14 s)"), std::string::npos) << title;
+  }
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 600, sideMask, playFrame));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "");
+  for (uint32_t f = 0; f < 600; f++) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(seen.p1[0][f], seen.p1[1][f]);
+    ASSERT_EQ(seen.p2[0][f], seen.p2[1][f]);
+    ASSERT_EQ(seen.p1[0][f], f < 3 ? 0 : sideMask(f - 3, true));
+    ASSERT_EQ(seen.p2[0][f], f < 3 ? 0 : sideMask(f - 3, false));
+  }
+  EXPECT_EQ(net_ram_hash(hs_), net_ram_hash(gs_));
+  EXPECT_EQ(host_->desyncs + guest_->desyncs, 0u);
+  EXPECT_EQ(host_->hash_frame, 480u);
+  char title[160];
+  net_title(host_.get(), title, sizeof(title));
+  EXPECT_STREQ(title, "online host - player 1");
+}
+
 TEST_F(Lockstep, ADifferenceIsReportedAsADesyncAtItsFrame) {
   ASSERT_TRUE(start(2));
   pokeGuest = true;
@@ -157,9 +205,8 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   }
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
-  // Its goodbye and its close arrive in one drain: the close is seen first.
-  EXPECT_NE(out.find("online: connection lost (partner closed the game) - continuing single-player\n"), std::string::npos)
-      << out;
+  // Its goodbye and its close arrive in one drain: the goodbye says why.
+  EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos) << out;
   EXPECT_EQ(std::string(host_->status), "partner left - " + std::string(host_->wait_status));
   EXPECT_EQ(guest_->state, NET_OFF);
 

@@ -80,21 +80,11 @@ TEST(RcPeek, AgreesWithTheBusAndLeavesItAlone) {
   snes_free(snes);
 }
 
-class RcDecode : public ::testing::Test {
+class RcDecode : public ::testing::Test, protected RcImageCart {
  protected:
-  RcImage image;
-  Snes* snes = nullptr;
   void code(uint32_t org, const std::string& source, AsmWidths widths = kWide) {
     std::string error;
     ASSERT_TRUE(image.assemble(org, source, widths, &error)) << error;
-  }
-  const Cart* cart() {
-    if (!snes) snes = console_newSnes(image.bytes);
-    return snes->cart;
-  }
-  void TearDown() override {
-    rc_resetTables();
-    if (snes) snes_free(snes);
   }
 };
 
@@ -265,6 +255,8 @@ TEST_F(RcDecode, RunsThatDoNotLandAreNamed) {
   code(0x808010, "COP #$00\nNOP\n");
   code(0x8083fe, "NOP\nNOP\nNOP\n");
   image.put(0x80fffe, {0xad, 0x34});  // LDA abs whose last byte would be $80:0000
+  image.put(0x81fffc, {0xea, 0x4c, 0x00, 0x80});  // NOP, JMP $8000 ending the bank
+  image.put(0x82fffd, {0xea, 0xea, 0x28});        // NOP, NOP, PLP ending the bank
   struct Case {
     RcRun run;
     const char* says;
@@ -281,6 +273,12 @@ TEST_F(RcDecode, RunsThatDoNotLandAreNamed) {
       {{0x808002, 0, 0, 0, 0x808001, "x"}, "is not after the run's start"},
       {{0x808000, 0, 0, 0, 0, "x"}, "neither a count nor a last address"},
       {{0x808000, 5, 0, 1, 0, "x"}, "no such mode"},
+      {{0x808000, 0, rc_runFollow, 0, 0x808002, "x"}, nullptr},
+      {{0x808000, 0, rc_runFollow, 3, 0x808002, "x"}, "names its byte range, not a count"},
+      {{0x808010, 0, rc_runFollow, 0, 0x808011, "x"}, "decoding stops where $80:8010 holds opcode $02"},
+      {{0x8083fe, 0, rc_runFollow, 0, 0x808400, "x"}, "$80:8400 starts past the window"},
+      {{0x81fffc, 0, rc_runFollow, 0, 0x81ffff, "x"}, nullptr},
+      {{0x82fffd, 0, rc_runFollow, 0, 0x82ffff, "x"}, nullptr},
   };
   for (const Case& k : cases) {
     RcManifests man;
@@ -372,6 +370,12 @@ TEST(RcRandomImages, DecodeSafelyAndRunLikeTheInterpreter) {
       }
     }
     for (int n = 0; n < 40; n++) man.note(uint32_t(0x80) << 16 | (rng() & 0xffff), int(rng() % 4), uint8_t(rng() % 4), int(rng() % 4));
+    // Ranges that follow the widths, from their own generator so the runs above stay the same.
+    std::mt19937 more(round + 1000);
+    for (int r = 0; r < 150; r++) {
+      uint32_t first = uint32_t(banks[more() % 7]) << 16 | (more() & 0xffff);
+      man.run(first, int(more() % 4), 0, (first & 0xff0000) | uint16_t(first + more() % 300), rc_runFollow);
+    }
     testing::internal::CaptureStdout();
     RcTwin twin(image, man);
     testing::internal::GetCapturedStdout();

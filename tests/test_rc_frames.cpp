@@ -54,12 +54,7 @@ class RcFrames : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(rc_putEntryCode(image, &error)) << error;
-    const std::pair<uint32_t, const char*> listing[] = {
-        {0x85E3F8, "RTL\n"},
-        {0x80801B, ".a16\n.i16\nSEP #$20\nLDA #$81\nSTA $004200\nREP #$20\nJMP $9000\n"},
-        {0x8086BC, ".a16\n.i16\nLDA $004210\nINC $0104\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n"},
-    };
-    for (const auto& [org, source] : listing) ASSERT_TRUE(image.assemble(org, source, {}, &error)) << error;
+    ASSERT_TRUE(rc_putFrameCode(image, &error)) << error;
     ASSERT_TRUE(image.assemble(0x809000, kMain, kWide, &error)) << error;
     ASSERT_TRUE(image.assemble(0x809400, kSub, kWide, &error)) << error;
     man = RcManifests::from(rc_manifest_00, 0x000000, 0x00ffff, true);
@@ -79,17 +74,8 @@ TEST_F(RcFrames, RecompiledFramesLeaveTheMachineAsTheInterpreterDoes) {
   RcTwin twin(image, man);
   ASSERT_TRUE(twin.ok());
   ASSERT_EQ(twin.decodeLines, "");
-  twin.recording = false;
   rc_clearStats();
-  std::vector<uint8_t> a(size_t(snes_saveState(twin.native, nullptr))), b(a.size());
-  for (int frame = 0; frame < 40; frame++) {
-    runFrame(twin.native, hookRecomp);
-    runFrame(twin.interp, nullptr);
-    snes_saveState(twin.native, a.data());
-    snes_saveState(twin.interp, b.data());
-    ASSERT_TRUE(a == b) << "frame " << frame << "\n  native: " << rc_cpuText(*twin.native->cpu)
-                        << "\n  interp: " << rc_cpuText(*twin.interp->cpu);
-  }
+  ASSERT_EQ(twin.runFrames(40), "");
   // Nearly everything ran natively; what did not is the interpreted ROM instructions.
   EXPECT_GT(rc_icount, 100000u);
   EXPECT_GT(g_missRom, 0u);  // the RTL at $85:E3F8 and each NMI's first steps

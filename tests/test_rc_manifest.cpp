@@ -97,6 +97,11 @@ TEST(RcManifest, RunsLieInsideOneChunkWindow) {
       EXPECT_LE(r->mode, 3) << where(*r);
       EXPECT_TRUE(r->count > 0 || r->last != 0) << where(*r) << ": neither a count nor a range";
       EXPECT_TRUE(rc_isChunkWindow(chunk)) << where(*r) << ": window " << hex(chunk, 4) << " has no chunk";
+      EXPECT_EQ(r->flags & ~(rc_runOverlaps | rc_runData | rc_runFollow), 0) << where(*r);
+      if (r->flags & rc_runFollow) {
+        EXPECT_TRUE(r->count == 0 && r->last != 0 && !(r->flags & rc_runData))
+            << where(*r) << ": a run that follows the widths is a byte range of code";
+      }
       if (r->last == 0) continue;
       EXPECT_EQ(r->last >> 16, r->first >> 16) << where(*r) << ": last $" << hex(r->last, 6);
       EXPECT_GE(r->last, r->first) << where(*r) << ": last $" << hex(r->last, 6);
@@ -162,6 +167,10 @@ std::map<uint16_t, WindowSums> windowSums() {
     s.counted[4] += r->count;
     s.present[r->mode] = true;
     if (r->count == 0) s.allCounted[r->mode] = s.allCounted[4] = false;
+    // A range that follows the widths may hold cases of any mode.
+    if (r->flags & rc_runFollow) {
+      for (bool& all : s.allCounted) all = false;
+    }
   }
   for (const RcFact* f : all.facts) w[f->chunk].fact[f->mode == rc_allModes ? 4 : f->mode] = f->count;
   return w;

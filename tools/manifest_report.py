@@ -3,7 +3,8 @@
 
 Reads gen/bank_*.h and prints, for every area of the game (the "// -- ..." sections the
 manifests share) and every window that area fills, the instructions its runs count in each
-mode, the byte ranges it names without a count, and the counts stated for the window. The
+mode, the byte ranges it names without a count (those that follow the widths the bytes set,
+and so may hold cases of any mode, marked "from m<mode>"), and the counts stated for the window. The
 last line sums the whole game: what the runs count, how many runs are byte ranges (and how
 many of them, with how many bytes, lie in windows without a stated total), and the windows'
 totals (stated where stated, else counted) by mode. That is the manifests' own figure; the
@@ -28,6 +29,15 @@ def chunk_of(adr):
 def window_text(chunk):
     bank, k = chunk // 64, chunk % 64
     return f"{chunk:04x} (${bank:02X}:{k * 0x400:04X})"
+
+
+def follows(run):
+    return "rc_runFollow" in run["flags"]
+
+
+def range_text(run):
+    mode = f"from m{run['mode']}" if follows(run) else f"m{run['mode']}"
+    return f"${run['first'] & 0xFFFF:04X}-${run['last'] & 0xFFFF:04X} {mode}"
 
 
 def parse(gen):
@@ -96,13 +106,13 @@ def main():
         for c in chunks:
             mine = [r for r in runs if chunk_of(r["first"]) == c]
             others = [r for r in all_runs if chunk_of(r["first"]) == c and r not in mine]
-            ranges = [f"${r['first'] & 0xFFFF:04X}-${r['last'] & 0xFFFF:04X} m{r['mode']}" for r in mine if r["count"] == 0]
+            ranges = [range_text(r) for r in mine if r["count"] == 0]
             print(f"| {window_text(c)} | {modes_text(counted(mine))} | {', '.join(ranges) or '-'} | "
                   f"{modes_text(counted(others))} | {fact_text(c)} |")
 
     print("\n### Whole game\n")
     total_counted = total_windows_total = 0
-    byte_ranges = open_ranges = open_bytes = 0
+    byte_ranges = open_ranges = open_bytes = followed = 0
     per_mode = [0, 0, 0, 0]
     window_modes = [0, 0, 0, 0]
     for c in sorted({chunk_of(r["first"]) for r in all_runs} | set(facts)):
@@ -114,6 +124,7 @@ def main():
         total_windows_total += stated if stated is not None else n
         ranges = [r for r in runs if r["count"] == 0]
         byte_ranges += len(ranges)
+        followed += sum(1 for r in ranges if follows(r))
         if stated is None:
             open_ranges += len(ranges)
             open_bytes += sum((r["last"] & 0xFFFF) - (r["first"] & 0xFFFF) + 1 for r in ranges)
@@ -121,14 +132,19 @@ def main():
         known = [f.get(m, per[m]) for m in range(4)]
         # What a stated total holds beyond the known counts is in the byte ranges of the one mode
         # that no per-mode count covers (or the window's only mode).
-        open_modes = {r["mode"] for r in ranges if r["mode"] not in f} or {r["mode"] for r in runs}
+        # A range that follows the widths may hold any mode.
+        open_modes = set()
+        for r in ranges:
+            open_modes |= {m for m in (range(4) if follows(r) else [r["mode"]]) if m not in f}
+        open_modes = open_modes or {r["mode"] for r in runs}
         if stated is not None and stated > sum(known) and len(open_modes) == 1:
             known[open_modes.pop()] += stated - sum(known)
         for m in range(4):
             per_mode[m] += per[m]
             window_modes[m] += known[m]
     print(f"runs count {total_counted} instructions (mode 0 {per_mode[0]}, 1 {per_mode[1]}, 2 {per_mode[2]}, "
-          f"3 {per_mode[3]}); {byte_ranges} runs are byte ranges without a count, {open_ranges} of them "
+          f"3 {per_mode[3]}); {byte_ranges} runs are byte ranges without a count ({followed} following the "
+          f"widths the bytes set), {open_ranges} of them "
           f"({open_bytes} bytes) in windows without a stated total; windows' totals (stated where stated, "
           f"else counted) {total_windows_total} (mode 0 {window_modes[0]}, 1 {window_modes[1]}, "
           f"2 {window_modes[2]}, 3 {window_modes[3]})")

@@ -11,7 +11,10 @@
 #   - Escape with the menu open closes it and the game runs on;
 #   - full screen covers the screen with the picture laid out for it (with or without a window
 #     manager), and Alt+Return twice gives back the same window and the same picture;
-#   - Escape with no menu open ends the program with status 0.
+#   - Escape with no menu open ends the program with status 0;
+#   - a copy hosting on 127.0.0.1, moved and resized by the player, that leaves through the
+#     Multiplayer menu starts again with its window at the same place and size;
+#   - without a sound device the game plays on and its title says "no sound".
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
@@ -264,6 +267,42 @@ for screen in 1366x768 1280x1024; do
     xdotool key Escape
     ended "$prog"
     check "$tag: Escape with no menu open ends the program with status 0" "$status" "status $status"
+
+    # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
+    SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - hosting' | head -1 || true)
+    sleep 2
+    xdotool windowsize "$win" 600 545
+    xdotool windowmove "$win" $((ux + 40)) $((uy + 60))
+    sleep 1
+    read -r x y w h < <(geometry "$win")
+    xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
+    sleep 0.7
+    shot "${tag}_12_moved_menu_open"
+    xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
+    new=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native$' | head -1 || true)
+    sleep 2
+    read -r x2 y2 w2 h2 < <(geometry "$new")
+    shot "${tag}_13_relaunched"
+    kept=1
+    [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
+    check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
+    xdotool key Escape
+    sleep 1.5
+
+    # No sound device: the game plays on, and the title says so.
+    SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    silent=1
+    timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - no sound$' >/dev/null && alive "$prog" && silent=0
+    sleep 1
+    shot "${tag}_14_no_sound"
+    check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
+    xdotool key Escape
+    sleep 1
     stop_x
   done
 done

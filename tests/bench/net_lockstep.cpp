@@ -20,7 +20,7 @@ static double seconds(std::chrono::steady_clock::time_point since) {
 }
 
 int main() {
-  net_test_enter({5000, 15000, 1000, 1000}, 0x1234);
+  net_test_enter(net_limits, 0x1234);
   Snes* hs = net_test_console(1);
   Snes* gs = net_test_console(2);
   auto host = std::make_unique<Net>();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -151,6 +152,31 @@ int net_peer_connect(int port) {
   int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
   return s;
+}
+
+int net_peer_connect_start(int port) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 && errno != EINPROGRESS) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+bool net_peer_connected(int s) {
+  pollfd p = {s, POLLOUT, 0};
+  int err = 0;
+  socklen_t len = sizeof(err);
+  if (poll(&p, 1, 0) != 1 || getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
+  int flags = fcntl(s, F_GETFL);
+  fcntl(s, F_SETFL, flags & ~O_NONBLOCK);
+  int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  return true;
 }
 
 bool net_peer_send(int s, const std::vector<uint8_t>& bytes) {

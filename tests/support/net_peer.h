@@ -27,6 +27,10 @@ std::vector<uint8_t> net_hash(uint32_t frame, uint32_t hash);
 int net_peer_listen(int* port);  // blocking listening socket on 127.0.0.1, ephemeral port
 int net_peer_accept(int ls, int timeout_ms);
 int net_peer_connect(int port);  // blocking client to 127.0.0.1:port
+// A client to 127.0.0.1:port whose connection is only started (the caller never waits on a
+// host whose queue is full); blocking once net_peer_connected says it is up.
+int net_peer_connect_start(int port);
+bool net_peer_connected(int s);  // never waits
 bool net_peer_send(int s, const std::vector<uint8_t>& bytes);
 // Reads exactly len bytes within timeout_ms.
 bool net_peer_recv(int s, void* buf, size_t len, int timeout_ms);

@@ -211,6 +211,28 @@ bool rc_putEntryCode(RcImage& image, std::string* error) {
   return true;
 }
 
+bool rc_putFrameCode(RcImage& image, std::string* error) {
+  const std::pair<uint32_t, const char*> listing[] = {
+      {0x85E3F8, "RTL\n"},
+      {0x80801B, ".a16\n.i16\nSEP #$20\nLDA #$81\nSTA $004200\nREP #$20\nJMP $9000\n"},
+      {0x8086BC, ".a16\n.i16\nLDA $004210\nINC $0104\nPLB\nPLD\nPLY\nPLX\nPLA\nRTI\n"},
+  };
+  for (const auto& [org, source] : listing) {
+    if (!image.assemble(org, source, {}, error)) return false;
+  }
+  return true;
+}
+
+RcImageCart::~RcImageCart() {
+  rc_resetTables();
+  if (snes_) snes_free(snes_);
+}
+
+const Cart* RcImageCart::cart() {
+  if (!snes_) snes_ = console_newSnes(image.bytes);
+  return snes_->cart;
+}
+
 // ---------------------------------------------------------------------------------------
 // States
 // ---------------------------------------------------------------------------------------
@@ -392,4 +414,20 @@ std::string RcTwin::compare(bool wholeMachine) const {
     }
   }
   return d;
+}
+
+std::string RcTwin::runFrames(int frames) {
+  recording = false;
+  std::vector<uint8_t> a(size_t(snes_saveState(native, nullptr))), b(a.size());
+  for (int frame = 0; frame < frames; frame++) {
+    runFrame(native, hookRecomp);
+    runFrame(interp, nullptr);
+    snes_saveState(native, a.data());
+    snes_saveState(interp, b.data());
+    if (a != b) {
+      return "frame " + std::to_string(frame) + "\n  native: " + rc_cpuText(*native->cpu) +
+             "\n  interp: " + rc_cpuText(*interp->cpu) + "\n";
+    }
+  }
+  return "";
 }

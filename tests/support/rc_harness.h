@@ -90,6 +90,27 @@ void rc_putCpu(Cpu* cpu, const Cpu& state);
 // runs at $85:E3F8, $80:801B and $80:86BC is the caller's.
 bool rc_putEntryCode(RcImage& image, std::string* error);
 
+// Around a main loop at $80:9000, with rc_putEntryCode a whole program: the reset code goes on
+// at $80:801B (NMI and automatic joypad reading on, JMP $9000), the NMI body at $80:86BC counts
+// frames in $0104 and returns through the entry code's pulls, and $85:E3F8 is an RTL.
+bool rc_putFrameCode(RcImage& image, std::string* error);
+
+// A test's image and, made from its bytes when first asked for, a console whose cartridge the
+// decoder reads; it drops the case tables when it goes.
+class RcImageCart {
+ public:
+  RcImageCart() = default;
+  RcImageCart(const RcImageCart&) = delete;
+  RcImageCart& operator=(const RcImageCart&) = delete;
+  ~RcImageCart();
+  const Cart* cart();
+
+  RcImage image;
+
+ private:
+  Snes* snes_ = nullptr;
+};
+
 // A random processor state that the interpreter could be in at an instruction boundary in
 // `mode` (e only with mode 3); PC and K are left for the caller.
 Cpu rc_randomCpu(std::mt19937& rng, int mode, bool e);
@@ -123,6 +144,10 @@ class RcTwin {
   // Registers, flags, clock position and bus trace; with wholeMachine also the save states.
   // Empty when both agree.
   std::string compare(bool wholeMachine = false) const;
+  // Whole frames, the native console with the recompiling hook and the other interpreting,
+  // each followed by a comparison of the save states (recording off); empty when every frame
+  // agrees, else where they first differ.
+  std::string runFrames(int frames);
 
   Snes* native = nullptr;
   Snes* interp = nullptr;

@@ -1,0 +1,397 @@
+// What the player is told in a real run of the game (a child process): a battery file the game
+// could not load, a missing sound device, and the window's place across Host, Join or Leave.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/cmdline.h"
+#include "src/image.h"
+#include "src/mp_ui.h"
+#include "src/mpmenu.h"
+#include "src/play.h"
+#include "src/rc_rt.h"
+#include "tests/support/frontend_fixture.h"
+
+namespace {
+
+class Told : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    image = fe_buildImage();
+    fe_acceptImage(image);
+    fe_writeFile(dir / ROM_STANDARD_NAME, image);
+  }
+  void TearDown() override { fe_resetAll(); }
+  FeTempDir dir;
+  std::vector<uint8_t> image;
+};
+
+// An environment variable for the children spawned while it lives.
+struct EnvFor {
+  std::string name;
+  bool had;
+  std::string old;
+  EnvFor(const char* n, const char* value) : name(n) {
+    const char* o = std::getenv(n);
+    had = o != nullptr;
+    if (had) old = o;
+    if (value) setenv(n, value, 1);
+    else unsetenv(n);
+  }
+  ~EnvFor() {
+    if (had) setenv(name.c_str(), old.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The frames the play loop says it ran.
+long framesRun(const std::string& out) {
+  size_t at = out.find(" dropped blocks in ");
+  return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 19, nullptr, 10);
+}
+
+// In the child: every box is printed with how many instructions the console had run by then,
+// and as the window is closed the title it had.
+int printTitles(void*, SDL_Event* e) {
+  if (e->type == SDL_QUIT)
+    for (Uint32 id = 1; id < 16; id++)
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) std::printf("title: %s\n", SDL_GetWindowTitle(w));
+  return 0;
+}
+
+void boxesAndTitlesPrinted() {
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box after %llu instructions: %s | %s\n", (unsigned long long)(g_missRom + g_missRam), title, text);
+    return 1;
+  };
+  SDL_AddEventWatch(printTitles, nullptr);
+}
+
+// The title the window had as it was closed, the share of recompiled code read as 0.
+std::string titleAtQuit(const std::string& out) {
+  size_t at = out.find("title: ");
+  if (at == std::string::npos) return "";
+  std::string t = out.substr(at + 7, out.find('\n', at) - at - 7);
+  size_t open = t.find(" ("), pct = t.find("% recompiled)");
+  if (open != std::string::npos && pct != std::string::npos && pct > open)
+    t = t.substr(0, open + 2) + "0.00" + t.substr(pct);
+  return t;
+}
+
+// ---- A battery file the game refuses --------------------------------------------------------
+
+// The game started in `folder`, once it has printed `text` (false when it never did).
+bool playUntil(FeChild* play, const std::string& folder, const char* text) {
+  *play = fe_spawn({}, folder, boxesAndTitlesPrinted);
+  return fe_readUntil(play, text, 15000);
+}
+
+// A moment of play, then the window is closed (SIGTERM stands for it) and the game ends.
+void closeAfterAWhile(FeChild* play) {
+  SDL_Delay(300);
+  kill(play->pid, SIGTERM);
+  fe_finish(play);
+}
+
+TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
+  struct Case {
+    const char* name;
+    size_t size;
+  } cases[] = {
+      {"smaller than the battery", 5000},
+      {"empty", 0},
+      {"larger than any battery read", 200000},  // its own size is told, not what was read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "tdb.srm");
+    std::filesystem::remove(dir / "tdb.srm.bad");
+    std::vector<uint8_t> odd(c.size, 0xAB);
+    fe_writeFile(dir / "tdb.srm", odd);
+    FeChild play;
+    ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+    // Kept aside at once, before the game has saved anything.
+    std::vector<uint8_t> kept;
+    EXPECT_TRUE(fe_readFile(dir / "tdb.srm.bad", &kept));
+    EXPECT_EQ(kept, odd);
+    EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
+    closeAfterAWhile(&play);
+    EXPECT_EQ(play.status, 0) << play.text;
+    std::string box = "box after 0 instructions: Tidebreaker - online play | The battery file " + dir / "tdb.srm" +
+                      " was not loaded: it has " + std::to_string(c.size) +
+                      " bytes, and this game's battery memory is 8192 bytes.\nIt is kept as " + dir / "tdb.srm.bad" +
+                      ", and the game starts with empty battery memory.\n";
+    EXPECT_NE(play.text.find(box), std::string::npos) << play.text;
+    EXPECT_EQ(count(play.text, "box after"), 1u) << play.text;
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(fe_readFile(dir / "tdb.srm", &saved));
+    EXPECT_EQ(saved.size(), 8192u);
+    ASSERT_TRUE(fe_readFile(dir / "tdb.srm.bad", &kept));
+    EXPECT_EQ(kept, odd);
+  }
+  // The next start finds the battery the game saved: nothing more to tell.
+  FeChild again;
+  ASSERT_TRUE(playUntil(&again, dir.path, "joystick device(s) at start")) << again.text;
+  closeAfterAWhile(&again);
+  EXPECT_EQ(again.status, 0) << again.text;
+  EXPECT_EQ(count(again.text, "box after"), 0u) << again.text;
+  EXPECT_EQ(again.text.find("battery:"), std::string::npos) << again.text;
+}
+
+TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
+  std::vector<uint8_t> odd(5000, 0xCD);
+  fe_writeFile(dir / "tdb.srm", odd);
+  std::filesystem::create_directories(dir / "tdb.srm.bad/inside");  // nothing may be renamed onto it
+  FeChild play;
+  ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+  closeAfterAWhile(&play);
+  EXPECT_EQ(play.status, 0) << play.text;
+  std::string path = dir / "tdb.srm";
+  EXPECT_NE(play.text.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
+                           " was not loaded: it has 5000 bytes, and this game's battery memory is 8192 bytes.\nIt "
+                           "cannot be kept aside as " +
+                           path + ".bad (Is a directory), so it is left as it was and the game will not save over "
+                           "it. The game starts with empty battery memory.\n"),
+            std::string::npos)
+      << play.text;
+  // As the window closes the save does not write over it, and says so as any failed save.
+  EXPECT_NE(play.text.find("| battery: cannot keep " + path + " aside; it is left as it was\nThe file on disk is "
+                           "left as it was.\n"),
+            std::string::npos)
+      << play.text;
+  EXPECT_EQ(count(play.text, "box after"), 2u) << play.text;
+  std::vector<uint8_t> left;
+  ASSERT_TRUE(fe_readFile(path, &left));
+  EXPECT_EQ(left, odd);
+}
+
+// ---- No sound device ------------------------------------------------------------------------
+
+TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
+  struct Case {
+    const char* name;
+    const char* driver;
+    const char* diskFile;  // where the disk driver would write its sound
+    bool sound;
+  } cases[] = {
+      {"an unusable SDL_AUDIODRIVER", "no-such-driver", nullptr, false},
+      {"a device that cannot be opened", "disk", "missing/folder/sound.raw", false},
+      {"a device", "dummy", nullptr, true},
+  };
+  struct Run {
+    const Case* c;
+    FeChild play;
+  };
+  std::vector<Run> runs;
+  for (const Case& c : cases) {
+    if (!std::strcmp(c.driver, "disk")) {
+      bool known = false;
+      for (int i = 0; i < SDL_GetNumAudioDrivers(); i++) known |= !std::strcmp(SDL_GetAudioDriver(i), "disk");
+      if (!known) {
+        std::printf("skipped \"%s\": this SDL has no disk sound driver\n", c.name);
+        continue;
+      }
+    }
+    std::string folder = dir / c.name;
+    std::filesystem::create_directories(folder);
+    fe_writeFile(folder + "/" + ROM_STANDARD_NAME, image);
+    EnvFor driver("SDL_AUDIODRIVER", c.driver);
+    EnvFor disk("SDL_DISKAUDIOFILE", c.diskFile ? (folder + "/" + c.diskFile).c_str() : nullptr);
+    runs.push_back({&c, fe_spawn({}, folder + "/", boxesAndTitlesPrinted)});
+  }
+  auto started = std::chrono::steady_clock::now();
+  for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "joystick device(s) at start", 15000)) << r.play.text;
+  auto playing = std::chrono::steady_clock::now();
+  SDL_Delay(5600);  // past frame 300, where the title is written again
+  for (Run& r : runs) kill(r.play.pid, SIGTERM);
+  auto ended = std::chrono::steady_clock::now();
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.c->name);
+    fe_finish(&r.play);
+    const std::string& out = r.play.text;
+    EXPECT_EQ(r.play.status, 0) << out;
+    EXPECT_EQ(out.find("SDL init failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("audio: no sound device (") != std::string::npos, !r.c->sound) << out;
+    EXPECT_EQ(out.find("playing without sound") != std::string::npos, !r.c->sound) << out;
+    EXPECT_EQ(count(out, "box after"), 0u) << out;
+    EXPECT_EQ(titleAtQuit(out), r.c->sound ? "Tidebreaker - native (0.00% recompiled)"
+                                           : "Tidebreaker - native (0.00% recompiled) - no sound")
+        << out;
+    // Paced by the clock at the console's rate: without it, a silent loop would run four frames
+    // a turn with nothing to wait for.
+    long frames = framesRun(out);
+    double most = std::chrono::duration<double>(ended - started).count(),
+           least = std::chrono::duration<double>(ended - playing).count();
+    EXPECT_GE(frames, long(least * 60.0988 * 0.3)) << out;
+    EXPECT_LE(frames, long(most * 60.0988 + 10)) << out;
+    EXPECT_EQ(out.find("audio underrun"), std::string::npos) << out;
+  }
+}
+
+// ---- The window's place across Host, Join or Leave ------------------------------------------
+
+// In the child: the relaunch starts a program that prints its environment, and the player
+// chooses Leave soon after the game is up (optionally in full screen first).
+Uint32 playerLeaves(Uint32, void* fullScreenFirst) {
+  static bool wentFullScreen = false;
+  if (fullScreenFirst && !wentFullScreen) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    wentFullScreen = SDL_PushEvent(&e) == 1;
+    return 300;
+  }
+  mp_post_command(MP_ID_LEAVE, false);
+  return 300;  // again, in case the loop was not up yet; the first one ends it
+}
+
+void relaunchPrintsItsEnvironment(bool fullScreenFirst) {
+  mp_relaunch_program = "/usr/bin/env";
+  static int first;
+  SDL_AddTimer(700, playerLeaves, fullScreenFirst ? &first : nullptr);
+}
+void leaveSoon() { relaunchPrintsItsEnvironment(false); }
+void leaveFromFullScreen() { relaunchPrintsItsEnvironment(true); }
+
+// What the relaunched copy finds in its environment ("" when nothing).
+std::string handedOver(const std::string& out) {
+  std::string key = std::string(play_keptWindowVar) + "=";
+  size_t at = out.find("\n" + key);
+  if (at == std::string::npos) return "";
+  at += 1 + key.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
+  struct Case {
+    const char* name;
+    const char* given;  // what this copy finds in its environment
+    void (*prepare)();
+    bool used;
+  } cases[] = {
+      {"nothing handed over", nullptr, leaveSoon, false},
+      {"handed over", "137,58,700,640", leaveSoon, true},
+      {"a negative place on the screen's edge", "-30,0,400,300", leaveSoon, true},
+      {"left from full screen", "211,77,640,600", leaveFromFullScreen, true},
+      {"not four numbers", "137,58,700", leaveSoon, false},
+      {"words after the numbers", "137,58,700,640 --rom x", leaveSoon, false},
+      {"a command instead", "$(reboot),1,1,1", leaveSoon, false},
+      {"numbers too long", "0000001,0,700,640", leaveSoon, false},
+      {"too small", "10,10,8,640", leaveSoon, false},
+      {"too large", "0,0,20000,640", leaveSoon, false},
+      {"off every screen", "5000,100,700,640", leaveSoon, false},
+      {"above the screen", "100,-40,700,640", leaveSoon, false},
+  };
+  // All at once: each copy waits for its player a while.
+  std::vector<FeChild> plays;
+  for (const Case& c : cases) {
+    std::string folder = dir / c.name + "/";
+    std::filesystem::create_directories(folder);
+    fe_writeFile(folder + ROM_STANDARD_NAME, image);
+    EnvFor kept(play_keptWindowVar, c.given);
+    plays.push_back(fe_spawn({}, folder, c.prepare));
+  }
+  std::string defaultPlace;
+  for (size_t i = 0; i < plays.size(); i++) {
+    fe_finish(&plays[i]);
+    if (!cases[i].given) defaultPlace = handedOver(plays[i].text);
+  }
+  ASSERT_NE(defaultPlace, "");
+  for (size_t i = 0; i < plays.size(); i++) {
+    const Case& c = cases[i];
+    const FeChild& play = plays[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(play.status, 0) << play.text;
+    std::string place = handedOver(play.text);
+    ASSERT_NE(place, "") << "the relaunch hands the place over\n" << play.text;
+    EXPECT_EQ(count(play.text, std::string(play_keptWindowVar) + "="), 1u) << play.text;
+    bool refused = play.text.find("window: the place handed over by the copy before is not one on this screen") !=
+                   std::string::npos;
+    EXPECT_EQ(refused, c.given && !c.used) << play.text;
+    EXPECT_EQ(place, c.used ? c.given : defaultPlace) << play.text;
+  }
+}
+
+// Read once and cleared: nothing the copy starts later, and no later start, finds it again.
+TEST_F(Told, TheHandedOverPlaceIsTakenOnce) {
+  for (const char* given : {"137,58,700,640", "not a place"}) {
+    EnvFor kept(play_keptWindowVar, given);
+    FeCapture cap;
+    int status = fe_run({"--hidden-test", "2"}, dir.path);
+    std::string out = cap.finish();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(std::getenv(play_keptWindowVar), nullptr) << given;
+  }
+}
+
+TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
+  const PlayRect two[] = {{0, 0, 1920, 1080}, {1920, 200, 1280, 1024}};
+  struct Case {
+    const char* text;
+    bool used;
+  } cases[] = {
+      {"100,50,1024,917", true},
+      {"1920,200,640,480", true},      // the second display's corner
+      {"3136,300,640,480", true},      // 64 pixels of its top on the second display
+      {"3137,300,640,480", false},     // 63
+      {"1900,100,640,480", false},     // 20 pixels of its top on the first display, none on the second
+      {"1900,1100,640,480", true},     // below the first display, on the second
+      {"100,1080,640,480", false},     // just below the first, left of the second
+      {"-600,0,640,480", false},       // 40 pixels on screen
+      {"-576,0,640,480", true},
+      {"10,20,40,30", true},           // narrower than 64: all of it
+      {"1890,20,40,30", false},        // 30 of its 40
+      {"-1,0,16,16", false},
+      {"0,0,16,16", true},
+      {"0,0,15,16", false},
+      {"0,0,16384,16384", true},
+      {"0,0,16385,16", false},
+      {"", false},
+      {"1,2,3", false},
+      {"1,2,3,4,5", false},
+      {"1, 2,300,400", false},
+      {"+1,2,300,400", false},
+      {"1,2,300,400\n", false},
+      {"1,2,300,0x40", false},
+      {"999999,2,300,400", false},
+      {"-999999,2,300,400", false},
+      {"99999999999999999999,0,300,400", false},
+      {"--5,0,300,400", false},
+  };
+  for (const Case& c : cases) {
+    PlayRect got{-7, -7, -7, -7};
+    EXPECT_EQ(play_keptWindow(c.text, two, 2, &got), c.used) << c.text;
+    if (!c.used) {
+      EXPECT_EQ(got.x, -7) << "left as it was: " << c.text;
+    }
+  }
+  PlayRect got{};
+  ASSERT_TRUE(play_keptWindow("-30,7,700,640", two, 2, &got));
+  EXPECT_EQ(got.x, -30);
+  EXPECT_EQ(got.y, 7);
+  EXPECT_EQ(got.w, 700);
+  EXPECT_EQ(got.h, 640);
+  EXPECT_FALSE(play_keptWindow("100,50,1024,917", two, 0, &got)) << "no display known";
+  EXPECT_FALSE(play_keptWindow(nullptr, two, 2, &got));
+}
+
+}  // namespace
