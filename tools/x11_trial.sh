@@ -363,16 +363,25 @@ check "join: after a failed join the title says offline ('$during', then '$after
 kill "$prog"
 ended "$prog"
 
+# A game in a folder of its own (the arguments after the first four), the signal sent once it
+# is up: it ends with status 0 and its battery saved, as when its window is closed.
+signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT ARGS...
+  local tag=$1 sig=$2 picture=$3 what=$4
+  shift 4
+  folder "$tag"
+  launch "$tag" "$@"
+  sleep 1
+  shot "$picture"
+  kill "-$sig" "$prog"
+  ended "$prog"
+  ok=1
+  [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
+  check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' ')"
+}
+
 # SIGTERM with the box up: it closes, the game ends as a quit ends it.
-folder signal_box
-launch signal_box --join "127.0.0.1:$port"
-sleep 1
-shot signal_1_box_up
-kill -TERM "$prog"
-ended "$prog"
-ok=1
-[ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
-check "signal: SIGTERM with a message box up ends the program, battery saved" $ok "status $status, $(ls "$run")"
+signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" \
+  --join "127.0.0.1:$port"
 
 # SIGTERM with the start-up dialog of --mp open: no game starts.
 folder signal_dialog
@@ -411,13 +420,7 @@ check "signal: SIGTERM with the file chooser open ends the program (status 1, no
   "box '$ask', chooser '$chooser', status $status"
 
 # SIGINT during the game.
-folder signal_game
-launch signal_game
-kill -INT "$prog"
-ended "$prog"
-ok=1
-[ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
-check "signal: SIGINT during the game ends it as closing the window does" $ok "status $status, $(ls "$run")"
+signal_ends signal_game INT signal_5_game "SIGINT during the game ends it as closing the window does"
 stop_x
 
 echo "screenshots and logs in $out"
