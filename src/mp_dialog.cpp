@@ -409,8 +409,8 @@ static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
   mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
   mp_owner_view view = mp_window_view(owner);
-  if (view.gui && !shown()) return 0;
   if (view.gui) {
+    if (!shown()) return 0;
     ModalKeys keys(view.gui, false);
     return runBox(&b, view.gui, view.window);
   }
