@@ -18,6 +18,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // An X server of the test's own; display empty when none could be started.
