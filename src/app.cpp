@@ -66,6 +66,8 @@ int appRun(int argc, char** argv, const char* base) {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // A play session ends on SIGTERM or SIGINT as its window closes, whatever is on the screen.
+  if (play) platform_catchQuit(true);
   files_removeStaleTemps();
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;
@@ -86,13 +88,21 @@ int appRun(int argc, char** argv, const char* base) {
   if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why)) {
     char refused[1400];
     if (args.romPath[0]) romRefusalText(args.romPath, why, refused, sizeof(refused));
-    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, args.romPath[0] ? refused : nullptr)) return 1;
+    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, args.romPath[0] ? refused : nullptr)) {
+      // Where no window can ask for it (or the player would rather type), the command line takes it.
+      if (!args.romPath[0])
+        std::printf("no cartridge image: give yours with --rom FILE, or check and install it beside the program "
+                    "with --import FILE\n");
+      return 1;
+    }
     // The picked image is installed beside the program: a relaunch plays it, not the refused file.
     g_romArg = nullptr;
   }
   net_rom_crc = g_romCrc;
   rc_allocCoverage();
 
+  // Asked to end before the game started: nothing is played, so nothing needs saving.
+  if (play && platform_quitRequested()) return 0;
   if (g_mpStart && !g_netHost && !g_netJoin && !std::strcmp(mode, "play")) {
     mp_choice choice{};
     if (mp_dialog(nullptr, g_mpStart == 2, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
@@ -108,6 +118,7 @@ int appRun(int argc, char** argv, const char* base) {
         g_netJoin = chosen;
       }
     }
+    if (platform_quitRequested()) return 0;  // the dialog closed for it: no game starts
   }
 
   if (!std::strcmp(mode, "nettest")) return modeNetTest(g_netJoin, g_netHost, args.frames);

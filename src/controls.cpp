@@ -136,12 +136,28 @@ uint16_t controls_clean(uint16_t m) {
   return m;
 }
 
+// Keys the menus have taken, each until it is released.
+static bool heldBack[SDL_NUM_SCANCODES];
+
+void controls_holdKeys(const uint8_t* keys, bool hold) {
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
+    if (!keys[sc]) heldBack[sc] = false;
+    else if (hold) heldBack[sc] = true;
+  }
+}
+
+uint16_t controls_gameKeys(const uint8_t* keys) {
+  uint8_t free[SDL_NUM_SCANCODES];
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) free[sc] = keys[sc] && !heldBack[sc];
+  return controls_keyboardMask(free);
+}
+
 static uint16_t rawMask(int player) {
   bool kb;
   int slot;
   controls_resolve(player, &kb, &slot);
   uint16_t m = 0;
-  if (kb) m |= controls_keyboardMask(SDL_GetKeyboardState(nullptr));
+  if (kb) m |= controls_gameKeys(SDL_GetKeyboardState(nullptr));
   if (slot >= 0 && slot < CONTROLS_SLOTS && pads[slot]) m |= controls_padMask(pads[slot]);
   return m;
 }
@@ -182,6 +198,7 @@ void controls_fromText(int player, const char* text) {
 }
 
 void controls_reset() {
+  std::memset(heldBack, 0, sizeof(heldBack));
   for (SDL_GameController*& p : pads) {
     if (p) SDL_GameControllerClose(p);
     p = nullptr;

@@ -39,6 +39,12 @@ void controls_fromText(int player, const char* text);
 // The buttons that a keyboard state (SDL scancode array) and an open controller hold.
 uint16_t controls_keyboardMask(const uint8_t* keys);
 uint16_t controls_padMask(SDL_GameController* pad);
+// While a menu has the keyboard (`hold`), every key that is down is kept from the game, and
+// stays kept until it is released: the Return that chose a menu item presses no Start.
+// `keys`: SDL's keyboard state (SDL_NUM_SCANCODES entries).
+void controls_holdKeys(const uint8_t* keys, bool hold);
+// The buttons the keyboard state gives the game: those of the keys not kept.
+uint16_t controls_gameKeys(const uint8_t* keys);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

@@ -19,6 +19,7 @@ const char* const ROM_STANDARD_NAME = "Tidebreaker (USA) (Rev 1).sfc";
 uint8_t* g_rom = nullptr;
 uint32_t g_romCrc = uint32_t(TDB_ROM_CRC);
 bool g_romCrcSet = TDB_ROM_CRC_SET != 0;
+uint32_t g_romRefusedCrc = 0;
 
 uint32_t crc32(const uint8_t* data, size_t size) {
   static uint32_t table[256];
@@ -50,17 +51,25 @@ bool loadRom(const char* path, RomFailure* why) {
   size_t got = std::fread(g_rom, 1, ROM_READ_LIMIT, f);
   std::fclose(f);
   if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
-  if ((got != ROM_HEADERED && got != ROM_SIZE) || !g_romCrcSet || crc32(g_rom, ROM_SIZE) != g_romCrc) {
+  bool sized = got == ROM_HEADERED || got == ROM_SIZE;
+  uint32_t crc = sized ? crc32(g_rom, ROM_SIZE) : 0;
+  if (!sized || !g_romCrcSet || crc != g_romCrc) {
     std::printf("%s is not the Tidebreaker (USA) version 1.1 ROM\n", path);
     if (why) *why = ROM_FAIL_NOT_IMAGE;
+    // The right size but another digest: perhaps the build was configured with a wrong one.
+    if (sized && g_romCrcSet) {
+      g_romRefusedCrc = crc;
+      std::printf("%s has CRC-32 %08x, but this build was configured with TDB_ROM_CRC=%08x\n", path, crc, g_romCrc);
+      if (why) *why = ROM_FAIL_OTHER_CRC;
+    }
     return false;
   }
   if (why) *why = ROM_FAIL_NONE;
   return true;
 }
 
-bool importRom(const char* path) {
-  if (!loadRom(path)) return false;
+bool importRom(const char* path, RomFailure* why) {
+  if (!loadRom(path, why)) return false;
   char dest[1200];
   std::snprintf(dest, sizeof(dest), "%s%s", g_base, ROM_STANDARD_NAME);
   // A failed copy must never leave a damaged image under the standard name.
@@ -94,11 +103,26 @@ bool findRom(const char* romArg, RomFailure* why) {
   return loadRom(path, why);
 }
 
+// A refused file's digest beside the build's.
+static void romOtherCrcText(char* out, int n) {
+  std::snprintf(out, size_t(n), "Its CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.",
+                g_romRefusedCrc, g_romCrc);
+}
+
+// `text`, and after `gap` the sentence on the two digests when the file had the image's size.
+static void withCrc(char* out, size_t n, const char* text, const char* gap, RomFailure why) {
+  char crc[120] = "";
+  if (why == ROM_FAIL_OTHER_CRC) romOtherCrcText(crc, sizeof(crc));
+  std::snprintf(out, n, "%s%s%s", text, crc[0] ? gap : "", crc);
+}
+
 void romRefusalText(const char* path, RomFailure why, char* out, int n) {
+  char text[1300];
   if (why == ROM_FAIL_OPEN)
-    std::snprintf(out, size_t(n), "The file given with --rom cannot be opened:\n%s", path);
+    std::snprintf(text, sizeof(text), "The file given with --rom cannot be opened:\n%s", path);
   else
-    std::snprintf(out, size_t(n), "The file given with --rom is not Tidebreaker (USA), version 1.1:\n%s", path);
+    std::snprintf(text, sizeof(text), "The file given with --rom is not Tidebreaker (USA), version 1.1:\n%s", path);
+  withCrc(out, size_t(n), text, "\n", why);
 }
 
 bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused) {
@@ -107,8 +131,11 @@ bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused)
     char picked[1200];
     if (!ask(picked, sizeof(picked), refused)) return false;
     refused = nullptr;
-    if (importRom(picked)) return true;
-    tell("That file is not Tidebreaker (USA), version 1.1.\nPick another file.");
+    RomFailure why = ROM_FAIL_NONE;
+    if (importRom(picked, &why)) return true;
+    char text[300];
+    withCrc(text, sizeof(text), "That file is not Tidebreaker (USA), version 1.1.\nPick another file.", "\n\n", why);
+    tell(text);
     if (hiddenTest) return false;
   }
 }

@@ -21,11 +21,15 @@ extern bool g_romCrcSet;      // false: the build was configured without one and
 
 uint32_t crc32(const uint8_t* data, size_t size);
 
-// Why an image was not accepted: the file cannot be read, or it is not the one image.
-enum RomFailure { ROM_FAIL_NONE = 0, ROM_FAIL_OPEN, ROM_FAIL_NOT_IMAGE };
+// Why an image was not accepted: the file cannot be read, it is not the one image (by its size),
+// or it has the image's size but another CRC-32 than the build's.
+enum RomFailure { ROM_FAIL_NONE = 0, ROM_FAIL_OPEN, ROM_FAIL_NOT_IMAGE, ROM_FAIL_OTHER_CRC };
+
+// The CRC-32 of the last file that loadRom refused with ROM_FAIL_OTHER_CRC.
+extern uint32_t g_romRefusedCrc;
 
 bool loadRom(const char* path, RomFailure* why = nullptr);
-bool importRom(const char* path);
+bool importRom(const char* path, RomFailure* why = nullptr);
 Snes* newSnes();
 
 // The image search of the start-up: "--rom" only when given, else the program folder, then

@@ -1,10 +1,13 @@
 // The Host and Join dialogs, their self-test, message boxes and the cartridge-image picker.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "src/mp_ui.h"
+#include "src/netplay.h"
+#include "src/platform.h"
 
 static mp_choice ch;
 static char last_host[64];
@@ -93,7 +96,11 @@ static void joinTimer(mp_dlg* d) {
   d->nlines = 0;
   d->sel = -1;
   for (int i = 0; i < n; i++) {
-    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %.31s%s  -  %d of %d players", now[i].name, now[i].addr,
+    // Two games on one computer differ by their ports: a port other than the usual one is shown.
+    char where[48];
+    if (now[i].port == NET_DEFAULT_PORT) std::snprintf(where, sizeof(where), "%.31s", now[i].addr);
+    else std::snprintf(where, sizeof(where), "%.31s:%d", now[i].addr, now[i].port);
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %s%s  -  %d of %d players", now[i].name, where,
                   now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
     found[i] = now[i];
   }
@@ -177,9 +184,12 @@ void mp_dlg_type(mp_dlg* d, int id, const char* text) {
   d->proc(d, MP_WM_COMMAND, id, MP_EN_CHANGE);
 }
 
-// ---- Running a dialog ---------------------------------------------------------------------
+// ---- Running a dialog or a message box ----------------------------------------------------
 
+// The game window is closed (the quit stays in the queue for the game), the window of its own
+// is, or the program is asked to end.
 static bool quitRequested(SDL_Window* own) {
+  if (platform_quitRequested()) return true;
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
   SDL_Event w[16];
@@ -190,6 +200,62 @@ static bool quitRequested(SDL_Window* own) {
   return false;
 }
 
+// A window of its own for a dialog or a box that has no owner (before the game window exists).
+struct OwnWindow {
+  SDL_Window* win;
+  SDL_Renderer* ren;
+  mp_gui gui;
+  bool video;  // the video part was started for it
+};
+
+static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags) {
+  *o = {};
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    o->video = true;
+  }
+  o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                            SDL_WINDOW_ALLOW_HIGHDPI | flags);
+  o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
+  if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) return true;
+  if (o->ren) SDL_DestroyRenderer(o->ren);
+  if (o->win) SDL_DestroyWindow(o->win);
+  if (o->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  *o = {};
+  return false;
+}
+
+static void ownClose(OwnWindow* o) {
+  mp_gui_close(&o->gui);
+  SDL_DestroyRenderer(o->ren);
+  SDL_DestroyWindow(o->win);
+  if (o->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  *o = {};
+}
+
+// The start of one frame of a modal window; false when it must end now instead.
+static bool modalFrame(mp_gui* gui, SDL_Window* win) {
+  SDL_PumpEvents();
+  if (quitRequested(win)) return false;
+  // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  SDL_SetRenderDrawColor(gui->ren, 24, 28, 36, 255);
+  SDL_RenderClear(gui->ren);
+  mp_gui_begin(gui, 0, 0);
+  return true;
+}
+
+static void modalShow(mp_gui* gui) {
+  mp_gui_end(gui);
+  SDL_RenderPresent(gui->ren);
+}
+
+// Between two frames; keys still to hand over get the next frame at once.
+static void modalWait(mp_gui* gui) {
+  if (!mp_gui_pending(gui)) SDL_Delay(10);
+}
+
 void (*mp_dialog_tick)(mp_dlg* d) = nullptr;
 
 static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
@@ -197,19 +263,12 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
   while (d->result < 0) {
     if (mp_dialog_tick) mp_dialog_tick(d);
     if (d->result >= 0) break;
-    SDL_PumpEvents();
-    if (quitRequested(win)) {
+    if (!modalFrame(gui, win)) {
       d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
       break;
     }
-    // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-    SDL_SetRenderDrawColor(gui->ren, 24, 28, 36, 255);
-    SDL_RenderClear(gui->ren);
-    mp_gui_begin(gui, 0, 0);
     mp_gui_draw_dialog(d, mp_gui_take_keys(gui));
-    mp_gui_end(gui);
-    SDL_RenderPresent(gui->ren);
+    modalShow(gui);
     mp_dlg_pump(d);
     if (d->result >= 0) break;
     uint32_t now = SDL_GetTicks();
@@ -217,51 +276,48 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
       lastTimer = now;
       d->proc(d, MP_WM_TIMER, 1, 0);
     }
-    SDL_Delay(10);
+    modalWait(gui);
   }
   return d->result;
 }
 
+// Gives gui the keyboard for a modal window (with typed text for a dialog); returns to the one
+// that had it before.
+struct ModalKeys {
+  mp_gui* gui;
+  mp_gui* before;
+  ModalKeys(mp_gui* g, bool text) : gui(g), before(mp_gui_active()) {
+    mp_gui_activate(g);
+    g->modal = true;
+    g->text = text;
+    g->keys = 0;
+  }
+  ~ModalKeys() {
+    gui->modal = gui->text = false;
+    mp_gui_activate(before);
+  }
+};
+
 int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lasthost, mp_choice* out) {
   mp_dialog_prepare(port, delay, lasthost);
+  if (platform_quitRequested()) return 0;
   mp_owner_view view = mp_bar_view(owner);
-  bool ownVideo = false;
-  SDL_Window* win = nullptr;
-  SDL_Renderer* ren = nullptr;
-  mp_gui own = {};
+  OwnWindow own = {};
   mp_gui* gui = view.gui;
   if (!gui) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-      ownVideo = true;
-    }
-    win = SDL_CreateWindow(join ? "Multiplayer - Join a game" : "Multiplayer - Host a game", SDL_WINDOWPOS_CENTERED,
-                           SDL_WINDOWPOS_CENTERED, 600, join ? 420 : 360, SDL_WINDOW_ALLOW_HIGHDPI);
-    ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (!ren && win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    if (!ren || !mp_gui_open(&own, win, ren)) {
-      if (ren) SDL_DestroyRenderer(ren);
-      if (win) SDL_DestroyWindow(win);
-      if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!ownOpen(&own, join ? "Multiplayer - Join a game" : "Multiplayer - Host a game", 600, join ? 420 : 360, 0))
       return 0;
-    }
-    gui = &own;
+    gui = &own.gui;
   }
-  mp_gui_activate(gui);
-  gui->text = true;
-  gui->keys = 0;
-  mp_dlg d;
-  mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
-  int result = runModal(&d, gui, win ? win : view.window);
-  if (d.resource == MP_DLG_JOIN) lan_listen_stop();
-  gui->text = false;
-  if (gui == &own) {
-    mp_gui_close(&own);
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  int result;
+  {
+    ModalKeys keys(gui, true);
+    mp_dlg d;
+    mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
+    result = runModal(&d, gui, own.win ? own.win : view.window);
+    if (d.resource == MP_DLG_JOIN) lan_listen_stop();
   }
-  mp_gui_activate(view.gui);
+  if (own.win) ownClose(&own);
   if (result != 1) return 0;
   *out = ch;
   return 1;
@@ -329,18 +385,66 @@ int mp_selftest(int port, int delay) {
 
 // ---- Message boxes and the image picker ---------------------------------------------------
 
-static int sdlBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
-  const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-  };
-  SDL_MessageBoxData data = {icon, owner, title, text, okCancel ? 2 : 1, buttons, nullptr};
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-  return pressed == 1;
+// Windows can be seen: SDL falls back to drawing off screen where there is no display, and a
+// box nobody can see would wait for ever (so it is not shown, as a system box could not be).
+static bool shown() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0;
 }
 
-int (*mp_message_box)(SDL_Window*, Uint32, const char*, const char*, int) = sdlBox;
+static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
+  while (b->result < 0) {
+    if (!modalFrame(gui, win)) break;
+    mp_gui_draw_box(b, mp_gui_take_keys(gui));
+    modalShow(gui);
+    modalWait(gui);
+  }
+  return b->result == 1;
+}
+
+// The box over the owner's window when the interface draws there, else in a window of its own
+// sized to it. Drawn by the program itself, it ends as a dialog does when the program is asked
+// to end. 1 for OK.
+static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
+  if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
+  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
+  mp_owner_view view = mp_window_view(owner);
+  if (view.gui) {
+    if (!shown()) return 0;
+    ModalKeys keys(view.gui, false);
+    return runBox(&b, view.gui, view.window);
+  }
+  OwnWindow own;
+  if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN)) return 0;
+  if (!shown()) {
+    ownClose(&own);
+    return 0;
+  }
+  b.ownWindow = true;
+  int ok = 0;
+  {
+    ModalKeys keys(&own.gui, false);
+    // A few frames lay the box out unseen; then the window takes its size and shows.
+    b.measuring = true;
+    for (int i = 0; i < 3 && modalFrame(&own.gui, own.win); i++) {
+      mp_gui_draw_box(&b, 0);
+      modalShow(&own.gui);
+    }
+    b.measuring = false;
+    b.result = -1;
+    if (b.width > 0 && b.height > 0) {  // the interface lays out in window units
+      SDL_SetWindowSize(own.win, int(std::ceil(b.width)), int(std::ceil(b.height)));
+      SDL_SetWindowPosition(own.win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_ShowWindow(own.win);
+    SDL_RaiseWindow(own.win);
+    ok = runBox(&b, &own.gui, own.win);
+  }
+  ownClose(&own);
+  return ok;
+}
+
+int (*mp_message_box)(SDL_Window*, Uint32, const char*, const char*, int) = drawnBox;
 
 void mp_message(mp_handle owner, const char* text) {
   mp_message_box(mp_bar_view(owner).window, SDL_MESSAGEBOX_WARNING, "Tidebreaker - online play", text, 0);

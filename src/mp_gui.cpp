@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -15,48 +16,106 @@
 static mp_gui* active = nullptr;  // the context that receives window input
 static int watchers = 0;
 
-// Window input reaches the interface as SDL queues it, whoever drains the queue.
+static void enqueue(mp_gui* g, const mp_input& in) {
+  if (g->queued == MP_INPUT_QUEUE) {  // not drawn for long: the oldest goes
+    g->head = (g->head + 1) % MP_INPUT_QUEUE;
+    g->queued--;
+  }
+  g->queue[(g->head + g->queued++) % MP_INPUT_QUEUE] = in;
+}
+
+void mp_gui_input(mp_gui* g, const SDL_Event* e) {
+  mp_input in = {};
+  if (e->type == SDL_TEXTINPUT) {
+    // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
+    if (!g->text) return;
+    in.text = true;
+    std::snprintf(in.chars, sizeof(in.chars), "%s", e->text.text);
+    enqueue(g, in);
+    return;
+  }
+  if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+    int sc = e->key.keysym.scancode;
+    // A held key's repeats: the interface repeats held keys itself.
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return;
+    in.down = e->type == SDL_KEYDOWN;
+    in.scancode = sc;
+    in.mod = e->key.keysym.mod;
+    enqueue(g, in);
+    return;
+  }
+  if (e->type == SDL_TEXTEDITING || !g->win) return;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g->ctx);
+  ImGui_ImplSDL2_ProcessEvent(e);
+  ImGui::SetCurrentContext(prev);
+}
+
+// Window input reaches the interface as SDL queues it, whoever drains the queue. Keys and text
+// wait in order for the next frames; the rest (the mouse) goes to the interface at once.
 static int feed(void*, SDL_Event* e) {
-  // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
-  if (e->type == SDL_TEXTINPUT && !(active && active->text)) return 0;
-  if (active && e->type == SDL_KEYDOWN && !e->key.repeat) {
-    SDL_Keycode k = e->key.keysym.sym;
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) active->keys |= MP_KEY_ENTER;
-    if (k == SDLK_ESCAPE) active->keys |= MP_KEY_ESCAPE;
-  }
-  if (active && active->win) {
-    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
-      int sc = e->key.keysym.scancode;
-      if (sc < 0 || sc >= SDL_NUM_SCANCODES) return 0;
-      if (e->type == SDL_KEYDOWN) active->fresh[sc] = true;
-      if (e->type == SDL_KEYUP && (active->fresh[sc] || active->deferring)) {
-        active->releaseLater[sc] = true;  // released after the next frame
-        active->deferring = true;
-        return 0;
-      }
-    }
-    ImGuiContext* prev = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(active->ctx);
-    ImGui_ImplSDL2_ProcessEvent(e);
-    ImGui::SetCurrentContext(prev);
-  }
+  if (active && active->win) mp_gui_input(active, e);
   return 0;
 }
 
-// After a frame has seen the keys: the taps end now, before the next frame.
-static void settleKeys(mp_gui* g) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
-    if (g->releaseLater[sc] && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = false;
-    g->releaseLater[sc] = g->fresh[sc] = false;
-  }
-  g->deferring = false;
-  SDL_Keymod mod = SDL_GetModState();
-  io.KeyShift = (mod & KMOD_SHIFT) != 0;
-  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-  io.KeyAlt = (mod & KMOD_ALT) != 0;
-  io.KeySuper = (mod & KMOD_GUI) != 0;
+// A key the interface does nothing with when pressed: a letter, digit or sign without Ctrl
+// (it arrives as typed text), or one no control of the interface reads.
+static bool inert(const ImGuiIO& io, const mp_input& in) {
+  bool command = (in.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+  bool mapped = false;
+  for (int k = 0; k < ImGuiKey_COUNT && !mapped; k++) mapped = io.KeyMap[k] == in.scancode;
+  bool shortcut = in.scancode >= SDL_SCANCODE_A && in.scancode <= SDL_SCANCODE_Z;  // Ctrl+A, C, V, X, Y, Z
+  bool modifier = in.scancode >= SDL_SCANCODE_LCTRL && in.scancode <= SDL_SCANCODE_RGUI;
+  return !modifier && (!mapped || (shortcut && !command));
 }
+
+// Hands the waiting input to the frame about to start, as much as it can see: a key that
+// already changed in this frame, and typed text next to an edit key (either way), wait for the
+// next one, so every press and its order reach the interface. `keys`: whether presses are
+// wanted at all (the bar with no menu open takes none; releases always count); `wait`: presses
+// wait for a later frame. Returns the arrow key that went down (it ends the frame's input), or 0.
+static int trickle(mp_gui* g, bool keys, bool wait) {
+  ImGuiIO& io = ImGui::GetIO();
+  int arrow = 0;
+  bool changed[SDL_NUM_SCANCODES] = {};
+  bool anyKey = false, anyText = false;
+  for (; g->queued > 0; g->head = (g->head + 1) % MP_INPUT_QUEUE, g->queued--) {
+    const mp_input& in = g->queue[g->head];
+    if (in.text) {
+      if (anyKey) break;
+      io.AddInputCharactersUTF8(in.chars);
+      anyText = true;
+      continue;
+    }
+    bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    if (isDown == in.down) continue;  // no change: a release of a key never given, say
+    if (in.down && (!keys || inert(io, in))) continue;
+    if (changed[in.scancode] || anyText || (in.down && wait)) break;
+    changed[in.scancode] = anyKey = true;
+    io.KeysDown[in.scancode] = in.down;
+    io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
+    io.KeyCtrl = (in.mod & KMOD_CTRL) != 0;
+    io.KeySuper = (in.mod & KMOD_GUI) != 0;
+    // Alt stays off: the interface would take it for its own menu key.
+    io.KeyAlt = false;
+    if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
+      g->keys |= MP_KEY_ENTER;
+    if (in.down && in.scancode == SDL_SCANCODE_ESCAPE) g->keys |= MP_KEY_ESCAPE;
+    // A move lands at the next frame: what follows an arrow waits for it (Return picks the
+    // item moved to).
+    if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
+      arrow = in.scancode;
+      g->head = (g->head + 1) % MP_INPUT_QUEUE;
+      g->queued--;
+      break;
+    }
+  }
+  return arrow;
+}
+
+int mp_gui_pending(mp_gui* g) { return g->queued; }
+
+void mp_gui_drop_input(mp_gui* g) { g->head = g->queued = 0; }
 
 static const char* const kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -86,6 +145,21 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
   }
   if (!font) io.Fonts->AddFontDefault();
   bool ok = (!win || ImGui_ImplSDL2_InitForSDLRenderer(win)) && mp_imgui_renderer_init(ren);
+  // The keys by SDL scancode, as the window's own backend maps them, with or without a window.
+  static const struct { int key; SDL_Scancode sc; } keyMap[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},         {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},   {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},     {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},   {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},             {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},             {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},             {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (const auto& k : keyMap) io.KeyMap[k.key] = k.sc;
   if (!ok) {
     if (win && io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(g->ctx);
@@ -114,11 +188,56 @@ void mp_gui_close(mp_gui* g) {
 }
 
 void mp_gui_activate(mp_gui* g) { active = g; }
+mp_gui* mp_gui_active() { return active; }
 
 int mp_gui_take_keys(mp_gui* g) {
   int keys = g->keys;
   g->keys = 0;
   return keys;
+}
+
+// The keyboard navigation is on a menu of the main bar (an arrow left a menu for the bar).
+static bool onBar(const ImGuiContext& c) {
+  return c.NavWindow && c.NavLayer == ImGuiNavLayer_Menu && c.NavWindow->Name &&
+         !std::strcmp(c.NavWindow->Name, "##MainMenuBar");
+}
+
+static bool anyPopup() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+// The bar's keyboard for the frame about to start: an open menu has it and drives the
+// interface's own navigation (arrows move, Return or Space chooses); otherwise the bar takes
+// no key presses.
+static void menuKeys(mp_gui* g) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
+  bool popup = anyPopup();
+  bool menu = popup || onBar(ctx);
+  if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  // A move still on its way (to the next item, round to the first, into a menu just opened or
+  // over to the bar's next menu) lands before another key.
+  bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
+  bool settling = menu && (moving || g->barStep > 0 || (popup && ctx.NavId == 0));
+  // (never for long: a menu that cannot settle does not keep the keys from it)
+  g->settling = settling ? g->settling + 1 : 0;
+  int arrow = trickle(g, menu, settling && g->settling <= 10);
+  // A menu opened with the pointer shows no chosen item: the first Down goes to its first one.
+  bool upDown = arrow == SDL_SCANCODE_UP || arrow == SDL_SCANCODE_DOWN;
+  if (menu && upDown && ctx.NavDisableHighlight && ctx.NavWindow) {
+    ctx.NavId = 0;
+    ctx.NavWindow->NavRectRel[ctx.NavLayer] = ImRect();
+  }
+  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  bool choose = menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
+  // Left or Right out of a menu lands on the bar: the menu there opens at once, as on a window
+  // system's menu bar.
+  if (g->barStep > 0 && !popup && !moving && onBar(ctx)) {
+    choose = true;
+    g->barStep = 0;
+  }
+  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) g->barStep = 6;
+  else if (g->barStep > 0) g->barStep--;
+  if (choose) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
 void mp_gui_begin(mp_gui* g, int width, int height) {
@@ -142,25 +261,28 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
+  if (g->modal) trickle(g, true, false);
+  else menuKeys(g);
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
   if (g->closePopups) {
     g->closePopups = false;
     if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    ImGui::FocusWindow(nullptr);  // nor does the keyboard stay on the bar
   }
 }
 
 bool mp_gui_popup_open(mp_gui* g) {
   if (!g->ctx) return false;
   ImGui::SetCurrentContext(g->ctx);
-  return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  // Also on the way from one menu of the bar to the next.
+  return anyPopup() || onBar(*g->ctx);
 }
 
 void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();
-  if (g->win) settleKeys(g);
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(g->ren, &lw, &lh);
   if (lw) SDL_RenderSetLogicalSize(g->ren, 0, 0);
@@ -320,4 +442,46 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   }
   ImGui::End();
   if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
+}
+
+void mp_gui_draw_box(mp_box* b, int keys) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
+  bool open = true;
+  if (b->ownWindow) {
+    // The window of its own carries the title; the box is all of it, once it has its size.
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize;
+    if (!b->measuring) {
+      ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
+      flags &= ~ImGuiWindowFlags_AlwaysAutoResize;
+    }
+  } else {
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  }
+  char name[96];
+  std::snprintf(name, sizeof(name), "%s##box", b->title);
+  if (ImGui::Begin(name, b->ownWindow ? nullptr : &open, flags)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+    ImGui::TextUnformatted(b->text);
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    ImGui::Spacing();
+    float buttons = b->okCancel ? 2 * 90 + ImGui::GetStyle().ItemSpacing.x : 90;
+    float right = ImGui::GetCursorPosX() + 460;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
+    if (ImGui::Button("OK", ImVec2(90, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
+    if (b->okCancel) {
+      ImGui::SameLine();
+      if (ImGui::Button("Cancel", ImVec2(90, 0))) b->result = 0;
+    }
+    if (keys & MP_KEY_ESCAPE) b->result = 0;
+    if (!b->ownWindow || b->measuring) {
+      b->width = ImGui::GetWindowWidth();
+      b->height = ImGui::GetWindowHeight();
+    }
+  }
+  ImGui::End();
+  if (!open) b->result = 0;  // the close box
 }

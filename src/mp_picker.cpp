@@ -3,12 +3,27 @@
 #include <cstring>
 
 #include "src/mp_ui.h"
+#include "src/platform.h"
 
 #ifdef TDB_HAVE_GTK
 #include <gtk/gtk.h>
 
 static void settle() {
   while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// Asked to end while the chooser is open: it closes as if cancelled.
+struct QuitWatch {
+  GtkNativeDialog* dlg;
+  guint source;
+};
+
+static gboolean watchQuit(gpointer data) {
+  QuitWatch* w = static_cast<QuitWatch*>(data);
+  if (!platform_quitRequested()) return G_SOURCE_CONTINUE;
+  w->source = 0;
+  gtk_native_dialog_hide(w->dlg);
+  return G_SOURCE_REMOVE;
 }
 
 int mp_pick_with_desktop(char* out, int n) {
@@ -36,7 +51,11 @@ int mp_pick_with_desktop(char* out, int n) {
   gtk_file_chooser_set_filter(chooser, roms);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   int picked = 0;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+  QuitWatch watch = {GTK_NATIVE_DIALOG(dlg), 0};
+  watch.source = g_timeout_add(50, watchQuit, &watch);
+  int response = platform_quitRequested() ? GTK_RESPONSE_CANCEL : gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg));
+  if (watch.source) g_source_remove(watch.source);
+  if (response == GTK_RESPONSE_ACCEPT && !platform_quitRequested()) {
     if (char* path = gtk_file_chooser_get_filename(chooser)) {
       // A path that does not fit is not cut short: it would name another file.
       if (std::strlen(path) < static_cast<size_t>(n)) {

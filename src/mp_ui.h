@@ -104,20 +104,34 @@ unsigned mp_field_uint(const char* text);
 
 struct ImGuiContext;
 
+// A key going down or up, or typed text, as it came from the window.
+struct mp_input {
+  bool text;        // typed text, else a key
+  bool down;        // the key went down (else up)
+  int scancode;
+  Uint16 mod;       // the modifiers as they were with the key
+  char chars[32];   // the typed text (UTF-8)
+};
+
+constexpr int MP_INPUT_QUEUE = 256;
+
 // One user-interface context over an SDL renderer; with a window it also takes that
 // window's input, without one (a surface) it draws only.
 struct mp_gui {
   ImGuiContext* ctx;
   SDL_Window* win;
   SDL_Renderer* ren;
-  bool text;  // typed text is wanted (a dialog is open); the bar alone takes none
+  bool text;   // typed text is wanted (a dialog is open); the bar alone takes none
+  bool modal;  // a dialog or a message box has the keyboard
   int keys;   // MP_KEY_* pressed since the last frame
-  // Keys that went down since the last frame, and those released again before it saw them:
-  // every tap lasts at least one frame.
-  bool fresh[SDL_NUM_SCANCODES];
-  bool releaseLater[SDL_NUM_SCANCODES];
-  bool deferring;  // a release waits: later ones wait too (Ctrl let go right after A)
+  // Keys and text in the order they came, handed to the interface as fast as it can see them:
+  // one change of a key per frame, typed text apart from edit keys, so no press is lost
+  // however fast they come.
+  mp_input queue[MP_INPUT_QUEUE];
+  int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
+  int barStep;       // frames left for an arrow that left a menu to open the bar's next one
+  int settling;      // frames the menu's keyboard has waited for a move to land
 };
 
 // Keys a dialog answers however briefly they were down: the default button and the dialog
@@ -126,8 +140,9 @@ enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
-// Makes g the context that receives the window's input (null: none).
+// Makes g the context that receives the window's input (null: none); the one that does.
 void mp_gui_activate(mp_gui* g);
+mp_gui* mp_gui_active();
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
 void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);
@@ -135,10 +150,30 @@ void mp_gui_draw_menubar(const mp_menu* bar);
 int mp_gui_menubar_height(mp_gui* g);
 // A menu (or other popup) is open in the last frame; closing them all at the next frame.
 bool mp_gui_popup_open(mp_gui* g);
+// An event of the window for the interface (the active context gets its window's events so
+// by itself; tests hand a drawn-only one theirs).
+void mp_gui_input(mp_gui* g, const SDL_Event* e);
+// Input that came for the interface and is not handed to it yet.
+int mp_gui_pending(mp_gui* g);
+// Forgets it (the interface is not drawn for a while, as the bar in full screen).
+void mp_gui_drop_input(mp_gui* g);
 void mp_gui_close_popups(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);
+
+// A message box drawn by the interface: modal over its owner's window, or filling a small window
+// of its own.
+struct mp_box {
+  const char* title;
+  const char* text;
+  bool okCancel;     // OK and Cancel, else OK alone
+  bool ownWindow;    // drawn as the whole of a window of its own (which carries the title)
+  int result;        // -1 while open; 1 for OK, 0 for Cancel, Escape or the close box
+  bool measuring;    // laid out at its own size (a window of its own then takes that size)
+  float width, height;  // the size it took
+};
+void mp_gui_draw_box(mp_box* b, int keys);
 
 // What an owner handle stands for: the game window and its interface context (both null for
 // no owner: a dialog then opens a window of its own).
@@ -147,6 +182,8 @@ struct mp_owner_view {
   mp_gui* gui;
 };
 mp_owner_view mp_bar_view(mp_handle owner);
+// The same for a window: the bar's view when it is the window the bar is attached to.
+mp_owner_view mp_window_view(SDL_Window* window);
 
 // The desktop's file chooser; 1 with the picked path in out.
 int mp_pick_with_desktop(char* out, int n);

@@ -129,6 +129,8 @@ mp_owner_view mp_bar_view(mp_handle owner) {
   return {nullptr, nullptr};
 }
 
+mp_owner_view mp_window_view(SDL_Window* window) { return mp_bar_view(window && window == bar.window ? &bar : nullptr); }
+
 void mp_refresh_controllers(mp_handle handle) {
   if (!menubar) return;
   buildControllers();
@@ -154,7 +156,11 @@ void mp_close_menus(mp_handle handle) {
 }
 
 void mp_render(mp_handle handle) {
-  if (!handle || !attached || !bar.shown) return;
+  if (!handle || !attached) return;
+  if (!bar.shown) {
+    mp_gui_drop_input(&bar.gui);  // nothing is drawn that could take it
+    return;
+  }
   mp_gui_begin(&bar.gui, 0, 0);
   mp_gui_draw_menubar(menubar);
   mp_gui_end(&bar.gui);

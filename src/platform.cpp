@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,3 +134,81 @@ bool platform_makeFolders(const char* base, const char* relative) {
   }
   return true;
 }
+
+static volatile sig_atomic_t quitAsked = 0;
+
+static void onQuitSignal(int sig) {
+  if (quitAsked) {  // asked again: the program did not end in time, so it ends now
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  quitAsked = 1;
+}
+
+void platform_catchQuit(bool on) {
+  quitAsked = 0;
+  struct sigaction sa = {};
+  sa.sa_handler = on ? onQuitSignal : SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  // Reads and writes under way go on as if nothing happened; the loops look at the request.
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  // SDL would put its own in their place (it turns them into a quit event that a message box
+  // or a dialog never sees).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, on ? "1" : "0");
+}
+
+bool platform_quitRequested() { return quitAsked != 0; }
+
+#ifdef TDB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Up to `max` items of a window's property of the given type; empty when it has none.
+static std::vector<unsigned long> xProperty(Display* d, Window w, const char* name, Atom type, long max) {
+  std::vector<unsigned long> items;
+  Atom prop = XInternAtom(d, name, True), got = 0;
+  if (prop == None) return items;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, max, False, type, &got, &format, &n, &after, &data) == Success && data &&
+      got == type && format == 32) {
+    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);  // 32-bit items come as longs
+    items.assign(v, v + n);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+bool platform_fullscreenByDesktop(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* d = info.info.x11.display;
+  Window root = DefaultRootWindow(d);
+  // A window manager names a window of its own on the root window, and that window names itself
+  // (a name left by one that has gone names nothing, or another window).
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);
+  std::vector<unsigned long> wm = xProperty(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  std::vector<unsigned long> self;
+  if (!wm.empty()) self = xProperty(d, Window(wm[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  bool running = !wm.empty() && !self.empty() && self[0] == wm[0];
+  bool takes = false;
+  if (running) {
+    Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
+    for (unsigned long a : xProperty(d, root, "_NET_SUPPORTED", XA_ATOM, 4096)) takes |= fullscreen != None && a == fullscreen;
+  }
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return takes;
+}
+#else
+bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
+#endif

@@ -5,6 +5,8 @@
 // calls.)
 #include <cstddef>
 
+struct SDL_Window;
+
 // The program's folder with a trailing separator (SDL's base path); empty when unknown.
 void platform_basePath(char* out, int n);
 
@@ -26,3 +28,15 @@ int platform_removeStaleTemps(const char* folder, const char* name);
 // "build" and "build/shots_full"), those that do not exist yet. False, with errno, when one
 // cannot be made (or a file stands in its place).
 bool platform_makeFolders(const char* base, const char* relative);
+
+// SIGTERM and SIGINT as a request to end the program the way closing its window does (the
+// battery saved where a quit saves it): the loops that wait for the player (the play loop,
+// dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
+// program at once. on = false puts both signals back to their default and forgets a request.
+void platform_catchQuit(bool on);
+bool platform_quitRequested();
+
+// Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
+// windows to full screen does it (without one the window would stay as it is while SDL takes it
+// for the whole screen); elsewhere the system does.
+bool platform_fullscreenByDesktop(SDL_Window* window);

@@ -242,6 +242,7 @@ struct Play {
   uint32_t frame;
   uint32_t underruns, drops;
   bool fullscreen;
+  bool coversScreen;  // in full screen by covering the screen itself
   int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
@@ -344,8 +345,11 @@ void startOnline(Play* p, char* fail, int n) {
                     g_netJoin);
       return;
     }
+    char offline[240];
+    std::snprintf(offline, sizeof(offline), "%s", SDL_GetWindowTitle(p->win));
     showTitle(p, "Tidebreaker - native - connecting ...");
     if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+      SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
       // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
@@ -415,11 +419,21 @@ void toggleFullscreen(Play* p) {
   if (p->fullscreen) {
     SDL_GetWindowPosition(p->win, &p->windowedX, &p->windowedY);
     SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
-    SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Where nothing would take the window to full screen (no window manager), SDL would lay the
+    // picture out for the whole screen while the window kept its size: it covers the screen itself.
+    SDL_Rect screen;
+    p->coversScreen = !platform_fullscreenByDesktop(p->win) &&
+                      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->win)), &screen) == 0;
+    if (p->coversScreen) {
+      SDL_SetWindowPosition(p->win, screen.x, screen.y);
+      SDL_SetWindowSize(p->win, screen.w, screen.h);
+    } else {
+      SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     mp_show_menu(p->hwnd, 0);
   } else {
     mp_show_menu(p->hwnd, 1);
-    SDL_SetWindowFullscreen(p->win, 0);
+    if (!p->coversScreen) SDL_SetWindowFullscreen(p->win, 0);
     // Without a window manager nothing restores the window: SDL would keep the desktop's size
     // for a window that never changed, and the picture would be drawn past its edges.
     SDL_SetWindowSize(p->win, p->windowedW, p->windowedH);
@@ -558,9 +572,16 @@ int modePlay(bool interp, bool bot) {
   PaceIo io{p, playQueued, playFrame};
 
   char relaunchArgs[200] = "";
-  bool relaunch = false, testPosted = false;
+  bool relaunch = false, testPosted = false, quitPosted = false;
   for (bool running = true; running;) {
     int menuCmd = MP_NONE;
+    // SIGTERM or SIGINT: as the window closing, for everything that hears of that.
+    if (platform_quitRequested() && !quitPosted) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      quitPosted = SDL_PushEvent(&quit) == 1;
+      if (!quitPosted) running = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       int player = 0, choice = 0;
@@ -580,10 +601,13 @@ int modePlay(bool interp, bool bot) {
       } else if (e.type == SDL_KEYDOWN) {
         if (e.key.repeat) continue;
         SDL_Scancode sc = e.key.keysym.scancode;
+        bool menu = mp_menu_open(p->hwnd);
         if (sc == SDL_SCANCODE_ESCAPE) {
           // An open menu of the bar is closed first, as a window system's menu is.
-          if (mp_menu_open(p->hwnd)) mp_close_menus(p->hwnd);
+          if (menu) mp_close_menus(p->hwnd);
           else running = false;
+        } else if (menu) {
+          // The open menu has the keyboard.
         } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
@@ -597,6 +621,8 @@ int modePlay(bool interp, bool bot) {
       }
     }
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
+    // Keys pressed for an open menu never reach the game, not even once it has closed.
+    controls_holdKeys(SDL_GetKeyboardState(nullptr), mp_menu_open(p->hwnd) != 0);
 
     if (menuCmd == MP_LEAVE) {
       relaunch = true;
@@ -611,6 +637,7 @@ int modePlay(bool interp, bool bot) {
         break;
       }
       pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
+      controls_holdKeys(SDL_GetKeyboardState(nullptr), true);  // nor are the keys it had
     }
     if (g_hiddenTest) {
       if (!testPosted && p->frame > 59 && p->hwnd) {
@@ -657,6 +684,6 @@ int modePlay(bool interp, bool bot) {
   SDL_DestroyWindow(p->win);
   SDL_Quit();
   snes_free(p->snes);
-  if (relaunch) relaunchWith(relaunchArgs, place);
+  if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs, place);
   return 0;
 }

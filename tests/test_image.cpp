@@ -89,7 +89,12 @@ TEST_F(Image, AcceptsOnlyTheImageBySizeAndDigest) {
       EXPECT_EQ(said, "");
       EXPECT_EQ(std::memcmp(g_rom, image.data(), image.size()), 0);
     } else {
-      EXPECT_EQ(said, path + " is not the Tidebreaker (USA) version 1.1 ROM\n");
+      std::string refused = path + " is not the Tidebreaker (USA) version 1.1 ROM\n";
+      // Of the image's size: both digests, so a build configured with the wrong one is seen.
+      char digests[200];
+      std::snprintf(digests, sizeof(digests), "%s has CRC-32 %08x, but this build was configured with TDB_ROM_CRC=%08x\n",
+                    path.c_str(), crc32(c.data.data(), c.data.size()), g_romCrc);
+      EXPECT_EQ(said, c.data.size() == ROM_SIZE ? refused + digests : refused);
     }
   }
 }
@@ -155,7 +160,7 @@ TEST_F(Image, SearchTriesTheProgramFolderThenItsParent) {
 struct Picker {
   static std::vector<std::string> answers;
   static std::vector<std::string> openings;  // what each explanation opened with ("" = the usual)
-  static int asked, told;
+  static int asked;
   static int ask(char* out, int n, const char* refused) {
     openings.push_back(refused ? refused : "");
     size_t i = size_t(asked++);
@@ -163,46 +168,57 @@ struct Picker {
     std::snprintf(out, size_t(n), "%s", answers[i].c_str());
     return 1;
   }
+  static std::vector<std::string> tellings;
   static void tell(const char* text) {
-    told++;
-    EXPECT_STREQ(text, "That file is not Tidebreaker (USA), version 1.1.\nPick another file.");
+    tellings.push_back(text);
   }
 };
+std::vector<std::string> Picker::tellings;
 std::vector<std::string> Picker::answers;
 std::vector<std::string> Picker::openings;
-int Picker::asked, Picker::told;
+int Picker::asked;
 
 TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
   fe_writeFile(dir / "wrong.sfc", std::vector<uint8_t>(1000, 3));
   fe_writeFile(dir / "right.smc", withHeader());
+  std::vector<uint8_t> otherCrc = withHeader();
+  otherCrc[600] ^= 0x40;  // the size of the image, another digest
+  fe_writeFile(dir / "other.smc", otherCrc);
+  const std::string notIt = "That file is not Tidebreaker (USA), version 1.1.\nPick another file.";
+  char digests[160];
+  std::snprintf(digests, sizeof(digests), "\n\nIts CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.",
+                crc32(otherCrc.data() + 512, ROM_SIZE), g_romCrc);
   struct Case {
     const char* name;
     std::vector<std::string> answers;
     bool hidden;
     const char* refused;  // why the command line's image was not taken, or null
     bool ok;
-    int asked, told;
+    int asked;
+    std::vector<std::string> told;  // the warning boxes
   } cases[] = {
-      {"right at once", {dir / "right.smc"}, false, nullptr, true, 1, 0},
+      {"right at once", {dir / "right.smc"}, false, nullptr, true, 1, {}},
       {"wrong, missing, then right", {dir / "wrong.sfc", dir / "gone.sfc", dir / "right.smc"}, false, nullptr, true, 3,
-       2},
-      {"wrong, then cancelled", {dir / "wrong.sfc"}, false, nullptr, false, 2, 1},
-      {"cancelled", {}, false, nullptr, false, 1, 0},
-      {"hidden self-test never asks", {dir / "right.smc"}, true, nullptr, false, 0, 0},
+       {notIt, notIt}},
+      {"wrong, then cancelled", {dir / "wrong.sfc"}, false, nullptr, false, 2, {notIt}},
+      {"cancelled", {}, false, nullptr, false, 1, {}},
+      {"hidden self-test never asks", {dir / "right.smc"}, true, nullptr, false, 0, {}},
       {"refused image, then wrong, then right", {dir / "wrong.sfc", dir / "right.smc"}, false, "not that one", true, 2,
-       1},
+       {notIt}},
+      {"another digest, then right", {dir / "other.smc", dir / "right.smc"}, false, nullptr, true, 2, {notIt + digests}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir / kName);
     Picker::answers = c.answers;
     Picker::openings.clear();
-    Picker::asked = Picker::told = 0;
+    Picker::asked = 0;
+    Picker::tellings.clear();
     FeCapture cap;
     EXPECT_EQ(pickRom(Picker::ask, Picker::tell, c.hidden, c.refused), c.ok);
     cap.finish();
     EXPECT_EQ(Picker::asked, c.asked);
-    EXPECT_EQ(Picker::told, c.told);
+    EXPECT_EQ(Picker::tellings, c.told);
     EXPECT_EQ(fe_exists(dir / kName), c.ok);
     // Only the first explanation tells why the named image was refused.
     for (size_t i = 0; i < Picker::openings.size(); i++)

@@ -254,6 +254,25 @@ TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
   EXPECT_EQ(run({"--rom", dir / "none.sfc", "--verify", "0"}, &out), 1);
 }
 
+// Where no window can be shown (SDL then draws off screen), the box asking for the image is
+// not waited for, and the program says how to give the image on the command line.
+TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
+  const std::string hint =
+      "no cartridge image: give yours with --rom FILE, or check and install it beside the program with --import "
+      "FILE\n";
+  FeChild c = fe_spawn({}, dir.path, [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + "\ncan't open ROM: " + dir.path + "../" +
+                        ROM_STANDARD_NAME + "\n" + hint);
+  // With --rom the file named is the matter, and the modes that need no window say it too.
+  std::string out;
+  EXPECT_EQ(run({"--verify", "1"}, &out), 1);
+  EXPECT_NE(out.find(hint), std::string::npos) << out;
+  EXPECT_EQ(run({"--rom", dir / "gone.sfc", "--verify", "1"}, &out), 1);
+  EXPECT_EQ(out.find("no cartridge image"), std::string::npos) << out;
+}
+
 // The boxes the program shows, as text: "title | text".
 std::vector<std::string> g_boxes;
 int g_boxAnswer = 0;
@@ -266,6 +285,11 @@ int recordBox(SDL_Window*, Uint32, const char* title, const char* text, int) {
 // --rom it asks for the image as before. Cancelling it ends the program with status 1.
 TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
   fe_writeFile(dir / "wrong.sfc", std::vector<uint8_t>(1000, 7));
+  std::vector<uint8_t> other(ROM_SIZE, 7);
+  fe_writeFile(dir / "other.sfc", other);
+  char digests[160];
+  std::snprintf(digests, sizeof(digests), "\nIts CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.",
+                crc32(other.data(), other.size()), g_romCrc);
   const std::string pick = "\n\nPick your Tidebreaker (USA) version 1.1 ROM file (.sfc or .smc).";
   struct Case {
     std::vector<std::string> args;
@@ -273,6 +297,9 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
   } cases[] = {
       {{"--rom", dir / "wrong.sfc"},
        "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "wrong.sfc" + pick},
+      {{"--rom", dir / "other.sfc"},
+       "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "other.sfc" + digests +
+           pick},
       {{"--rom", dir / "gone.sfc", "--interp"},
        "Tidebreaker | The file given with --rom cannot be opened:\n" + dir / "gone.sfc" + pick},
       {{}, "Tidebreaker | Tidebreaker needs your own game ROM." + pick},
@@ -569,10 +596,11 @@ TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
 }
 
 // A join that fails shows the player its reason beside the usual words: here the host hangs up.
+// The window's title at that moment says what is true.
 void boxesPrinted() {
   lan_port = net_test_lan_port();
-  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
-    std::printf("box: %s | %s\n", title, text);
+  mp_message_box = [](SDL_Window* owner, Uint32, const char* title, const char* text, int) {
+    std::printf("box over \"%s\": %s | %s\n", owner ? SDL_GetWindowTitle(owner) : "", title, text);
     return 1;
   };
 }
@@ -587,6 +615,13 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
   ASSERT_GE(c, 0) << play.text;
   net_peer_close(c);
   ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+  size_t box = play.text.find("| Could not join");
+  size_t over = play.text.rfind("box over \"", box);
+  ASSERT_NE(over, std::string::npos) << play.text;
+  EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
+  EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
+      << "offline now: no longer connecting\n"
+      << play.text;
   ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
   kill(play.pid, SIGTERM);
   fe_finish(&play);

@@ -157,12 +157,14 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_EQ(d.nlines, 0);
   EXPECT_STREQ(d.address, "") << "nothing heard: the fields keep their text";
 
+  // Games on one computer, told apart by their ports where they are not the usual one.
   announce(7001, 1, "ONE");
   announce(7002, 1, "TWO");
   announce(7003, 1, "THREE");
   tick(&d);
   ASSERT_EQ(d.nlines, 3);
-  EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1:7001  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  1 of 2 players");
   EXPECT_EQ(d.sel, 0);
   EXPECT_STREQ(d.address, "127.0.0.1");
   EXPECT_STREQ(d.port, "7001");
@@ -191,7 +193,7 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   mp_dlg_type(&d, MP_IDC_ADDRESS, "192.0.2.5");
   announce(7002, 2, "TWO");
   tick(&d);
-  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1  -  2 of 2 players");
+  EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  2 of 2 players");
   EXPECT_STREQ(d.address, "192.0.2.5");
   EXPECT_STREQ(d.port, "7001");
   // A programmatic change while the focus is elsewhere is not typing.
@@ -211,6 +213,25 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
   EXPECT_STREQ(mp_dialog_choice()->addr, "127.0.0.1");
   EXPECT_EQ(mp_dialog_choice()->port, 7002);
+}
+
+// Two games on one address: the one on the usual port reads as before, the other shows its port.
+TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  announce(7845, 1, "DESK");
+  announce(7846, 1, "DESK");
+  tick(&d);
+  ASSERT_EQ(d.nlines, 2);
+  EXPECT_STREQ(d.lines[0], "DESK  -  127.0.0.1  -  1 of 2 players");
+  EXPECT_STREQ(d.lines[1], "DESK  -  127.0.0.1:7846  -  1 of 2 players");
+  EXPECT_STRNE(d.lines[0], d.lines[1]);
+  d.sel = 1;
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  EXPECT_STREQ(d.address, "127.0.0.1") << "the address field keeps the address alone";
+  EXPECT_STREQ(d.port, "7846");
+  press(&d, MP_IDCANCEL);
 }
 
 TEST_F(Dialogs, JoinOpensWhenAnotherCopyIsSearching) {
@@ -298,6 +319,57 @@ TEST_F(Dialogs, QuickKeyTapsAreNotLost) {
   mp_choice out = {};
   EXPECT_EQ(mp_dialog(nullptr, 0, 7845, 3, nullptr, &out), 1);
   EXPECT_EQ(out.port, 78) << "each tap, down and up between two frames, counted once";
+}
+
+// Keys and typed text that come faster than frames all reach the field, in their order: 20
+// BackSpaces in one burst delete 20 characters, and text between them lands where it was typed.
+void pushKey(SDL_Scancode sc, bool down) {
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+}
+void pushText(const char* text) {
+  SDL_Event e = {};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, KeysFasterThanFramesAllReachTheFieldInOrder) {
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    switch (++turns) {
+      case 1: mp_dlg_type(d, MP_IDC_ADDRESS, "abcdefghijklmnopqrstuvwxyz0123"); break;
+      case 2: d->refocus = MP_IDC_ADDRESS; break;
+      case 4:
+        EXPECT_EQ(d->focus, MP_IDC_ADDRESS);
+        // All of it between two frames.
+        pushKey(SDL_SCANCODE_END, true);
+        pushKey(SDL_SCANCODE_END, false);
+        for (int i = 0; i < 20; i++) {
+          pushKey(SDL_SCANCODE_BACKSPACE, true);
+          pushKey(SDL_SCANCODE_BACKSPACE, false);
+        }
+        pushKey(SDL_SCANCODE_X, true);
+        pushText("x");
+        pushKey(SDL_SCANCODE_X, false);
+        pushText("y");
+        pushKey(SDL_SCANCODE_BACKSPACE, true);
+        pushKey(SDL_SCANCODE_BACKSPACE, false);
+        pushText("z");
+        pushKey(SDL_SCANCODE_RETURN, true);
+        pushKey(SDL_SCANCODE_RETURN, false);
+        break;
+      case 400: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when all arrive
+    }
+  };
+  mp_choice out = {};
+  ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+  EXPECT_STREQ(out.addr, "abcdefghijxz");
+  EXPECT_LT(turns, 120) << "two frames a press at most";
 }
 
 TEST_F(Dialogs, EscapeCancels) {

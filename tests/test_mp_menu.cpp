@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "src/controls.h"
 #include "src/mp_ui.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
@@ -264,6 +265,24 @@ struct DrawnBar {
     frame(x, y, true);
     frame(x, y, false);
   }
+  void frames(int n) {
+    for (int i = 0; i < n; i++) frame(300, 300, false);
+  }
+  // A key pressed and released, as the window gives it to the interface.
+  void key(SDL_Scancode sc) {
+    SDL_Event e = {};
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.type = SDL_KEYDOWN;
+    mp_gui_input(&gui, &e);
+    e.type = SDL_KEYUP;
+    mp_gui_input(&gui, &e);
+  }
+  // Multiplayer opened with the pointer, which then goes away: the keyboard alone picks.
+  void openMultiplayer() {
+    click(20, barMiddle());
+    frames(2);
+  }
   // Where the bar's first menu opens, and the second item of that menu.
   float barMiddle() const { return ImGui::GetFrameHeight() / 2; }
   float secondItem() const {
@@ -304,6 +323,91 @@ TEST_F(Menus, AnOpenMenuIsToldAndClosedAtTheNextFrame) {
   b.frame(300, 300, false);
   b.click(20, b.barMiddle());
   EXPECT_TRUE(mp_gui_popup_open(&b.gui)) << "the bar still opens its menus";
+}
+
+// With a menu open the keyboard drives it. Opened with the pointer, a menu has no chosen item:
+// the first Down goes to its first one; Right goes on to the bar's next menu, Return opens a
+// submenu or chooses an item. The keys may come all before the next frame.
+TEST_F(Menus, ArrowsMoveAndReturnChooses) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frame(300, 300, false);
+  const SDL_Scancode up = SDL_SCANCODE_UP, down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT;
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Scancode> keys;
+    int chosen;
+  } cases[] = {
+      {"Host", {down, ret}, MP_HOST},
+      {"Join", {down, down, ret}, MP_JOIN},
+      {"round again to Host", {down, down, down, SDL_SCANCODE_KP_ENTER}, MP_HOST},
+      {"down twice, up, Space", {down, down, up, SDL_SCANCODE_SPACE}, MP_HOST},
+      {"player 1's keyboard", {right, ret, down, ret}, MP_ID_CONTROLLER + 1},
+      {"player 2 automatic", {right, down, ret, ret}, MP_ID_CONTROLLER + 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    b.openMultiplayer();
+    ASSERT_TRUE(mp_gui_popup_open(&b.gui));
+    for (SDL_Scancode sc : c.keys) b.key(sc);
+    b.frames(30);
+    EXPECT_EQ(commands(), std::vector<int>{c.chosen});
+    EXPECT_FALSE(mp_gui_popup_open(&b.gui)) << "choosing closes the menu";
+    mp_gui_close_popups(&b.gui);
+    b.frames(2);
+  }
+}
+
+// With no menu open the keys are the game's: the bar takes none of them.
+TEST_F(Menus, WithNoMenuOpenTheBarTakesNoKeys) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  for (SDL_Scancode sc : {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_DOWN,
+                          SDL_SCANCODE_RETURN}) {
+    b.key(sc);
+    b.frames(2);
+  }
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  EXPECT_EQ(commands(), std::vector<int>{});
+  b.openMultiplayer();
+  EXPECT_TRUE(mp_gui_popup_open(&b.gui)) << "the bar still opens its menus";
+}
+
+// What the game gets of the keyboard: keys that a menu took stay its own until released.
+std::vector<uint8_t> keysDown(std::initializer_list<SDL_Scancode> down) {
+  std::vector<uint8_t> keys(SDL_NUM_SCANCODES, 0);
+  for (SDL_Scancode sc : down) keys[sc] = 1;
+  return keys;
+}
+
+TEST(MenuKeys, KeysTakenByAMenuReachTheGameOnlyAfterTheirRelease) {
+  controls_reset();
+  const uint16_t start = 1u << BTN_START, right = 1u << BTN_RIGHT, b = 1u << BTN_B;
+  struct Step {
+    const char* what;
+    std::initializer_list<SDL_Scancode> down;
+    bool menu;
+    uint16_t game;
+  } steps[] = {
+      {"Right held, no menu", {SDL_SCANCODE_RIGHT}, false, right},
+      {"a menu opens while Right is held", {SDL_SCANCODE_RIGHT}, true, 0},
+      {"Down and Return in the menu", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, true, 0},
+      {"the menu closed, Return still down", {SDL_SCANCODE_RETURN}, false, 0},
+      {"Z pressed after the menu closed", {SDL_SCANCODE_RETURN, SDL_SCANCODE_Z}, false, b},
+      {"Return released", {SDL_SCANCODE_Z}, false, b},
+      {"Return pressed again", {SDL_SCANCODE_RETURN}, false, start},
+      {"Right again, new press", {SDL_SCANCODE_RIGHT}, false, right},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    std::vector<uint8_t> keys = keysDown(s.down);
+    controls_holdKeys(keys.data(), s.menu);
+    EXPECT_EQ(controls_gameKeys(keys.data()), s.game);
+  }
+  controls_reset();
 }
 
 }  // namespace

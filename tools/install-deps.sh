@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config \
-  libsdl2-dev \
+  libsdl2-dev libx11-dev \
   libgtest-dev libgmock-dev \
   libgtk-3-dev \
   libimgui-dev

@@ -4,17 +4,32 @@
 # top for a panel):
 #   - the window and its frame lie inside the usable area, title and menu bar on screen, at
 #     1024x896 below the bar where that fits, else at a whole multiple of 256x224;
-#   - Escape with the Multiplayer menu open closes the menu and the game runs on;
-#   - Alt+Return twice gives back the same window and the same picture;
+#   - a held key reaches the game (the picture turns red while a button is down);
+#   - with the Multiplayer menu open the keyboard drives the menu and the game gets none of it:
+#     Down held leaves the picture as it is, Right goes on to the Controllers menu, Return opens
+#     a submenu and chooses; the Return that chose, still held, presses nothing in the game;
+#   - Escape with the menu open closes it and the game runs on;
+#   - full screen covers the screen with the picture laid out for it (with or without a window
+#     manager), and Alt+Return twice gives back the same window and the same picture;
 #   - Escape with no menu open ends the program with status 0;
 #   - a copy hosting on 127.0.0.1, moved and resized by the player, that leaves through the
 #     Multiplayer menu starts again with its window at the same place and size;
 #   - without a sound device the game plays on and its title says "no sound".
-# The program is built to accept the tests' synthetic image (a teal picture). Screenshots of
-# every step land in OUT. Prints one line per check; exits 1 when any failed.
+# Then, on 1366x768:
+#   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
+#     characters;
+#   - after a failed join the title is the offline one while its box is up and after;
+#   - SIGTERM ends the program with a message box up (battery saved), with the start-up Host
+#     dialog of --mp open (no game starts), with the file chooser open (status 1), and SIGINT
+#     during the game (status 0, battery saved).
+# The program is built to accept the tests' synthetic image (a teal picture, red while a button
+# of joypad 1 is held). Screenshots of every step land in OUT. Prints one line per check; exits 1
+# when any failed.
 # Needs: xvfb xdotool imagemagick x11-utils, and openbox for the window-manager runs
 #   (apt-get install -y xvfb xdotool imagemagick x11-utils openbox).
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
+# With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
+# must accept the trial's image, whose CRC-32 the script prints first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-x11/trial}
@@ -40,9 +55,14 @@ done
 # The synthetic image and a program that accepts it.
 cmake -S "$root" -B "$root/build-tests" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-tests" --target fe_image -j"$(nproc)" >/dev/null
-crc=$("$root/build-tests/tests/fe_image" "$work/image.sfc" 3de0)
-cmake -S "$root" -B "$root/build-x11" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDB_ROM_CRC="$crc" -DTDB_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-x11" --target tidebreaker -j"$(nproc)" >/dev/null
+crc=$("$root/build-tests/tests/fe_image" "$work/image.sfc" 3de0 001f)
+echo "      the image's CRC-32: $crc"
+program=${TDB_TRIAL_PROGRAM:-$root/build-x11/tidebreaker}
+if [ -z "${TDB_TRIAL_PROGRAM:-}" ]; then
+  cmake -S "$root" -B "$root/build-x11" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTDB_ROM_CRC="$crc" -DTDB_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build-x11" --target tidebreaker -j"$(nproc)" >/dev/null
+fi
+teal="0,123,123" red="255,0,0" black="0,0,0"
 
 cat >"$work/rc.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -55,8 +75,60 @@ EOF
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
+shot() { import -window root "$out/$1.png"; }
 alive() { kill -0 "$1" 2>/dev/null; }
+title() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+# Waits up to 10 s for process $1 to end; sets status to its exit status (or "running").
+ended() {
+  for _ in $(seq 100); do alive "$1" || break; sleep 0.1; done
+  status=running
+  if ! alive "$1"; then wait "$1" && status=0 || status=$?; fi
+}
+
+start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy uw uh, sw sh
+  exec {fd}>"$work/display"
+  Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=("$!")
+  : >"$work/display"
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  exec {fd}>&-
+  export DISPLAY=":$(cat "$work/display")"
+  sw=${1%x*} sh=${1#*x}
+  ux=0 uy=0 uw=$sw uh=$sh
+  if [ "$2" = openbox ]; then
+    openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+    read -r ux uy uw uh < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
+  fi
+}
+
+stop_x() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  pids=()
+  sleep 0.5
+}
+
+# A program folder of its own with the image installed (unless $2 is "bare"): sets run.
+folder() {
+  run="$work/run_$1"
+  rm -rf "$run"
+  mkdir -p "$run"
+  cp "$program" "$run/"
+  [ "${2:-}" = bare ] || cp "$work/image.sfc" "$run/Tidebreaker (USA) (Rev 1).sfc"
+}
+
+# Starts the program in the folder with the arguments given; sets prog and win.
+launch() {  # launch TAG ARGS...
+  local tag=$1
+  shift
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Tidebreaker" | head -1 || true)
+  sleep 2  # placed once the menu bar is attached
+}
 
 for screen in 1366x768 1280x1024; do
   for wm in none openbox; do
@@ -65,37 +137,15 @@ for screen in 1366x768 1280x1024; do
       continue
     fi
     tag="${screen}_$wm"
-    exec {fd}>"$work/display"
-    Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    pids+=("$xvfb")
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    exec {fd}>&-
-    export DISPLAY=":$(cat "$work/display")"
-    sw=${screen%x*} sh=${screen#*x}
-    ux=0 uy=0 uw=$sw uh=$sh
-    if [ "$wm" = openbox ]; then
-      openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
-      pids+=("$!")
-      for _ in $(seq 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
-      read -r ux uy uw uh < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
-    fi
-
-    run="$work/run_$tag"
-    mkdir -p "$run"
-    cp "$root/build-x11/tidebreaker" "$run/"
-    cp "$work/image.sfc" "$run/Tidebreaker (USA) (Rev 1).sfc"
-    SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$tag.txt" 2>&1 &
-    prog=$!
-    pids+=("$prog")
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker' | head -1)
-    sleep 2  # placed once the menu bar is attached
+    start_x "$screen" "$wm"
+    folder "$tag"
+    launch "$tag"
     read -r x y w h < <(geometry "$win")
     fl=0 fr=0 ft=0 fb=0
     if extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null) && [[ $extents == *=* ]]; then
       read -r fl fr ft fb < <(echo "${extents#*= }" | sed 's/,//g')
     fi
-    import -window root "$out/${tag}_1_start.png"
+    shot "${tag}_01_start"
     echo "      $tag: usable ${uw}x${uh}+$ux+$uy, client ${w}x${h}+$x+$y, frame l$fl r$fr t$ft b$fb"
 
     inside=1
@@ -112,47 +162,117 @@ for screen in 1366x768 1280x1024; do
     fi
     check "$tag: picture a whole multiple of 256x224, 1024x896 where it fits" $room "${w}x$((h - bar)) below a $bar-row bar"
 
-    teal=$(pixel "$out/${tag}_1_start.png" $((x + w / 2)) $((y + h / 2)))
+    # The game's own keys, and the menu's.
+    cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+    xdotool mousemove --sync "$cx" "$cy"
+    xdotool keydown Right
+    sleep 0.4
+    shot "${tag}_02_right_held"
+    xdotool keyup Right
+    held=$(pixel "$out/${tag}_02_right_held.png" "$cx" "$cy")
+    ok=1
+    [ "$held" = "$red" ] && ok=0
+    check "$tag: a key held in the game reaches it (the picture turns red)" $ok "$held"
+
     xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
     sleep 0.7
-    import -window root "$out/${tag}_2_menu_open.png"
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
-    under=$(pixel "$out/${tag}_2_menu_open.png" $((x + 40)) $((y + bar + 12)))
-    opened=1
-    [ "$under" != "$teal" ] && opened=0
-    check "$tag: a click on Multiplayer opens the menu" $opened "the picture shows through: $under"
+    shot "${tag}_03_menu_open"
+    xdotool mousemove --sync "$cx" "$cy"
+    under=$(pixel "$out/${tag}_03_menu_open.png" $((x + 40)) "$below")
+    ok=1
+    [ "$under" != "$teal" ] && ok=0
+    check "$tag: a click on Multiplayer opens the menu" $ok "the picture shows through: $under"
+
+    xdotool keydown Down
+    sleep 0.5
+    shot "${tag}_04_menu_down_held"
+    xdotool keyup Down
+    game=$(pixel "$out/${tag}_04_menu_down_held.png" "$cx" "$cy")
+    lit=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) "$below")
+    lit2=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) $((below + 19)))
+    ok=1
+    [ "$game" = "$teal" ] && { [ "$lit" != "$under" ] || [ "$lit2" != "$under" ]; } && ok=0
+    check "$tag: Down held in the menu moves through it (and repeats), the game gets nothing" $ok \
+      "picture $game, items $lit $lit2"
+
+    xdotool key Right
+    sleep 0.5
+    shot "${tag}_05_menu_right"
+    other=$(pixel "$out/${tag}_05_menu_right.png" $((x + 40)) "$below")
+    ctl=$(pixel "$out/${tag}_05_menu_right.png" $((x + 130)) "$below")
+    ok=1
+    [ "$other" = "$teal" ] && [ "$ctl" != "$teal" ] && ok=0
+    check "$tag: Right goes on to the Controllers menu" $ok "under Multiplayer $other, under Controllers $ctl"
+
+    # Player 1, its submenu, Keyboard: Return held while it chooses.
+    xdotool key Return
+    sleep 0.4
+    xdotool key Down
+    sleep 0.4
+    shot "${tag}_06_submenu"
+    xdotool keydown Return
+    sleep 0.6
+    shot "${tag}_07_chosen_return_held"
+    game=$(pixel "$out/${tag}_07_chosen_return_held.png" "$cx" "$cy")
+    closed=$(pixel "$out/${tag}_07_chosen_return_held.png" $((x + 130)) "$below")
+    xdotool keyup Return
+    sleep 0.3
+    xdotool keydown Return
+    sleep 0.5
+    shot "${tag}_08_return_again"
+    xdotool keyup Return
+    again=$(pixel "$out/${tag}_08_return_again.png" "$cx" "$cy")
+    chose=1
+    [ "$game" = "$teal" ] && [ "$closed" = "$teal" ] && [ "$again" = "$red" ] &&
+      grep -q '^player1 *= *keyboard' "$run/settings.ini" 2>/dev/null && chose=0
+    check "$tag: Return chooses Player 1 > Keyboard; held on, it presses nothing; pressed again it is Start" $chose \
+      "picture $game, menu $closed, then $again; $(grep player1 "$run/settings.ini" 2>/dev/null || echo no settings)"
+
+    xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+    sleep 0.7
+    xdotool mousemove --sync "$cx" "$cy"
     xdotool key Escape
     sleep 0.7
-    import -window root "$out/${tag}_3_menu_closed.png"
+    shot "${tag}_09_menu_closed"
     closed=1
-    alive "$prog" && [ "$(pixel "$out/${tag}_3_menu_closed.png" $((x + 40)) $((y + bar + 12)))" = "$teal" ] && closed=0
+    alive "$prog" && [ "$(pixel "$out/${tag}_09_menu_closed.png" $((x + 40)) "$below")" = "$teal" ] && closed=0
     check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
 
-    convert "$out/${tag}_3_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
+    # Full screen: the window covers the screen, the picture laid out for it, centred, whole.
+    convert "$out/${tag}_09_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
     xdotool keydown alt key Return keyup alt
     sleep 1.2
-    import -window root "$out/${tag}_4_full_screen.png"
+    shot "${tag}_10_full_screen"
+    read -r fx fy fw fh < <(geometry "$win")
+    pw=$sw ph=$((sw * 448 / 512))
+    if [ "$ph" -gt "$sh" ]; then ph=$sh pw=$((sh * 512 / 448)); fi
+    px=$(((sw - pw) / 2)) py=$(((sh - ph) / 2))
+    f="$out/${tag}_10_full_screen.png"
+    laid=1
+    [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$(pixel "$f" $((px + 2)) $((py + 2)))" = "$teal" ] &&
+      [ "$(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))" = "$teal" ] && [ "$(pixel "$f" $((sw / 2)) 2)" = "$teal" ] &&
+      { [ "$px" -lt 3 ] || [ "$(pixel "$f" $((px - 3)) $((sh / 2)))" = "$black" ]; } && laid=0
+    check "$tag: full screen covers the screen, the picture ${pw}x$ph at ($px, $py), whole" $laid \
+      "window ${fw}x${fh}+$fx+$fy; corners $(pixel "$f" $((px + 2)) $((py + 2))) $(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))"
     xdotool keydown alt key Return keyup alt
     sleep 1.2
-    import -window root "$out/${tag}_5_full_screen_left.png"
+    shot "${tag}_11_full_screen_left"
     read -r x2 y2 w2 h2 < <(geometry "$win")
-    convert "$out/${tag}_5_full_screen_left.png" -crop "${w}x${h}+$x+$y" +repage "$work/after.png"
+    convert "$out/${tag}_11_full_screen_left.png" -crop "${w}x${h}+$x+$y" +repage "$work/after.png"
     diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
     same=1
     [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && [ "$diff" = 0 ] && same=0
     check "$tag: after Alt+Return twice the same window and picture" $same "client ${w2}x${h2}+$x2+$y2, $diff pixels differ"
 
     xdotool key Escape
-    status=1
-    for _ in $(seq 100); do alive "$prog" || break; sleep 0.1; done
-    if ! alive "$prog"; then wait "$prog" && status=0 || status=$?; fi
-    check "$tag: Escape with no menu open ends the program with status 0" $status "status $status"
+    ended "$prog"
+    check "$tag: Escape with no menu open ends the program with status 0" "$status" "status $status"
 
     # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
     SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
     prog=$!
     pids+=("$prog")
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - hosting' | head -1)
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - hosting' | head -1 || true)
     sleep 2
     xdotool windowsize "$win" 600 545
     xdotool windowmove "$win" $((ux + 40)) $((uy + 60))
@@ -160,12 +280,12 @@ for screen in 1366x768 1280x1024; do
     read -r x y w h < <(geometry "$win")
     xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
     sleep 0.7
-    import -window root "$out/${tag}_6_moved_menu_open.png"
+    shot "${tag}_12_moved_menu_open"
     xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
-    new=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native$' | head -1)
+    new=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native$' | head -1 || true)
     sleep 2
     read -r x2 y2 w2 h2 < <(geometry "$new")
-    import -window root "$out/${tag}_7_relaunched.png"
+    shot "${tag}_13_relaunched"
     kept=1
     [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
     check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
@@ -179,16 +299,129 @@ for screen in 1366x768 1280x1024; do
     silent=1
     timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - no sound$' >/dev/null && alive "$prog" && silent=0
     sleep 1
-    import -window root "$out/${tag}_8_no_sound.png"
+    shot "${tag}_14_no_sound"
     check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
     xdotool key Escape
     sleep 1
-    kill "$xvfb" 2>/dev/null || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    pids=()
-    sleep 0.5
+    stop_x
   done
 done
+
+# ---- Dialogs, titles and signals, on one screen without a window manager ----
+start_x 1366x768 none
+
+# 20 BackSpaces 5, 15, 30 and 50 ms apart in the Join dialog's address field: the address
+# confirmed is what is left, and a confirmed Join keeps it in settings.ini (then the program
+# starts again to join it; that copy is ended by its own process number).
+for gap in 5 15 30 50; do
+  folder "typing_$gap"
+  launch "typing_$gap"
+  read -r x y w h < <(geometry "$win")
+  bar=$((h - w * 7 / 8))
+  xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+  sleep 0.6
+  xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1  # Join a game...
+  sleep 1
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # its address field
+  sleep 0.3
+  xdotool type --delay 20 "abcdefghijklmnopqrstuvwxyz0123"
+  sleep 0.3
+  # shellcheck disable=SC2046
+  xdotool key --delay "$gap" $(printf 'BackSpace %.0s' $(seq 20))
+  sleep 1
+  shot "typing_${gap}ms_after_backspaces"
+  xdotool key Return
+  sleep 2
+  kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+  ok=1
+  [ "$kept" = "abcdefghij" ] && ok=0
+  check "typing: 20 BackSpaces $gap ms apart delete 20 characters" $ok "last_host '$kept'"
+  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
+    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+    [ -n "$other" ] && kill "$other" 2>/dev/null || true
+  done
+  sleep 0.5
+done
+stop_x
+start_x 1366x768 none
+
+# A failed join: the title while its box is up, and after the box.
+folder join
+port=1  # nobody listens there
+launch join --join "127.0.0.1:$port"
+sleep 1
+shot join_1_box
+during=$(title "$win")
+xdotool mousemove --sync 683 384
+xdotool key Return
+sleep 2
+shot join_2_after
+after=$(title "$win")
+ok=1
+[ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
+check "join: after a failed join the title says offline ('$during', then '$after')" $ok "$during / $after"
+kill "$prog"
+ended "$prog"
+
+# A game in a folder of its own (the arguments after the first four), the signal sent once it
+# is up: it ends with status 0 and its battery saved, as when its window is closed.
+signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT ARGS...
+  local tag=$1 sig=$2 picture=$3 what=$4
+  shift 4
+  folder "$tag"
+  launch "$tag" "$@"
+  sleep 1
+  shot "$picture"
+  kill "-$sig" "$prog"
+  ended "$prog"
+  ok=1
+  [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
+  check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' ')"
+}
+
+# SIGTERM with the box up: it closes, the game ends as a quit ends it.
+signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" \
+  --join "127.0.0.1:$port"
+
+# SIGTERM with the start-up dialog of --mp open: no game starts.
+folder signal_dialog
+SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
+prog=$!
+pids+=("$prog")
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Multiplayer - Host a game' | head -1)
+sleep 1
+shot signal_2_startup_dialog
+kill -TERM "$prog"
+ended "$prog"
+started=$(grep -c 'joystick device(s) at start' "$out/log_signal_dialog.txt" || true)
+ok=1
+[ -n "$dialog" ] && [ "$status" = 0 ] && [ "$started" = 0 ] && [ ! -e "$run/tdb.srm" ] && ok=0
+check "signal: SIGTERM with the start-up Host dialog open ends the program, no game" $ok \
+  "dialog '$dialog', status $status, game started $started times"
+
+# SIGTERM with the file chooser open (no image installed): it closes, the program ends.
+folder signal_chooser bare
+SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
+prog=$!
+pids+=("$prog")
+ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker$' | head -1)
+sleep 1
+shot signal_3_asks_for_the_image
+xdotool mousemove --sync 683 384
+xdotool key Return
+chooser=$(timeout 20 xdotool search --sync --onlyvisible --name 'Pick your Tidebreaker' | head -1 || true)
+sleep 1
+shot signal_4_file_chooser
+kill -TERM "$prog"
+ended "$prog"
+ok=1
+[ -n "$chooser" ] && [ "$status" = 1 ] && ok=0
+check "signal: SIGTERM with the file chooser open ends the program (status 1, no image)" $ok \
+  "box '$ask', chooser '$chooser', status $status"
+
+# SIGINT during the game.
+signal_ends signal_game INT signal_5_game "SIGINT during the game ends it as closing the window does"
+stop_x
 
 echo "screenshots and logs in $out"
 [ "$failures" = 0 ] || { echo "x11_trial: $failures check(s) failed"; exit 1; }

@@ -18,6 +18,7 @@
 #include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/image.h"
+#include "src/platform.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
 
@@ -25,7 +26,7 @@
 // they use virtual controllers only, which need no device discovery.
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
 
-std::vector<uint8_t> fe_buildImage(uint16_t backdrop) {
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
   ConsoleImage layout;
   layout.size = ROM_SIZE;
   layout.chips = 2;        // ROM with battery RAM
@@ -55,6 +56,27 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop) {
                     0xA9, uint8_t(backdrop >> 8),       //       LDA #high
                     0x8D, 0x22, 0x21,                   //       STA $2122
                     0x4C, 0x10, 0x80,                   //       JMP $8010
+                });
+  }
+  if (pressed) {
+    console_put(rom, layout, 0x00801C, {0x4C, 0x50, 0x80});  // $801C JMP $8050
+    console_put(rom, layout, 0x008050,
+                {
+                    0xCB,                           // $8050 WAI
+                    0x9C, 0x21, 0x21,               //       STZ $2121  colour 0
+                    0xAD, 0x18, 0x42,               //       LDA $4218  A X L R
+                    0x0D, 0x19, 0x42,               //       ORA $4219  B Y Select Start and the pad
+                    0xF0, 0x0D,                     //       BEQ $8069
+                    0xA9, uint8_t(pressed),         //       LDA #low
+                    0x8D, 0x22, 0x21,               //       STA $2122
+                    0xA9, uint8_t(pressed >> 8),    //       LDA #high
+                    0x8D, 0x22, 0x21,               //       STA $2122
+                    0x4C, 0x50, 0x80,               //       JMP $8050
+                    0xA9, uint8_t(backdrop),        // $8069 LDA #low
+                    0x8D, 0x22, 0x21,               //       STA $2122
+                    0xA9, uint8_t(backdrop >> 8),   //       LDA #high
+                    0x8D, 0x22, 0x21,               //       STA $2122
+                    0x4C, 0x50, 0x80,               //       JMP $8050
                 });
   }
   // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
@@ -144,6 +166,7 @@ void fe_resetAll() {
   botReset();
   rc_allocCoverage();
   rc_clearStats();
+  platform_catchQuit(false);
 }
 
 int fe_run(const std::vector<std::string>& args, const std::string& base) {

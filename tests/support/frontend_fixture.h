@@ -12,8 +12,10 @@
 // turns the screen on, enables the NMI and the automatic joypad read, then waits for
 // interrupts forever: $8000 SEI, $8001 BRA $8010 (the NMI's RTI at $8003), $8010 CLC, XCE,
 // LDA/STA $2100, LDA/STA $4200, $801C WAI, BRA $801C. With a backdrop colour (BGR555, not 0)
-// the reset code first sets colour 0 to it at $8030, so the picture can be seen.
-std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0);
+// the reset code first sets colour 0 to it at $8030, so the picture can be seen. With a
+// `pressed` colour the loop at $8050 shows that colour while any button of joypad 1 is held
+// and the backdrop otherwise, so a picture tells whether the game gets a key.
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0, uint16_t pressed = 0);
 // Makes the program accept `image` (its CRC-32 becomes the build's digest for this process).
 void fe_acceptImage(const std::vector<uint8_t>& image);
 // True when the console core can load and run an image (not just its placeholders).

@@ -1,0 +1,162 @@
+// SIGTERM and SIGINT end a play session at any point as closing its window does: during the
+// game (the battery saved), with the start-up Host or Join dialog open (no game starts), with a
+// message box up (it closes and the game ends as a quit ends it), before the image is found.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "src/image.h"
+#include "src/lan.h"
+#include "src/mp_ui.h"
+#include "src/platform.h"
+#include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
+
+namespace {
+
+// In the child: the real message box and dialog, each telling when it is up and when it ended.
+int (*realBox)(SDL_Window*, Uint32, const char*, const char*, int) = nullptr;
+bool dialogTold = false;
+
+void tellTheWindows() {
+  lan_port = net_test_lan_port();
+  realBox = mp_message_box;
+  mp_message_box = [](SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
+    std::printf("box up: %s\n", title);
+    int answer = realBox(owner, icon, title, text, okCancel);
+    std::printf("box closed: %d\n", answer);
+    return answer;
+  };
+  mp_dialog_tick = [](mp_dlg*) {
+    if (!dialogTold) std::printf("dialog up\n");
+    dialogTold = true;
+  };
+}
+
+class Quit : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    image = fe_buildImage();
+    fe_acceptImage(image);
+    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  }
+  void TearDown() override { fe_resetAll(); }
+  void install() { fe_writeFile(dir / ROM_STANDARD_NAME, image); }
+  // Starts the program, waits for `up`, checks that it stays up, then sends `sig` and waits
+  // for its end (at most 10 s).
+  FeChild signalAt(const std::vector<std::string>& args, const char* up, int sig, const char* notBefore = nullptr) {
+    FeChild c = fe_spawn(args, dir.path, tellTheWindows);
+    EXPECT_TRUE(fe_readUntil(&c, up, 15000)) << c.text;
+    SDL_Delay(300);
+    if (notBefore) {
+      EXPECT_FALSE(fe_readUntil(&c, notBefore, 200)) << "ended by itself\n" << c.text;
+    }
+    kill(c.pid, sig);
+    uint32_t sent = SDL_GetTicks();
+    fe_finish(&c);
+    EXPECT_LT(SDL_GetTicks() - sent, 10000u) << "took its time to end";
+    return c;
+  }
+  bool batterySaved() { return fe_exists(dir / "tdb.srm"); }
+  FeTempDir dir;
+  std::vector<uint8_t> image;
+};
+
+TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::remove((dir / "tdb.srm").c_str());
+    install();
+    FeChild c = signalAt({}, "joystick device(s) at start", sig);
+    EXPECT_EQ(c.status, 0) << c.text;
+    EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+    EXPECT_TRUE(batterySaved());
+  }
+}
+
+// The dialog of --mp before the game: the program ends there, it does not start the game.
+TEST_F(Quit, TheStartUpDialogEndsTheProgram) {
+  install();
+  for (const char* kind : {"host", "join"}) {
+    SCOPED_TRACE(kind);
+    FeChild c = signalAt({"--mp", kind}, "dialog up", SIGTERM);
+    EXPECT_EQ(c.status, 0) << c.text;
+    EXPECT_EQ(c.text.find("joystick device(s) at start"), std::string::npos) << "the game started\n" << c.text;
+    EXPECT_FALSE(batterySaved()) << "nothing was played";
+  }
+}
+
+// A message box over the game (here: the join failed) waits for the player; the signal closes
+// it and the game ends as a quit ends it.
+TEST_F(Quit, AMessageBoxOverTheGameCloses) {
+  install();
+  int port = 0;
+  net_peer_close(net_peer_listen(&port));  // nobody listens there now
+  FeChild c = signalAt({"--join", "127.0.0.1:" + std::to_string(port)}, "box up: Tidebreaker - online play", SIGTERM,
+                       "box closed");
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_NE(c.text.find("box closed: 0"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << c.text;
+  EXPECT_TRUE(batterySaved()) << "a failed join plays offline: its battery is kept";
+}
+
+// Before the image is found: the box that asks for it closes, no file chooser follows, and the
+// program ends as when the player cancels.
+TEST_F(Quit, TheBoxAskingForTheImageCloses) {
+  FeChild c = signalAt({}, "box up: Tidebreaker", SIGINT, "box closed");
+  EXPECT_EQ(c.status, 1) << c.text;
+  EXPECT_NE(c.text.find("box closed: 0"), std::string::npos) << c.text;
+  EXPECT_EQ(c.text.find("file chooser"), std::string::npos) << c.text;
+  EXPECT_EQ(c.text.find("box up", c.text.find("box closed")), std::string::npos) << "asked no more\n" << c.text;
+}
+
+// A second request, when the first has not ended the program yet, ends it at once.
+TEST_F(Quit, ASecondSignalEndsAtOnce) {
+  FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, [] {
+    platform_catchQuit(true);
+    raise(SIGTERM);
+    std::printf("still here after one\n");
+    std::fflush(stdout);
+    raise(SIGTERM);
+    std::printf("still here after two\n");
+    std::fflush(stdout);
+  });
+  fe_finish(&c);
+  EXPECT_NE(c.text.find("still here after one"), std::string::npos) << c.text;
+  EXPECT_EQ(c.text.find("still here after two"), std::string::npos) << c.text;
+  EXPECT_EQ(c.status, -1) << "ended by the signal";
+}
+
+// In this process: the modal dialog and the box answer the request within a frame or two.
+int turns = 0;
+
+TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  lan_port = net_test_lan_port();
+  platform_catchQuit(true);
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 3) raise(SIGTERM);
+    if (turns == 100) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when it ends
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, nullptr, &out), 0);
+  EXPECT_LT(turns, 10);
+  EXPECT_TRUE(platform_quitRequested());
+  mp_dialog_tick = nullptr;
+  uint32_t start = SDL_GetTicks();
+  EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "Not waited for.", 1), 0);
+  EXPECT_LT(SDL_GetTicks() - start, 1000u);
+  platform_catchQuit(false);
+  EXPECT_FALSE(platform_quitRequested());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
