@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "src/platform.h"
+
 static int g_lastError = 0;
 
 int net_last_error() { return g_lastError; }
@@ -67,6 +69,12 @@ static int remaining(uint64_t deadline) {
   return now >= deadline ? 0 : static_cast<int>(deadline - now);
 }
 
+// The blocking waits (connecting, joining, the goodbye) look for a request to end the program
+// this often, so that a signal ends a join as it ends the rest of the program.
+static const int kQuitCheckMs = 100;
+
+static int slice(int wait) { return wait < kQuitCheckMs ? wait : kQuitCheckMs; }
+
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline) {
   const uint8_t* p = static_cast<const uint8_t*>(buf);
   while (len > 0) {
@@ -76,6 +84,7 @@ NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t dea
     len -= done;
     if (done || len == 0) continue;
     if (remaining(deadline) == 0) return NET_IO_TIMEOUT;
+    if (platform_quitRequested()) return NET_IO_ERROR;
     SDL_Delay(1);
   }
   return NET_IO_OK;
@@ -93,10 +102,11 @@ NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadlin
     int wait = remaining(deadline);
     if (wait == 0) return NET_IO_TIMEOUT;
     pollfd pfd = {s, POLLIN, 0};
-    if (poll(&pfd, 1, wait) < 0 && errno != EINTR) {
+    if (poll(&pfd, 1, slice(wait)) < 0 && errno != EINTR) {
       g_lastError = errno;
       return NET_IO_ERROR;
     }
+    if (platform_quitRequested()) return NET_IO_ERROR;
   }
   return NET_IO_OK;
 }
@@ -136,8 +146,10 @@ bool net_wait_connected(net_socket s, int timeout_ms) {
   uint64_t deadline = net_ticks() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     pollfd pfd = {s, POLLOUT, 0};
-    int r = poll(&pfd, 1, remaining(deadline));
-    if (r < 0 && errno == EINTR) continue;
+    int wait = remaining(deadline);
+    int r = poll(&pfd, 1, slice(wait));
+    if (platform_quitRequested()) return false;
+    if ((r < 0 && errno == EINTR) || (r == 0 && wait > kQuitCheckMs)) continue;
     if (r <= 0) return false;
     int err = 0;
     socklen_t len = sizeof(err);

@@ -107,6 +107,18 @@ TEST_F(Quit, AMessageBoxOverTheGameCloses) {
   EXPECT_TRUE(batterySaved()) << "a failed join plays offline: its battery is kept";
 }
 
+// A join that waits for a host which took the connection and says nothing: the signal ends the
+// wait and the program without the 15 s bound running out first.
+TEST_F(Quit, AJoinWaitingForTheHostEnds) {
+  install();
+  int port = 0;
+  int silent = net_peer_listen(&port);
+  FeChild c = signalAt({"--join", "127.0.0.1:" + std::to_string(port)}, "online: connecting to", SIGTERM);
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+  net_peer_close(silent);
+}
+
 // Before the image is found: the box that asks for it closes, no file chooser follows, and the
 // program ends as when the player cancels.
 TEST_F(Quit, TheBoxAskingForTheImageCloses) {
