@@ -71,8 +71,21 @@ cat >"$work/rc.xml" <<'EOF'
 </openbox_config>
 EOF
 
-# Client geometry "x y w h" of window $1.
+# The first visible window whose title matches $1, waiting up to 20 s (empty when none came).
+# A search dies of an X error when a window goes away under it (a copy ending while the next
+# starts), so it is tried again until the time is up.
+find_window() {
+  local id=""
+  for _ in $(seq 40); do
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  echo "$id"
+}
+# Client geometry "x y w h" of window $1 ("0 0 0 0" when there is no such window).
 geometry() {
+  [ -n "$1" ] || { echo "0 0 0 0"; return; }
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
@@ -126,7 +139,7 @@ launch() {  # launch TAG ARGS...
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Tidebreaker" | head -1 || true)
+  win=$(find_window "^Tidebreaker")
   sleep 2  # placed once the menu bar is attached
 }
 
@@ -272,7 +285,7 @@ for screen in 1366x768 1280x1024; do
     SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
     prog=$!
     pids+=("$prog")
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - hosting' | head -1 || true)
+    win=$(find_window '^Tidebreaker - native - hosting')
     sleep 2
     xdotool windowsize "$win" 600 545
     xdotool windowmove "$win" $((ux + 40)) $((uy + 60))
@@ -282,7 +295,7 @@ for screen in 1366x768 1280x1024; do
     sleep 0.7
     shot "${tag}_12_moved_menu_open"
     xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
-    new=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native$' | head -1 || true)
+    new=$(find_window '^Tidebreaker - native$')
     sleep 2
     read -r x2 y2 w2 h2 < <(geometry "$new")
     shot "${tag}_13_relaunched"
