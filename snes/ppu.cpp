@@ -130,6 +130,7 @@ Ppu* ppu_init(Snes* snes) {
   ppu->snes = snes;
   ppu->pixelOutputFormat = ppu_pixelOutputFormatBGRX;
   ppu->colourWordsAge = 1;
+  ppu->unusedBytesZero = true;
   return ppu;
 }
 
@@ -146,6 +147,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->mosaicStartLine = 1;
   ppu->forcedBlank = true;
   ppu->colourWordsAge = 1;
+  ppu->unusedBytesZero = true;
 }
 
 // Drops every colour word made so far.
@@ -201,6 +203,7 @@ void ppu_handleState(Ppu* ppu, StateHandler* sh) {
   sh_handleByteArray(sh, ppu->objPriorityBuffer, 256);
   // A loaded state brings other memories and settings.
   ppu->spriteRowsValid = false;
+  ppu->spriteDotsClear = false;
   ppu_dropColourWords(ppu);
 }
 
@@ -743,7 +746,10 @@ static void ppu_evaluateSprites(Ppu* ppu, int line, SpriteSpan* span) {
     }
     count = ppu->spriteRowsValid ? ppu_spritesOfRow(ppu, line, found) : ppu_scanSprites(ppu, line, found);
   }
-  if (count) ppu_drawSprites<perDot>(ppu, line, found, count, span);
+  if (count) {
+    ppu->spriteDotsClear = false;
+    ppu_drawSprites<perDot>(ppu, line, found, count, span);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -771,6 +777,32 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
 // the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
 // own product, as the reference machine forms it. extBg: BG2, the EXTBG layer.
+// The dots of a Mode 7 line from map position (xPos, yPos) stepping by (xStep, yStep), each
+// dot on its own. field: 0 the map repeats, 1 transparent outside it, 2 character 0 outside.
+template <bool extBg, int field>
+static void ppu_mode7Dots(const uint16_t* vram, uint32_t xPos, uint32_t yPos, uint32_t xStep,
+                          uint32_t yStep, uint16_t* out) {
+  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+    // The map entry at (X >> 11, Y >> 11) of 128 x 128; the dot (X >> 8 & 7, Y >> 8 & 7) of
+    // its character. The bits taken lie below bit 18, where shifting the unsigned position
+    // takes the same bits as shifting the signed one.
+    uint32_t tile;
+    if constexpr (field == 0) {
+      tile = vram[(yPos >> 4 & 0x3F80) | (xPos >> 11 & 0x7F)] & 0xFF;
+    } else {
+      bool outside = ((int32_t(xPos) | int32_t(yPos)) >> 8) & ~0x3FF;
+      if (field == 1 && outside) {
+        out[x] = 0;
+        continue;
+      }
+      tile = outside ? 0 : vram[(yPos >> 4 & 0x3F80) | (xPos >> 11 & 0x7F)] & 0xFF;
+    }
+    int pixel = vram[tile << 6 | (yPos >> 5 & 0x38) | (xPos >> 8 & 7)] >> 8;
+    if constexpr (!extBg) out[x] = uint16_t(pixel);
+    else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
+  }
+}
+
 template <bool perDot, bool extBg>
 static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
@@ -781,17 +813,24 @@ static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uin
   bool transparentOutside = ppu->m7largeField && !ppu->m7charFill;
   bool fillOutside = ppu->m7largeField && ppu->m7charFill;
   const uint16_t* vram = ppu->vram;
-  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+  if constexpr (!perDot) {
+    // Every dot, then the mosaic blocks copied from their first dot.
+    if (!ppu->m7largeField) ppu_mode7Dots<extBg, 0>(vram, xPos, yPos, xStep, yStep, out);
+    else if (transparentOutside) ppu_mode7Dots<extBg, 1>(vram, xPos, yPos, xStep, yStep, out);
+    else ppu_mode7Dots<extBg, 2>(vram, xPos, yPos, xStep, yStep, out);
+    if (mosaic)
+      for (int x = 0; x < 256; x++)
+        if (x % mosaicSize) out[x] = out[x - x % mosaicSize];
+    return;
+  }
+  for (int x = 0; x < 256; x++) {
     if (mosaic && x % mosaicSize) {
       out[x] = out[x - x % mosaicSize];
       continue;
     }
-    int32_t X = int32_t(xPos), Y = int32_t(yPos);
-    if constexpr (perDot) {
-      const int rx = ppu->m7xFlip ? 255 - x : x;
-      X = a * rx + ppu->m7startX;
-      Y = c * rx + ppu->m7startY;
-    }
+    const int rx = ppu->m7xFlip ? 255 - x : x;
+    int32_t X = a * rx + ppu->m7startX;
+    int32_t Y = c * rx + ppu->m7startY;
     bool outside = ((X | Y) >> 8) & ~0x3FF;
     if (outside && transparentOutside) {
       out[x] = 0;
@@ -1017,11 +1056,22 @@ inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* 
 // Paints one screen's line back to front: per dot the colour value of the front layer and its
 // code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
 // palette 0-3). The sprite entries cover only the dots and priorities the line's sprites
-// were drawn with.
-static void ppu_composeScreen(LineWork& work, int s, const SpriteSpan& sprites) {
+// were drawn with. A screen where no entry paints is left unwritten unless `whole`; returns
+// whether any entry paints.
+static void ppu_fillFront(LineWork& work, int s) {
+  for (int x = 0; x < 256; x++) work.front[s][x] = uint16_t(codeBackdrop << frontCodeShift);
+}
+
+static bool ppu_composeScreen(LineWork& work, int s, const SpriteSpan& sprites, bool whole) {
   const LineScreen& screen = work.screen[s];
   uint16_t* front = work.front[s];
-  for (int x = 0; x < 256; x++) front[x] = uint16_t(codeBackdrop << frontCodeShift);
+  bool painting = false;
+  for (int i = 0; i < screen.count; i++)
+    painting |= screen.entry[i].layer != 4 || (sprites.priorities >> screen.entry[i].priority & 1);
+  work.paintLeft[s] = 256;
+  work.paintRight[s] = 0;
+  if (painting || whole) ppu_fillFront(work, s);
+  if (!painting) return false;
   int paintLeft = 256, paintRight = 0;
   for (int i = screen.count - 1; i >= 0; i--) {
     const LineEntry& e = screen.entry[i];
@@ -1040,6 +1090,7 @@ static void ppu_composeScreen(LineWork& work, int s, const SpriteSpan& sprites) 
   }
   work.paintLeft[s] = paintLeft;
   work.paintRight[s] = paintRight;
+  return true;
 }
 
 // The same line walked dot by dot from the front entry back, as the reference machine composes
@@ -1131,8 +1182,12 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, const Sprite
     return;
   }
   ppu_prepareSprites(ppu, work, sprites.left, sprites.right);
-  ppu_composeScreen(work, 0, sprites);
-  if (needSub) ppu_composeScreen(work, 1, sprites);
+  // Hi-res reads both screens at every dot; else only where one of them paints.
+  bool whole = mode == 5 || mode == 6 || ppu->pseudoHires;
+  bool mainPainted = ppu_composeScreen(work, 0, sprites, whole);
+  if (!needSub) return;
+  bool subPainted = ppu_composeScreen(work, 1, sprites, whole);
+  if (mainPainted != subPainted && !whole) ppu_fillFront(work, mainPainted ? 1 : 0);
 }
 
 namespace {
@@ -1267,43 +1322,56 @@ inline uint32_t ppu_dotWord(const DotSettings& d, uint16_t mainFront, uint16_t s
   return colourWord(d.bright, r, g, b);
 }
 
+// Four output pixels.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+inline Pixels4 ppu_load4(const void* p) {
+  Pixels4 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+
+inline void ppu_store4(void* p, Pixels4 v) { std::memcpy(p, &v, 16); }
+
 // Stores both pixels of every dot of a row from one colour word per dot, leaving each pixel's
-// unwritten byte alone.
-inline void ppu_storeRow(uint8_t* row, const uint32_t* words, int format) {
-  const uint32_t keep = format ? 0x000000FFu : 0xFF000000u;
+// unwritten byte alone (which need not be read where it is known to be 0).
+inline void ppu_storeRow(uint8_t* row, const uint32_t* words, int format, bool unusedZero) {
+  const uint32_t k = format ? 0x000000FFu : 0xFF000000u;
+  const Pixels4 keep = {k, k, k, k};
   const int shift = format ? 8 : 0;
-  for (int x = 0; x < 256; x++) {
-    uint32_t w[2], c = words[x] << shift;
-    std::memcpy(w, row + 8 * x, 8);
-    w[0] = (w[0] & keep) | c;
-    w[1] = (w[1] & keep) | c;
-    std::memcpy(row + 8 * x, w, 8);
+  for (int x = 0; x < 256; x += 4, row += 32) {
+    Pixels4 c = ppu_load4(words + x) << shift;
+    Pixels4 first = __builtin_shufflevector(c, c, 0, 0, 1, 1);
+    Pixels4 second = __builtin_shufflevector(c, c, 2, 2, 3, 3);
+    if (!unusedZero) {
+      first |= ppu_load4(row) & keep;
+      second |= ppu_load4(row + 16) & keep;
+    }
+    ppu_store4(row, first);
+    ppu_store4(row + 16, second);
   }
 }
 
 // The same with one colour word for the whole row.
-inline void ppu_fillRow(uint8_t* row, uint32_t word, int format) {
-  const uint32_t keep = format ? 0x000000FFu : 0xFF000000u;
-  const uint32_t c = word << (format ? 8 : 0);
-  for (int x = 0; x < 512; x++) {
-    uint32_t w;
-    std::memcpy(&w, row + 4 * x, 4);
-    w = (w & keep) | c;
-    std::memcpy(row + 4 * x, &w, 4);
-  }
+inline void ppu_fillRow(uint8_t* row, uint32_t word, int format, bool unusedZero) {
+  const uint32_t k = format ? 0x000000FFu : 0xFF000000u, w = word << (format ? 8 : 0);
+  const Pixels4 keep = {k, k, k, k}, c = {w, w, w, w};
+  for (uint8_t* end = row + ppu_rowBytes; row < end; row += 64)
+    for (int i = 0; i < 64; i += 16) ppu_store4(row + i, unusedZero ? c : c | (ppu_load4(row + i) & keep));
 }
 
 // The output of a line outside hi-res: the dots where neither screen paints anything take the
 // backdrop's word in whole runs; where nothing can clip or blend, the others take their
 // colour's word straight from the table; else dots that repeat the one before (both screens'
 // fronts and the colour window) repeat its word.
-void ppu_outputLine(const DotSettings& d, const LineWork& work, bool subUsed, int format, uint8_t* row) {
+void ppu_outputLine(const DotSettings& d, const LineWork& work, bool subUsed, int format,
+                    bool unusedZero, uint8_t* row) {
   const uint16_t backdrop = uint16_t(codeBackdrop << frontCodeShift);
   int left = work.paintLeft[0], right = work.paintRight[0];
   if (subUsed) left = std::min(left, work.paintLeft[1]), right = std::max(right, work.paintRight[1]);
   const uint32_t outside[2] = {ppu_dotWord(d, backdrop, backdrop, false), ppu_dotWord(d, backdrop, backdrop, true)};
   if (left >= right && !d.colourWindow) {
-    ppu_fillRow(row, outside[0], format);
+    ppu_fillRow(row, outside[0], format, unusedZero);
     return;
   }
   if (left >= right) left = right = 0;
@@ -1334,7 +1402,7 @@ void ppu_outputLine(const DotSettings& d, const LineWork& work, bool subUsed, in
       words[x] = word;
     }
   }
-  ppu_storeRow(row, words, format);
+  ppu_storeRow(row, words, format, unusedZero);
 }
 
 }  // namespace
@@ -1371,7 +1439,8 @@ static void ppu_dotSettings(Ppu* ppu, const LineWork& work, DotSettings* d) {
 // blanks every forced-blank row.
 template <bool perDot>
 static inline void ppu_renderLine(Ppu* ppu, int line) {
-  std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
+  if (perDot || !ppu->spriteDotsClear) std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
+  ppu->spriteDotsClear = true;
   SpriteSpan sprites = {256, 0, 0};
   if (!ppu->forcedBlank) ppu_evaluateSprites<perDot>(ppu, line, &sprites);
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
@@ -1381,7 +1450,7 @@ static inline void ppu_renderLine(Ppu* ppu, int line) {
     // Clearing a row again in the same byte order would leave it as it is.
     const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
     if (ppu->blankedRows[row] == blanked && !perDot) return;
-    ppu_fillRow(ppu->pixelBuffer + row * ppu_rowBytes, 0, ppu->pixelOutputFormat);
+    ppu_fillRow(ppu->pixelBuffer + row * ppu_rowBytes, 0, ppu->pixelOutputFormat, ppu->unusedBytesZero);
     ppu->blankedRows[row] = blanked;
     return;
   }
@@ -1397,7 +1466,8 @@ static inline void ppu_renderLine(Ppu* ppu, int line) {
   ppu_dotSettings(ppu, work, &d);
   if (!perDot && !hires) {
     d.words = ppu_colourWordsAt(ppu, ppu->brightness & 0xF);
-    ppu_outputLine(d, work, needSub, ppu->pixelOutputFormat, ppu->pixelBuffer + row * ppu_rowBytes);
+    ppu_outputLine(d, work, needSub, ppu->pixelOutputFormat, ppu->unusedBytesZero,
+                   ppu->pixelBuffer + row * ppu_rowBytes);
     return;
   }
   uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
@@ -1441,6 +1511,8 @@ void ppu_putPixels(Ppu* ppu, uint8_t* pixels) {
 
 // Only the two defined byte orders: any other value would place pixels beyond their row.
 void ppu_setPixelOutputFormat(Ppu* ppu, int format) {
-  ppu->pixelOutputFormat = format == ppu_pixelOutputFormatXBGR ? ppu_pixelOutputFormatXBGR
-                                                               : ppu_pixelOutputFormatBGRX;
+  uint8_t chosen = format == ppu_pixelOutputFormatXBGR ? ppu_pixelOutputFormatXBGR : ppu_pixelOutputFormatBGRX;
+  // The byte now left unwritten may hold colour written in the other order.
+  if (chosen != ppu->pixelOutputFormat) ppu->unusedBytesZero = false;
+  ppu->pixelOutputFormat = chosen;
 }

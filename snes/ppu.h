@@ -147,6 +147,11 @@ struct Ppu {
   uint32_t colourWords[16][256];
   uint32_t colourWordsMade[16];
   uint32_t colourWordsAge;
+  // Not state: every pixel's unwritten byte in the field buffer is 0, as from a reset until
+  // the byte order changes, so that rows can be stored without being read first.
+  bool unusedBytesZero;
+  // Not state: the sprite line buffer's pixels are all 0, so that clearing it can be skipped.
+  bool spriteDotsClear;
 };
 
 Ppu* ppu_init(Snes* snes);
