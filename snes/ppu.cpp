@@ -201,10 +201,12 @@ void ppu_handleState(Ppu* ppu, StateHandler* sh) {
   sh_handleByteArray(sh, ppu->highOam, 0x20);
   sh_handleByteArray(sh, ppu->objPixelBuffer, 256);
   sh_handleByteArray(sh, ppu->objPriorityBuffer, 256);
-  // A loaded state brings other memories and settings.
-  ppu->spriteRowsValid = false;
-  ppu->spriteDotsClear = false;
-  ppu_dropColourWords(ppu);
+  if (!sh->saving) {
+    // A loaded state brings other memories and settings.
+    ppu->spriteRowsValid = false;
+    ppu->spriteDotsClear = false;
+    ppu_dropColourWords(ppu);
+  }
 }
 
 // Every index the unit forms is masked where it is used; this rejects the values that no
