@@ -303,19 +303,20 @@ TEST(PpuLineMemory, ALoadedStateOrAResetReplacesWhatWasKept) {
   ASSERT_NE(std::vector<uint8_t>(other.ppu->objPixelBuffer, other.ppu->objPixelBuffer + 256), std::vector<uint8_t>(256, 0));
   struct Case {
     const char* name;
+    int shown;  // sprites of the scene before
     BetweenLines change;
   } cases[] = {
-      {"state loaded, the next line drawn", [&saved](PpuRig& t, int line) {
+      {"state loaded, the next line drawn", 70, [&saved](PpuRig& t, int line) {
          if (line == 120) loadState(t.ppu, saved);
        }},
-      {"state loaded, the next line blanked", [&saved](PpuRig& t, int line) {
+      {"state loaded over a scene without sprites, the next line blanked", 0, [&saved](PpuRig& t, int line) {
          if (line == 120) {
            loadState(t.ppu, saved);
            t.w(0x00, 0x80);
          }
          if (line == 130) t.w(0x00, 0x0F);
        }},
-      {"reset and a new scene", [](PpuRig& t, int line) {
+      {"reset and a new scene", 70, [](PpuRig& t, int line) {
          if (line == 120) {
            ppu_reset(t.ppu);
            spriteScene(t, 78, 50);
@@ -326,7 +327,7 @@ TEST(PpuLineMemory, ALoadedStateOrAResetReplacesWhatWasKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Twin twin;
-    twin.both([](PpuRig& t) { spriteScene(t, 76, 70); });
+    twin.both([&](PpuRig& t) { spriteScene(t, 76, c.shown); });
     ASSERT_EQ(twin.frame(), "");
     ASSERT_EQ(twin.frame(c.change), "");
     ASSERT_EQ(twin.frame(), "");
