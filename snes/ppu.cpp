@@ -1437,8 +1437,10 @@ static void ppu_dotSettings(Ppu* ppu, const LineWork& work, DotSettings* d) {
       if (bitDepthsPerMode[work.row][l] == 8) d->directLayers |= uint8_t(1 << l);
 }
 
-// perDot: the reference machine's line, which draws and composes every dot on its own and
-// blanks every forced-blank row.
+// Renders one line. perDot: the reference machine's line, which tests all 128 sprites, draws,
+// composes and stores every dot on its own and blanks every forced-blank row. Else the
+// sprites come from the marks, their entries cover only the dots they were drawn on, and the
+// row is stored from colour words (hi-res rows dot by dot).
 template <bool perDot>
 static inline void ppu_renderLine(Ppu* ppu, int line) {
   if (perDot || !ppu->spriteDotsClear) std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
@@ -1452,7 +1454,7 @@ static inline void ppu_renderLine(Ppu* ppu, int line) {
     // Clearing a row again in the same byte order would leave it as it is.
     const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
     if (ppu->blankedRows[row] == blanked && !perDot) return;
-    ppu_fillRow(ppu->pixelBuffer + row * ppu_rowBytes, 0, ppu->pixelOutputFormat, ppu->unusedBytesZero);
+    ppu_fillRow(ppu->pixelBuffer + row * ppu_rowBytes, 0, ppu->pixelOutputFormat, !perDot && ppu->unusedBytesZero);
     ppu->blankedRows[row] = blanked;
     return;
   }
