@@ -594,14 +594,13 @@ struct SpriteSpan {
   uint8_t priorities;
 };
 
-// Whether a sprite with table word `pos` and high bits `high` is in range of line row + 1.
-inline bool ppu_spriteInRange(const Ppu* ppu, const SpriteSize* sizes, uint16_t pos, int high,
-                              int row) {
+// How many lines from the one below its Y a sprite with table word `pos` and high bits `high`
+// is in range of: none when it lies wholly left of the picture.
+inline int ppu_spriteRange(const Ppu* ppu, const SpriteSize* sizes, uint16_t pos, int high) {
   const SpriteSize& size = sizes[(high >> 1) & 1];
-  int height = ppu->objInterlace ? size.height / 2 : size.height;
-  int r = (row - (pos >> 8)) & 0xFF;
   int x9 = ((high & 1) << 8) | (pos & 0xFF);
-  return r < height && (x9 < 256 || x9 - 512 > -size.width);
+  if (!(x9 < 256 || x9 - 512 > -size.width)) return 0;
+  return ppu->objInterlace ? size.height / 2 : size.height;
 }
 
 }  // namespace
@@ -613,8 +612,9 @@ static int ppu_scanSprites(Ppu* ppu, int line, uint8_t* found) {
   const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
   int index = ppu->objPriority ? (ppu->oamAdr & 0xFE) : 0;
   for (int i = 0; i < 128; i++) {
+    uint16_t pos = ppu->oam[index];
     int high = ppu->highOam[index >> 3] >> (index & 7);
-    if (ppu_spriteInRange(ppu, sizes, ppu->oam[index], high, line - 1)) {
+    if (((line - 1 - (pos >> 8)) & 0xFF) < ppu_spriteRange(ppu, sizes, pos, high)) {
       if (count == 32) {
         ppu->rangeOver = true;
         break;
@@ -633,10 +633,7 @@ static void ppu_buildSpriteRows(Ppu* ppu) {
   for (int n = 0; n < 128; n++) {
     uint16_t pos = ppu->oam[2 * n];
     int high = ppu->highOam[n >> 2] >> (2 * (n & 3));
-    const SpriteSize& size = sizes[(high >> 1) & 1];
-    int height = ppu->objInterlace ? size.height / 2 : size.height;
-    int x9 = ((high & 1) << 8) | (pos & 0xFF);
-    if (!(x9 < 256 || x9 - 512 > -size.width)) continue;
+    int height = ppu_spriteRange(ppu, sizes, pos, high);
     const uint64_t bit = uint64_t(1) << (n & 63);
     for (int k = 0; k < height; k++) {
       int row = ((pos >> 8) + k) & 0xFF;
