@@ -771,11 +771,6 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
   ppu->m7startY = ((c * clippedH) & ~63) + ((d * clippedV) & ~63) + ((d * ry) & ~63) + yCenter * 256;
 }
 
-// One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
-// transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
-// 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
-// the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
-// own product, as the reference machine forms it. extBg: BG2, the EXTBG layer.
 // The dots of a Mode 7 line from map position (xPos, yPos) stepping by (xStep, yStep), each
 // dot on its own. field: 0 the map repeats, 1 transparent outside it, 2 character 0 outside.
 template <bool extBg, int field>
@@ -802,6 +797,11 @@ static void ppu_mode7Dots(const uint16_t* vram, uint32_t xPos, uint32_t yPos, ui
   }
 }
 
+// One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
+// transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
+// 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
+// the same 32-bit value as the product because both are equal modulo 2^32. perDot: each dot's
+// own product, as the reference machine forms it. extBg: BG2, the EXTBG layer.
 template <bool perDot, bool extBg>
 static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uint16_t* out) {
   int a = ppu->m7matrix[0], c = ppu->m7matrix[2];
