@@ -371,6 +371,7 @@ TEST(PpuLineMemory, ByteOrderSwitchedBetweenPictures) {
   for (int order : orders) {
     twin.both([&](PpuRig& t) { ppu_setPixelOutputFormat(t.ppu, order); });
     ASSERT_EQ(twin.frame([](PpuRig& t, int line) {
+      if (line == 1) t.w(0x2C, 0x11);
       if (line == 50) t.w(0x00, 0x80);
       if (line == 70) t.w(0x00, 0x0F);
       if (line == 150) t.w(0x2C, 0x00);  // the backdrop alone
