@@ -1,7 +1,9 @@
 #include "snes/ppu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "snes/snes.h"
 #include "snes/statehandler.h"
@@ -64,6 +66,25 @@ struct SpreadTable {
 };
 constexpr SpreadTable spreadBits;
 
+// brightTable.v[b][v]: the output byte of 5-bit component v at brightness b.
+struct BrightTable {
+  uint8_t v[16][32];
+  constexpr BrightTable() : v() {
+    for (int b = 0; b < 16; b++)
+      for (int c = 0; c < 32; c++) v[b][c] = uint8_t(((c << 3) | (c >> 2)) * b / 15);
+  }
+};
+constexpr BrightTable brightTable;
+
+// The colour bytes of one output pixel, blue, green, red from the low byte up.
+inline uint32_t colourWord(const uint8_t* bright, int r, int g, int b) {
+  return uint32_t(bright[b]) | uint32_t(bright[g]) << 8 | uint32_t(bright[r]) << 16;
+}
+
+inline uint32_t colourWordOf(const uint8_t* bright, uint16_t c) {
+  return colourWord(bright, c & 0x1F, (c >> 5) & 0x1F, (c >> 10) & 0x1F);
+}
+
 constexpr uint16_t bgPriorityBit = 0x8000;
 constexpr int codeBackdrop = 5;
 constexpr int codeObjLowPalette = 6;
@@ -93,6 +114,7 @@ struct LineWork {
   uint16_t obj[256];  // sprite dots: colour value | code << 11 | priority << 14, 0 = none
   uint8_t window[6][256];
   uint16_t front[2][256];  // per screen and dot: the front layer, as above
+  int paintLeft[2], paintRight[2];  // per screen: outside these dots the backdrop shows
 };
 
 inline int sext13(int v) { return ((v & 0x1FFF) ^ 0x1000) - 0x1000; }
@@ -107,6 +129,8 @@ Ppu* ppu_init(Snes* snes) {
   if (!ppu) return nullptr;
   ppu->snes = snes;
   ppu->pixelOutputFormat = ppu_pixelOutputFormatBGRX;
+  ppu->colourWordsAge = 1;
+  ppu->unusedBytesZero = true;
   return ppu;
 }
 
@@ -122,6 +146,16 @@ void ppu_reset(Ppu* ppu) {
   ppu->mosaicSize = 1;
   ppu->mosaicStartLine = 1;
   ppu->forcedBlank = true;
+  ppu->colourWordsAge = 1;
+  ppu->unusedBytesZero = true;
+}
+
+// Drops every colour word made so far.
+static void ppu_dropColourWords(Ppu* ppu) {
+  if (++ppu->colourWordsAge == 0) {
+    std::memset(ppu->colourWordsMade, 0, sizeof(ppu->colourWordsMade));
+    ppu->colourWordsAge = 1;
+  }
 }
 
 void ppu_handleState(Ppu* ppu, StateHandler* sh) {
@@ -167,6 +201,12 @@ void ppu_handleState(Ppu* ppu, StateHandler* sh) {
   sh_handleByteArray(sh, ppu->highOam, 0x20);
   sh_handleByteArray(sh, ppu->objPixelBuffer, 256);
   sh_handleByteArray(sh, ppu->objPriorityBuffer, 256);
+  if (!sh->saving) {
+    // A loaded state brings other memories and settings.
+    ppu->spriteRowsValid = false;
+    ppu->spriteDotsClear = false;
+    ppu_dropColourWords(ppu);
+  }
 }
 
 // Every index the unit forms is masked where it is used; this rejects the values that no
@@ -218,6 +258,9 @@ void ppu_handleFrameStart(Ppu* ppu) {
   ppu->mosaicStartLine = 1;
   ppu->timeOver = false;
   ppu->rangeOver = false;
+  ppu->spriteRowsBuilt = 0;
+  // Made again once a frame, so that colour RAM set directly between frames shows.
+  ppu_dropColourWords(ppu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,6 +320,24 @@ static void ppu_writeOam(Ppu* ppu, uint8_t val) {
     if (ppu->oamAdr == 0) ppu->oamInHigh = true;
   }
   ppu->oamSecondWrite = !ppu->oamSecondWrite;
+  ppu->spriteRowsValid = false;
+}
+
+// Keeps the colour words made at any brightness up to date with colour RAM entry `index`.
+static void ppu_remakeColourWord(Ppu* ppu, uint8_t index) {
+  for (int b = 0; b < 16; b++)
+    if (ppu->colourWordsMade[b] == ppu->colourWordsAge)
+      ppu->colourWords[b][index] = colourWordOf(brightTable.v[b], ppu->cgram[index]);
+}
+
+// The colour words at `brightness`, made first where they are not valid.
+static const uint32_t* ppu_colourWordsAt(Ppu* ppu, int brightness) {
+  uint32_t* words = ppu->colourWords[brightness];
+  if (ppu->colourWordsMade[brightness] != ppu->colourWordsAge) {
+    for (int i = 0; i < 256; i++) words[i] = colourWordOf(brightTable.v[brightness], ppu->cgram[i]);
+    ppu->colourWordsMade[brightness] = ppu->colourWordsAge;
+  }
+  return words;
 }
 
 static uint8_t ppu_readOam(Ppu* ppu) {
@@ -305,6 +366,7 @@ void ppu_write(Ppu* ppu, uint8_t adr, uint8_t val) {
       ppu->brightness = val & 0xF;
       break;
     case 0x01:
+      if (ppu->objSize != val >> 5) ppu->spriteRowsValid = false;
       ppu->objSize = val >> 5;
       ppu->objTileAdr1 = (val & 7) << 13;
       ppu->objTileAdr2 = uint16_t(ppu->objTileAdr1 + ((((val & 0x18) >> 3) + 1) << 12));
@@ -408,6 +470,7 @@ void ppu_write(Ppu* ppu, uint8_t adr, uint8_t val) {
         ppu->cgramBuffer = val;
       } else {
         ppu->cgram[ppu->cgramPointer] = (val << 8) | ppu->cgramBuffer;
+        ppu_remakeColourWord(ppu, ppu->cgramPointer);
         ppu->cgramPointer++;
       }
       ppu->cgramSecondWrite = !ppu->cgramSecondWrite;
@@ -448,6 +511,7 @@ void ppu_write(Ppu* ppu, uint8_t adr, uint8_t val) {
       break;
     case 0x33:
       ppu->interlace = val & 1;
+      if (ppu->objInterlace != bool(val & 2)) ppu->spriteRowsValid = false;
       ppu->objInterlace = val & 2;
       ppu->overscan = val & 4;
       ppu->pseudoHires = val & 8;
@@ -521,33 +585,92 @@ uint8_t ppu_read(Ppu* ppu, uint8_t adr) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
-// perDot: every sliver dot by dot, as the reference machine draws them (snes_stepByStep).
-template <bool perDot>
-static void ppu_evaluateSprites(Ppu* ppu, int line) {
-  uint8_t foundSprites[32];
-  int found = 0;
+namespace {
+
+// Where one line's sprites were drawn: only dots left..right-1 may hold a sprite pixel, and
+// only of the priorities in bits 0-3 of `priorities`.
+struct SpriteSpan {
+  int left, right;
+  uint8_t priorities;
+};
+
+// How many lines from the one below its Y a sprite with table word `pos` and high bits `high`
+// is in range of: none when it lies wholly left of the picture.
+inline int ppu_spriteRange(const Ppu* ppu, const SpriteSize* sizes, uint16_t pos, int high) {
+  const SpriteSize& size = sizes[(high >> 1) & 1];
+  int x9 = ((high & 1) << 8) | (pos & 0xFF);
+  if (!(x9 < 256 || x9 - 512 > -size.width)) return 0;
+  return ppu->objInterlace ? size.height / 2 : size.height;
+}
+
+}  // namespace
+
+// The sprites in range of `line`, up to 32 word indices in scan order into `found`, found by
+// testing all 128 from the scan start; a 33rd sets rangeOver.
+static int ppu_scanSprites(Ppu* ppu, int line, uint8_t* found) {
+  int count = 0;
   const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
   int index = ppu->objPriority ? (ppu->oamAdr & 0xFE) : 0;
   for (int i = 0; i < 128; i++) {
     uint16_t pos = ppu->oam[index];
     int high = ppu->highOam[index >> 3] >> (index & 7);
-    const SpriteSize& size = sizes[(high >> 1) & 1];
-    int height = ppu->objInterlace ? size.height / 2 : size.height;
-    int r = (line - 1 - (pos >> 8)) & 0xFF;
-    int x9 = ((high & 1) << 8) | (pos & 0xFF);
-    if (r < height && (x9 < 256 || x9 - 512 > -size.width)) {
-      if (found == 32) {
+    if (((line - 1 - (pos >> 8)) & 0xFF) < ppu_spriteRange(ppu, sizes, pos, high)) {
+      if (count == 32) {
         ppu->rangeOver = true;
         break;
       }
-      foundSprites[found++] = uint8_t(index);
+      found[count++] = uint8_t(index);
     }
     index = (index + 2) & 0xFF;
   }
+  return count;
+}
 
+// Marks, for every visible line, the sprites in range of it.
+static void ppu_buildSpriteRows(Ppu* ppu) {
+  std::memset(ppu->spriteRows, 0, sizeof(ppu->spriteRows));
+  const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
+  for (int n = 0; n < 128; n++) {
+    uint16_t pos = ppu->oam[2 * n];
+    int high = ppu->highOam[n >> 2] >> (2 * (n & 3));
+    int height = ppu_spriteRange(ppu, sizes, pos, high);
+    const uint64_t bit = uint64_t(1) << (n & 63);
+    for (int k = 0; k < height; k++) {
+      int row = ((pos >> 8) + k) & 0xFF;
+      if (row < ppu_fieldRows) ppu->spriteRows[row][n >> 6] |= bit;
+    }
+  }
+  ppu->spriteRowsValid = true;
+}
+
+// The same as ppu_scanSprites from the marks of the line.
+static int ppu_spritesOfRow(Ppu* ppu, int line, uint8_t* found) {
+  uint64_t lo = ppu->spriteRows[line - 1][0], hi = ppu->spriteRows[line - 1][1];
+  if ((lo | hi) == 0) return 0;
+  if (__builtin_popcountll(lo) + __builtin_popcountll(hi) > 32) ppu->rangeOver = true;
+  // Turned so that bit 0 is the scan start.
+  int start = ppu->objPriority ? (ppu->oamAdr >> 1) & 0x7F : 0;
+  if (start & 64) std::swap(lo, hi);
+  if (int k = start & 63) {
+    uint64_t l = lo >> k | hi << (64 - k), h = hi >> k | lo << (64 - k);
+    lo = l, hi = h;
+  }
+  int count = 0;
+  for (; lo && count < 32; lo &= lo - 1) found[count++] = uint8_t(2 * ((start + __builtin_ctzll(lo)) & 0x7F));
+  for (; hi && count < 32; hi &= hi - 1)
+    found[count++] = uint8_t(2 * ((start + 64 + __builtin_ctzll(hi)) & 0x7F));
+  return count;
+}
+
+// Draws the `count` sprites of `found` from the last to the first into the line buffers;
+// past 34 slivers on the line timeOver is set and drawing stops. perDot: every sliver dot by
+// dot, as the reference machine draws them (snes_stepByStep).
+template <bool perDot>
+static void ppu_drawSprites(Ppu* ppu, int line, const uint8_t* found, int count, SpriteSpan* span) {
+  const SpriteSize* sizes = spriteSizes[ppu->objSize & 7];
   int slivers = 0;
-  for (int s = found - 1; s >= 0; s--) {
-    int idx = foundSprites[s];
+  for (int s = count - 1; s >= 0; s--) {
+    int idx = found[s];
     uint16_t pos = ppu->oam[idx];
     uint16_t attr = ppu->oam[idx + 1];
     int high = ppu->highOam[idx >> 3] >> (idx & 7);
@@ -568,6 +691,9 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
         ppu->timeOver = true;
         return;
       }
+      span->left = std::min(span->left, std::max(sx, 0));
+      span->right = std::max(span->right, std::min(sx + 8, 256));
+      span->priorities |= uint8_t(1 << priority);
       int tcol = hFlip ? size.width - 1 - col : col;
       int tile = (((attr & 0x0F) + tcol / 8) & 0x0F) | (((((attr >> 4) & 0x0F) + (row >> 3)) & 0x0F) << 4);
       int adr = base + tile * 16 + (row & 7);
@@ -601,6 +727,30 @@ static void ppu_evaluateSprites(Ppu* ppu, int line) {
   }
 }
 
+// Finds and draws the sprites of `line` into the line buffers (cleared before) and tells
+// where they went. perDot: the reference machine's way, all 128 tested on every line.
+template <bool perDot>
+static void ppu_evaluateSprites(Ppu* ppu, int line, SpriteSpan* span) {
+  *span = {256, 0, 0};
+  uint8_t found[32];
+  int count;
+  if (perDot) {
+    count = ppu_scanSprites(ppu, line, found);
+  } else {
+    // The marks are made again at most twice a frame: a table rewritten on every line is
+    // cheaper scanned.
+    if (!ppu->spriteRowsValid && ppu->spriteRowsBuilt < 2) {
+      ppu->spriteRowsBuilt++;
+      ppu_buildSpriteRows(ppu);
+    }
+    count = ppu->spriteRowsValid ? ppu_spritesOfRow(ppu, line, found) : ppu_scanSprites(ppu, line, found);
+  }
+  if (count) {
+    ppu->spriteDotsClear = false;
+    ppu_drawSprites<perDot>(ppu, line, found, count, span);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mode 7
 
@@ -621,6 +771,32 @@ static void ppu_calculateMode7Starts(Ppu* ppu, int y) {
   ppu->m7startY = ((c * clippedH) & ~63) + ((d * clippedV) & ~63) + ((d * ry) & ~63) + yCenter * 256;
 }
 
+// The dots of a Mode 7 line from map position (xPos, yPos) stepping by (xStep, yStep), each
+// dot on its own. field: 0 the map repeats, 1 transparent outside it, 2 character 0 outside.
+template <bool extBg, int field>
+static void ppu_mode7Dots(const uint16_t* vram, uint32_t xPos, uint32_t yPos, uint32_t xStep,
+                          uint32_t yStep, uint16_t* out) {
+  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+    // The map entry at (X >> 11, Y >> 11) of 128 x 128; the dot (X >> 8 & 7, Y >> 8 & 7) of
+    // its character. The bits taken lie below bit 18, where shifting the unsigned position
+    // takes the same bits as shifting the signed one.
+    uint32_t tile;
+    if constexpr (field == 0) {
+      tile = vram[(yPos >> 4 & 0x3F80) | (xPos >> 11 & 0x7F)] & 0xFF;
+    } else {
+      bool outside = ((int32_t(xPos) | int32_t(yPos)) >> 8) & ~0x3FF;
+      if (field == 1 && outside) {
+        out[x] = 0;
+        continue;
+      }
+      tile = outside ? 0 : vram[(yPos >> 4 & 0x3F80) | (xPos >> 11 & 0x7F)] & 0xFF;
+    }
+    int pixel = vram[tile << 6 | (yPos >> 5 & 0x38) | (xPos >> 8 & 7)] >> 8;
+    if constexpr (!extBg) out[x] = uint16_t(pixel);
+    else out[x] = (pixel & 0x7F) ? uint16_t((pixel & 0x7F) | ((pixel & 0x80) << 8)) : 0;
+  }
+}
+
 // One line of the Mode 7 layer `l` into out[256] (colour value | bgPriorityBit for EXTBG; 0 where
 // transparent). The map position of dot x is A * rx + start (rx = x, or 255 - x flipped) in
 // 32-bit arithmetic that wraps; it is reached by adding A (or -A) once per dot, which lands on
@@ -636,17 +812,24 @@ static void ppu_renderMode7Line(const Ppu* ppu, bool mosaic, int mosaicSize, uin
   bool transparentOutside = ppu->m7largeField && !ppu->m7charFill;
   bool fillOutside = ppu->m7largeField && ppu->m7charFill;
   const uint16_t* vram = ppu->vram;
-  for (int x = 0; x < 256; x++, xPos += xStep, yPos += yStep) {
+  if constexpr (!perDot) {
+    // Every dot, then the mosaic blocks copied from their first dot.
+    if (!ppu->m7largeField) ppu_mode7Dots<extBg, 0>(vram, xPos, yPos, xStep, yStep, out);
+    else if (transparentOutside) ppu_mode7Dots<extBg, 1>(vram, xPos, yPos, xStep, yStep, out);
+    else ppu_mode7Dots<extBg, 2>(vram, xPos, yPos, xStep, yStep, out);
+    if (mosaic)
+      for (int x = 0; x < 256; x++)
+        if (x % mosaicSize) out[x] = out[x - x % mosaicSize];
+    return;
+  }
+  for (int x = 0; x < 256; x++) {
     if (mosaic && x % mosaicSize) {
       out[x] = out[x - x % mosaicSize];
       continue;
     }
-    int32_t X = int32_t(xPos), Y = int32_t(yPos);
-    if constexpr (perDot) {
-      const int rx = ppu->m7xFlip ? 255 - x : x;
-      X = a * rx + ppu->m7startX;
-      Y = c * rx + ppu->m7startY;
-    }
+    const int rx = ppu->m7xFlip ? 255 - x : x;
+    int32_t X = a * rx + ppu->m7startX;
+    int32_t Y = c * rx + ppu->m7startY;
     bool outside = ((X | Y) >> 8) & ~0x3FF;
     if (outside && transparentOutside) {
       out[x] = 0;
@@ -859,9 +1042,9 @@ static int ppu_tableRow(const Ppu* ppu) {
 // priority (its bits under `select` equal to `want`) and no window masks it takes that pixel's
 // bits under `keep` plus `add`. Written without branches so that it runs on whole vectors.
 template <bool windowed>
-inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* masked,
-                           uint16_t select, uint16_t want, uint16_t keep, uint16_t add) {
-  for (int x = 0; x < 256; x++) {
+inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* masked, int left,
+                           int right, uint16_t select, uint16_t want, uint16_t keep, uint16_t add) {
+  for (int x = left; x < right; x++) {
     uint16_t s = src[x];
     bool open = windowed ? masked[x] == 0 : true;
     bool take = (s != 0) & ((s & select) == want) & open;
@@ -871,22 +1054,42 @@ inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* 
 
 // Paints one screen's line back to front: per dot the colour value of the front layer and its
 // code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
-// palette 0-3).
-static void ppu_composeScreen(LineWork& work, int s) {
+// palette 0-3). The sprite entries cover only the dots and priorities the line's sprites
+// were drawn with. A screen where no entry paints is left unwritten unless `whole`; returns
+// whether any entry paints.
+static void ppu_fillFront(LineWork& work, int s) {
+  for (int x = 0; x < 256; x++) work.front[s][x] = uint16_t(codeBackdrop << frontCodeShift);
+}
+
+static bool ppu_composeScreen(LineWork& work, int s, const SpriteSpan& sprites, bool whole) {
   const LineScreen& screen = work.screen[s];
   uint16_t* front = work.front[s];
-  for (int x = 0; x < 256; x++) front[x] = uint16_t(codeBackdrop << frontCodeShift);
+  bool painting = false;
+  for (int i = 0; i < screen.count; i++)
+    painting |= screen.entry[i].layer != 4 || (sprites.priorities >> screen.entry[i].priority & 1);
+  work.paintLeft[s] = 256;
+  work.paintRight[s] = 0;
+  if (painting || whole) ppu_fillFront(work, s);
+  if (!painting) return false;
+  int paintLeft = 256, paintRight = 0;
   for (int i = screen.count - 1; i >= 0; i--) {
     const LineEntry& e = screen.entry[i];
     bool obj = e.layer == 4;
+    if (obj && !(sprites.priorities >> e.priority & 1)) continue;
+    int left = obj ? sprites.left : 0, right = obj ? sprites.right : 256;
+    paintLeft = std::min(paintLeft, left);
+    paintRight = std::max(paintRight, right);
     const uint16_t* src = obj ? work.obj : screen.bg[e.layer];
     uint16_t select = obj ? 0xC000 : bgPriorityBit;
     uint16_t want = obj ? uint16_t(e.priority << 14) : e.priority ? bgPriorityBit : 0;
     uint16_t keep = obj ? 0x3FFF : frontValueMask;
     uint16_t add = obj ? 0 : uint16_t(e.layer << frontCodeShift);
-    if (e.windowed) ppu_paintEntry<true>(front, src, work.window[e.layer], select, want, keep, add);
-    else ppu_paintEntry<false>(front, src, nullptr, select, want, keep, add);
+    if (e.windowed) ppu_paintEntry<true>(front, src, work.window[e.layer], left, right, select, want, keep, add);
+    else ppu_paintEntry<false>(front, src, nullptr, left, right, select, want, keep, add);
   }
+  work.paintLeft[s] = paintLeft;
+  work.paintRight[s] = paintRight;
+  return true;
 }
 
 // The same line walked dot by dot from the front entry back, as the reference machine composes
@@ -911,11 +1114,13 @@ __attribute__((noinline)) static void ppu_composeScreenByDot(LineWork& work, int
     }
     work.front[s][x] = front;
   }
+  work.paintLeft[s] = 0;
+  work.paintRight[s] = 256;
 }
 
 // The line's sprite dots in the form the screens are painted from, made once for both.
-static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
-  for (int x = 0; x < 256; x++) {
+static void ppu_prepareSprites(const Ppu* ppu, LineWork& work, int left, int right) {
+  for (int x = left; x < right; x++) {
     int pix = ppu->objPixelBuffer[x];
     int code = pix < 192 ? codeObjLowPalette : 4;
     uint16_t packed = uint16_t(pix | code << frontCodeShift | (ppu->objPriorityBuffer[x] & 3) << 14);
@@ -924,7 +1129,8 @@ static void ppu_prepareSprites(const Ppu* ppu, LineWork& work) {
 }
 
 template <bool perDot>
-static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& work) {
+static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, const SpriteSpan& sprites,
+                            LineWork& work) {
   int row = work.row = ppu_tableRow(ppu);
   int mode = ppu->mode & 7;
   bool hiresBg = mode == 5 || mode == 6;
@@ -968,14 +1174,19 @@ static void ppu_prepareLine(const Ppu* ppu, int line, bool needSub, LineWork& wo
       work.screen[0].bg[l] = work.screen[1].bg[l] = work.bg[0][l];
     }
   }
-  ppu_prepareSprites(ppu, work);
   if constexpr (perDot) {
+    ppu_prepareSprites(ppu, work, 0, 256);
     ppu_composeScreenByDot(work, 0);
     if (needSub) ppu_composeScreenByDot(work, 1);
     return;
   }
-  ppu_composeScreen(work, 0);
-  if (needSub) ppu_composeScreen(work, 1);
+  ppu_prepareSprites(ppu, work, sprites.left, sprites.right);
+  // Hi-res reads both screens at every dot; else only where one of them paints.
+  bool whole = mode == 5 || mode == 6 || ppu->pseudoHires;
+  bool mainPainted = ppu_composeScreen(work, 0, sprites, whole);
+  if (!needSub) return;
+  bool subPainted = ppu_composeScreen(work, 1, sprites, whole);
+  if (mainPainted != subPainted && !whole) ppu_fillFront(work, mainPainted ? 1 : 0);
 }
 
 namespace {
@@ -988,8 +1199,10 @@ struct DotSettings {
   uint8_t mathLayers;    // bit code: colour math applies to that code
   bool clipInside, clipOutside, preventInside, preventOutside;
   bool addSubscreen, subtract, half, hires, colourWindow;
+  bool plain;  // nothing on the line can be clipped or blended
   int fixedR, fixedG, fixedB;
   uint8_t bright[32];
+  const uint32_t* words;  // colour RAM's colour words at the line's brightness
 };
 
 inline void ppu_colourOf(const DotSettings& d, int code, int value, int* r, int* g, int* b) {
@@ -1073,12 +1286,164 @@ inline void ppu_handlePixel(const DotSettings& d, const LineWork& work, int x, i
 
 }  // namespace
 
-// perDot: the reference machine's line, which draws and composes every dot on its own and
-// blanks every forced-blank row.
+namespace {
+
+// The colour word of a dot whose front is `front` when neither clip nor math touches it.
+inline uint32_t ppu_plainWord(const DotSettings& d, uint16_t front) {
+  int code = front >> frontCodeShift;
+  if (code < 4 && (d.directLayers >> code & 1)) {
+    int r, g, b;
+    ppu_colourOf(d, code, front & frontValueMask, &r, &g, &b);
+    return colourWord(d.bright, r, g, b);
+  }
+  return d.words[front & 0xFF];
+}
+
+// The colour word of a dot outside hi-res, as ppu_handlePixel forms it, from the two screens'
+// fronts and whether the colour window covers it.
+inline uint32_t ppu_dotWord(const DotSettings& d, uint16_t mainFront, uint16_t subFront, bool cw) {
+  int code = mainFront >> frontCodeShift;
+  bool clip = cw ? d.clipInside : d.clipOutside;
+  bool math = (d.mathLayers >> code & 1) && !(cw ? d.preventInside : d.preventOutside);
+  if (!clip && !math) return ppu_plainWord(d, mainFront);
+  int r = 0, g = 0, b = 0;
+  if (!clip) ppu_colourOf(d, code, mainFront & frontValueMask, &r, &g, &b);
+  if (math) {
+    bool halve = d.half;
+    int ar = d.fixedR, ag = d.fixedG, ab = d.fixedB;
+    if (d.addSubscreen) {
+      int code2 = subFront >> frontCodeShift;
+      if (code2 == codeBackdrop) halve = false;
+      else ppu_colourOf(d, code2, subFront & frontValueMask, &ar, &ag, &ab);
+    }
+    ppu_mathStep(d.subtract, halve, ar, ag, ab, &r, &g, &b);
+  }
+  return colourWord(d.bright, r, g, b);
+}
+
+// Four output pixels.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+inline Pixels4 ppu_load4(const void* p) {
+  Pixels4 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+
+inline void ppu_store4(void* p, Pixels4 v) { std::memcpy(p, &v, 16); }
+
+// Stores both pixels of every dot of a row from one colour word per dot, leaving each pixel's
+// unwritten byte alone (which need not be read where it is known to be 0).
+inline void ppu_storeRow(uint8_t* row, const uint32_t* words, int format, bool unusedZero) {
+  const uint32_t k = format ? 0x000000FFu : 0xFF000000u;
+  const Pixels4 keep = {k, k, k, k};
+  const int shift = format ? 8 : 0;
+  for (int x = 0; x < 256; x += 4, row += 32) {
+    Pixels4 c = ppu_load4(words + x) << shift;
+    Pixels4 first = __builtin_shufflevector(c, c, 0, 0, 1, 1);
+    Pixels4 second = __builtin_shufflevector(c, c, 2, 2, 3, 3);
+    if (!unusedZero) {
+      first |= ppu_load4(row) & keep;
+      second |= ppu_load4(row + 16) & keep;
+    }
+    ppu_store4(row, first);
+    ppu_store4(row + 16, second);
+  }
+}
+
+// The same with one colour word for the whole row.
+inline void ppu_fillRow(uint8_t* row, uint32_t word, int format, bool unusedZero) {
+  const uint32_t k = format ? 0x000000FFu : 0xFF000000u, w = word << (format ? 8 : 0);
+  const Pixels4 keep = {k, k, k, k}, c = {w, w, w, w};
+  for (uint8_t* end = row + ppu_rowBytes; row < end; row += 64)
+    for (int i = 0; i < 64; i += 16) ppu_store4(row + i, unusedZero ? c : c | (ppu_load4(row + i) & keep));
+}
+
+// The output of a line outside hi-res: the dots where neither screen paints anything take the
+// backdrop's word in whole runs; where nothing can clip or blend, the others take their
+// colour's word straight from the table; else dots that repeat the one before (both screens'
+// fronts and the colour window) repeat its word.
+void ppu_outputLine(const DotSettings& d, const LineWork& work, bool subUsed, int format,
+                    bool unusedZero, uint8_t* row) {
+  const uint16_t backdrop = uint16_t(codeBackdrop << frontCodeShift);
+  int left = work.paintLeft[0], right = work.paintRight[0];
+  if (subUsed) left = std::min(left, work.paintLeft[1]), right = std::max(right, work.paintRight[1]);
+  const uint32_t outside[2] = {ppu_dotWord(d, backdrop, backdrop, false), ppu_dotWord(d, backdrop, backdrop, true)};
+  if (left >= right && !d.colourWindow) {
+    ppu_fillRow(row, outside[0], format, unusedZero);
+    return;
+  }
+  if (left >= right) left = right = 0;
+  const uint8_t* cw = work.window[5];
+  uint32_t words[256];
+  if (d.colourWindow) {
+    for (int x = 0; x < left; x++) words[x] = outside[cw[x]];
+    for (int x = right; x < 256; x++) words[x] = outside[cw[x]];
+  } else {
+    for (int x = 0; x < left; x++) words[x] = outside[0];
+    for (int x = right; x < 256; x++) words[x] = outside[0];
+  }
+  const uint16_t* mainFront = work.front[0];
+  const uint16_t* subFront = work.front[1];
+  if (d.plain) {
+    if (d.directLayers) {
+      for (int x = left; x < right; x++) words[x] = ppu_plainWord(d, mainFront[x]);
+    } else {
+      for (int x = left; x < right; x++) words[x] = d.words[mainFront[x] & 0xFF];
+    }
+  } else {
+    uint32_t lastKey = ~0u, word = 0;
+    for (int x = left; x < right; x++) {
+      uint16_t sub = subUsed ? subFront[x] : backdrop;
+      bool inside = d.colourWindow && cw[x];
+      uint32_t key = mainFront[x] | uint32_t(sub) << 16 | uint32_t(inside) << 31;
+      if (key != lastKey) word = ppu_dotWord(d, mainFront[x], sub, inside), lastKey = key;
+      words[x] = word;
+    }
+  }
+  ppu_storeRow(row, words, format, unusedZero);
+}
+
+}  // namespace
+
+// The line's settings for its dots.
+static void ppu_dotSettings(Ppu* ppu, const LineWork& work, DotSettings* d) {
+  int mode = ppu->mode & 7;
+  d->cgram = ppu->cgram;
+  d->words = nullptr;
+  d->hires = ppu->pseudoHires || mode == 5 || mode == 6;
+  d->mathLayers = 0;
+  for (int i = 0; i < 6; i++) d->mathLayers |= uint8_t(ppu->mathEnabled[i] << i);
+  uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
+  d->clipInside = clip == 3 || clip == 2;
+  d->clipOutside = clip == 3 || clip == 1;
+  d->preventInside = prevent == 3 || prevent == 2;
+  d->preventOutside = prevent == 3 || prevent == 1;
+  d->plain = clip == 0 && (d->mathLayers == 0 || prevent == 3);
+  d->addSubscreen = ppu->addSubscreen;
+  d->subtract = ppu->subtractColor;
+  d->half = ppu->halfColor;
+  d->fixedR = ppu->fixedColorR;
+  d->fixedG = ppu->fixedColorG;
+  d->fixedB = ppu->fixedColorB;
+  std::memcpy(d->bright, brightTable.v[ppu->brightness & 0xF], 32);
+  d->colourWindow = work.colourWindowUsed;
+  d->directLayers = 0;
+  if (ppu->directColor)
+    for (int l = 0; l < 4; l++)
+      if (bitDepthsPerMode[work.row][l] == 8) d->directLayers |= uint8_t(1 << l);
+}
+
+// Renders one line. perDot: the reference machine's line, which tests all 128 sprites, draws,
+// composes and stores every dot on its own and blanks every forced-blank row. Else the
+// sprites come from the marks, their entries cover only the dots they were drawn on, and the
+// row is stored from colour words (hi-res rows dot by dot).
 template <bool perDot>
 static inline void ppu_renderLine(Ppu* ppu, int line) {
-  std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
-  if (!ppu->forcedBlank) ppu_evaluateSprites<perDot>(ppu, line);
+  if (perDot || !ppu->spriteDotsClear) std::memset(ppu->objPixelBuffer, 0, sizeof(ppu->objPixelBuffer));
+  ppu->spriteDotsClear = true;
+  SpriteSpan sprites = {256, 0, 0};
+  if (!ppu->forcedBlank) ppu_evaluateSprites<perDot>(ppu, line, &sprites);
   if ((ppu->mode & 7) == 7) ppu_calculateMode7Starts(ppu, line);
 
   int row = ppu->evenFrame ? line - 1 : line - 1 + ppu_fieldRows;
@@ -1086,47 +1451,27 @@ static inline void ppu_renderLine(Ppu* ppu, int line) {
     // Clearing a row again in the same byte order would leave it as it is.
     const uint8_t blanked = uint8_t(1 + (ppu->pixelOutputFormat ? 1 : 0));
     if (ppu->blankedRows[row] == blanked && !perDot) return;
-    // Black, leaving each pixel's unwritten byte alone, a row of words at a time.
-    uint8_t* rowStart = ppu->pixelBuffer + row * ppu_rowBytes;
-    const uint32_t keep = ppu->pixelOutputFormat ? 0x000000FFu : 0xFF000000u;
-    for (int x = 0; x < 512; x++) {
-      uint32_t w;
-      std::memcpy(&w, rowStart + 4 * x, 4);
-      w &= keep;
-      std::memcpy(rowStart + 4 * x, &w, 4);
-    }
+    ppu_fillRow(ppu->pixelBuffer + row * ppu_rowBytes, 0, ppu->pixelOutputFormat, !perDot && ppu->unusedBytesZero);
     ppu->blankedRows[row] = blanked;
     return;
   }
   ppu->blankedRows[row] = 0;
-  uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
   int mode = ppu->mode & 7;
-  DotSettings d;
-  d.cgram = ppu->cgram;
-  d.hires = ppu->pseudoHires || mode == 5 || mode == 6;
-  d.mathLayers = 0;
-  for (int i = 0; i < 6; i++) d.mathLayers |= uint8_t(ppu->mathEnabled[i] << i);
-  uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
-  d.clipInside = clip == 3 || clip == 2;
-  d.clipOutside = clip == 3 || clip == 1;
-  d.preventInside = prevent == 3 || prevent == 2;
-  d.preventOutside = prevent == 3 || prevent == 1;
-  d.addSubscreen = ppu->addSubscreen;
-  d.subtract = ppu->subtractColor;
-  d.half = ppu->halfColor;
-  d.fixedR = ppu->fixedColorR;
-  d.fixedG = ppu->fixedColorG;
-  d.fixedB = ppu->fixedColorB;
-  int brightness = ppu->brightness & 0xF;
-  for (int v = 0; v < 32; v++) d.bright[v] = uint8_t(((v << 3) | (v >> 2)) * brightness / 15);
-
+  bool hires = ppu->pseudoHires || mode == 5 || mode == 6;
+  bool needSub = hires || (ppu->addSubscreen && (ppu->mathEnabled[0] || ppu->mathEnabled[1] ||
+                                                 ppu->mathEnabled[2] || ppu->mathEnabled[3] ||
+                                                 ppu->mathEnabled[4] || ppu->mathEnabled[5]));
   LineWork work;
-  ppu_prepareLine<perDot>(ppu, line, d.hires || (d.mathLayers && d.addSubscreen), work);
-  d.colourWindow = work.colourWindowUsed;
-  d.directLayers = 0;
-  if (ppu->directColor)
-    for (int l = 0; l < 4; l++)
-      if (bitDepthsPerMode[work.row][l] == 8) d.directLayers |= uint8_t(1 << l);
+  ppu_prepareLine<perDot>(ppu, line, needSub, sprites, work);
+  DotSettings d;
+  ppu_dotSettings(ppu, work, &d);
+  if (!perDot && !hires) {
+    d.words = ppu_colourWordsAt(ppu, ppu->brightness & 0xF);
+    ppu_outputLine(d, work, needSub, ppu->pixelOutputFormat, ppu->unusedBytesZero,
+                   ppu->pixelBuffer + row * ppu_rowBytes);
+    return;
+  }
+  uint8_t* out = ppu->pixelBuffer + row * ppu_rowBytes + (ppu->pixelOutputFormat ? 1 : 0);
   // Left of dot 0 the main screen shows its backdrop.
   int prev[3];
   ppu_colourOf(d, codeBackdrop, 0, &prev[0], &prev[1], &prev[2]);
@@ -1167,6 +1512,8 @@ void ppu_putPixels(Ppu* ppu, uint8_t* pixels) {
 
 // Only the two defined byte orders: any other value would place pixels beyond their row.
 void ppu_setPixelOutputFormat(Ppu* ppu, int format) {
-  ppu->pixelOutputFormat = format == ppu_pixelOutputFormatXBGR ? ppu_pixelOutputFormatXBGR
-                                                               : ppu_pixelOutputFormatBGRX;
+  uint8_t chosen = format == ppu_pixelOutputFormatXBGR ? ppu_pixelOutputFormatXBGR : ppu_pixelOutputFormatBGRX;
+  // The byte now left unwritten may hold colour written in the other order.
+  if (chosen != ppu->pixelOutputFormat) ppu->unusedBytesZero = false;
+  ppu->pixelOutputFormat = chosen;
 }

@@ -132,6 +132,26 @@ struct Ppu {
   // Not state: per field row, 1 + the byte order in which a forced-blank line last cleared it
   // with nothing drawn there since, so that blanking it again can be skipped; 0 otherwise.
   uint8_t blankedRows[2 * ppu_fieldRows];
+  // Not state: which sprites are in range of each visible line (bit n of the 128: sprite n),
+  // found from the sprite tables, the size setting and sprite interlace, so that a line need
+  // not test all 128. Valid while spriteRowsValid; every change of those clears it (a write
+  // to oam or highOam other than through $2104 must clear it too). spriteRowsBuilt counts
+  // the builds of the frame: past two, a line scans the table itself.
+  uint64_t spriteRows[ppu_fieldRows][2];
+  bool spriteRowsValid;
+  uint8_t spriteRowsBuilt;
+  // Not state: each colour RAM entry at each brightness as the output stores its colour
+  // bytes (blue, green, red from the low byte up), valid at brightness b while
+  // colourWordsMade[b] == colourWordsAge. Colour writes keep the valid ones up to date; a
+  // frame start, a reset and a loaded state make them all invalid.
+  uint32_t colourWords[16][256];
+  uint32_t colourWordsMade[16];
+  uint32_t colourWordsAge;
+  // Not state: every pixel's unwritten byte in the field buffer is 0, as from a reset until
+  // the byte order changes, so that rows can be stored without being read first.
+  bool unusedBytesZero;
+  // Not state: the sprite line buffer's pixels are all 0, so that clearing it can be skipped.
+  bool spriteDotsClear;
 };
 
 Ppu* ppu_init(Snes* snes);

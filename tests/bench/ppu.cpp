@@ -4,6 +4,8 @@
 //   layer, scroll changed on every line.
 // - Mode 7: two Mode 1 backgrounds over the top 48 lines, then a turning, tilted Mode 7 floor
 //   whose matrix is rewritten on every line as HDMA would, 128 sprites, windows and colour math.
+// - Quiet: no background, eight small sprites moving over the backdrop; the sprite table sent
+//   again and the backdrop colour stepped before every frame, as a game's vblank would.
 
 #include <chrono>
 #include <cmath>
@@ -142,6 +144,28 @@ static void mode7Line(PpuRig& t, int f, int line) {
   t.w2(0x0E, uint16_t((f * 2 - line) & 0x1FFF));
 }
 
+static void quietScene(PpuRig& t) {
+  std::mt19937 rng(5);
+  t.w(0x00, 0x0F);
+  t.w(0x01, 0x02);  // sprites 8 and 16 dots, tiles at 0x4000
+  t.w(0x05, 0x01);
+  t.w(0x15, 0x80);
+  t.w(0x16, 0);
+  t.w(0x17, 0x40);
+  for (int i = 0; i < 0x1000; i++) t.vramWord(uint16_t(rng()));
+  t.w(0x21, 0);
+  for (int i = 0; i < 256; i++) t.w2(0x22, uint16_t(rng() & 0x7FFF));
+  t.w(0x2C, 0x10);  // main: OBJ
+}
+
+static void quietLine(PpuRig& t, int f, int line) {
+  if (line != 1) return;
+  for (int n = 0; n < 128; n++)
+    t.sprite(n, n < 8 ? (f * (n + 1)) & 0xFF : 0, n < 8 ? 20 + n * 24 + f % 8 : 240, n, n % 8, 2, false);
+  t.uploadOam();
+  t.cgram(0, {uint16_t(f & 0x7FFF)});
+}
+
 struct Workload {
   const char* name;
   void (*setup)(PpuRig& t);
@@ -154,7 +178,8 @@ static void busyLine(PpuRig& t, int f, int line) {
 
 int main() {
   const Workload workloads[] = {{"mode 1 busy scene", busyScene, busyLine},
-                                {"mode 7 busy scene", mode7Scene, mode7Line}};
+                                {"mode 7 busy scene", mode7Scene, mode7Line},
+                                {"quiet scene", quietScene, quietLine}};
   bool clean = true;
   for (const Workload& w : workloads) {
     PpuRig t;
