@@ -242,7 +242,9 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     EXPECT_GE(frames, long(least * 60.0988 * 0.3)) << out;
     EXPECT_LE(frames, long(most * 60.0988 + 10)) << out;
     // Without a device nothing can run dry (with one, a loaded machine may let it).
-    if (!r.c->sound) EXPECT_EQ(out.find("audio underrun"), std::string::npos) << out;
+    if (!r.c->sound) {
+      EXPECT_EQ(out.find("audio underrun"), std::string::npos) << out;
+    }
   }
 }
 
