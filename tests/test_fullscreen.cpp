@@ -40,9 +40,13 @@ struct OwnX {
       _exit(127);
     }
     close(fds[1]);
+    // The server writes the number and its line end in two writes, and stops if the second one
+    // finds the pipe closed: read up to the line end.
+    std::string got;
     pollfd p = {fds[0], POLLIN, 0};
-    char buf[32] = {};
-    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof(buf) - 1) > 0) display = std::string(":") + std::to_string(atoi(buf));
+    char c = 0;
+    while (got.size() < 16 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') got += c;
+    if (c == '\n' && !got.empty()) display = ":" + got;
     close(fds[0]);
   }
   ~OwnX() {
