@@ -38,6 +38,11 @@ void cpu_handleState(Cpu* cpu, StateHandler* sh);
 // One step: the reset sequence, a stopped or waiting cycle, an interrupt, or one instruction
 // (by the hook or by the interpreter).
 void cpu_runOpcode(Cpu* cpu);
+// Whether the next step is a waiting idle cycle and nothing more: the CPU is stopped, or waits
+// in WAI with no request to end the wait.
+inline bool cpu_waitsIdly(const Cpu* cpu) {
+  return !cpu->resetWanted && (cpu->stopped || (cpu->waiting && !cpu->irqWanted && !cpu->nmiWanted));
+}
 // Executes the instruction whose opcode byte has just been fetched (PC points past it).
 void cpu_doOpcode(Cpu* cpu, uint8_t opcode);
 void cpu_nmi(Cpu* cpu);

@@ -192,6 +192,21 @@ void snes_reset(Snes* snes, bool hard) {
   snes->openBus = 0;
 }
 
+// The additions themselves, the cheapest way to make a few of them.
+static inline double snes_addPlainly(double owed, double ratio, uint64_t steps) {
+  for (; steps >= 4; steps -= 4) {
+    owed += ratio;
+    owed += ratio;
+    owed += ratio;
+    owed += ratio;
+  }
+  for (; steps > 0; steps--) owed += ratio;
+  return owed;
+}
+
+// Up to this many, the additions cost less made as they are than sorted by binade.
+static constexpr uint64_t snes_fewAdditions = 128;
+
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
   // Within one binade [2^E, 2^(E+1)) a double is its 53-bit significand M in units of
   // u = 2^(E-52), and an addition whose exact sum stays inside rounds ratio to that grid. After
@@ -199,17 +214,19 @@ double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
   // which the same tie resolves the same way), so the additions up to the binade's end are one
   // multiplication. Additions that cross into the next binade, and those below ratio itself,
   // are made one by one.
+  if (steps <= snes_fewAdditions) return snes_addPlainly(owed, ratio, steps);
   const uint64_t fraction = (uint64_t(1) << 52) - 1;
   const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio);
   const int ratioExponent = int(ratioBits >> 52);
   const uint64_t ratioUnits = (ratioBits & fraction) | (fraction + 1);
-  const bool usualRatio = ratio > 0.0 && std::isnormal(ratio);
+  if (!(ratio > 0.0 && std::isnormal(ratio)) || !std::isfinite(owed)) return snes_addPlainly(owed, ratio, steps);
   while (steps > 0) {
-    if (steps < 8 || !usualRatio || !(owed >= ratio) || !std::isfinite(owed)) {
-      owed += ratio;
-      steps--;
+    if (!(owed >= ratio)) {
+      do owed += ratio;
+      while (--steps > 0 && !(owed >= ratio));
       continue;
     }
+    if (steps < 8) return snes_addPlainly(owed, ratio, steps);
     const double first = owed + ratio;
     const double second = first + ratio;
     const uint64_t firstBits = std::bit_cast<uint64_t>(first);
@@ -254,10 +271,20 @@ static void snes_catchupApu(Snes* snes) {
   snes->apuCatchupCycles -= cycles;
 }
 
-void snes_runFrame(Snes* snes) {
-  while (snes->inVblank) cpu_runOpcode(snes->cpu);
-  uint32_t frame = snes->frames;
-  while (!snes->inVblank && frame == snes->frames) cpu_runOpcode(snes->cpu);
+// Whether the debt, with the share of the steps not yet added, is surely below one cycle, so
+// that a catch-up would run nothing. Each of those additions rounds by at most 2^-53 of a value
+// below 2^13 here, so the sum lies within 2^-24 of the estimate.
+static inline bool snes_owesLessThanACycle(const Snes* snes) {
+  const double owed = snes->apuCatchupCycles;
+  const uint64_t steps = snes->apuSteps;
+  if (steps >= 65536 || !(owed > -1024.0 && owed < 1024.0)) return false;
+  return owed + double(steps) * snes_apuRatios[snes->palTiming] < 1.0 - 0x1p-20;
+}
+
+// Before a sound port is read or written. While the unit is owed less than a cycle it runs
+// nothing, and the steps stay counted: the debt is the same once they are added.
+static inline void snes_catchupApuAtPort(Snes* snes) {
+  if (!snes_stepByStep && snes_owesLessThanACycle(snes)) return;
   snes_catchupApu(snes);
 }
 
@@ -566,12 +593,23 @@ void snes_mapPages(Snes* snes) {
   }
 }
 
+// The sound unit's ports ($2140-$217F, B-bus $40-$7F), caught up first.
+static inline uint8_t snes_readSoundPort(Snes* snes, uint8_t adr) {
+  snes_catchupApuAtPort(snes);
+  return snes->apu->outPorts[adr & 3];
+}
+
+static inline void snes_writeSoundPort(Snes* snes, uint8_t adr, uint8_t val) {
+  snes_catchupApuAtPort(snes);
+  snes->apu->inPorts[adr & 3] = val;
+}
+
+// Whether a CPU address is one of the sound ports, in banks $00-$3F and $80-$BF.
+static inline bool snes_isSoundPort(uint32_t adr) { return (adr & 0x40FFC0) == 0x2140; }
+
 uint8_t snes_readBBus(Snes* snes, uint8_t adr) {
   if (adr < 0x40) return ppu_read(snes->ppu, adr);
-  if (adr < 0x80) {
-    snes_catchupApu(snes);
-    return snes->apu->outPorts[adr & 3];
-  }
+  if (adr < 0x80) return snes_readSoundPort(snes, adr);
   if (adr == 0x80) {
     uint8_t val = snes->ram[snes->ramAdr & 0x1FFFF];
     snes->ramAdr = (snes->ramAdr + 1) & 0x1FFFF;
@@ -586,8 +624,7 @@ void snes_writeBBus(Snes* snes, uint8_t adr, uint8_t val) {
     return;
   }
   if (adr < 0x80) {
-    snes_catchupApu(snes);
-    snes->apu->inPorts[adr & 3] = val;
+    snes_writeSoundPort(snes, adr, val);
     return;
   }
   switch (adr) {
@@ -850,6 +887,12 @@ uint8_t snes_cpuRead(void* mem, uint32_t adr) {
       snes->openBus = val;
       return val;
     }
+  } else if (snes_isSoundPort(adr) && snes_passQuietAccess(snes, 6)) {
+    // The sound unit runs behind on its own clock: catching it up changes nothing the stretch
+    // rests on.
+    const uint8_t val = snes_readSoundPort(snes, uint8_t(adr));
+    snes->openBus = val;
+    return val;
   }
   return snes_cpuReadGenerally(snes, adr);
 }
@@ -861,6 +904,12 @@ void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
     base[adr & 0x1FFF] = val;
     return;
   }
+  if (snes_isSoundPort(adr) && snes_passQuietAccess(snes, 6)) {
+    snes->openBus = val;
+    snes_writeSoundPort(snes, uint8_t(adr), val);
+    cart_write(snes->cart, uint8_t(adr >> 16), uint16_t(adr), val);
+    return;
+  }
   snes_cpuWriteGenerally(snes, adr, val);
 }
 
@@ -868,4 +917,50 @@ void snes_cpuIdle(void* mem, bool waiting) {
   Snes* snes = static_cast<Snes*>(mem);
   if (snes_passQuietAccess(snes, 6)) return;
   snes_cpuIdleGenerally(snes);
+}
+
+// How many CPU cycles of `cycles` each the cached quiet stretch takes from here, one after the
+// other, whatever else stands: it lets through every one that ends by its end.
+static inline uint32_t snes_quietCyclesAhead(const Snes* snes, uint32_t cycles) {
+  const uint32_t hPos = snes->hPos;
+  if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
+    return 0;
+  }
+  return (snes->quietTo - hPos) / cycles;
+}
+
+// CPU steps while `going` holds. A step in which the CPU only waits (stopped, or in WAI with no
+// request) is one call of the idle callback and nothing more; those steps go by in a loop of
+// their own. A waiting cycle that the quiet stretch takes moves only the clock's counters, on
+// which neither the wait nor `going` depends, so both are asked again only after a cycle that
+// took the general way.
+template <typename Going>
+static inline void snes_runCpuWhile(Snes* snes, Going going) {
+  Cpu* cpu = snes->cpu;
+  while (going()) {
+    if (!cpu_waitsIdly(cpu) || cpu->idle != snes_cpuIdle || snes_stepByStep) {
+      cpu_runOpcode(cpu);
+      continue;
+    }
+    do {
+      for (uint32_t quiet = snes_quietCyclesAhead(snes, 6); quiet > 0; quiet--) {
+        snes_cpuIdle(snes, true);
+#if TDB_CHECK_CLOCK
+        if (!cpu_waitsIdly(cpu) || !going()) {
+          std::fprintf(stderr, "clock check failed: line %u, hPos %u: a quiet waiting cycle ended the wait\n",
+                       unsigned(snes->vPos), unsigned(snes->hPos));
+          std::abort();
+        }
+#endif
+      }
+      snes_cpuIdle(snes, true);
+    } while (cpu_waitsIdly(cpu) && going());
+  }
+}
+
+void snes_runFrame(Snes* snes) {
+  snes_runCpuWhile(snes, [snes] { return snes->inVblank; });
+  const uint32_t frame = snes->frames;
+  snes_runCpuWhile(snes, [snes, frame] { return !snes->inVblank && frame == snes->frames; });
+  snes_catchupApu(snes);
 }
