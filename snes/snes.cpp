@@ -188,7 +188,7 @@ void snes_reset(Snes* snes, bool hard) {
   snes->multiplyResult = 0xFE01;
   snes->divideA = 0xFFFF;
   snes->divideResult = 0x0101;
-  snes->fastMem = false;
+  snes_setFastMem(snes, false);
   snes->openBus = 0;
 }
 
@@ -302,6 +302,7 @@ void snes_handleState(Snes* snes, StateHandler* sh) {
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
                  &snes->fastMem, nullptr);
+  if (!sh->saving) snes_setFastMem(snes, snes->fastMem);
   sh_handleBytes(sh, &snes->multiplyA, &snes->openBus, nullptr);
   sh_handleWords(sh, &snes->hPos, &snes->vPos, &snes->hTimer, &snes->vTimer, &snes->portAutoRead[0],
                  &snes->portAutoRead[1], &snes->portAutoRead[2], &snes->portAutoRead[3], &snes->autoJoyTimer,
@@ -591,6 +592,12 @@ void snes_mapPages(Snes* snes) {
     snes->readCycles[0][page] = 8;
     snes->readCycles[1][page] = wram == nullptr && rom != nullptr && bank >= 0x80 ? 6 : 8;
   }
+  snes_setFastMem(snes, snes->fastMem);
+}
+
+void snes_setFastMem(Snes* snes, bool fast) {
+  snes->fastMem = fast;
+  snes->readCyclesNow = snes->readCycles[fast];
 }
 
 // The sound unit's ports ($2140-$217F, B-bus $40-$7F), caught up first.
@@ -722,7 +729,7 @@ static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
     case 0x420A: snes->vTimer = uint16_t((snes->vTimer & 0x0FF) | (val & 1) << 8); break;
     case 0x420B: dma_startDma(snes->dma, val, false); break;
     case 0x420C: dma_startDma(snes->dma, val, true); break;
-    case 0x420D: snes->fastMem = val & 1; break;
+    case 0x420D: snes_setFastMem(snes, val & 1); break;
     default: break;
   }
 }
@@ -860,6 +867,16 @@ __attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, ui
 }
 #endif
 
+#if TDB_CHECK_CLOCK
+// The read times in use must be those of MEMSEL's fast bit: one set without snes_setFastMem
+// would leave reads timed by the other.
+__attribute__((noinline)) static void snes_checkReadCycles(const Snes* snes) {
+  if (snes->readCyclesNow == snes->readCycles[snes->fastMem]) return;
+  std::fprintf(stderr, "clock check failed: MEMSEL's fast bit was set without snes_setFastMem\n");
+  std::abort();
+}
+#endif
+
 // The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
 // read apart: hPos was just stored on its own, and a wider load could not take it from there.)
 static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
@@ -876,23 +893,38 @@ static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
   return true;
 }
 
+// A sound port inside the quiet stretch: the sound unit runs behind on a clock of its own, so
+// catching it up changes nothing the stretch rests on.
+__attribute__((noinline)) static uint8_t snes_cpuReadSoundPort(Snes* snes, uint32_t adr) {
+  if (!snes_passQuietAccess(snes, 6)) return snes_cpuReadGenerally(snes, adr);
+  const uint8_t val = snes_readSoundPort(snes, uint8_t(adr));
+  snes->openBus = val;
+  return val;
+}
+
+__attribute__((noinline)) static void snes_cpuWriteSoundPort(Snes* snes, uint32_t adr, uint8_t val) {
+  if (!snes_passQuietAccess(snes, 6)) return snes_cpuWriteGenerally(snes, adr, val);
+  snes->openBus = val;
+  snes_writeSoundPort(snes, uint8_t(adr), val);
+  cart_write(snes->cart, uint8_t(adr >> 16), uint16_t(adr), val);
+}
+
 uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   Snes* snes = static_cast<Snes*>(mem);
   // Plain memory: ROM (fast in banks $80 and up when MEMSEL says so) or work RAM.
   const uint32_t page = (adr >> 13) & 0x7FF;
   if (const uint8_t* base = snes->readPages[page]; base != nullptr) {
-    const uint32_t cycles = snes->readCycles[snes->fastMem][page];
+#if TDB_CHECK_CLOCK
+    snes_checkReadCycles(snes);
+#endif
+    const uint32_t cycles = snes->readCyclesNow[page];
     if (snes_passQuietAccess(snes, cycles)) {
       const uint8_t val = base[adr & 0x1FFF];
       snes->openBus = val;
       return val;
     }
-  } else if (snes_isSoundPort(adr) && snes_passQuietAccess(snes, 6)) {
-    // The sound unit runs behind on its own clock: catching it up changes nothing the stretch
-    // rests on.
-    const uint8_t val = snes_readSoundPort(snes, uint8_t(adr));
-    snes->openBus = val;
-    return val;
+  } else if (snes_isSoundPort(adr)) {
+    return snes_cpuReadSoundPort(snes, adr);
   }
   return snes_cpuReadGenerally(snes, adr);
 }
@@ -904,12 +936,7 @@ void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
     base[adr & 0x1FFF] = val;
     return;
   }
-  if (snes_isSoundPort(adr) && snes_passQuietAccess(snes, 6)) {
-    snes->openBus = val;
-    snes_writeSoundPort(snes, uint8_t(adr), val);
-    cart_write(snes->cart, uint8_t(adr >> 16), uint16_t(adr), val);
-    return;
-  }
+  if (snes_isSoundPort(adr)) return snes_cpuWriteSoundPort(snes, adr, val);
   snes_cpuWriteGenerally(snes, adr, val);
 }
 
@@ -938,8 +965,12 @@ template <typename Going>
 static inline void snes_runCpuWhile(Snes* snes, Going going) {
   Cpu* cpu = snes->cpu;
   while (going()) {
+    if (__builtin_expect(!cpu_stepIsRare(cpu), 1)) {
+      cpu_runInstruction(cpu);
+      continue;
+    }
     if (!cpu_waitsIdly(cpu) || cpu->idle != snes_cpuIdle || snes_stepByStep) {
-      cpu_runOpcode(cpu);
+      cpu_runRareStep(cpu);
       continue;
     }
     do {

@@ -55,6 +55,8 @@ struct Snes {
   const uint8_t* readPages[2048];
   uint8_t* writePages[2048];
   uint8_t readCycles[2][2048];
+  // Not state: readCycles[fastMem], set wherever fastMem is.
+  const uint8_t* readCyclesNow;
   // Not state: the quiet stretch of the clock ahead. A CPU access on line quietLine that starts
   // at or after hPos quietFrom and ends by quietTo meets no event, refresh, line end, H-timer
   // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
@@ -119,6 +121,8 @@ void snes_dropQuietSpan(Snes* snes);
 // Fills the page tables from work RAM and the cartridge's map; the cartridge calls it whenever
 // it is mapped.
 void snes_mapPages(Snes* snes);
+// Sets MEMSEL's fast bit, with the read times that go with it.
+void snes_setFastMem(Snes* snes, bool fast);
 // `owed` after `steps` additions of `ratio`, each rounded as a double addition rounds: the very
 // value the repeated additions give, in a few operations per power of two that it passes.
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps);
