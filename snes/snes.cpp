@@ -171,6 +171,7 @@ void snes_reset(Snes* snes, bool hard) {
   snes->apuCatchupCycles = 0.0;
   snes->apuSteps = 0;
   snes->quietTo = 0;
+  snes->quietWaits = 0;
   snes->hIrqEnabled = false;
   snes->vIrqEnabled = false;
   snes->nmiEnabled = false;
@@ -298,6 +299,7 @@ void snes_handleState(Snes* snes, StateHandler* sh) {
   } else {
     snes->apuSteps = 0;
     snes->quietTo = 0;
+    snes->quietWaits = 0;
   }
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
@@ -868,28 +870,43 @@ __attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, ui
 #endif
 
 #if TDB_CHECK_CLOCK
-// The read times in use must be those of MEMSEL's fast bit: one set without snes_setFastMem
-// would leave reads timed by the other.
-__attribute__((noinline)) static void snes_checkReadCycles(const Snes* snes) {
-  if (snes->readCyclesNow == snes->readCycles[snes->fastMem]) return;
-  std::fprintf(stderr, "clock check failed: MEMSEL's fast bit was set without snes_setFastMem\n");
+// The checking build's other findings: a shortcut taken where what it rests on no longer holds.
+[[noreturn]] __attribute__((noinline)) static void snes_failClockCheck(const Snes* snes, const char* what) {
+  std::fprintf(stderr, "clock check failed: line %u, hPos %u: %s\n", unsigned(snes->vPos), unsigned(snes->hPos), what);
   std::abort();
+}
+
+// The read times in use must be those of MEMSEL's fast bit.
+static inline void snes_checkReadCycles(const Snes* snes) {
+  if (snes->readCyclesNow != snes->readCycles[snes->fastMem]) {
+    snes_failClockCheck(snes, "MEMSEL's fast bit was set without snes_setFastMem");
+  }
 }
 #endif
 
-// The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
-// read apart: hPos was just stored on its own, and a wider load could not take it from there.)
-static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
-  const uint32_t hPos = snes->hPos;
-  if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
-    return false;
-  }
+// Whether the cached quiet stretch lets a CPU access of `cycles` through from here. (hPos and
+// vPos are read apart: hPos was just stored on its own, and a wider load could not take it from
+// there.)
+static inline bool snes_quietTakes(const Snes* snes, uint32_t hPos, uint32_t cycles) {
+  return hPos >= snes->quietFrom && hPos + cycles <= snes->quietTo && snes->vPos == snes->quietLine &&
+         !snes_stepByStep;
+}
+
+// Only the counters move for a CPU cycle inside the quiet stretch.
+static inline void snes_passQuietCycle(Snes* snes, uint32_t hPos, uint32_t cycles) {
 #if TDB_CHECK_CLOCK
   snes_checkQuietAccess(snes, cycles);
 #endif
   snes->apuSteps += cycles >> 1;
   snes->cycles += cycles;
   snes->hPos = uint16_t(hPos + cycles);
+}
+
+// The usual CPU cycle: inside the quiet stretch, so only the counters move.
+static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
+  const uint32_t hPos = snes->hPos;
+  if (!snes_quietTakes(snes, hPos, cycles)) return false;
+  snes_passQuietCycle(snes, hPos, cycles);
   return true;
 }
 
@@ -940,27 +957,33 @@ void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
   snes_cpuWriteGenerally(snes, adr, val);
 }
 
-void snes_cpuIdle(void* mem, bool waiting) {
+// Kept out of line: the frame loop calls it for each waiting cycle, and each is to be a call.
+__attribute__((noinline)) void snes_cpuIdle(void* mem, bool waiting) {
   Snes* snes = static_cast<Snes*>(mem);
+  if (snes->quietWaits != 0) {  // a waiting cycle that the frame loop found room for
+#if TDB_CHECK_CLOCK
+    if (!waiting) snes_failClockCheck(snes, "a cycle that does not wait took a waiting cycle's room");
+#endif
+    snes->quietWaits--;
+    snes_passQuietCycle(snes, snes->hPos, 6);
+    return;
+  }
   if (snes_passQuietAccess(snes, 6)) return;
   snes_cpuIdleGenerally(snes);
 }
 
-// How many CPU cycles of `cycles` each the cached quiet stretch takes from here, one after the
-// other, whatever else stands: it lets through every one that ends by its end.
-static inline uint32_t snes_quietCyclesAhead(const Snes* snes, uint32_t cycles) {
+// How many idle cycles in a row the cached quiet stretch takes from here.
+static inline uint32_t snes_quietIdlesAhead(const Snes* snes) {
   const uint32_t hPos = snes->hPos;
-  if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
-    return 0;
-  }
-  return (snes->quietTo - hPos) / cycles;
+  return snes_quietTakes(snes, hPos, 6) ? (snes->quietTo - hPos) / 6 : 0;
 }
 
 // CPU steps while `going` holds. A step in which the CPU only waits (stopped, or in WAI with no
 // request) is one call of the idle callback and nothing more; those steps go by in a loop of
-// their own. A waiting cycle that the quiet stretch takes moves only the clock's counters, on
-// which neither the wait nor `going` depends, so both are asked again only after a cycle that
-// took the general way.
+// their own, which tells the console's own callback how many of the calls ahead the quiet
+// stretch takes (quietWaits), so that each of those passes with one test. Such a cycle moves
+// only the clock's counters, on which neither the wait nor `going` depends, so both are asked
+// again only after a cycle that took the general way.
 template <typename Going>
 static inline void snes_runCpuWhile(Snes* snes, Going going) {
   Cpu* cpu = snes->cpu;
@@ -974,14 +997,11 @@ static inline void snes_runCpuWhile(Snes* snes, Going going) {
       continue;
     }
     do {
-      for (uint32_t quiet = snes_quietCyclesAhead(snes, 6); quiet > 0; quiet--) {
+      snes->quietWaits = snes_quietIdlesAhead(snes);
+      while (snes->quietWaits != 0) {
         snes_cpuIdle(snes, true);
 #if TDB_CHECK_CLOCK
-        if (!cpu_waitsIdly(cpu) || !going()) {
-          std::fprintf(stderr, "clock check failed: line %u, hPos %u: a quiet waiting cycle ended the wait\n",
-                       unsigned(snes->vPos), unsigned(snes->hPos));
-          std::abort();
-        }
+        if (!cpu_waitsIdly(cpu) || !going()) snes_failClockCheck(snes, "a quiet waiting cycle ended the wait");
 #endif
       }
       snes_cpuIdle(snes, true);
