@@ -82,21 +82,22 @@ TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
       }
     }
   }
+  // Random starts and counts: far up, and as port accesses meet them (a few cycles either side of
+  // zero, a few hundred steps).
+  struct RandomRuns {
+    int runs;
+    int scale;      // starts from -8 to 2^(40 + scale) - 8
+    uint64_t most;  // steps below this
+  };
   std::mt19937_64 rng(99);
-  for (int i = 0; i < 400; i++) {
-    double ratio = ratios[rng() % 2];
-    double start = std::ldexp(double(rng() % (1ull << 40)), -26) - 8.0;  // -8 to 16376
-    uint64_t steps = rng() % 200000;
-    ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
-        << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
-  }
-  // The debts of port accesses: a few cycles either side of zero, a few hundred steps.
-  for (int i = 0; i < 4000; i++) {
-    double ratio = ratios[rng() % 2];
-    double start = std::ldexp(double(rng() % (1ull << 40)), -37) - 8.0;  // -8 to 0
-    uint64_t steps = rng() % 300;
-    ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
-        << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
+  for (const RandomRuns& r : {RandomRuns{400, -26, 200000}, RandomRuns{4000, -36, 300}}) {
+    for (int i = 0; i < r.runs; i++) {
+      double ratio = ratios[rng() % 2];
+      double start = std::ldexp(double(rng() % (1ull << 40)), r.scale) - 8.0;
+      uint64_t steps = rng() % r.most;
+      ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
+          << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
+    }
   }
 }
 
