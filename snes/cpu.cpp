@@ -72,29 +72,37 @@ static void cpu_doReset(Cpu* cpu) {
   cpu->pc = cpu_readWord(cpu, 0xfffc, 0xfffd, false);
 }
 
-void cpu_runOpcode(Cpu* cpu) {
-  if (__builtin_expect(cpu->resetWanted | cpu->stopped | cpu->waiting | cpu->intWanted, 0)) {
-    if (cpu->resetWanted) {
-      cpu_doReset(cpu);
-    } else if (cpu->stopped) {
-      cpu_idleWait(cpu);
-    } else if (cpu->waiting) {
-      if (cpu->irqWanted || cpu->nmiWanted) {
-        // Any request ends the wait, a masked IRQ too; the poll then decides.
-        cpu->waiting = false;
-        cpu_idle(cpu);
-        cpu_checkInt(cpu);
-        cpu_idle(cpu);
-      } else {
-        cpu_idleWait(cpu);
-      }
+void cpu_runRareStep(Cpu* cpu) {
+  if (cpu->resetWanted) {
+    cpu_doReset(cpu);
+  } else if (cpu->stopped) {
+    cpu_idleWait(cpu);
+  } else if (cpu->waiting) {
+    if (cpu->irqWanted || cpu->nmiWanted) {
+      // Any request ends the wait, a masked IRQ too; the poll then decides.
+      cpu->waiting = false;
+      cpu_idle(cpu);
+      cpu_checkInt(cpu);
+      cpu_idle(cpu);
     } else {
-      cpu_doInterrupt(cpu);
+      cpu_idleWait(cpu);
     }
-    return;
+  } else {
+    cpu_doInterrupt(cpu);
   }
+}
+
+void cpu_runInstruction(Cpu* cpu) {
   if (cpu_execHook && cpu_execHook(cpu)) return;
   cpu_doOpcode(cpu, cpu_readOpcode(cpu));
+}
+
+void cpu_runOpcode(Cpu* cpu) {
+  if (__builtin_expect(cpu_stepIsRare(cpu), 0)) {
+    cpu_runRareStep(cpu);
+  } else {
+    cpu_runInstruction(cpu);
+  }
 }
 
 #define CPU_CASE(n) \

@@ -38,6 +38,17 @@ void cpu_handleState(Cpu* cpu, StateHandler* sh);
 // One step: the reset sequence, a stopped or waiting cycle, an interrupt, or one instruction
 // (by the hook or by the interpreter).
 void cpu_runOpcode(Cpu* cpu);
+// The step in its two kinds, for a caller that runs many: cpu_runOpcode runs the rare kind (a
+// reset, a stopped or waiting cycle, an interrupt) when cpu_stepIsRare says so, else the
+// instruction (by the hook or by the interpreter).
+inline bool cpu_stepIsRare(const Cpu* cpu) { return cpu->resetWanted | cpu->stopped | cpu->waiting | cpu->intWanted; }
+void cpu_runRareStep(Cpu* cpu);
+void cpu_runInstruction(Cpu* cpu);
+// Whether the next step is a waiting idle cycle and nothing more: the CPU is stopped, or waits
+// in WAI with no request to end the wait.
+inline bool cpu_waitsIdly(const Cpu* cpu) {
+  return !cpu->resetWanted && (cpu->stopped || (cpu->waiting && !cpu->irqWanted && !cpu->nmiWanted));
+}
 // Executes the instruction whose opcode byte has just been fetched (PC points past it).
 void cpu_doOpcode(Cpu* cpu, uint8_t opcode);
 void cpu_nmi(Cpu* cpu);

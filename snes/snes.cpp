@@ -171,6 +171,7 @@ void snes_reset(Snes* snes, bool hard) {
   snes->apuCatchupCycles = 0.0;
   snes->apuSteps = 0;
   snes->quietTo = 0;
+  snes->quietWaits = 0;
   snes->hIrqEnabled = false;
   snes->vIrqEnabled = false;
   snes->nmiEnabled = false;
@@ -188,9 +189,24 @@ void snes_reset(Snes* snes, bool hard) {
   snes->multiplyResult = 0xFE01;
   snes->divideA = 0xFFFF;
   snes->divideResult = 0x0101;
-  snes->fastMem = false;
+  snes_setFastMem(snes, false);
   snes->openBus = 0;
 }
+
+// The additions themselves, the cheapest way to make a few of them.
+static inline double snes_addPlainly(double owed, double ratio, uint64_t steps) {
+  for (; steps >= 4; steps -= 4) {
+    owed += ratio;
+    owed += ratio;
+    owed += ratio;
+    owed += ratio;
+  }
+  for (; steps > 0; steps--) owed += ratio;
+  return owed;
+}
+
+// Up to this many, the additions cost less made as they are than sorted by binade.
+static constexpr uint64_t snes_fewAdditions = 128;
 
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
   // Within one binade [2^E, 2^(E+1)) a double is its 53-bit significand M in units of
@@ -199,17 +215,19 @@ double snes_addRepeatedly(double owed, double ratio, uint64_t steps) {
   // which the same tie resolves the same way), so the additions up to the binade's end are one
   // multiplication. Additions that cross into the next binade, and those below ratio itself,
   // are made one by one.
+  if (steps <= snes_fewAdditions) return snes_addPlainly(owed, ratio, steps);
   const uint64_t fraction = (uint64_t(1) << 52) - 1;
   const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio);
   const int ratioExponent = int(ratioBits >> 52);
   const uint64_t ratioUnits = (ratioBits & fraction) | (fraction + 1);
-  const bool usualRatio = ratio > 0.0 && std::isnormal(ratio);
+  if (!(ratio > 0.0 && std::isnormal(ratio)) || !std::isfinite(owed)) return snes_addPlainly(owed, ratio, steps);
   while (steps > 0) {
-    if (steps < 8 || !usualRatio || !(owed >= ratio) || !std::isfinite(owed)) {
-      owed += ratio;
-      steps--;
+    if (!(owed >= ratio)) {
+      do owed += ratio;
+      while (--steps > 0 && !(owed >= ratio));
       continue;
     }
+    if (steps < 8) return snes_addPlainly(owed, ratio, steps);
     const double first = owed + ratio;
     const double second = first + ratio;
     const uint64_t firstBits = std::bit_cast<uint64_t>(first);
@@ -254,10 +272,20 @@ static void snes_catchupApu(Snes* snes) {
   snes->apuCatchupCycles -= cycles;
 }
 
-void snes_runFrame(Snes* snes) {
-  while (snes->inVblank) cpu_runOpcode(snes->cpu);
-  uint32_t frame = snes->frames;
-  while (!snes->inVblank && frame == snes->frames) cpu_runOpcode(snes->cpu);
+// Whether the debt, with the share of the steps not yet added, is surely below one cycle, so
+// that a catch-up would run nothing. Each of those additions rounds by at most 2^-53 of a value
+// below 2^13 here, so the sum lies within 2^-24 of the estimate.
+static inline bool snes_owesLessThanACycle(const Snes* snes) {
+  const double owed = snes->apuCatchupCycles;
+  const uint64_t steps = snes->apuSteps;
+  if (steps >= 65536 || !(owed > -1024.0 && owed < 1024.0)) return false;
+  return owed + double(steps) * snes_apuRatios[snes->palTiming] < 1.0 - 0x1p-20;
+}
+
+// Before a sound port is read or written. While the unit is owed less than a cycle it runs
+// nothing, and the steps stay counted: the debt is the same once they are added.
+static inline void snes_catchupApuAtPort(Snes* snes) {
+  if (!snes_stepByStep && snes_owesLessThanACycle(snes)) return;
   snes_catchupApu(snes);
 }
 
@@ -271,10 +299,12 @@ void snes_handleState(Snes* snes, StateHandler* sh) {
   } else {
     snes->apuSteps = 0;
     snes->quietTo = 0;
+    snes->quietWaits = 0;
   }
   sh_handleBools(sh, &snes->palTiming, &snes->hIrqEnabled, &snes->vIrqEnabled, &snes->nmiEnabled, &snes->inNmi,
                  &snes->irqCondition, &snes->inIrq, &snes->inVblank, &snes->autoJoyRead, &snes->ppuLatch,
                  &snes->fastMem, nullptr);
+  if (!sh->saving) snes_setFastMem(snes, snes->fastMem);
   sh_handleBytes(sh, &snes->multiplyA, &snes->openBus, nullptr);
   sh_handleWords(sh, &snes->hPos, &snes->vPos, &snes->hTimer, &snes->vTimer, &snes->portAutoRead[0],
                  &snes->portAutoRead[1], &snes->portAutoRead[2], &snes->portAutoRead[3], &snes->autoJoyTimer,
@@ -564,14 +594,31 @@ void snes_mapPages(Snes* snes) {
     snes->readCycles[0][page] = 8;
     snes->readCycles[1][page] = wram == nullptr && rom != nullptr && bank >= 0x80 ? 6 : 8;
   }
+  snes_setFastMem(snes, snes->fastMem);
 }
+
+void snes_setFastMem(Snes* snes, bool fast) {
+  snes->fastMem = fast;
+  snes->readCyclesNow = snes->readCycles[fast];
+}
+
+// The sound unit's ports ($2140-$217F, B-bus $40-$7F), caught up first.
+static inline uint8_t snes_readSoundPort(Snes* snes, uint8_t adr) {
+  snes_catchupApuAtPort(snes);
+  return snes->apu->outPorts[adr & 3];
+}
+
+static inline void snes_writeSoundPort(Snes* snes, uint8_t adr, uint8_t val) {
+  snes_catchupApuAtPort(snes);
+  snes->apu->inPorts[adr & 3] = val;
+}
+
+// Whether a CPU address is one of the sound ports, in banks $00-$3F and $80-$BF.
+static inline bool snes_isSoundPort(uint32_t adr) { return (adr & 0x40FFC0) == 0x2140; }
 
 uint8_t snes_readBBus(Snes* snes, uint8_t adr) {
   if (adr < 0x40) return ppu_read(snes->ppu, adr);
-  if (adr < 0x80) {
-    snes_catchupApu(snes);
-    return snes->apu->outPorts[adr & 3];
-  }
+  if (adr < 0x80) return snes_readSoundPort(snes, adr);
   if (adr == 0x80) {
     uint8_t val = snes->ram[snes->ramAdr & 0x1FFFF];
     snes->ramAdr = (snes->ramAdr + 1) & 0x1FFFF;
@@ -586,8 +633,7 @@ void snes_writeBBus(Snes* snes, uint8_t adr, uint8_t val) {
     return;
   }
   if (adr < 0x80) {
-    snes_catchupApu(snes);
-    snes->apu->inPorts[adr & 3] = val;
+    snes_writeSoundPort(snes, adr, val);
     return;
   }
   switch (adr) {
@@ -685,7 +731,7 @@ static void snes_writeReg(Snes* snes, uint16_t adr, uint8_t val) {
     case 0x420A: snes->vTimer = uint16_t((snes->vTimer & 0x0FF) | (val & 1) << 8); break;
     case 0x420B: dma_startDma(snes->dma, val, false); break;
     case 0x420C: dma_startDma(snes->dma, val, true); break;
-    case 0x420D: snes->fastMem = val & 1; break;
+    case 0x420D: snes_setFastMem(snes, val & 1); break;
     default: break;
   }
 }
@@ -823,20 +869,61 @@ __attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, ui
 }
 #endif
 
-// The usual CPU cycle: inside the quiet stretch, so only the counters move. (hPos and vPos are
-// read apart: hPos was just stored on its own, and a wider load could not take it from there.)
-static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
-  const uint32_t hPos = snes->hPos;
-  if (hPos < snes->quietFrom || hPos + cycles > snes->quietTo || snes->vPos != snes->quietLine || snes_stepByStep) {
-    return false;
+#if TDB_CHECK_CLOCK
+// The checking build's other findings: a shortcut taken where what it rests on no longer holds.
+[[noreturn]] __attribute__((noinline)) static void snes_failClockCheck(const Snes* snes, const char* what) {
+  std::fprintf(stderr, "clock check failed: line %u, hPos %u: %s\n", unsigned(snes->vPos), unsigned(snes->hPos), what);
+  std::abort();
+}
+
+// The read times in use must be those of MEMSEL's fast bit.
+static inline void snes_checkReadCycles(const Snes* snes) {
+  if (snes->readCyclesNow != snes->readCycles[snes->fastMem]) {
+    snes_failClockCheck(snes, "MEMSEL's fast bit was set without snes_setFastMem");
   }
+}
+#endif
+
+// Whether the cached quiet stretch lets a CPU access of `cycles` through from here. (hPos and
+// vPos are read apart: hPos was just stored on its own, and a wider load could not take it from
+// there.)
+static inline bool snes_quietTakes(const Snes* snes, uint32_t hPos, uint32_t cycles) {
+  return hPos >= snes->quietFrom && hPos + cycles <= snes->quietTo && snes->vPos == snes->quietLine &&
+         !snes_stepByStep;
+}
+
+// Only the counters move for a CPU cycle inside the quiet stretch.
+static inline void snes_passQuietCycle(Snes* snes, uint32_t hPos, uint32_t cycles) {
 #if TDB_CHECK_CLOCK
   snes_checkQuietAccess(snes, cycles);
 #endif
   snes->apuSteps += cycles >> 1;
   snes->cycles += cycles;
   snes->hPos = uint16_t(hPos + cycles);
+}
+
+// The usual CPU cycle: inside the quiet stretch, so only the counters move.
+static inline bool snes_passQuietAccess(Snes* snes, uint32_t cycles) {
+  const uint32_t hPos = snes->hPos;
+  if (!snes_quietTakes(snes, hPos, cycles)) return false;
+  snes_passQuietCycle(snes, hPos, cycles);
   return true;
+}
+
+// A sound port inside the quiet stretch: the sound unit runs behind on a clock of its own, so
+// catching it up changes nothing the stretch rests on.
+__attribute__((noinline)) static uint8_t snes_cpuReadSoundPort(Snes* snes, uint32_t adr) {
+  if (!snes_passQuietAccess(snes, 6)) return snes_cpuReadGenerally(snes, adr);
+  const uint8_t val = snes_readSoundPort(snes, uint8_t(adr));
+  snes->openBus = val;
+  return val;
+}
+
+__attribute__((noinline)) static void snes_cpuWriteSoundPort(Snes* snes, uint32_t adr, uint8_t val) {
+  if (!snes_passQuietAccess(snes, 6)) return snes_cpuWriteGenerally(snes, adr, val);
+  snes->openBus = val;
+  snes_writeSoundPort(snes, uint8_t(adr), val);
+  cart_write(snes->cart, uint8_t(adr >> 16), uint16_t(adr), val);
 }
 
 uint8_t snes_cpuRead(void* mem, uint32_t adr) {
@@ -844,12 +931,17 @@ uint8_t snes_cpuRead(void* mem, uint32_t adr) {
   // Plain memory: ROM (fast in banks $80 and up when MEMSEL says so) or work RAM.
   const uint32_t page = (adr >> 13) & 0x7FF;
   if (const uint8_t* base = snes->readPages[page]; base != nullptr) {
-    const uint32_t cycles = snes->readCycles[snes->fastMem][page];
+#if TDB_CHECK_CLOCK
+    snes_checkReadCycles(snes);
+#endif
+    const uint32_t cycles = snes->readCyclesNow[page];
     if (snes_passQuietAccess(snes, cycles)) {
       const uint8_t val = base[adr & 0x1FFF];
       snes->openBus = val;
       return val;
     }
+  } else if (snes_isSoundPort(adr)) {
+    return snes_cpuReadSoundPort(snes, adr);
   }
   return snes_cpuReadGenerally(snes, adr);
 }
@@ -861,11 +953,65 @@ void snes_cpuWrite(void* mem, uint32_t adr, uint8_t val) {
     base[adr & 0x1FFF] = val;
     return;
   }
+  if (snes_isSoundPort(adr)) return snes_cpuWriteSoundPort(snes, adr, val);
   snes_cpuWriteGenerally(snes, adr, val);
 }
 
-void snes_cpuIdle(void* mem, bool waiting) {
+// Kept out of line: the frame loop calls it for each waiting cycle, and each is to be a call.
+__attribute__((noinline)) void snes_cpuIdle(void* mem, bool waiting) {
   Snes* snes = static_cast<Snes*>(mem);
+  if (snes->quietWaits != 0) {  // a waiting cycle that the frame loop found room for
+#if TDB_CHECK_CLOCK
+    if (!waiting) snes_failClockCheck(snes, "a cycle that does not wait took a waiting cycle's room");
+#endif
+    snes->quietWaits--;
+    snes_passQuietCycle(snes, snes->hPos, 6);
+    return;
+  }
   if (snes_passQuietAccess(snes, 6)) return;
   snes_cpuIdleGenerally(snes);
+}
+
+// How many idle cycles in a row the cached quiet stretch takes from here.
+static inline uint32_t snes_quietIdlesAhead(const Snes* snes) {
+  const uint32_t hPos = snes->hPos;
+  return snes_quietTakes(snes, hPos, 6) ? (snes->quietTo - hPos) / 6 : 0;
+}
+
+// CPU steps while `going` holds. A step in which the CPU only waits (stopped, or in WAI with no
+// request) is one call of the idle callback and nothing more; those steps go by in a loop of
+// their own, which tells the console's own callback how many of the calls ahead the quiet
+// stretch takes (quietWaits), so that each of those passes with one test. Such a cycle moves
+// only the clock's counters, on which neither the wait nor `going` depends, so both are asked
+// again only after a cycle that took the general way.
+template <typename Going>
+static inline void snes_runCpuWhile(Snes* snes, Going going) {
+  Cpu* cpu = snes->cpu;
+  while (going()) {
+    if (__builtin_expect(!cpu_stepIsRare(cpu), 1)) {
+      cpu_runInstruction(cpu);
+      continue;
+    }
+    if (!cpu_waitsIdly(cpu) || cpu->idle != snes_cpuIdle || snes_stepByStep) {
+      cpu_runRareStep(cpu);
+      continue;
+    }
+    do {
+      snes->quietWaits = snes_quietIdlesAhead(snes);
+      while (snes->quietWaits != 0) {
+        snes_cpuIdle(snes, true);
+#if TDB_CHECK_CLOCK
+        if (!cpu_waitsIdly(cpu) || !going()) snes_failClockCheck(snes, "a quiet waiting cycle ended the wait");
+#endif
+      }
+      snes_cpuIdle(snes, true);
+    } while (cpu_waitsIdly(cpu) && going());
+  }
+}
+
+void snes_runFrame(Snes* snes) {
+  snes_runCpuWhile(snes, [snes] { return snes->inVblank; });
+  const uint32_t frame = snes->frames;
+  snes_runCpuWhile(snes, [snes, frame] { return !snes->inVblank && frame == snes->frames; });
+  snes_catchupApu(snes);
 }

@@ -55,6 +55,8 @@ struct Snes {
   const uint8_t* readPages[2048];
   uint8_t* writePages[2048];
   uint8_t readCycles[2][2048];
+  // Not state: readCycles[fastMem], set wherever fastMem is.
+  const uint8_t* readCyclesNow;
   // Not state: the quiet stretch of the clock ahead. A CPU access on line quietLine that starts
   // at or after hPos quietFrom and ends by quietTo meets no event, refresh, line end, H-timer
   // position, IRQ edge, DMA or joypad work: only the counters move. Found after every access
@@ -65,6 +67,10 @@ struct Snes {
   uint32_t quietFrom;
   uint32_t quietTo;
   uint16_t quietLine;
+  // Not state: waiting idle cycles just ahead that the quiet stretch takes, counted off by the
+  // idle callback with one test each. The frame loop sets it just before it makes those calls,
+  // so it is 0 at any other time.
+  uint32_t quietWaits;
 };
 
 // Core interface (snes.cpp)
@@ -119,16 +125,22 @@ void snes_dropQuietSpan(Snes* snes);
 // Fills the page tables from work RAM and the cartridge's map; the cartridge calls it whenever
 // it is mapped.
 void snes_mapPages(Snes* snes);
+// Sets MEMSEL's fast bit, with the read times that go with it.
+void snes_setFastMem(Snes* snes, bool fast);
 // `owed` after `steps` additions of `ratio`, each rounded as a double addition rounds: the very
 // value the repeated additions give, in a few operations per power of two that it passes.
 double snes_addRepeatedly(double owed, double ratio, uint64_t steps);
 
 // The reference machine, which the fast paths are checked against. Off: the clock runs the
-// quiet stretches between raster events in one go, common reads and writes take short cuts,
-// the sound unit schedules its timers and reads plain RAM at once, the DSP leaves out the voice
+// quiet stretches between raster events in one go, common reads and writes (the sound ports
+// among them) take short cuts, the frame loop runs a waiting CPU's cycles in a loop of their
+// own, a sound port access that would pay the sound unit nothing leaves its debt counted, the
+// sound unit schedules its timers and reads plain RAM at once, the DSP leaves out the voice
 // work that cannot change anything, and the picture unit draws whole runs and vectors of dots.
-// On: every 2-cycle step goes through snes_runCycle and every CPU access through the general
-// routing; the sound unit counts its prescalers down every cycle and decodes every access
-// (apu_read, apu_write), with dsp_cycleReference's full voice step; the picture unit fetches,
-// draws and composes each dot on its own and blanks every forced-blank row. Same results.
+// On: every 2-cycle step goes through snes_runCycle, every CPU access through the general
+// routing, every CPU step through the one branch of cpu_runOpcode that it takes, and every sound
+// port access catches the sound unit up; the sound unit counts its prescalers down every cycle
+// and decodes every access (apu_read, apu_write), with dsp_cycleReference's full voice step;
+// the picture unit fetches, draws and composes each dot on its own and blanks every
+// forced-blank row. Same results.
 extern bool snes_stepByStep;

@@ -2,6 +2,7 @@
 // the I/O page, reset, the catch-up entry point and the state record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "snes/spc.h"
 #include "snes/statehandler.h"
 #include "tests/support/asm_spc700.h"
+#include "tests/support/reference_pair.h"
 #include "tests/support/spc_console.h"
 #include "tests/support/spc_ipl.h"
 #include "tests/support/state_bytes.h"
@@ -80,6 +82,72 @@ TEST_F(ApuTest, MainBusPortReadCatchesTheSoundUnitUp) {
   EXPECT_GT(snes->apuCatchupCycles, -12.0);  // paid up to within one instruction
   snes_writeBBus(snes, 0x40, 0xCC);
   EXPECT_EQ(apu->inPorts[0], 0xCC);
+}
+
+// A port access runs the unit for what is owed, the steps whose share is still counted added
+// in: it skips the catch-up only while less than a whole cycle is surely owed. Against the
+// reference machine, which settles the debt and catches up at every access: debts below one
+// cycle by far and by a hair, exactly one, a hair above, and one whose rounded additions reach
+// one although the sum of the steps at once falls short of it.
+TEST(ApuCatchup, PortAccessPaysExactlyWhatTheReferencePays) {
+  const double ratio = 0.09547580964504865;  // NTSC
+  auto literal = [&](double owed, uint64_t steps) {
+    for (uint64_t i = 0; i < steps; i++) owed += ratio;
+    return owed;
+  };
+  // Debts whose additions land on both sides of one; found by stepping the start by its ulps.
+  auto startFor = [&](uint64_t steps, auto wanted) {
+    const double base = 1.0 - double(steps) * ratio;
+    const int ulp = std::ilogb(base) - 52;
+    for (int k = -4000; k <= 4000; k++) {
+      const double owed = base + std::ldexp(double(k), ulp);
+      if (wanted(owed, literal(owed, steps))) return owed;
+    }
+    ADD_FAILURE() << "no start for " << steps << " steps";
+    return 0.0;
+  };
+  struct Case {
+    const char* what;
+    double owed;
+    uint64_t steps;
+  };
+  const Case cases[] = {
+      {"far below one", 0.2, 5},
+      {"below one by a hair", startFor(40, [](double, double e) { return e < 1.0 && e > 1.0 - 0x1p-40; }), 40},
+      {"exactly one", 1.0 - 5.0 * ratio, 5},  // each addition exact below one
+      {"above one by a hair", startFor(26, [](double, double e) { return e > 1.0 && e < 1.0 + 0x1p-40; }), 26},
+      {"the additions reach one, the product does not",
+       startFor(1000, [&](double o, double e) { return e >= 1.0 && o + 1000.0 * ratio < 1.0; }), 1000},
+      {"owed far back, many steps", -900.0, 9500},
+      {"no steps counted", 3.25, 0},
+      {"more steps than the estimate takes", -1000.0, 70000},
+  };
+  for (const Case& c : cases) {
+    for (bool write : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (write ? ", a write" : ", a read"));
+      Snes* consoles[2] = {snes_init(), snes_init()};
+      for (int i = 0; i < 2; i++) {
+        Snes* s = consoles[i];
+        snes_reset(s, true);
+        s->apuCatchupCycles = c.owed;
+        s->apuSteps = c.steps;
+        StepByStepScope reference(i == 1);
+        if (write) {
+          snes_writeBBus(s, 0x41, 0x5A);
+        } else {
+          snes_readBBus(s, 0x40);
+        }
+        snes_runCycles(s, 0);  // the counted steps go into the debt
+      }
+      const double owed = literal(c.owed, c.steps);
+      EXPECT_EQ(consoles[0]->apu->cycles, consoles[1]->apu->cycles);
+      EXPECT_EQ(consoles[0]->apu->cycles != 0, owed >= 1.0);
+      EXPECT_EQ(consoles[0]->apuCatchupCycles, owed - double(consoles[0]->apu->cycles));
+      EXPECT_EQ(std::memcmp(&consoles[0]->apuCatchupCycles, &consoles[1]->apuCatchupCycles, sizeof(double)), 0);
+      EXPECT_EQ(consoles[0]->apu->inPorts[1], write ? 0x5A : 0);
+      for (Snes* s : consoles) snes_free(s);
+    }
+  }
 }
 
 TEST_F(ApuTest, ResetStartsTheSoundCpuInTheBootRom) {

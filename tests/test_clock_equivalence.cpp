@@ -70,7 +70,8 @@ TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
                            // the last two 8 and 64 with the second
                            1.4271451421297074, 3.4271451421297074, 63.42714514212969, 511.4271451421297,
                            7.421871806185409, 63.42187180618539};
-  const uint64_t counts[] = {0, 1, 2, 3, 7, 8, 9, 10, 100, 1000, 12345, 178683, 1 << 20};
+  // Up to 128 additions are made as they are, more by binade.
+  const uint64_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 63, 100, 127, 128, 129, 131, 1000, 12345, 178683, 1 << 20};
   for (double ratio : ratios) {
     for (double start : starts) {
       for (uint64_t steps : counts) {
@@ -81,13 +82,22 @@ TEST(ClockEquivalence, SoundShareOfManyStepsIsTheRepeatedAddition) {
       }
     }
   }
+  // Random starts and counts: far up, and as port accesses meet them (a few cycles either side of
+  // zero, a few hundred steps).
+  struct RandomRuns {
+    int runs;
+    int scale;      // starts from -8 to 2^(40 + scale) - 8
+    uint64_t most;  // steps below this
+  };
   std::mt19937_64 rng(99);
-  for (int i = 0; i < 400; i++) {
-    double ratio = ratios[rng() % 2];
-    double start = std::ldexp(double(rng() % (1ull << 40)), -26) - 8.0;  // -8 to 16376
-    uint64_t steps = rng() % 200000;
-    ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
-        << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
+  for (const RandomRuns& r : {RandomRuns{400, -26, 200000}, RandomRuns{4000, -36, 300}}) {
+    for (int i = 0; i < r.runs; i++) {
+      double ratio = ratios[rng() % 2];
+      double start = std::ldexp(double(rng() % (1ull << 40)), r.scale) - 8.0;
+      uint64_t steps = rng() % r.most;
+      ASSERT_TRUE(same(snes_addRepeatedly(start, ratio, steps), literal(start, ratio, steps)))
+          << std::hexfloat << "ratio " << ratio << " from " << start << " x " << steps;
+    }
   }
 }
 
@@ -461,6 +471,24 @@ TEST(ClockCheckDeathTest, FieldSetBehindTheQuietStretchStopsTheCheckingBuild) {
   snes_dropQuietSpan(snes.get());
   for (int i = 0; i < 20; i++) cpu->idle(cpu->mem, false);
   EXPECT_TRUE(snes->inIrq);
+#endif
+}
+
+// The fast reads take their time from the table of the MEMSEL setting in use; the checking
+// build stops where the setting was changed behind that table's back.
+TEST(ClockCheckDeathTest, MemselSetBehindTheReadTimesStopsTheCheckingBuild) {
+#if !TDB_CHECK_CLOCK
+  GTEST_SKIP() << "only the checking build (TDB_CHECK_CLOCK=ON) checks the read times";
+#else
+  SnesPtr snes(console_newSnes(console_buildImage(ConsoleImage{})));
+  ASSERT_TRUE(snes);
+  snes_cpuRead(snes.get(), 0x808000);
+  snes->fastMem = true;
+  EXPECT_DEATH(snes_cpuRead(snes.get(), 0x808000), "without snes_setFastMem");
+  snes_setFastMem(snes.get(), true);
+  const uint64_t before = snes->cycles;
+  snes_cpuRead(snes.get(), 0x808000);
+  EXPECT_EQ(snes->cycles - before, 6u);
 #endif
 }
 

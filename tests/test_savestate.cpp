@@ -537,6 +537,37 @@ TEST(SaveState, LoadedIntoARunningConsoleThatHoldsAQuietStretch) {
   }
 }
 
+// MEMSEL's fast bit comes with a loaded state and goes with a reset, for the reads the routing
+// times and for those the page table takes: ROM in bank $80 then takes 6 master cycles, in bank
+// $00 always 8.
+TEST(SaveState, MemselFastBitTimesReadsAfterALoadAndAReset) {
+  const std::vector<uint8_t> image = console_buildImage(ConsoleImage{});
+  SnesPtr source = newConsole(image);
+  snes_write(source.get(), 0x420D, 0x01);
+  const Stream state = save(source.get());
+  SnesPtr target = newConsole(image);
+  // Read times of a few reads in a row inside one line, the first one by the routing.
+  auto readTimes = [](Snes* s, uint32_t adr) {
+    s->vPos = 10;
+    s->hPos = 600;
+    snes_dropQuietSpan(s);
+    std::vector<int> times;
+    for (int i = 0; i < 4; i++) {
+      const uint64_t before = s->cycles;
+      snes_cpuRead(s, adr);
+      times.push_back(int(s->cycles - before));
+    }
+    return times;
+  };
+  const std::vector<int> fast(4, 6), slow(4, 8);
+  EXPECT_EQ(readTimes(target.get(), 0x808000), slow);
+  ASSERT_TRUE(tryLoad(target.get(), state));
+  EXPECT_EQ(readTimes(target.get(), 0x808000), fast);
+  EXPECT_EQ(readTimes(target.get(), 0x008000), slow);
+  snes_reset(target.get(), false);
+  EXPECT_EQ(readTimes(target.get(), 0x808000), slow);
+}
+
 TEST(SaveState, ValuesAtTheEdgeOfTheirRangeAreAccepted) {
   struct Edge {
     const char* what;
