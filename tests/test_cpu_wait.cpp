@@ -12,6 +12,7 @@
 
 #include "snes/snes.h"
 #include "tests/support/asm65816.h"
+#include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
 #include "tests/support/reference_pair.h"
 
@@ -42,15 +43,7 @@ std::string hex(int value) {
 std::vector<uint8_t> waitImage(const WaitCase& c, std::string* error) {
   const ConsoleImage layout;
   std::vector<uint8_t> image = console_buildImage(layout);
-  std::string source =
-      "start:  SEI\n"
-      "        CLC\n"
-      "        XCE\n"
-      "        REP #$30\n"
-      "        LDA #$1FFF\n"
-      "        TCS\n"
-      "        LDA #$0000\n"
-      "        TCD\n"
+  std::string source = std::string(kClockNativeStart) +
       "        STA $10\n"
       "        SEP #$20\n"
       "        PHA\n"
@@ -108,20 +101,8 @@ std::vector<uint8_t> waitImage(const WaitCase& c, std::string* error) {
       "        RTI\n"
       "        .a8\n"
       "        .i16\n"
-      "log:    LDA $2137\n"
-      "        LDX $10\n"
-      "        LDA $213C\n"
-      "        STA $7E4000,X\n"
-      "        LDA $213C\n"
-      "        STA $7E4001,X\n"
-      "        LDA $213D\n"
-      "        STA $7E4002,X\n"
-      "        LDA $213D\n"
-      "        STA $7E4003,X\n"
-      "        INX\n"
-      "        INX\n"
-      "        INX\n"
-      "        INX\n"
+      "log:\n" +
+      std::string(kClockLogCounters) +
       "        CPX #$3000\n"
       "        BCC logged\n"
       "        LDX #$0000\n"
@@ -156,13 +137,7 @@ std::vector<uint8_t> waitImage(const WaitCase& c, std::string* error) {
   AsmProgram prog(0x008100, AsmWidths{true, false});
   prog.add(source);
   if (!prog.assemble(error)) return {};
-  for (const AsmSegment& seg : prog.segments())
-    for (size_t i = 0; i < seg.bytes.size(); i++) console_put(image, layout, seg.addressOf(i), {seg.bytes[i]});
-  const uint16_t start = uint16_t(prog.label("start")), irq = uint16_t(prog.label("irq"));
-  const uint16_t nmi = uint16_t(prog.label("nmi"));
-  console_put(image, layout, 0x008000, {0x5C, uint8_t(start), uint8_t(start >> 8), 0x00});  // JML start
-  console_put(image, layout, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
-  console_put(image, layout, 0x00FFEE, {uint8_t(irq), uint8_t(irq >> 8)});
+  clock_putProgram(image, layout, prog);
   return image;
 }
 

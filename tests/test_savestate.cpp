@@ -15,6 +15,7 @@
 #include "snes/snes.h"
 #include "snes/statehandler.h"
 #include "tests/support/asm65816.h"
+#include "tests/support/clock_programs.h"
 #include "tests/support/console_image.h"
 
 namespace {
@@ -383,15 +384,7 @@ std::vector<uint8_t> irqLogImage() {
   const ConsoleImage layout;
   std::vector<uint8_t> image = console_buildImage(layout);
   AsmProgram prog(0x008100);
-  prog.add(
-      "start:  SEI\n"
-      "        CLC\n"
-      "        XCE\n"
-      "        REP #$30\n"
-      "        LDA #$1FFF\n"
-      "        TCS\n"
-      "        LDA #$0000\n"
-      "        TCD\n"
+  prog.add(std::string(kClockNativeStart) +
       "        STA $10\n"
       "        SEP #$20\n"
       "        PHA\n"
@@ -411,21 +404,8 @@ std::vector<uint8_t> irqLogImage() {
       "        PHA\n"
       "        PHX\n"
       "        SEP #$20\n"
-      "        LDA $4211\n"
-      "        LDA $2137\n"
-      "        LDX $10\n"
-      "        LDA $213C\n"
-      "        STA $7E4000,X\n"
-      "        LDA $213C\n"
-      "        STA $7E4001,X\n"
-      "        LDA $213D\n"
-      "        STA $7E4002,X\n"
-      "        LDA $213D\n"
-      "        STA $7E4003,X\n"
-      "        INX\n"
-      "        INX\n"
-      "        INX\n"
-      "        INX\n"
+      "        LDA $4211\n" +
+      kClockLogCounters +
       "        STX $10\n"
       "        REP #$30\n"
       "        PLX\n"
@@ -437,13 +417,7 @@ std::vector<uint8_t> irqLogImage() {
       "        RTI\n");
   std::string error;
   EXPECT_TRUE(prog.assemble(&error)) << error;
-  for (const AsmSegment& seg : prog.segments())
-    for (size_t i = 0; i < seg.bytes.size(); i++) console_put(image, layout, seg.addressOf(i), {seg.bytes[i]});
-  const uint16_t start = uint16_t(prog.label("start")), irq = uint16_t(prog.label("irq"));
-  const uint16_t nmi = uint16_t(prog.label("nmi"));
-  console_put(image, layout, 0x008000, {0x5C, uint8_t(start), uint8_t(start >> 8), 0x00});  // JML start
-  console_put(image, layout, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
-  console_put(image, layout, 0x00FFEE, {uint8_t(irq), uint8_t(irq >> 8)});
+  clock_putProgram(image, layout, prog);
   return image;
 }
 

@@ -56,9 +56,9 @@ const char* kSpcEcho =
 // Directory entry 0 at $0300 (start and loop $0304), then one looping BRR block.
 const uint8_t kSpcSample[] = {0x04, 0x03, 0x04, 0x03, 0xC3, 0x17, 0xF0, 0x7F, 0x80, 0x12, 0x34, 0x56, 0x78};
 
-// Both kinds of program begin alike: native mode, the stack at $1FFF, direct page 0 and its
-// first 64 bytes cleared, DB the program's bank, the sound program uploaded, the screen blanked.
-const char* kStart =
+}  // namespace
+
+const char* const kClockNativeStart =
     "start:  SEI\n"
     "        CLC\n"
     "        XCE\n"
@@ -66,7 +66,39 @@ const char* kStart =
     "        LDA #$1FFF\n"
     "        TCS\n"
     "        LDA #$0000\n"
-    "        TCD\n"
+    "        TCD\n";
+
+const char* const kClockLogCounters =
+    "        LDA $2137\n"
+    "        LDX $10\n"
+    "        LDA $213C\n"
+    "        STA $7E4000,X\n"
+    "        LDA $213C\n"
+    "        STA $7E4001,X\n"
+    "        LDA $213D\n"
+    "        STA $7E4002,X\n"
+    "        LDA $213D\n"
+    "        STA $7E4003,X\n"
+    "        INX\n"
+    "        INX\n"
+    "        INX\n"
+    "        INX\n";
+
+void clock_putProgram(std::vector<uint8_t>& image, const ConsoleImage& layout, const AsmProgram& prog) {
+  for (const AsmSegment& seg : prog.segments())
+    for (size_t i = 0; i < seg.bytes.size(); i++) console_put(image, layout, seg.addressOf(i), {seg.bytes[i]});
+  const uint16_t start = uint16_t(prog.label("start")), irq = uint16_t(prog.label("irq"));
+  const uint16_t nmi = uint16_t(prog.label("nmi"));
+  console_put(image, layout, 0x008000, {0x5C, uint8_t(start), uint8_t(start >> 8), 0x00});  // JML start
+  console_put(image, layout, 0x00FFEA, {uint8_t(nmi), uint8_t(nmi >> 8)});
+  console_put(image, layout, 0x00FFEE, {uint8_t(irq), uint8_t(irq >> 8)});
+}
+
+namespace {
+
+// Both kinds of program begin alike: native mode, the stack at $1FFF, direct page 0 and its
+// first 64 bytes cleared, DB the program's bank, the sound program uploaded, the screen blanked.
+const std::string kStart = std::string(kClockNativeStart) +
     "        SEP #$20\n"
     "        PHK\n"
     "        PLB\n"
@@ -189,6 +221,7 @@ const std::string kMain = std::string(kStart) +
     "        LDA $4212\n"
     "        STA $18\n"
     "        LDA $2137\n"
+    "        LDX $10\n"
     "        LDA $213C\n"
     "        LDA $213C\n"
     "        STA $19\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snes/cpu.h"
+#include "tests/support/asm65816.h"
 #include "tests/support/console_image.h"
 
 struct ClockProgram {
@@ -39,3 +40,13 @@ std::vector<uint8_t> clock_randomImage(const ClockProgram& program, uint32_t see
 // picture, the sound and every CPU bus cycle of the frame (kind, address, value and the clock
 // after it). Empty when the image does not load.
 std::vector<uint64_t> clock_frameDigests(const std::vector<uint8_t>& image, int frames, CpuExecHook hook = nullptr);
+
+// Listing lines for small test programs: native mode, the stack at $1FFF, direct page 0; A and
+// the index registers 16-bit after them, A = 0.
+extern const char* const kClockNativeStart;
+// Listing lines (A 8-bit, X 16-bit): the counters latched, and the dot and line stored as four
+// bytes at $7E:4000 + the word at $10, with X stepped past them.
+extern const char* const kClockLogCounters;
+// Puts an assembled bank-$00 program into the image: its bytes, a JML to its "start" at the
+// reset vector $00:8000, and the native NMI and IRQ vectors at its "nmi" and "irq".
+void clock_putProgram(std::vector<uint8_t>& image, const ConsoleImage& layout, const AsmProgram& prog);

@@ -704,7 +704,11 @@ bool buildSound(Workload* w, std::string* error) {
 // sends the sprite table by DMA and steps the backdrop colour; in between the CPU waits in
 // WAI, or (the variant) spins in a branch to itself.
 
-const char* kBackdropMain = R"(
+// The start of both scenes with sprites: the sprite table copied from "oamInit" to $7E:2000,
+// 8x8 and 16x16 sprites; then `layers` (the mode and the main screen's layers), no colour
+// math, NMI on and the display lit.
+std::string spriteSceneMain(const char* layers) {
+  return std::string(R"(
         REP #$30
         LDA #$021F
         LDX #oamInit
@@ -715,10 +719,7 @@ const char* kBackdropMain = R"(
         PLB
         LDA #$02
         STA $2101
-        LDA #$01
-        STA $2105
-        LDA #$10
-        STA $212C
+)") + layers + R"(
         STZ $212D
         STZ $2130
         STZ $2131
@@ -727,6 +728,7 @@ const char* kBackdropMain = R"(
         LDA #$0F
         STA $2100
 )";
+}
 
 const char* kBackdropWait = R"(
 main:   WAI
@@ -737,7 +739,9 @@ const char* kBackdropSpin = R"(
 main:   BRA main
 )";
 
-const char* kBackdropHandlers = R"(
+// The NMI's start in both scenes with sprites: the sprite table sent from $7E:2000 by DMA
+// channel 0, and the frame count at $20 stepped (A 16-bit after it).
+const char* kSpriteSceneNmi = R"(
 irqFast: RTI
 nmiFast:
         SAVE
@@ -756,6 +760,9 @@ nmiFast:
         STA $420B
         REP #$20
         INC $20
+)";
+
+const char* kBackdropHandlers = R"(
         SEP #$20
         STZ $2121
         LDA $20
@@ -789,8 +796,9 @@ bool buildBackdrop(Workload* w, bool spin, std::string* error) {
   g_rng = 77;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + kBackdropMain + (spin ? kBackdropSpin : kBackdropWait) +
-                       withRegisterSaves(kBackdropHandlers) + "oamInit:\n" + dbLines(spriteTable(0)) +
+  std::string source = std::string(kSceneStart) + spriteSceneMain("        LDA #$01\n        STA $2105\n        LDA #$10\n        STA $212C") +
+                       (spin ? kBackdropSpin : kBackdropWait) +
+                       withRegisterSaves(std::string(kSpriteSceneNmi) + kBackdropHandlers) + "oamInit:\n" + dbLines(spriteTable(0)) +
                        spcUploadSource(block);
   if (!putListing(&w->image, 0x808000, source, error)) return false;
   setSceneVectors(&w->image);
@@ -802,52 +810,9 @@ bool buildBackdrop(Workload* w, bool spin, std::string* error) {
 // centre and scroll written by the NMI), eight sprites moving over it, no colour math; the CPU
 // waits in WAI.
 
-const char* kMode7Main = R"(
-        REP #$30
-        LDA #$021F
-        LDX #oamInit
-        LDY #$2000
-        MVN $80,$7E
-        SEP #$20
-        PHK
-        PLB
-        LDA #$02
-        STA $2101
-        LDA #$07
-        STA $2105
-        STZ $211A
-        LDA #$11
-        STA $212C
-        STZ $212D
-        STZ $2130
-        STZ $2131
-        LDA #$81
-        STA $4200
-        LDA #$0F
-        STA $2100
-main:   WAI
-        BRA main
-)";
+
 
 const char* kMode7Handlers = R"(
-irqFast: RTI
-nmiFast:
-        SAVE
-        LDA $4210
-        STZ $2102
-        STZ $2103
-        LDX #$0400
-        STX $4300
-        LDX #$2000
-        STX $4302
-        LDA #$7E
-        STA $4304
-        LDX #$0220
-        STX $4305
-        LDA #$01
-        STA $420B
-        REP #$20
-        INC $20
         LDA $20
         AND #$003F
         ASL A
@@ -945,8 +910,9 @@ bool buildMode7(Workload* w, std::string* error) {
   for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + kVideoUpload + kMode7Main + kVramHalf +
-                       withRegisterSaves(kMode7Handlers) + "palette:\n" + dbLines(palette) + "oamInit:\n" +
+  std::string source = std::string(kSceneStart) + kVideoUpload +
+                       spriteSceneMain("        LDA #$07\n        STA $2105\n        STZ $211A\n        LDA #$11\n        STA $212C") +
+                       kBackdropWait + kVramHalf + withRegisterSaves(std::string(kSpriteSceneNmi) + kMode7Handlers) + "palette:\n" + dbLines(palette) + "oamInit:\n" +
                        dbLines(spriteTable(8)) + "matrix:\n" + dbLines(mode7Matrices()) + spcUploadSource(block);
   if (!putListing(&w->image, 0x808000, source, error)) return false;
   putSceneVram(&w->image);
