@@ -419,6 +419,27 @@ fieldShift: LSR A
         .a8
 )";
 
+// The Mode 7 plane's centre (frame count, 112) and its scrolls (twice the frame count
+// across, its complement down), from the frame count at $20 (A 8-bit).
+const char* kMode7Place = R"(
+        LDA $20
+        STA $211F
+        STZ $211F
+        LDA #$70
+        STA $2120
+        STZ $2120
+        LDA $20
+        ASL A
+        STA $210D
+        LDA $21
+        AND #$03
+        STA $210D
+        LDA $20
+        EOR #$FF
+        STA $210E
+        STZ $210E
+)";
+
 const char* kPictureHandlers = R"(
 nmiFast:
         SAVE
@@ -496,22 +517,9 @@ nmiFast:
         SEP #$20
         LDA m7sel,X
         STA $211A
-        LDA $20
-        STA $211F
-        STZ $211F
-        LDA #$70
-        STA $2120
-        STZ $2120
-        LDA $20
-        ASL A
-        STA $210D
-        LDA $21
-        AND #$03
-        STA $210D
-        LDA $20
-        EOR #$FF
-        STA $210E
-        STZ $210E
+)";
+
+const char* kPictureHandlersEnd = R"(
         LDX $4218
         STX $26
         LDA #$01
@@ -659,8 +667,9 @@ bool buildPicture(Workload* w, std::string* error) {
   for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + kVideoUpload + withRegisterSaves(std::string(kPictureMain) + kVramHalf +
-                                                                                  kPictureHandlers) +
+  const std::string handlers = std::string(kPictureHandlers) + kMode7Place + kPictureHandlersEnd;
+  std::string source = std::string(kSceneStart) + kVideoUpload +
+                       withRegisterSaves(std::string(kPictureMain) + kVramHalf + handlers) +
                        "palette:\n" + dbLines(palette) +
                        "oamInit:\n" + dbLines(oam) + "speeds:\n" + dbLines(speeds) + hdmaSetup() +
                        spcUploadSource(block) + pictureTables();
@@ -796,8 +805,8 @@ bool buildBackdrop(Workload* w, bool spin, std::string* error) {
   g_rng = 77;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + spriteSceneMain("        LDA #$01\n        STA $2105\n        LDA #$10\n        STA $212C") +
-                       (spin ? kBackdropSpin : kBackdropWait) +
+  const char* layers = "        LDA #$01\n        STA $2105\n        LDA #$10\n        STA $212C";
+  std::string source = std::string(kSceneStart) + spriteSceneMain(layers) + (spin ? kBackdropSpin : kBackdropWait) +
                        withRegisterSaves(std::string(kSpriteSceneNmi) + kBackdropHandlers) + "oamInit:\n" + dbLines(spriteTable(0)) +
                        spcUploadSource(block);
   if (!putListing(&w->image, 0x808000, source, error)) return false;
@@ -836,22 +845,9 @@ const char* kMode7Handlers = R"(
         STA $211E
         LDA >matrix+7,X
         STA $211E
-        LDA $20
-        STA $211F
-        STZ $211F
-        LDA #$70
-        STA $2120
-        STZ $2120
-        LDA $20
-        ASL A
-        STA $210D
-        LDA $21
-        AND #$03
-        STA $210D
-        LDA $20
-        EOR #$FF
-        STA $210E
-        STZ $210E
+)";
+
+const char* kMode7HandlersEnd = R"(
         LDX #$0000
 step:   LDA $7E2000,X
         INC A
@@ -910,9 +906,10 @@ bool buildMode7(Workload* w, std::string* error) {
   for (size_t i = 1; i < palette.size(); i += 2) palette[i] &= 0x7F;
   std::vector<uint8_t> block = spcBlock(false, error);
   if (block.empty()) return false;
-  std::string source = std::string(kSceneStart) + kVideoUpload +
-                       spriteSceneMain("        LDA #$07\n        STA $2105\n        STZ $211A\n        LDA #$11\n        STA $212C") +
-                       kBackdropWait + kVramHalf + withRegisterSaves(std::string(kSpriteSceneNmi) + kMode7Handlers) + "palette:\n" + dbLines(palette) + "oamInit:\n" +
+  const char* layers = "        LDA #$07\n        STA $2105\n        STZ $211A\n        LDA #$11\n        STA $212C";
+  const std::string handlers = std::string(kSpriteSceneNmi) + kMode7Handlers + kMode7Place + kMode7HandlersEnd;
+  std::string source = std::string(kSceneStart) + kVideoUpload + spriteSceneMain(layers) + kBackdropWait +
+                       kVramHalf + withRegisterSaves(handlers) + "palette:\n" + dbLines(palette) + "oamInit:\n" +
                        dbLines(spriteTable(8)) + "matrix:\n" + dbLines(mode7Matrices()) + spcUploadSource(block);
   if (!putListing(&w->image, 0x808000, source, error)) return false;
   putSceneVram(&w->image);
