@@ -1052,15 +1052,16 @@ inline void ppu_paintEntry(uint16_t* front, const uint16_t* src, const uint8_t* 
   }
 }
 
+// One screen's line all backdrop.
+static void ppu_fillFront(LineWork& work, int s) {
+  for (int x = 0; x < 256; x++) work.front[s][x] = uint16_t(codeBackdrop << frontCodeShift);
+}
+
 // Paints one screen's line back to front: per dot the colour value of the front layer and its
 // code (0-3 background, 4 sprite of palette 4-7, 5 backdrop with value 0, 6 sprite of
 // palette 0-3). The sprite entries cover only the dots and priorities the line's sprites
 // were drawn with. A screen where no entry paints is left unwritten unless `whole`; returns
 // whether any entry paints.
-static void ppu_fillFront(LineWork& work, int s) {
-  for (int x = 0; x < 256; x++) work.front[s][x] = uint16_t(codeBackdrop << frontCodeShift);
-}
-
 static bool ppu_composeScreen(LineWork& work, int s, const SpriteSpan& sprites, bool whole) {
   const LineScreen& screen = work.screen[s];
   uint16_t* front = work.front[s];
@@ -1406,14 +1407,20 @@ void ppu_outputLine(const DotSettings& d, const LineWork& work, bool subUsed, in
 
 }  // namespace
 
+// A bit per code (0-3 backgrounds, 4 sprites, 5 backdrop) to which colour math applies.
+static uint8_t ppu_mathLayers(const Ppu* ppu) {
+  uint8_t layers = 0;
+  for (int i = 0; i < 6; i++) layers |= uint8_t(ppu->mathEnabled[i] << i);
+  return layers;
+}
+
 // The line's settings for its dots.
 static void ppu_dotSettings(Ppu* ppu, const LineWork& work, DotSettings* d) {
   int mode = ppu->mode & 7;
   d->cgram = ppu->cgram;
   d->words = nullptr;
   d->hires = ppu->pseudoHires || mode == 5 || mode == 6;
-  d->mathLayers = 0;
-  for (int i = 0; i < 6; i++) d->mathLayers |= uint8_t(ppu->mathEnabled[i] << i);
+  d->mathLayers = ppu_mathLayers(ppu);
   uint8_t clip = ppu->clipMode, prevent = ppu->preventMathMode;
   d->clipInside = clip == 3 || clip == 2;
   d->clipOutside = clip == 3 || clip == 1;
@@ -1458,9 +1465,7 @@ static inline void ppu_renderLine(Ppu* ppu, int line) {
   ppu->blankedRows[row] = 0;
   int mode = ppu->mode & 7;
   bool hires = ppu->pseudoHires || mode == 5 || mode == 6;
-  bool needSub = hires || (ppu->addSubscreen && (ppu->mathEnabled[0] || ppu->mathEnabled[1] ||
-                                                 ppu->mathEnabled[2] || ppu->mathEnabled[3] ||
-                                                 ppu->mathEnabled[4] || ppu->mathEnabled[5]));
+  bool needSub = hires || (ppu->addSubscreen && ppu_mathLayers(ppu) != 0);
   LineWork work;
   ppu_prepareLine<perDot>(ppu, line, needSub, sprites, work);
   DotSettings d;

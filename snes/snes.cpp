@@ -853,27 +853,24 @@ __attribute__((noinline)) static void snes_cpuIdleGenerally(Snes* snes) {
 }
 
 #if TDB_CHECK_CLOCK
-// The checking build: an access that the cached stretch lets through must be quiet by the
-// clock's fields as they are now. One that is not was let through because a field the stretch
-// rests on was set without snes_dropQuietSpan; the clock would miss what that field asks for.
-__attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, uint32_t cycles) {
-  const int end = snes_quietEnd(snes);
-  if (end >= 0 && int(snes->hPos + cycles) <= end) return;
-  std::fprintf(stderr,
-               "clock check failed: line %u, hPos %u: the cached quiet stretch (hPos %u to %u) let an access "
-               "of %u cycles through that is not quiet; a field the clock reads was set without "
-               "snes_dropQuietSpan\n",
-               unsigned(snes->vPos), unsigned(snes->hPos), unsigned(snes->quietFrom), unsigned(snes->quietTo),
-               unsigned(cycles));
-  std::abort();
-}
-#endif
-
-#if TDB_CHECK_CLOCK
-// The checking build's other findings: a shortcut taken where what it rests on no longer holds.
+// The checking build's findings: a shortcut taken where what it rests on no longer holds.
 [[noreturn]] __attribute__((noinline)) static void snes_failClockCheck(const Snes* snes, const char* what) {
   std::fprintf(stderr, "clock check failed: line %u, hPos %u: %s\n", unsigned(snes->vPos), unsigned(snes->hPos), what);
   std::abort();
+}
+
+// An access that the cached stretch lets through must be quiet by the clock's fields as they
+// are now. One that is not was let through because a field the stretch rests on was set
+// without snes_dropQuietSpan; the clock would miss what that field asks for.
+__attribute__((noinline)) static void snes_checkQuietAccess(const Snes* snes, uint32_t cycles) {
+  const int end = snes_quietEnd(snes);
+  if (end >= 0 && int(snes->hPos + cycles) <= end) return;
+  char what[256];
+  std::snprintf(what, sizeof(what),
+                "the cached quiet stretch (hPos %u to %u) let an access of %u cycles through that is not quiet; "
+                "a field the clock reads was set without snes_dropQuietSpan",
+                unsigned(snes->quietFrom), unsigned(snes->quietTo), unsigned(cycles));
+  snes_failClockCheck(snes, what);
 }
 
 // The read times in use must be those of MEMSEL's fast bit.

@@ -103,17 +103,15 @@ bool findRom(const char* romArg, RomFailure* why) {
   return loadRom(path, why);
 }
 
-// A refused file's digest beside the build's.
-static void romOtherCrcText(char* out, int n) {
-  std::snprintf(out, size_t(n), "Its CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.",
-                g_romRefusedCrc, g_romCrc);
-}
-
-// `text`, and after `gap` the sentence on the two digests when the file had the image's size.
+// `text`, and after `gap` the refused file's digest beside the build's when the file had the
+// image's size.
 static void withCrc(char* out, size_t n, const char* text, const char* gap, RomFailure why) {
-  char crc[120] = "";
-  if (why == ROM_FAIL_OTHER_CRC) romOtherCrcText(crc, sizeof(crc));
-  std::snprintf(out, n, "%s%s%s", text, crc[0] ? gap : "", crc);
+  if (why != ROM_FAIL_OTHER_CRC) {
+    std::snprintf(out, n, "%s", text);
+    return;
+  }
+  std::snprintf(out, n, "%s%sIts CRC-32 is %08x, but this build was configured with TDB_ROM_CRC=%08x.", text, gap,
+                g_romRefusedCrc, g_romCrc);
 }
 
 void romRefusalText(const char* path, RomFailure why, char* out, int n) {

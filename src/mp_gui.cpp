@@ -16,11 +16,14 @@
 static mp_gui* active = nullptr;  // the context that receives window input
 static int watchers = 0;
 
+// Forgets the oldest waiting input.
+static void dequeue(mp_gui* g) {
+  g->head = (g->head + 1) % MP_INPUT_QUEUE;
+  g->queued--;
+}
+
 static void enqueue(mp_gui* g, const mp_input& in) {
-  if (g->queued == MP_INPUT_QUEUE) {  // not drawn for long: the oldest goes
-    g->head = (g->head + 1) % MP_INPUT_QUEUE;
-    g->queued--;
-  }
+  if (g->queued == MP_INPUT_QUEUE) dequeue(g);  // not drawn for long: the oldest goes
   g->queue[(g->head + g->queued++) % MP_INPUT_QUEUE] = in;
 }
 
@@ -79,7 +82,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
   int arrow = 0;
   bool changed[SDL_NUM_SCANCODES] = {};
   bool anyKey = false, anyText = false;
-  for (; g->queued > 0; g->head = (g->head + 1) % MP_INPUT_QUEUE, g->queued--) {
+  for (; g->queued > 0; dequeue(g)) {
     const mp_input& in = g->queue[g->head];
     if (in.text) {
       if (anyKey) break;
@@ -105,8 +108,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
       arrow = in.scancode;
-      g->head = (g->head + 1) % MP_INPUT_QUEUE;
-      g->queued--;
+      dequeue(g);
       break;
     }
   }
