@@ -119,10 +119,16 @@ void audioOutNew(SDL_AudioDeviceID dev, Resampler* rs, Snes* snes, AudioStats* s
   if (n > 0) SDL_QueueAudio(dev, g_outBuffer, uint32_t(n) * 4);
   st->sent += uint64_t(n);
   if (frame <= 120) return;
+  uint64_t now = SDL_GetPerformanceCounter();
+  // The figures count from the first frame measured, so the first line gives them too.
+  if (!st->t0) {
+    st->t0 = now;
+    st->sent0 = st->sent;
+    st->vfs = snes->frames;
+  }
   if (queuedBefore < st->minQueued) st->minQueued = queuedBefore;
   if (frame % 600 != 0) return;
-  uint64_t now = SDL_GetPerformanceCounter();
-  double secs = st->t0 ? double(now - st->t0) / double(SDL_GetPerformanceFrequency()) : 0.0;
+  double secs = double(now - st->t0) / double(SDL_GetPerformanceFrequency());
   double vfps = secs > 0 ? (snes->frames - st->vfs) / secs : 0.0;
   double sps = secs > 0 ? double(st->sent - st->sent0) / secs : 0.0;
   std::printf("audio queue: lowest %d (%.1f ms), target %.0f | %.3f video fps, %.1f samples/s\n",

@@ -200,12 +200,39 @@ static bool quitRequested(SDL_Window* own) {
   return false;
 }
 
-// A window of its own for a dialog or a box that has no owner (before the game window exists).
+// The window that has the keyboard before one of our own takes it: the one SDL knows has it,
+// else the first shown window of the program (a window just made may not have heard yet).
+static SDL_Window* keyboardHolder() {
+  SDL_PumpEvents();
+  if (SDL_Window* w = SDL_GetKeyboardFocus()) return w;
+  for (Uint32 id = 1; id < 64; id++) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w && !(SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return w;
+  }
+  return nullptr;
+}
+
+// Gives it back once our own window has gone: without a window manager nobody else does, and no
+// key would reach anything. Waits (briefly) until it has it, so that what the game then reads of
+// the keyboard is what is held down in its window.
+static void giveKeyboardBack(SDL_Window* w) {
+  if (!w || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+  SDL_RaiseWindow(w);
+  if (SDL_SetWindowInputFocus(w) != 0) return;  // a system that keeps it by itself
+  for (int waited = 0; SDL_GetKeyboardFocus() != w && waited < 300; waited += 10) {
+    SDL_Delay(10);
+    SDL_PumpEvents();
+  }
+}
+
+// A window of its own for a dialog or a box that has no owner (before the game window exists,
+// or before its menu bar does).
 struct OwnWindow {
   SDL_Window* win;
   SDL_Renderer* ren;
   mp_gui gui;
   bool video;  // the video part was started for it
+  SDL_Window* keyboardBefore;
 };
 
 static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags) {
@@ -214,6 +241,7 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     o->video = true;
   }
+  o->keyboardBefore = keyboardHolder();
   o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
@@ -231,6 +259,7 @@ static void ownClose(OwnWindow* o) {
   SDL_DestroyRenderer(o->ren);
   SDL_DestroyWindow(o->win);
   if (o->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  else giveKeyboardBack(o->keyboardBefore);
   *o = {};
 }
 
@@ -385,11 +414,20 @@ int mp_selftest(int port, int delay) {
 
 // ---- Message boxes and the image picker ---------------------------------------------------
 
-// Windows can be seen: SDL falls back to drawing off screen where there is no display, and a
-// box nobody can see would wait for ever (so it is not shown, as a system box could not be).
-static bool shown() {
+// Whether a window shown now can be seen: SDL's dummy driver, and the one that draws off screen
+// (where there is no display SDL falls back to it), show nobody anything, and a box there would
+// wait for ever.
+static bool windowsSeen() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") != 0;
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+bool (*mp_windows_seen)() = windowsSeen;
+
+// A box nobody can see: its text goes to the output, and it takes the answer that goes on safely
+// (Cancel, or OK when it has no other), as a box that cannot be shown at all does.
+static int notShown(const char* title, const char* text, int okCancel, const char* why) {
+  std::printf("window: %s: %s\n(not shown: %s%s)\n", title, text, why, okCancel ? "; taken as Cancel" : "");
+  return 0;
 }
 
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
@@ -407,18 +445,19 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 // to end. 1 for OK.
 static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
+  static const char kUnseen[] = "no window can be seen on this video driver";
   mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui) {
-    if (!shown()) return 0;
+    if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen);
     ModalKeys keys(view.gui, false);
     return runBox(&b, view.gui, view.window);
   }
   OwnWindow own;
-  if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN)) return 0;
-  if (!shown()) {
+  if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN)) return notShown(title, text, okCancel, "no window can be opened");
+  if (!mp_windows_seen()) {
     ownClose(&own);
-    return 0;
+    return notShown(title, text, okCancel, kUnseen);
   }
   b.ownWindow = true;
   int ok = 0;

@@ -185,5 +185,10 @@ mp_owner_view mp_bar_view(mp_handle owner);
 // The same for a window: the bar's view when it is the window the bar is attached to.
 mp_owner_view mp_window_view(SDL_Window* window);
 
+// Whether a window shown now can be seen by anybody (not on SDL's dummy or off-screen video
+// drivers); where not, a message box is not waited for: its text goes to the output. Tests that
+// answer boxes themselves on the dummy driver put their own here.
+extern bool (*mp_windows_seen)();
+
 // The desktop's file chooser; 1 with the picked path in out.
 int mp_pick_with_desktop(char* out, int n);

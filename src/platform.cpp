@@ -146,18 +146,42 @@ static void onQuitSignal(int sig) {
   quitAsked = 1;
 }
 
+// What was there before the catch, put back when it ends.
+static const int kQuitSignals[] = {SIGTERM, SIGINT};
+static struct sigaction quitBefore[2];
+static bool catching = false;
+static bool hintWasSet = false;
+static std::string hintBefore;
+
 void platform_catchQuit(bool on) {
   quitAsked = 0;
-  struct sigaction sa = {};
-  sa.sa_handler = on ? onQuitSignal : SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  // Reads and writes under way go on as if nothing happened; the loops look at the request.
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+  if (on == catching) return;
+  catching = on;
+  if (on) {
+    const char* hint = SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+    hintWasSet = hint != nullptr;
+    hintBefore = hint ? hint : "";
+  }
+  for (int i = 0; i < 2; i++) {
+    if (!on) {
+      sigaction(kQuitSignals[i], &quitBefore[i], nullptr);
+      continue;
+    }
+    sigaction(kQuitSignals[i], nullptr, &quitBefore[i]);
+    // Ignored by whoever started the program (a script's background job, nohup): it stays so.
+    if (quitBefore[i].sa_handler == SIG_IGN) continue;
+    struct sigaction sa = {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    // Reads and writes under way go on as if nothing happened; the loops look at the request.
+    sa.sa_flags = SA_RESTART;
+    sigaction(kQuitSignals[i], &sa, nullptr);
+  }
   // SDL would put its own in their place (it turns them into a quit event that a message box
   // or a dialog never sees).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, on ? "1" : "0");
+  if (on) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  else if (hintWasSet) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, hintBefore.c_str());
+  else SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
 }
 
 bool platform_quitRequested() { return quitAsked != 0; }

@@ -32,7 +32,9 @@ bool platform_makeFolders(const char* base, const char* relative);
 // SIGTERM and SIGINT as a request to end the program the way closing its window does (the
 // battery saved where a quit saves it): the loops that wait for the player (the play loop,
 // dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
-// program at once. on = false puts both signals back to their default and forgets a request.
+// program at once. A signal that whoever started the program ignores (a script's background
+// job, nohup) stays ignored. on = false puts back what both signals did before the catch and
+// forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
 

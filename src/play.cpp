@@ -108,7 +108,7 @@ const char* number(const char* p, char end, int* out) {
 
 }  // namespace
 
-bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out) {
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display) {
   PlayRect r{};
   const char* p = text;
   if (!p || !(p = number(p, ',', &r.x)) || !(p = number(p, ',', &r.y)) || !(p = number(p, ',', &r.w)) ||
@@ -121,10 +121,15 @@ bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect
     int across = std::min(r.x + r.w, d.x + d.w) - std::max(r.x, d.x);
     if (r.y >= d.y && r.y < d.y + d.h && across >= std::min(r.w, 64)) {
       *out = r;
+      if (display) *display = i;
       return true;
     }
   }
   return false;
+}
+
+bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame) {
+  return kept.w + frame.left + frame.right <= usable.w && kept.h + frame.top + frame.bottom <= usable.h;
 }
 
 bool loadSram(Snes* snes, char* why, size_t whySize) {
@@ -363,6 +368,12 @@ void startOnline(Play* p, char* fail, int n) {
   }
 }
 
+void keptTooLarge(PlayRect usable) {
+  std::printf("window: the place handed over by the copy before is larger than the screen's usable %dx%d; "
+              "fitted to the screen instead\n",
+              usable.w, usable.h);
+}
+
 // The usable area of the display the window is on (the first display before there is a
 // window); false when the system cannot tell.
 bool usableArea(SDL_Window* win, PlayRect* out) {
@@ -390,14 +401,18 @@ PlayFrame windowFrame(Play* p) {
 // centred, where that fits; else the size that fits, with the title and the bar on screen.
 // A window handed over by the copy before goes back where the player had it.
 void placeWindow(Play* p) {
-  if (p->kept) {
-    windowFrame(p);  // the move reckons with the frame, so it must be known first
-    SDL_SetWindowSize(p->win, p->keptPlace.w, p->keptPlace.h);
-    SDL_SetWindowPosition(p->win, p->keptPlace.x, p->keptPlace.y);
-    return;
-  }
   PlayRect usable;
   if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
+  if (p->kept) {
+    PlayFrame frame = windowFrame(p);  // the move reckons with the frame, so it must be known first
+    if (play_keptFits(p->keptPlace, usable, frame)) {
+      SDL_SetWindowSize(p->win, p->keptPlace.w, p->keptPlace.h);
+      SDL_SetWindowPosition(p->win, p->keptPlace.x, p->keptPlace.y);
+      return;
+    }
+    keptTooLarge(usable);
+    p->kept = false;
+  }
   int bar = mp_bar_height(p->hwnd);
   // On a roomy screen any frame fits.
   bool roomy = play_windowFit(usable, {64, 16, 16, 16}, bar).full;
@@ -472,6 +487,8 @@ void relaunchWith(const char* args, PlayRect place) {
 }
 
 // The place handed over by the copy before, taken once: no later start of anything finds it.
+// One larger than the usable area of its display (the screen changed since) is not taken: the
+// window is then fitted to the screen as at the first start.
 bool takeKeptWindow(PlayRect* out) {
   const char* text = std::getenv(play_keptWindowVar);
   if (!text) return false;
@@ -479,12 +496,23 @@ bool takeKeptWindow(PlayRect* out) {
   std::snprintf(copy, sizeof(copy), "%s", text);
   unsetenv(play_keptWindowVar);
   std::vector<PlayRect> displays;
+  std::vector<int> indices;
   for (int d = 0; d < SDL_GetNumVideoDisplays(); d++) {
     SDL_Rect r;
-    if (SDL_GetDisplayBounds(d, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+    if (SDL_GetDisplayBounds(d, &r) != 0) continue;
+    displays.push_back({r.x, r.y, r.w, r.h});
+    indices.push_back(d);
   }
-  if (play_keptWindow(copy, displays.data(), int(displays.size()), out)) return true;
-  std::printf("window: the place handed over by the copy before is not one on this screen; not used\n");
+  int on = 0;
+  if (!play_keptWindow(copy, displays.data(), int(displays.size()), out, &on)) {
+    std::printf("window: the place handed over by the copy before is not one on this screen; not used\n");
+    return false;
+  }
+  SDL_Rect r;
+  PlayRect usable = displays[size_t(on)];
+  if (SDL_GetDisplayUsableBounds(indices[size_t(on)], &r) == 0) usable = {r.x, r.y, r.w, r.h};
+  if (play_keptFits(*out, usable, {})) return true;
+  keptTooLarge(usable);
   return false;
 }
 

@@ -82,7 +82,11 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar);
 // 16384 each way and the window's top row lies on one of the `n` displays, at least 64 pixels
 // of it (or all when narrower): it is written by another process, so it is checked as any
 // outside input.
+// `display` (when given) is set to the index of that display.
 extern const char* const play_keptWindowVar;  // "TBR_RELAUNCH_WINDOW"
-bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out);
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display = nullptr);
+// Whether a kept place (its client area) with the window manager's frame around it is no larger
+// than the `usable` area either way; a larger one is placed as at the first start instead.
+bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame);
 
 int modePlay(bool interp, bool bot);

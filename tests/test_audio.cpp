@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "snes/dsp.h"
@@ -133,6 +134,39 @@ TEST_F(Ring, OvershootIsClipped) {
   for (int i = 0; i < 2 * n; i++) high |= out[i] == 32767, low |= out[i] == -32768;
   EXPECT_TRUE(high);
   EXPECT_TRUE(low);
+}
+
+// The play loop's queue lines: each one, the first included, gives the console's frames per
+// second and the sound frames queued per second over the same time, so their ratio is the sound
+// frames of one console frame (about 800 at 48000 Hz).
+TEST_F(Ring, EveryQueueLineGivesTrueFigures) {
+  Resampler rs;
+  rs_init(&rs, snes, 48000);
+  AudioStats st;
+  audioStatsInit(&st);
+  testing::internal::CaptureStdout();
+  for (uint32_t frame = 1; frame <= 1200; frame++) {
+    produce(534, constant10000);
+    snes->frames++;
+    audioOutNew(0, &rs, snes, &st, 2400, frame, 2400, 48000);  // no device: nothing is queued
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  struct Line {
+    const char* which;
+    size_t at;
+  } lines[] = {{"the first", out.find("audio queue: ")}, {"the second", out.find("audio queue: ", out.find('\n') + 1)}};
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.which);
+    ASSERT_NE(l.at, std::string::npos) << out;
+    double fps = 0, sps = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + l.at, "audio queue: lowest %*d (%*f ms), target %*f | %lf video fps, %lf samples/s",
+                          &fps, &sps),
+              2)
+        << out;
+    ASSERT_GT(fps, 0) << out;
+    EXPECT_NEAR(sps / fps, 534 * 48000.0 / 32040, 2) << out;
+  }
+  EXPECT_EQ(out.find("audio queue: ", lines[1].at + 1), std::string::npos) << "one line every 600 frames\n" << out;
 }
 
 TEST(Wav, HeaderBytes) {

@@ -254,17 +254,27 @@ TEST_F(Program, MissingImageEndsTheModesThatNeedIt) {
   EXPECT_EQ(run({"--rom", dir / "none.sfc", "--verify", "0"}, &out), 1);
 }
 
-// Where no window can be shown (SDL then draws off screen), the box asking for the image is
-// not waited for, and the program says how to give the image on the command line.
+// Where no window can be seen (SDL draws off screen where there is no display, or on its dummy
+// driver), the box asking for the image is not waited for: its text goes to the output, it is
+// taken as Cancel, and the program says how to give the image on the command line.
 TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
   const std::string hint =
       "no cartridge image: give yours with --rom FILE, or check and install it beside the program with --import "
       "FILE\n";
-  FeChild c = fe_spawn({}, dir.path, [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
-  fe_finish(&c);
-  EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + "\ncan't open ROM: " + dir.path + "../" +
-                        ROM_STANDARD_NAME + "\n" + hint);
+  const std::string box =
+      "window: Tidebreaker: Tidebreaker needs your own game ROM.\n\nPick your Tidebreaker (USA) version 1.1 ROM "
+      "file (.sfc or .smc).\nIt is checked and copied into the game folder.\n(not shown: no window can be seen on "
+      "this video driver; taken as Cancel)\n";
+  static const char* driver;
+  for (const char* d : {"offscreen", "dummy"}) {
+    SCOPED_TRACE(d);
+    driver = d;
+    FeChild c = fe_spawn({}, dir.path, [] { setenv("SDL_VIDEODRIVER", driver, 1); });
+    fe_finish(&c);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + "\ncan't open ROM: " + dir.path + "../" +
+                          ROM_STANDARD_NAME + "\n" + box + hint);
+  }
   // With --rom the file named is the matter, and the modes that need no window say it too.
   std::string out;
   EXPECT_EQ(run({"--verify", "1"}, &out), 1);

@@ -290,6 +290,7 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     const char* given;  // what this copy finds in its environment
     void (*prepare)();
     bool used;
+    bool large = false;  // on the screen, but larger than its usable area: fitted as at first
   } cases[] = {
       {"nothing handed over", nullptr, leaveSoon, false},
       {"handed over", "137,58,700,640", leaveSoon, true},
@@ -303,6 +304,11 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
       {"too large", "0,0,20000,640", leaveSoon, false},
       {"off every screen", "5000,100,700,640", leaveSoon, false},
       {"above the screen", "100,-40,700,640", leaveSoon, false},
+      // The tests' display is 1024x768.
+      {"as large as the screen", "0,0,1024,768", leaveSoon, true},
+      {"far larger than the screen", "100,100,16384,16384", leaveSoon, false, true},
+      {"wider than the screen", "0,0,1025,600", leaveSoon, false, true},
+      {"taller than the screen", "0,0,700,769", leaveSoon, false, true},
   };
   // All at once: each copy waits for its player a while.
   std::vector<FeChild> plays;
@@ -329,7 +335,10 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     EXPECT_EQ(count(play.text, std::string(play_keptWindowVar) + "="), 1u) << play.text;
     bool refused = play.text.find("window: the place handed over by the copy before is not one on this screen") !=
                    std::string::npos;
-    EXPECT_EQ(refused, c.given && !c.used) << play.text;
+    EXPECT_EQ(refused, c.given && !c.used && !c.large) << play.text;
+    bool fitted = play.text.find("window: the place handed over by the copy before is larger than the screen's "
+                                 "usable 1024x768; fitted to the screen instead") != std::string::npos;
+    EXPECT_EQ(fitted, c.large) << play.text;
     EXPECT_EQ(place, c.used ? c.given : defaultPlace) << play.text;
   }
 }
@@ -395,6 +404,28 @@ TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
   EXPECT_EQ(got.h, 640);
   EXPECT_FALSE(play_keptWindow("100,50,1024,917", two, 0, &got)) << "no display known";
   EXPECT_FALSE(play_keptWindow(nullptr, two, 2, &got));
+  int display = -1;
+  ASSERT_TRUE(play_keptWindow("1900,1100,640,480", two, 2, &got, &display));
+  EXPECT_EQ(display, 1) << "the display its top row is on";
+}
+
+TEST(KeptWindow, TakenOnlyWhenItFitsTheUsableArea) {
+  const PlayRect usable = {0, 32, 1280, 992};
+  const PlayFrame none = {}, openbox = {20, 1, 5, 1};
+  struct Case {
+    PlayRect kept;
+    PlayFrame frame;
+    bool fits;
+  } cases[] = {
+      {{100, 100, 1024, 917}, none, true},    {{0, 32, 1280, 992}, none, true},
+      {{0, 32, 1281, 992}, none, false},      {{0, 32, 1280, 993}, none, false},
+      {{100, 100, 16384, 16384}, none, false}, {{0, 52, 1278, 967}, openbox, true},
+      {{0, 52, 1279, 967}, openbox, false},   {{0, 52, 1278, 968}, openbox, false},
+      {{-500, 900, 700, 640}, none, true},    // where it lies is play_keptWindow's matter
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(play_keptFits(c.kept, usable, c.frame), c.fits)
+        << c.kept.x << "," << c.kept.y << "," << c.kept.w << "," << c.kept.h << " framed " << c.frame.top;
 }
 
 }  // namespace

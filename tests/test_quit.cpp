@@ -20,12 +20,14 @@
 
 namespace {
 
-// In the child: the real message box and dialog, each telling when it is up and when it ended.
+// In the child: the real message box and dialog, each telling when it is up and when it ended,
+// waiting as if a player saw them (on the tests' dummy video driver nobody would).
 int (*realBox)(SDL_Window*, Uint32, const char*, const char*, int) = nullptr;
 bool dialogTold = false;
 
 void tellTheWindows() {
   lan_port = net_test_lan_port();
+  mp_windows_seen = [] { return true; };
   realBox = mp_message_box;
   mp_message_box = [](SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
     std::printf("box up: %s\n", title);
@@ -144,6 +146,72 @@ TEST_F(Quit, ASecondSignalEndsAtOnce) {
   EXPECT_NE(c.text.find("still here after one"), std::string::npos) << c.text;
   EXPECT_EQ(c.text.find("still here after two"), std::string::npos) << c.text;
   EXPECT_EQ(c.status, -1) << "ended by the signal";
+}
+
+// What the signals did before the catch is what they do after it; one that whoever started the
+// program ignores (a script's background job, nohup) stays ignored while it catches the other.
+int ownHandled = 0;
+void ownHandler(int) { ownHandled++; }
+
+TEST(QuitCatch, AnIgnoredSignalStaysIgnoredAndTheEndOfTheCatchRestoresWhatWasThere) {
+  struct Case {
+    const char* what;
+    int sig;
+    void (*before)(int);
+    bool caught;  // while catching, the signal asks the program to end
+  } cases[] = {
+      {"SIGTERM by default", SIGTERM, SIG_DFL, true},
+      {"SIGINT by default", SIGINT, SIG_DFL, true},
+      {"SIGTERM ignored", SIGTERM, SIG_IGN, false},
+      {"SIGINT ignored", SIGINT, SIG_IGN, false},
+      {"SIGINT with a handler of its own", SIGINT, ownHandler, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int other = c.sig == SIGTERM ? SIGINT : SIGTERM;
+    struct sigaction was = {}, otherWas = {};
+    struct sigaction set = {};
+    set.sa_handler = c.before;
+    sigemptyset(&set.sa_mask);
+    ASSERT_EQ(sigaction(c.sig, &set, &was), 0);
+    sigaction(other, nullptr, &otherWas);
+    ownHandled = 0;
+    platform_catchQuit(true);
+    platform_catchQuit(true);  // again: what it restores is still what was there first
+    raise(c.sig);
+    EXPECT_EQ(platform_quitRequested(), c.caught);
+    EXPECT_EQ(ownHandled, 0) << "the handler of its own waits for the end of the catch";
+    platform_catchQuit(false);
+    EXPECT_FALSE(platform_quitRequested());
+    struct sigaction now = {}, otherNow = {};
+    sigaction(c.sig, nullptr, &now);
+    sigaction(other, nullptr, &otherNow);
+    EXPECT_EQ(now.sa_handler, c.before);
+    EXPECT_EQ(otherNow.sa_handler, otherWas.sa_handler);
+    if (c.before == ownHandler) {
+      raise(c.sig);
+      EXPECT_EQ(ownHandled, 1);
+    }
+    sigaction(c.sig, &was, nullptr);
+  }
+  platform_catchQuit(false);  // with no catch under way it changes nothing
+  struct sigaction now = {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A game started with SIGINT ignored (in the background of a script): Ctrl+C in that terminal
+// leaves it playing, SIGTERM still ends it as closing its window does.
+TEST_F(Quit, AnInheritedIgnoreOfSigintIsKept) {
+  install();
+  FeChild c = fe_spawn({}, dir.path, [] { signal(SIGINT, SIG_IGN); });
+  ASSERT_TRUE(fe_readUntil(&c, "joystick device(s) at start", 15000)) << c.text;
+  kill(c.pid, SIGINT);
+  EXPECT_FALSE(fe_readUntil(&c, "audio (new): ", 700)) << "ended by the ignored signal\n" << c.text;
+  kill(c.pid, SIGTERM);
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_TRUE(batterySaved());
 }
 
 // In this process: the modal dialog and the box answer the request within a frame or two.
