@@ -40,9 +40,13 @@ int modeFindHosts(uint32_t seconds) {
     std::printf("no games found\n");
     return 0;
   }
-  for (int i = 0; i < n; i++)
-    std::printf("found: %s at %s:%d, %d of %d players\n", games[i].name, games[i].addr, games[i].port, games[i].joined,
-                games[i].total);
+  for (int i = 0; i < n; i++) {
+    // As sent: a terminal never reads what the network sent as its own commands.
+    char name[sizeof(games[i].name) * 4], addr[sizeof(games[i].addr) * 4];
+    mp_plain_text(games[i].name, name, sizeof(name));
+    mp_plain_text(games[i].addr, addr, sizeof(addr));
+    std::printf("found: %s at %s:%d, %d of %d players\n", name, addr, games[i].port, games[i].joined, games[i].total);
+  }
   return 0;
 }
 

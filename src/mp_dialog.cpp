@@ -12,7 +12,7 @@
 static mp_choice ch;
 static char last_host[64];
 static int edited = 0;
-static lan_game found[LAN_MAX_GAMES];
+static lan_game found[MP_LIST_LINES];
 static int nfound = 0;
 
 static const char kJoinHeading[] = "Games found on your network and Radmin VPN:";
@@ -79,14 +79,32 @@ void host_proc(mp_dlg* d, int msg, int id, int code) {
   }
 }
 
+void mp_plain_text(const char* text, char* out, int size) {
+  if (size <= 0) return;
+  int o = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+    char piece[8];
+    if (*p >= 0x20 && *p < 0x7F) piece[0] = static_cast<char>(*p), piece[1] = 0;
+    else if (*p == '\n') std::snprintf(piece, sizeof(piece), "\\n");
+    else if (*p == '\t') std::snprintf(piece, sizeof(piece), "\\t");
+    else if (*p == '\r') std::snprintf(piece, sizeof(piece), "\\r");
+    else std::snprintf(piece, sizeof(piece), "\\x%02x", *p);
+    int len = static_cast<int>(std::strlen(piece));
+    if (o + len >= size) break;  // an escape is never cut in two
+    std::memcpy(out + o, piece, static_cast<size_t>(len));
+    o += len;
+  }
+  out[o] = 0;
+}
+
 static void showGame(mp_dlg* d, int i) {
   std::snprintf(d->address, sizeof(d->address), "%s", found[i].addr);
   setUint(d->port, sizeof(d->port), static_cast<unsigned>(found[i].port));
 }
 
 static void joinTimer(mp_dlg* d) {
-  lan_game now[LAN_MAX_GAMES];
-  int n = lan_poll(now, LAN_MAX_GAMES);
+  lan_game now[MP_LIST_LINES];
+  int n = lan_poll(now, MP_LIST_LINES);
   bool same = n == nfound;
   for (int i = 0; same && i < n; i++)
     same = std::strcmp(now[i].addr, found[i].addr) == 0 && now[i].port == found[i].port &&
@@ -96,11 +114,15 @@ static void joinTimer(mp_dlg* d) {
   d->nlines = 0;
   d->sel = -1;
   for (int i = 0; i < n; i++) {
+    // What the network sent is shown as it is, never read as markup of the interface.
+    char name[sizeof(now[i].name) * 4], addr[sizeof(now[i].addr) * 4];
+    mp_plain_text(now[i].name, name, sizeof(name));
+    mp_plain_text(now[i].addr, addr, sizeof(addr));
     // Two games on one computer differ by their ports: a port other than the usual one is shown.
-    char where[48];
-    if (now[i].port == NET_DEFAULT_PORT) std::snprintf(where, sizeof(where), "%.31s", now[i].addr);
-    else std::snprintf(where, sizeof(where), "%.31s:%d", now[i].addr, now[i].port);
-    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%.31s  -  %s%s  -  %d of %d players", now[i].name, where,
+    char where[sizeof(addr) + 8];
+    if (now[i].port == NET_DEFAULT_PORT) std::snprintf(where, sizeof(where), "%s", addr);
+    else std::snprintf(where, sizeof(where), "%s:%d", addr, now[i].port);
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%s  -  %s%s  -  %d of %d players", name, where,
                   now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
     found[i] = now[i];
   }

@@ -385,8 +385,13 @@ static void drawJoin(mp_dlg* d) {
   ImGui::TextUnformatted(d->heading);
   if (ImGui::BeginListBox("##1008", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
     for (int i = 0; i < d->nlines; i++) {
+      // Each line is known by its place, and its text (from the network) is drawn as it is: as a
+      // label the interface would take "##" in it for the start of an identifier.
       ImGui::PushID(i);
-      if (ImGui::Selectable(d->lines[i], d->sel == i, ImGuiSelectableFlags_AllowDoubleClick)) {
+      ImVec2 at = ImGui::GetCursorScreenPos();
+      bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
+      ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
+      if (picked) {
         d->sel = i;
         d->focus = MP_IDC_LIST;
         command(d, MP_IDC_LIST, MP_LBN_SELCHANGE);

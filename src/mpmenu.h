@@ -38,6 +38,10 @@ void mp_message(mp_handle owner, const char* text);
 // The explanation opens with `refused` when given (why an image was not taken), else with
 // "Tidebreaker needs your own game ROM."
 int mp_ask_rom(char* out, int n, const char* refused = nullptr);
+// Text that came from the network (a game's name or address), as it may be drawn or printed
+// whatever it holds: every byte that is not a printable ASCII character is written as an
+// escape ("\n", "\t", "\x1b"); the rest, "##" and "%" among it, stays as it is. Cut to fit `size`.
+void mp_plain_text(const char* text, char* out, int size);
 // Starts a new copy of this program with args (a null-terminated array, each entry one
 // argument, never through a shell); 1 when the new process was started.
 int mp_relaunch(const char* const* args);

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -232,6 +234,133 @@ TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
   EXPECT_STREQ(d.address, "127.0.0.1") << "the address field keeps the address alone";
   EXPECT_STREQ(d.port, "7846");
   press(&d, MP_IDCANCEL);
+}
+
+// The Join dialog drawn on a surface, with the pointer as a test moves it.
+struct DrawnDialog {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surface);
+  mp_gui gui;
+  bool open = mp_gui_open(&gui, nullptr, ren);
+  ~DrawnDialog() {
+    mp_gui_close(&gui);
+    SDL_DestroyRenderer(ren);
+    SDL_FreeSurface(surface);
+  }
+  void frame(mp_dlg* d, ImVec2 at = ImVec2(0, 0), bool down = false) {
+    ImGui::SetCurrentContext(gui.ctx);
+    ImGui::GetIO().MousePos = at;
+    ImGui::GetIO().MouseDown[0] = down;
+    mp_gui_begin(&gui, 640, 480);
+    mp_gui_draw_dialog(d, 0);
+    mp_gui_end(&gui);
+  }
+  // A window that sizes itself lays out its contents from its second frame on.
+  void frames(mp_dlg* d) {
+    for (int i = 0; i < 3; i++) frame(d);
+  }
+  void click(mp_dlg* d, ImVec2 at) {
+    frame(d, at);
+    frame(d, at, true);
+    frame(d, at);
+  }
+  // The list of games: the dialog's child window.
+  ImGuiWindow* list() const {
+    for (ImGuiWindow* w : gui.ctx->Windows)
+      if ((w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow &&
+          !std::strcmp(w->ParentWindow->Name, "Multiplayer - Join a game"))
+        return w;
+    return nullptr;
+  }
+  ImVec2 line(int i) const {
+    ImGui::SetCurrentContext(gui.ctx);
+    float h = ImGui::GetTextLineHeightWithSpacing();
+    return ImVec2(list()->Pos.x + 40, list()->DC.CursorStartPos.y + h * i + h / 2);
+  }
+};
+
+// Games' names as the network sends them: drawn as they are, every line chosen on its own.
+TEST_F(Dialogs, NamesFromTheNetworkAreShownAsTheyAre) {
+  struct Case {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"ab##cdefgh", "ab##cdefgh  -  127.0.0.1:7001  -  1 of 2 players"},
+      {"100%s%n%%", "100%s%n%%  -  127.0.0.1:7001  -  1 of 2 players"},
+      {"x###y", "x###y  -  127.0.0.1:7001  -  1 of 2 players"},
+  };
+  DrawnDialog drawn;
+  ASSERT_TRUE(drawn.open);
+  // What the line of the name's first part alone draws (four corners a letter).
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  announce(7001, 1, "ab");
+  tick(&d);
+  drawn.frames(&d);
+  ASSERT_NE(drawn.list(), nullptr);
+  int shortLine = drawn.list()->DrawList->VtxBuffer.Size;
+  press(&d, MP_IDCANCEL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakeNow += 10000;  // the games before are forgotten
+    mp_dialog_prepare(7845, 3, "");
+    mp_dlg_create(&d, MP_DLG_JOIN);
+    announce(7001, 1, c.name);
+    tick(&d);
+    ASSERT_EQ(d.nlines, 1);
+    EXPECT_STREQ(d.lines[0], c.line);
+    drawn.frames(&d);
+    if (!std::strncmp(c.name, "ab##", 4)) {
+      EXPECT_EQ(drawn.list()->DrawList->VtxBuffer.Size - shortLine, 4 * 8) << "all of \"##cdefgh\" is drawn";
+    }
+    press(&d, MP_IDCANCEL);
+  }
+  // Two lines with the same text (two games of one name, the ports shown alike): each is picked.
+  fakeNow += 10000;
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  announce(7001, 1, "same###id");
+  announce(7002, 1, "same###id");
+  tick(&d);
+  ASSERT_EQ(d.nlines, 2);
+  std::strcpy(d.lines[1], d.lines[0]);
+  drawn.frames(&d);
+  for (int pick : {1, 0, 1}) {
+    SCOPED_TRACE(pick);
+    drawn.click(&d, drawn.line(pick));
+    EXPECT_EQ(d.sel, pick);
+    EXPECT_STREQ(d.port, pick ? "7002" : "7001");
+  }
+  press(&d, MP_IDCANCEL);
+}
+
+TEST(PlainText, WhatTheNetworkSentIsWrittenAsItCanBeShown) {
+  struct Case {
+    const char* text;
+    int size;
+    const char* shown;
+  } cases[] = {
+      {"DESK-7", 64, "DESK-7"},
+      {"a##b %s %n 100%", 64, "a##b %s %n 100%"},
+      {"two\nlines\tand\r", 64, "two\\nlines\\tand\\r"},
+      {"\x1b[2J\x07", 64, "\\x1b[2J\\x07"},
+      {"\x7f\x80\xff", 64, "\\x7f\\x80\\xff"},
+      {"", 64, ""},
+      {"abcdef", 4, "abc"},
+      {"ab\x1b", 6, "ab"},   // an escape is not cut in two
+      {"ab\x1b", 7, "ab\\x1b"},
+      {"abc", 1, ""},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    std::memset(out, '#', sizeof(out));
+    mp_plain_text(c.text, out, c.size);
+    EXPECT_STREQ(out, c.shown) << c.text;
+  }
+  char untouched = 'u';
+  mp_plain_text("abc", &untouched, 0);
+  EXPECT_EQ(untouched, 'u');
 }
 
 TEST_F(Dialogs, JoinOpensWhenAnotherCopyIsSearching) {
