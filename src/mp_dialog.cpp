@@ -147,7 +147,8 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     nfound = 0;
     std::snprintf(d->heading, sizeof(d->heading), "%s", lan_listen() == 0 ? kJoinHeading : kNoSearch);
     d->timer_ms = 300;
-    d->focus = MP_IDOK;
+    // The address is what a player comes to type.
+    d->focus = d->refocus = MP_IDC_ADDRESS;
     return;
   }
   if (msg == MP_WM_TIMER) {

@@ -86,6 +86,12 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     const mp_input& in = g->queue[g->head];
     if (in.text) {
       if (anyKey) break;
+      // Typed while the field that takes it is still getting the keyboard (a dialog just
+      // opened, a field just refilled): it waits for it, a few frames at most.
+      const ImGuiContext& c = *ImGui::GetCurrentContext();
+      bool field = c.ActiveId != 0 && c.ActiveId == c.InputTextState.ID;
+      if (!field && g->textWait++ < 10) break;
+      g->textWait = 0;
       io.AddInputCharactersUTF8(in.chars);
       anyText = true;
       continue;
@@ -350,6 +356,13 @@ static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP
 static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
   char name[16];
   std::snprintf(name, sizeof(name), "##%d", id);
+  char* drawn = d->drawn[id - MP_IDC_ADDRESS];
+  // The procedure wrote the field that has the keyboard (a game found fills it): the field
+  // shows its own copy while it has the keyboard, so it takes it again with the new text.
+  if (ImGui::GetActiveID() == ImGui::GetID(name) && std::strcmp(drawn, buf) != 0) {
+    ImGui::ClearActiveID();
+    d->refocus = id;
+  }
   ImGui::SetNextItemWidth(width);
   ImGuiInputTextFlags flags = digits ? ImGuiInputTextFlags_CallbackCharFilter : 0;
   if (d->refocus == id) {
@@ -357,6 +370,7 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->refocus = 0;
   }
   bool changed = ImGui::InputText(name, buf, size, flags, digits ? digitsOnly : nullptr);
+  std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   if (ImGui::IsItemActive()) d->focus = id;
   if (changed) command(d, id, MP_EN_CHANGE);
 }

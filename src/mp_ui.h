@@ -74,7 +74,8 @@ struct mp_dlg {
   int nlines;
   int sel;                    // selected line, -1 for none
   int focus;                  // control with the keyboard focus
-  int refocus;                // edit field to give the focus back to (after an input-error box)
+  int refocus;                // edit field to give the keyboard to (at the start, after an input-error box)
+  char drawn[3][64];          // 1003-1005 as last drawn: what the procedure wrote since is taken up
   int timer_ms;               // period of timer 1, 0 when stopped
   int result;                 // -1 while open, else the value it ended with
   int posted;                 // a command posted to the dialog, 0 for none
@@ -132,6 +133,7 @@ struct mp_gui {
   bool closePopups;  // the next frame starts by closing every open menu
   int barStep;       // frames left for an arrow that left a menu to open the bar's next one
   int settling;      // frames the menu's keyboard has waited for a move to land
+  int textWait;      // frames typed text has waited for the field that takes it
 };
 
 // Keys a dialog answers however briefly they were down: the default button and the dialog

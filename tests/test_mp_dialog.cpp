@@ -501,6 +501,59 @@ TEST_F(Dialogs, KeysFasterThanFramesAllReachTheFieldInOrder) {
   EXPECT_LT(turns, 120) << "two frames a press at most";
 }
 
+// The Join dialog opens with the keyboard in its address field: what is typed at once lands
+// there, and a game heard afterwards leaves it as typed; untouched, the field takes the game's
+// address and shows it, so that typing goes on from what is there.
+struct JoinTyping {
+  const char* what;
+  const char* typed;  // right as the dialog opens, or null
+  const char* after;  // typed after the game was heard (after End), or null
+  const char* joined;
+};
+const JoinTyping* joinTyping = nullptr;
+int tx = -1;
+
+TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
+  const JoinTyping cases[] = {
+      {"typed at once", "192.0.2.7", nullptr, "192.0.2.7"},
+      {"typed at once, then more", "192.0.2.7", ":9000", "192.0.2.7:9000"},
+      {"nothing typed: the game's address", nullptr, nullptr, "127.0.0.1"},
+      {"typed after the game filled it in", nullptr, ":7001", "127.0.0.1:7001"},
+  };
+  tx = tx_;
+  for (const JoinTyping& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeNow += 10000;  // the game of the case before is forgotten
+    joinTyping = &c;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      switch (++turns) {
+        case 1:
+          if (joinTyping->typed) pushText(joinTyping->typed);
+          break;
+        case 20:
+          net_peer_datagram(tx, lan_port, net_announcement(7001, 2, 1, "DESK"));
+          usleep(2000);
+          d->proc(d, MP_WM_TIMER, 1, 0);
+          EXPECT_EQ(d->nlines, 1);
+          break;
+        case 25:
+          if (joinTyping->after) {
+            pushKey(SDL_SCANCODE_END, true);
+            pushKey(SDL_SCANCODE_END, false);
+            pushText(joinTyping->after);
+          }
+          break;
+        case 40: tapKey(SDLK_RETURN); break;
+        case 100: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when Return works
+      }
+    };
+    mp_choice out = {};
+    ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+    EXPECT_STREQ(out.addr, c.joined);
+  }
+}
+
 TEST_F(Dialogs, EscapeCancels) {
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
