@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,8 @@
 #include "src/mp_imgui_sdl.h"
 #include "src/mp_ui.h"
 
-static mp_gui* active = nullptr;  // the context that receives window input
+static mp_gui* active = nullptr;   // the context that receives window input
+static mp_gui* drawing = nullptr;  // the context of the frame being drawn
 static int watchers = 0;
 
 // Forgets the oldest waiting input.
@@ -25,6 +27,62 @@ static void dequeue(mp_gui* g) {
 static void enqueue(mp_gui* g, const mp_input& in) {
   if (g->queued == MP_INPUT_QUEUE) dequeue(g);  // not drawn for long: the oldest goes
   g->queue[(g->head + g->queued++) % MP_INPUT_QUEUE] = in;
+}
+
+static bool anyPopup() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+// The keyboard navigation is on a menu of the main bar (an arrow left a menu for the bar).
+static bool onBar(const ImGuiContext& c) {
+  return c.NavWindow && c.NavLayer == ImGuiNavLayer_Menu && c.NavWindow->Name &&
+         !std::strcmp(c.NavWindow->Name, "##MainMenuBar");
+}
+
+// A menu of the bar is open, or the keyboard is on the bar, as the last frame left it.
+static bool menusOpen(mp_gui* g) {
+  if (!g->ctx) return false;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g->ctx);
+  bool open = anyPopup() || onBar(*g->ctx);
+  ImGui::SetCurrentContext(prev);
+  return open;
+}
+
+// The letter an item's text marks with '&' ("&Host a game..." marks h), 0 for none.
+static int marked(const char* text) {
+  for (const char* p = text; *p; p++) {
+    if (*p != '&') continue;
+    if (p[1] != '&') return std::tolower(static_cast<unsigned char>(p[1]));
+    p++;
+  }
+  return 0;
+}
+
+// The letter or digit a key types, as its layout names it; 0 for other keys.
+static int keyLetter(int sym) { return (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9') ? sym : 0; }
+
+// The item of the menu shown at `depth` that marks `letter` (and can be chosen), or -1.
+static int itemMarking(const mp_gui* g, int depth, int letter) {
+  const mp_menu* m = depth < g->shownDepth ? g->shownMenu[depth] : nullptr;
+  for (int i = 0; letter && m && i < m->count; i++)
+    if (!m->items[i].separator && !m->items[i].grey && marked(m->items[i].text) == letter) return i;
+  return -1;
+}
+
+// As a key comes (before the play loop hears of it): F10, Alt alone and Alt with a letter the bar
+// marks count as an open menu at once, so the game gets none of them; Alt alone is recognised
+// when it goes up with nothing between.
+static void barKeyCame(mp_gui* g, mp_input* in) {
+  bool alt = in->scancode == SDL_SCANCODE_LALT || in->scancode == SDL_SCANCODE_RALT;
+  bool opens = false;
+  if (in->down) {
+    g->altAlone = alt;
+    in->toggle = in->scancode == SDL_SCANCODE_F10;
+    opens = in->toggle || (!alt && (in->mod & KMOD_ALT) && itemMarking(g, 0, keyLetter(in->sym)) >= 0);
+  } else if (alt && g->altAlone) {
+    g->altAlone = false;
+    in->toggle = opens = true;
+  }
+  if (opens && !menusOpen(g)) g->opening = 10;
 }
 
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
@@ -43,10 +101,16 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return;
     in.down = e->type == SDL_KEYDOWN;
     in.scancode = sc;
+    in.sym = e->key.keysym.sym;
     in.mod = e->key.keysym.mod;
+    if (!g->modal) barKeyCame(g, &in);
     enqueue(g, in);
     return;
   }
+  // A click, or the window losing the keyboard, between an Alt going down and up: not Alt alone.
+  if (e->type == SDL_MOUSEBUTTONDOWN ||
+      (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+    g->altAlone = false;
   if (e->type == SDL_TEXTEDITING || !g->win) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
@@ -70,6 +134,20 @@ static bool inert(const ImGuiIO& io, const mp_input& in) {
   bool shortcut = in.scancode >= SDL_SCANCODE_A && in.scancode <= SDL_SCANCODE_Z;  // Ctrl+A, C, V, X, Y, Z
   bool modifier = in.scancode >= SDL_SCANCODE_LCTRL && in.scancode <= SDL_SCANCODE_RGUI;
   return !modifier && (!mapped || (shortcut && !command));
+}
+
+// What a key of the bar does (`open`: a menu is open or the keyboard is on the bar): F10 or Alt
+// alone opens the bar's first menu, or closes every menu; a letter chooses the item that marks
+// it in the deepest open menu, or on the bar when none is open.
+static void takeBarKey(mp_gui* g, bool open, int letter, bool toggle) {
+  if (toggle) {
+    if (open) g->closePopups = true;
+    else g->press = g->shownDepth > 0 ? g->shownIds[0][0] : 0;
+    return;
+  }
+  int depth = open && g->shownDepth > 1 ? g->shownDepth - 1 : 0;
+  int i = itemMarking(g, depth, letter);
+  if (i >= 0) g->press = g->shownIds[depth][i];
 }
 
 // Hands the waiting input to the frame about to start, as much as it can see: a key that
@@ -97,6 +175,18 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    if (!in.down && in.scancode == g->walkKey) g->walkKey = 0;
+    // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
+    // with Alt). Each lands before the next key, as a move does.
+    int letter = keyLetter(in.sym);
+    bool barKey = !g->modal && (in.toggle || (in.down && letter && (keys || (in.mod & KMOD_ALT))));
+    if (barKey) {
+      if (anyKey || anyText || wait) break;
+      if (!in.down) io.KeysDown[in.scancode] = false;  // Alt alone, going up
+      takeBarKey(g, keys, letter, in.toggle);
+      dequeue(g);
+      break;
+    }
     if (isDown == in.down) continue;  // no change: a release of a key never given, say
     if (in.down && (!keys || inert(io, in))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
@@ -123,7 +213,11 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
 
 int mp_gui_pending(mp_gui* g) { return g->queued; }
 
-void mp_gui_drop_input(mp_gui* g) { g->head = g->queued = 0; }
+void mp_gui_drop_input(mp_gui* g) {
+  g->head = g->queued = 0;
+  g->altAlone = false;
+  g->opening = g->walkKey = 0;
+}
 
 static const char* const kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -183,6 +277,7 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
 void mp_gui_close(mp_gui* g) {
   if (!g->ctx) return;
   if (active == g) active = nullptr;
+  if (drawing == g) drawing = nullptr;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
   mp_imgui_renderer_shutdown();
@@ -204,17 +299,18 @@ int mp_gui_take_keys(mp_gui* g) {
   return keys;
 }
 
-// The keyboard navigation is on a menu of the main bar (an arrow left a menu for the bar).
-static bool onBar(const ImGuiContext& c) {
-  return c.NavWindow && c.NavLayer == ImGuiNavLayer_Menu && c.NavWindow->Name &&
-         !std::strcmp(c.NavWindow->Name, "##MainMenuBar");
+// The index on the bar of the item with this identity, or -1.
+static int barIndex(const mp_gui* g, unsigned id) {
+  const mp_menu* bar = g->shownDepth > 0 ? g->shownMenu[0] : nullptr;
+  for (int i = 0; bar && id && i < bar->count; i++)
+    if (g->shownIds[0][i] == id) return i;
+  return -1;
 }
 
-static bool anyPopup() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
-
 // The bar's keyboard for the frame about to start: an open menu has it and drives the
-// interface's own navigation (arrows move, Return or Space chooses); otherwise the bar takes
-// no key presses.
+// interface's own navigation (arrows move, Return or Space chooses), F10, Alt alone and the
+// marked letters open and choose, as on a window system's menu bar; otherwise the bar takes no
+// key presses.
 static void menuKeys(mp_gui* g) {
   ImGuiIO& io = ImGui::GetIO();
   ImGuiContext& ctx = *ImGui::GetCurrentContext();
@@ -222,13 +318,30 @@ static void menuKeys(mp_gui* g) {
   bool menu = popup || onBar(ctx);
   if (menu) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  if (popup || g->opening > 0) g->opening = popup ? 0 : g->opening - 1;
+  // Left and Right reach the interface as one press at a time; held, they are pressed again
+  // here at the keyboard's pace (the interface's own repeat would take a held Right out of a
+  // submenu and leave the bar closed).
+  if (g->walkKey) io.KeysDown[g->walkKey] = false;
+  if (!menu) g->walkKey = 0;
   // A move still on its way (to the next item, round to the first, into a menu just opened or
   // over to the bar's next menu) lands before another key.
   bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
-  bool settling = menu && (moving || g->barStep > 0 || (popup && ctx.NavId == 0));
+  bool settling = (menu || g->highlight > 0) && (moving || g->barStep > 0 || g->highlight > 0 || (popup && ctx.NavId == 0));
   // (never for long: a menu that cannot settle does not keep the keys from it)
   g->settling = settling ? g->settling + 1 : 0;
   int arrow = trickle(g, menu, settling && g->settling <= 10);
+  if (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT) {
+    g->walkKey = arrow;
+    g->walkHeld = 0;
+  } else if (g->walkKey && !arrow && !settling) {
+    g->walkHeld += io.DeltaTime;
+    if (g->walkHeld >= io.KeyRepeatDelay) {
+      g->walkHeld -= io.KeyRepeatRate;
+      io.KeysDown[g->walkKey] = true;
+      arrow = g->walkKey;
+    }
+  }
   // A menu opened with the pointer shows no chosen item: the first Down goes to its first one.
   bool upDown = arrow == SDL_SCANCODE_UP || arrow == SDL_SCANCODE_DOWN;
   if (menu && upDown && ctx.NavDisableHighlight && ctx.NavWindow) {
@@ -238,18 +351,37 @@ static void menuKeys(mp_gui* g) {
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
   bool choose = menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
   // Left or Right out of a menu lands on the bar: the menu there opens at once, as on a window
-  // system's menu bar.
+  // system's menu bar; past either end of the bar, the one at the other end does.
   if (g->barStep > 0 && !popup && !moving && onBar(ctx)) {
-    choose = true;
+    int at = barIndex(g, ctx.NavId), n = g->shownMenu[0] ? g->shownMenu[0]->count : 0;
+    if (at >= 0 && at == g->barFrom && n > 1) g->press = g->shownIds[0][(at + g->barDir + n) % n];
+    else choose = true;
     g->barStep = 0;
   }
-  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) g->barStep = 6;
-  else if (g->barStep > 0) g->barStep--;
+  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) {
+    g->barStep = 6;
+    g->barFrom = g->shownDepth > 1 ? g->shownOpen[0] : -1;
+    g->barDir = arrow == SDL_SCANCODE_RIGHT ? 1 : -1;
+  } else if (g->barStep > 0) {
+    g->barStep--;
+  }
   if (choose) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+  // An item the keyboard chose is pressed in the coming frame; a menu it opens shows its first
+  // item chosen once it has one, as a menu opened from the keyboard does.
+  if (g->press) {
+    ImGui::ActivateItem(g->press);
+    g->press = 0;
+    g->highlight = 10;
+  } else if (g->highlight > 0) {
+    g->highlight = popup && ctx.NavId ? 0 : g->highlight - 1;
+    if (!g->highlight && popup && ctx.NavId) ctx.NavDisableHighlight = false;
+  }
+  if (g->highlight > 0) ctx.NavDisableMouseHover = true;
 }
 
 void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
+  drawing = g;
   ImGuiIO& io = ImGui::GetIO();
   if (g->win) {
     ImGui_ImplSDL2_NewFrame();
@@ -283,8 +415,8 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
 bool mp_gui_popup_open(mp_gui* g) {
   if (!g->ctx) return false;
   ImGui::SetCurrentContext(g->ctx);
-  // Also on the way from one menu of the bar to the next.
-  return anyPopup() || onBar(*g->ctx);
+  // Also on the way from one menu of the bar to the next, and from the key that opens one.
+  return anyPopup() || onBar(*g->ctx) || g->opening > 0;
 }
 
 void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
@@ -310,7 +442,14 @@ static void label(const mp_item& it, int index, char* out, size_t size) {
   std::snprintf(out + o, size - o, "##%d", index);
 }
 
-static void drawItems(const mp_menu* m) {
+// The items of menu m at `depth` (0: the bar), each remembered for the keyboard.
+static void drawItems(const mp_menu* m, int depth) {
+  mp_gui* g = depth < MP_MENU_DEPTH ? drawing : nullptr;
+  if (g) {
+    g->shownMenu[depth] = m;
+    g->shownOpen[depth] = -1;
+    g->shownDepth = depth + 1;
+  }
   for (int i = 0; m && i < m->count; i++) {
     const mp_item& it = m->items[i];
     if (it.separator) {
@@ -321,11 +460,17 @@ static void drawItems(const mp_menu* m) {
     label(it, i, text, sizeof(text));
     if (it.sub >= 0) {
       if (ImGui::BeginMenu(text, !it.grey)) {
-        drawItems(mp_menu_at(it.sub));
+        // (its identity was taken while it was closed: it is the same from frame to frame)
+        if (g) g->shownOpen[depth] = i;
+        drawItems(mp_menu_at(it.sub), depth + 1);
         ImGui::EndMenu();
+      } else if (g) {
+        g->shownIds[depth][i] = ImGui::GetItemID();
       }
-    } else if (ImGui::MenuItem(text, nullptr, it.checked, !it.grey) && it.id) {
-      mp_post_command(it.id, false);
+    } else {
+      bool chosen = ImGui::MenuItem(text, nullptr, it.checked, !it.grey);
+      if (g) g->shownIds[depth][i] = ImGui::GetItemID();
+      if (chosen && it.id) mp_post_command(it.id, false);
     }
   }
 }
@@ -341,7 +486,7 @@ int mp_gui_menubar_height(mp_gui* g) {
 void mp_gui_draw_menubar(const mp_menu* bar) {
   if (!bar) return;
   if (ImGui::BeginMainMenuBar()) {
-    drawItems(bar);
+    drawItems(bar, 0);
     ImGui::EndMainMenuBar();
   }
 }

@@ -110,9 +110,13 @@ struct mp_input {
   bool text;        // typed text, else a key
   bool down;        // the key went down (else up)
   int scancode;
+  int sym;          // the key as the keyboard's layout names it (its letter)
   Uint16 mod;       // the modifiers as they were with the key
+  bool toggle;      // F10, or Alt pressed and released alone: the bar's menus open or close
   char chars[32];   // the typed text (UTF-8)
 };
+
+constexpr int MP_MENU_DEPTH = 4;  // the bar and the menus that can be open below it
 
 constexpr int MP_INPUT_QUEUE = 256;
 
@@ -132,8 +136,21 @@ struct mp_gui {
   int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
   int barStep;       // frames left for an arrow that left a menu to open the bar's next one
+  int barFrom, barDir;  // the bar's menu that arrow left, and which way (+1 right, -1 left)
   int settling;      // frames the menu's keyboard has waited for a move to land
   int textWait;      // frames typed text has waited for the field that takes it
+  // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
+  // its identity in the interface (to choose it from the keyboard) and which one is open.
+  const mp_menu* shownMenu[MP_MENU_DEPTH];
+  unsigned shownIds[MP_MENU_DEPTH][MP_MENU_ITEMS];
+  int shownOpen[MP_MENU_DEPTH];
+  int shownDepth;
+  bool altAlone;     // an Alt key is down and nothing else has happened since
+  int opening;       // frames a menu counts as open already: a key asked for one
+  unsigned press;    // an item the keyboard chose, pressed at the next frame
+  int highlight;     // frames left for the menu it opens to show its chosen item
+  int walkKey;       // Left or Right held in the menus: repeated here, one press at a time
+  float walkHeld;    // how long, since its last press
 };
 
 // Keys a dialog answers however briefly they were down: the default button and the dialog

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "src/controls.h"
 #include "src/mp_ui.h"
@@ -268,16 +270,22 @@ struct DrawnBar {
   void frames(int n) {
     for (int i = 0; i < n; i++) frame(300, 300, false);
   }
-  // A key pressed and released, as the window gives it to the interface.
-  void key(SDL_Scancode sc) {
+  // A key going down or up, as the window gives it to the interface, with these modifiers.
+  void edge(SDL_Scancode sc, bool down, Uint16 mod = 0) {
     SDL_Event e = {};
     e.key.keysym.scancode = sc;
     e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    e.type = SDL_KEYDOWN;
-    mp_gui_input(&gui, &e);
-    e.type = SDL_KEYUP;
+    e.key.keysym.mod = mod;
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     mp_gui_input(&gui, &e);
   }
+  // A key pressed and released.
+  void key(SDL_Scancode sc, Uint16 mod = 0) {
+    edge(sc, true, mod);
+    edge(sc, false, mod);
+  }
+  // The bar's menu open at the last frame (-1 for none).
+  int openMenu() const { return gui.shownDepth > 1 ? gui.shownOpen[0] : -1; }
   // Multiplayer opened with the pointer, which then goes away: the keyboard alone picks.
   void openMultiplayer() {
     click(20, barMiddle());
@@ -358,6 +366,156 @@ TEST_F(Menus, ArrowsMoveAndReturnChooses) {
     mp_gui_close_popups(&b.gui);
     b.frames(2);
   }
+}
+
+// The bar from the keyboard alone, as on a window system's menu bar: F10 or Alt pressed and
+// released alone opens its first menu with the first item chosen; Alt with a letter the bar marks
+// opens that menu; in an open menu an item's marked letter chooses it (a submenu opens). The
+// keys may all come before the next frame.
+TEST_F(Menus, TheBarFromTheKeyboard) {
+  mp_build_menus(1);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frames(2);
+  const SDL_Scancode alt = SDL_SCANCODE_LALT, down = SDL_SCANCODE_DOWN, ret = SDL_SCANCODE_RETURN;
+  const Uint16 withAlt = KMOD_LALT;
+  struct Key {
+    SDL_Scancode sc;
+    bool down;
+    Uint16 mod;
+  };
+  auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
+  auto join = [](std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::vector<int> chosen;
+    int open;  // the bar's menu open afterwards, -1 for none
+  } cases[] = {
+      {"F10, Return", join({tap(SDL_SCANCODE_F10), tap(ret)}), {MP_HOST}, -1},
+      {"F10, Down, Return", join({tap(SDL_SCANCODE_F10), tap(down), tap(ret)}), {MP_JOIN}, -1},
+      {"Alt alone, Return", join({tap(alt), tap(ret)}), {MP_HOST}, -1},
+      {"right Alt alone, Down twice, Return", join({tap(SDL_SCANCODE_RALT), tap(down), tap(down), tap(ret)}),
+       {MP_LEAVE}, -1},
+      {"F10 opens, F10 closes", join({tap(SDL_SCANCODE_F10), tap(SDL_SCANCODE_F10)}), {}, -1},
+      {"Alt alone opens, Alt alone closes", join({tap(alt), tap(alt)}), {}, -1},
+      {"F10 then Alt alone", join({tap(SDL_SCANCODE_F10), tap(alt)}), {}, -1},
+      {"Alt+M, J", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_M, withAlt), {{alt, false, 0}}, tap(SDL_SCANCODE_J)}),
+       {MP_JOIN}, -1},
+      {"Alt+M, L", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_M, withAlt), {{alt, false, 0}}, tap(SDL_SCANCODE_L)}),
+       {MP_LEAVE}, -1},
+      {"Alt+C, 1, Return", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_C, withAlt), {{alt, false, 0}},
+                                  tap(SDL_SCANCODE_1), tap(ret)}),
+       {MP_ID_CONTROLLER}, -1},
+      {"Alt+C, 2, Down, Return", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_C, withAlt), {{alt, false, 0}},
+                                         tap(SDL_SCANCODE_2), tap(down), tap(ret)}),
+       {MP_ID_CONTROLLER + 33}, -1},
+      {"Alt+C stays open", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_C, withAlt), {{alt, false, 0}}}), {}, 1},
+      {"a letter no item marks", join({tap(SDL_SCANCODE_F10), tap(SDL_SCANCODE_X)}), {}, 0},
+      {"Alt with a letter the bar does not mark", join({{{alt, true, withAlt}}, tap(SDL_SCANCODE_Z, withAlt),
+                                                       {{alt, false, 0}}}),
+       {}, -1},
+      {"Alt+Return is not Alt alone", join({{{alt, true, withAlt}}, tap(ret, withAlt), {{alt, false, 0}}}), {}, -1},
+      {"a letter with no menu open", tap(SDL_SCANCODE_H), {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Key& k : c.keys) b.edge(k.sc, k.down, k.mod);
+    b.frames(40);
+    EXPECT_EQ(commands(), c.chosen);
+    EXPECT_EQ(b.openMenu(), c.open);
+    EXPECT_EQ(mp_gui_popup_open(&b.gui), c.open >= 0);
+    mp_gui_close_popups(&b.gui);
+    b.frames(2);
+  }
+  // A menu opened with the pointer takes the marked letters too.
+  b.openMultiplayer();
+  b.key(SDL_SCANCODE_J);
+  b.frames(10);
+  EXPECT_EQ(commands(), std::vector<int>{MP_JOIN});
+}
+
+// The keys that open a menu count as an open menu as soon as they come, before any frame, so
+// the play loop keeps them (and Alt+C's C, the game's R) from the game.
+TEST_F(Menus, AKeyThatOpensAMenuCountsAsOneAtOnce) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frames(2);
+  struct Case {
+    const char* what;
+    SDL_Scancode sc;
+    Uint16 mod;
+    bool opens;
+  } cases[] = {
+      {"F10", SDL_SCANCODE_F10, 0, true},
+      {"Alt+C", SDL_SCANCODE_C, KMOD_LALT, true},
+      {"Alt+M", SDL_SCANCODE_M, KMOD_RALT, true},
+      {"C alone", SDL_SCANCODE_C, 0, false},
+      {"Alt+X", SDL_SCANCODE_X, KMOD_LALT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    b.edge(c.sc, true, c.mod);
+    EXPECT_EQ(mp_gui_popup_open(&b.gui), c.opens);
+    b.edge(c.sc, false, c.mod);
+    b.frames(10);
+    EXPECT_EQ(b.openMenu() >= 0, c.opens);
+    mp_gui_close_popups(&b.gui);
+    b.frames(2);
+    EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  }
+  // Alt alone counts as it goes up.
+  b.edge(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui));
+  b.edge(SDL_SCANCODE_LALT, false);
+  EXPECT_TRUE(mp_gui_popup_open(&b.gui));
+  b.frames(10);
+  EXPECT_EQ(commands(), std::vector<int>{});
+}
+
+// Left or Right held in an open menu walks from menu to menu at the keyboard's pace, round past
+// either end of the bar (and through a submenu on its way, as Right opens one); the menus stay
+// open all along and after it is released.
+TEST_F(Menus, HeldLeftOrRightWalksFromMenuToMenu) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frames(2);
+  for (SDL_Scancode arrow : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT}) {
+    SCOPED_TRACE(arrow == SDL_SCANCODE_RIGHT ? "Right" : "Left");
+    b.key(SDL_SCANCODE_F10);
+    b.frames(5);
+    ASSERT_EQ(b.openMenu(), 0);
+    b.edge(arrow, true);
+    int closedRun = 0, longestClosed = 0, changes = 0, last = 0;
+    for (int frame = 0; frame < 90; frame++) {  // 1.5 s
+      b.frames(1);
+      int now = b.openMenu();
+      closedRun = now < 0 ? closedRun + 1 : 0;
+      longestClosed = std::max(longestClosed, closedRun);
+      if (now >= 0 && now != last) changes++;
+      if (now >= 0) last = now;
+    }
+    b.edge(arrow, false);
+    b.frames(30);
+    EXPECT_GE(changes, 4) << "from menu to menu, again and again";
+    EXPECT_LE(longestClosed, 4) << "no longer than the way from one to the next";
+    EXPECT_GE(b.openMenu(), 0) << "still open once released";
+    EXPECT_EQ(commands(), std::vector<int>{});
+    mp_gui_close_popups(&b.gui);
+    b.frames(2);
+  }
+  // Pressed once from the first menu, Left goes round to the last.
+  b.key(SDL_SCANCODE_F10);
+  b.frames(5);
+  b.key(SDL_SCANCODE_LEFT);
+  b.frames(20);
+  EXPECT_EQ(b.openMenu(), 1);
 }
 
 // With no menu open the keys are the game's: the bar takes none of them.
