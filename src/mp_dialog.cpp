@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "src/mp_ui.h"
 #include "src/netplay.h"
@@ -115,15 +116,15 @@ static void joinTimer(mp_dlg* d) {
   d->sel = -1;
   for (int i = 0; i < n; i++) {
     // What the network sent is shown as it is, never read as markup of the interface.
-    char name[sizeof(now[i].name) * 4], addr[sizeof(now[i].addr) * 4];
+    char name[sizeof(now[i].name) * 4], addr[sizeof(now[i].addr) * 4], counts[64];
     mp_plain_text(now[i].name, name, sizeof(name));
     mp_plain_text(now[i].addr, addr, sizeof(addr));
+    std::string line = std::string(name) + "  -  " + addr;
     // Two games on one computer differ by their ports: a port other than the usual one is shown.
-    char where[sizeof(addr) + 8];
-    if (now[i].port == NET_DEFAULT_PORT) std::snprintf(where, sizeof(where), "%s", addr);
-    else std::snprintf(where, sizeof(where), "%s:%d", addr, now[i].port);
-    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%s  -  %s%s  -  %d of %d players", name, where,
-                  now[i].radmin ? " (Radmin)" : "", now[i].joined, now[i].total);
+    if (now[i].port != NET_DEFAULT_PORT) line += ":" + std::to_string(now[i].port);
+    std::snprintf(counts, sizeof(counts), "%s  -  %d of %d players", now[i].radmin ? " (Radmin)" : "", now[i].joined,
+                  now[i].total);
+    std::snprintf(d->lines[i], sizeof(d->lines[i]), "%s%s", line.c_str(), counts);
     found[i] = now[i];
   }
   d->nlines = n;

@@ -111,6 +111,9 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   if (e->type == SDL_MOUSEBUTTONDOWN ||
       (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
     g->altAlone = false;
+  // A click in the window gives it the keyboard, also where no window manager would.
+  if (e->type == SDL_MOUSEBUTTONDOWN && g->win && e->button.windowID == SDL_GetWindowID(g->win))
+    g->clicked = true;
   if (e->type == SDL_TEXTEDITING || !g->win) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
@@ -383,6 +386,8 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
   drawing = g;
   ImGuiIO& io = ImGui::GetIO();
+  if (g->clicked && g->win && SDL_GetKeyboardFocus() != g->win) SDL_SetWindowInputFocus(g->win);
+  g->clicked = false;
   if (g->win) {
     ImGui_ImplSDL2_NewFrame();
     int w = 0, h = 0, pw = 0, ph = 0;

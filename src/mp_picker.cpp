@@ -22,6 +22,14 @@ static gboolean watchQuit(gpointer data) {
   QuitWatch* w = static_cast<QuitWatch*>(data);
   if (!platform_quitRequested()) return G_SOURCE_CONTINUE;
   w->source = 0;
+  // A popup of the chooser's own (a folder it cannot show, say) waits for its answer in a loop
+  // inside the chooser's: it is answered too, or the chooser could not end.
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) g_object_ref(l->data);  // answering may destroy one
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_DELETE_EVENT);
+  g_list_free_full(windows, g_object_unref);
   gtk_native_dialog_hide(w->dlg);
   return G_SOURCE_REMOVE;
 }

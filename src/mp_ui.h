@@ -146,6 +146,7 @@ struct mp_gui {
   int shownOpen[MP_MENU_DEPTH];
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
+  bool clicked;      // the window was clicked: it takes the keyboard if it has not
   int opening;       // frames a menu counts as open already: a key asked for one
   unsigned press;    // an item the keyboard chose, pressed at the next frame
   int highlight;     // frames left for the menu it opens to show its chosen item
