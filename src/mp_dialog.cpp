@@ -293,8 +293,12 @@ static bool modalFrame(mp_gui* gui, SDL_Window* win) {
   if (quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  // Behind the dialog; the renderer keeps the colour its owner drew with (the game's black bars).
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRenderDrawColor(gui->ren, &r, &g, &b, &a);
   SDL_SetRenderDrawColor(gui->ren, 24, 28, 36, 255);
   SDL_RenderClear(gui->ren);
+  SDL_SetRenderDrawColor(gui->ren, r, g, b, a);
   mp_gui_begin(gui, 0, 0);
   return true;
 }

@@ -570,6 +570,7 @@ TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   ASSERT_TRUE(win && ren);
   SDL_RenderSetLogicalSize(ren, 512, 448);
+  SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);  // the game's bars beside the picture
   mp_handle bar = mp_attach(win, 0);
   ASSERT_NE(bar, nullptr);
   SDL_Event plugged = {};
@@ -586,6 +587,10 @@ TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   SDL_RenderGetLogicalSize(ren, &lw, &lh);
   EXPECT_EQ(lw, 512);
   EXPECT_EQ(lh, 448);
+  Uint8 r = 1, g = 1, b = 1, a = 0;
+  SDL_GetRenderDrawColor(ren, &r, &g, &b, &a);
+  EXPECT_EQ(r | g | b, 0) << "the bars stay black";
+  EXPECT_EQ(a, 255);
   SDL_Event e;
   EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED), 1)
       << "what the game handles waits for it in the queue";

@@ -9,28 +9,52 @@
 #     Down held leaves the picture as it is, Right goes on to the Controllers menu, Return opens
 #     a submenu and chooses; the Return that chose, still held, presses nothing in the game;
 #   - Escape with the menu open closes it and the game runs on;
+#   - the bar from the keyboard alone: F10 opens the Multiplayer menu and F10 closes it, Alt
+#     pressed and released alone opens it, Alt+C opens Controllers (its C, the game's R button,
+#     presses nothing), the marked letters choose (Alt+C, 2, Down, Return gives player 2 the
+#     keyboard), Alt+M then J opens the Join dialog, and Right held walks from menu to menu with
+#     the game getting nothing;
 #   - full screen covers the screen with the picture laid out for it (with or without a window
 #     manager), and Alt+Return twice gives back the same window and the same picture;
 #   - Escape with no menu open ends the program with status 0;
 #   - a copy hosting on 127.0.0.1, moved and resized by the player, that leaves through the
 #     Multiplayer menu starts again with its window at the same place and size;
-#   - without a sound device the game plays on and its title says "no sound".
+#   - without a sound device the game plays on and its title says "no sound";
+#   - on 1366x768: after the box about a refused battery file (a window of its own) is answered
+#     by Return, Escape or a click, a held key reaches the game.
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
+#   - the Join dialog, opened by F10, Down, Return, takes an address typed at once, and a game
+#     hosted meanwhile leaves it as typed; untouched, the field takes the game's address and
+#     typing goes on from it;
 #   - after a failed join the title is the offline one while its box is up and after;
 #   - SIGTERM ends the program with a message box up (battery saved), with the start-up Host
-#     dialog of --mp open (no game starts), with the file chooser open (status 1), and SIGINT
-#     during the game (status 0, battery saved).
+#     dialog of --mp open (no game starts), with the file chooser open (status 1), with the
+#     chooser's own popup up ("The folder contents could not be displayed": within a second,
+#     status 1), and SIGINT during the game (status 0, battery saved).
+# It runs in a network of its own where it can (as root, or with user namespaces), so that no
+# other program hosting a game on this machine shows in its Join lists and its ports are free;
+# elsewhere the one check that needs that is skipped.
 # The program is built to accept the tests' synthetic image (a teal picture, red while a button
 # of joypad 1 is held). Screenshots of every step land in OUT. Prints one line per check; exits 1
 # when any failed.
-# Needs: xvfb xdotool imagemagick x11-utils, and openbox for the window-manager runs
-#   (apt-get install -y xvfb xdotool imagemagick x11-utils openbox).
+# Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
+#   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
+#   iproute2).
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
 # With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
 # must accept the trial's image, whose CRC-32 the script prints first.
 set -euo pipefail
+if [ -z "${TDB_TRIAL_NETWORK:-}" ]; then
+  for how in -n -rn; do
+    if command -v ip >/dev/null && unshare "$how" true 2>/dev/null; then
+      exec env TDB_TRIAL_NETWORK=own unshare "$how" "$0" "$@"
+    fi
+  done
+  export TDB_TRIAL_NETWORK=shared
+fi
+if [ "$TDB_TRIAL_NETWORK" = own ]; then ip link set lo up; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-x11/trial}
 mkdir -p "$out"
@@ -92,6 +116,23 @@ pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,
 shot() { import -window root "$out/$1.png"; }
 alive() { kill -0 "$1" 2>/dev/null; }
 title() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+# Which menu of the bar a screenshot shows open below the bar ($x, $below: the window's left and
+# a row under the bar): "multiplayer", "controllers" or "none"; and the picture's pixel ($cx, $cy).
+menu_in() {
+  if [ "$(pixel "$1" $((x + 40)) "$below")" != "$teal" ]; then echo multiplayer
+  elif [ "$(pixel "$1" $((x + 130)) "$below")" != "$teal" ]; then echo controllers
+  else echo none; fi
+}
+game_in() { pixel "$1" "$cx" "$cy"; }
+# Ends the copies of the program that a confirmed Join or Host started again, by their own
+# process numbers (read from their windows).
+end_relaunched() {
+  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
+    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+    [ -n "$other" ] && kill "$other" 2>/dev/null || true
+  done
+  sleep 0.5
+}
 # Waits up to 10 s for process $1 to end; sets status to its exit status (or "running").
 ended() {
   for _ in $(seq 100); do alive "$1" || break; sleep 0.1; done
@@ -133,10 +174,12 @@ folder() {
 }
 
 # Starts the program in the folder with the arguments given; sets prog and win.
+# (with SIGINT as a terminal leaves it: a script's background job would have it ignored, and the
+# program keeps what it inherits)
 launch() {  # launch TAG ARGS...
   local tag=$1
   shift
-  SDL_AUDIODRIVER=dummy "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
+  SDL_AUDIODRIVER=dummy env --default-signal=INT "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
   win=$(find_window "^Tidebreaker")
@@ -251,6 +294,97 @@ for screen in 1366x768 1280x1024; do
     alive "$prog" && [ "$(pixel "$out/${tag}_09_menu_closed.png" $((x + 40)) "$below")" = "$teal" ] && closed=0
     check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
 
+    # The bar from the keyboard alone.
+    xdotool key F10
+    sleep 0.5
+    shot "${tag}_09a_f10"
+    xdotool key F10
+    sleep 0.5
+    shot "${tag}_09b_f10_again"
+    opened=$(menu_in "$out/${tag}_09a_f10.png") closed=$(menu_in "$out/${tag}_09b_f10_again.png")
+    ok=1
+    [ "$opened" = multiplayer ] && [ "$closed" = none ] && ok=0
+    check "$tag: F10 opens the Multiplayer menu, F10 again closes it" $ok "$opened, then $closed"
+    xdotool key alt
+    sleep 0.5
+    shot "${tag}_09c_alt_alone"
+    xdotool key Escape
+    sleep 0.5
+    opened=$(menu_in "$out/${tag}_09c_alt_alone.png")
+    ok=1
+    [ "$opened" = multiplayer ] && alive "$prog" && ok=0
+    check "$tag: Alt pressed and released alone opens the Multiplayer menu" $ok "$opened"
+    xdotool keydown alt keydown c
+    sleep 0.6
+    shot "${tag}_09d_alt_c_held"
+    xdotool keyup c keyup alt
+    sleep 0.3
+    opened=$(menu_in "$out/${tag}_09d_alt_c_held.png") game=$(game_in "$out/${tag}_09d_alt_c_held.png")
+    ok=1
+    [ "$opened" = controllers ] && [ "$game" = "$teal" ] && ok=0
+    check "$tag: Alt+C held opens Controllers, and its C (the game's R) presses nothing" $ok \
+      "$opened, picture $game"
+    # Player 2 > Keyboard by its letters, then player 1's keyboard back.
+    xdotool key 2
+    sleep 0.4
+    xdotool key Down
+    sleep 0.4
+    xdotool key Return
+    sleep 0.5
+    p2=$(sed -n 's/^player2 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
+    xdotool key alt+c
+    sleep 0.5
+    xdotool key 1
+    sleep 0.4
+    xdotool key Down
+    sleep 0.4
+    xdotool key Return
+    sleep 0.5
+    p1=$(sed -n 's/^player1 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
+    ok=1
+    [ "$p2" = keyboard ] && [ "$p1" = keyboard ] && ok=0
+    check "$tag: in Controllers, 2 and 1 open the players' menus (Down, Return: Keyboard)" $ok \
+      "player2 '$p2', then player1 '$p1'"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key j
+    sleep 0.8
+    shot "${tag}_09e_alt_m_j"
+    xdotool key Escape
+    sleep 0.6
+    shot "${tag}_09f_join_escaped"
+    dialog=$(game_in "$out/${tag}_09e_alt_m_j.png") after=$(game_in "$out/${tag}_09f_join_escaped.png")
+    ok=1
+    [ "$dialog" != "$teal" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
+    check "$tag: Alt+M, J opens the Join dialog (Escape closes it)" $ok "centre $dialog, then $after"
+    # Right held from Multiplayer: the menus open in turn, one always open, the game gets nothing.
+    # The row under the bar is sampled about twenty times a second (M: Multiplayer open, C:
+    # Controllers, -: none; a sample may fall between two menus, but not three in a row).
+    xdotool key F10
+    sleep 0.5
+    xdotool keydown Right
+    seen="" reached=0
+    for step in $(seq 30); do
+      import -window root -crop 91x1+$((x + 40))+"$below" "$work/strip.png"
+      if [ "$(pixel "$work/strip.png" 0 0)" != "$teal" ]; then seen="$seen M"
+      elif [ "$(pixel "$work/strip.png" 90 0)" != "$teal" ]; then seen="$seen C"
+      else seen="$seen -"; fi
+      if [ $((step % 10)) = 0 ]; then
+        shot "${tag}_09g_right_held_$step"
+        [ "$(game_in "$out/${tag}_09g_right_held_$step.png")" = "$teal" ] || reached=1
+      fi
+    done
+    xdotool keyup Right
+    sleep 0.5
+    shot "${tag}_09h_right_released"
+    last=$(menu_in "$out/${tag}_09h_right_released.png")
+    xdotool key Escape
+    sleep 0.5
+    ok=1
+    [[ $seen == *M* ]] && [[ $seen == *C* ]] && [[ $seen != *"- - -"* ]] && [ "$reached" = 0 ] &&
+      [ "$last" != none ] && ok=0
+    check "$tag: Right held walks from menu to menu, the game gets nothing" $ok "seen$seen, then $last"
+
     # Full screen: the window covers the screen, the picture laid out for it, centred, whole.
     convert "$out/${tag}_09_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
     xdotool keydown alt key Return keyup alt
@@ -316,6 +450,41 @@ for screen in 1366x768 1280x1024; do
     check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
     xdotool key Escape
     sleep 1
+
+    # The box about a refused battery file, in a window of its own before play: once it is
+    # answered, the game's window has the keyboard.
+    if [ "$screen" = 1366x768 ]; then
+      for answer in Return Escape click; do
+        folder "${tag}_box_$answer"
+        head -c 5000 /dev/zero >"$run/tdb.srm"
+        SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
+        prog=$!
+        pids+=("$prog")
+        box=$(find_window '^Tidebreaker - online play$')
+        sleep 1
+        shot "${tag}_15_box_$answer"
+        if [ "$answer" = click ]; then
+          read -r bx by bw bh < <(geometry "$box")
+          xdotool mousemove --sync $((bx + bw - 50)) $((by + bh - 18)) click 1
+        else
+          xdotool key "$answer"
+        fi
+        win=$(find_window '^Tidebreaker - native')
+        sleep 1.5
+        read -r gx gy gw gh < <(geometry "$win")
+        xdotool keydown Right
+        sleep 0.5
+        shot "${tag}_16_after_box_$answer"
+        xdotool keyup Right
+        held=$(pixel "$out/${tag}_16_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
+        ok=1
+        [ -n "$box" ] && [ "$held" = "$red" ] && ok=0
+        check "$tag: after the battery box is answered by $answer, a held key reaches the game" $ok \
+          "box '$box', picture $held"
+        kill "$prog" 2>/dev/null || true
+        ended "$prog"
+      done
+    fi
     stop_x
   done
 done
@@ -349,12 +518,73 @@ for gap in 5 15 30 50; do
   ok=1
   [ "$kept" = "abcdefghij" ] && ok=0
   check "typing: 20 BackSpaces $gap ms apart delete 20 characters" $ok "last_host '$kept'"
-  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
-    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
-    [ -n "$other" ] && kill "$other" 2>/dev/null || true
-  done
-  sleep 0.5
+  end_relaunched
 done
+stop_x
+start_x 1366x768 none
+
+# The Join dialog from the keyboard: what is typed as it opens lands in the address field, and a
+# game hosted meanwhile (on 127.0.0.1, its window put aside) does not replace it; with nothing
+# typed the field takes the game's address, and typing goes on from there.
+host_aside() {  # host_aside TAG: a copy hosting on port 7911 with its window in a corner
+  host="$work/run_$1_host"
+  rm -rf "$host"
+  mkdir -p "$host"
+  cp "$program" "$host/"
+  cp "$work/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
+  TBR_RELAUNCH_WINDOW=1000,450,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host 7911 \
+    >"$out/log_$1_host.txt" 2>&1 &
+  pids+=("$!")
+  find_window '^Tidebreaker - native - hosting' >/dev/null
+}
+join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened by F10, Down, Return
+  folder "$1"
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$prog" | head -1 || true)
+  sleep 2
+  read -r x y w h < <(geometry "$win")
+  xdotool key F10
+  sleep 0.5
+  xdotool key Down
+  sleep 0.3
+  xdotool key Return
+  sleep 1
+}
+join_by_keys join_typed_at_once
+xdotool type --delay 30 "192.0.2.7"
+host_aside join_typed_at_once
+sleep 2.5
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
+sleep 0.5
+shot join_1_typed_at_once
+xdotool key Return
+sleep 1.5
+kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+end_relaunched
+ok=1
+[ "$kept" = "192.0.2.7" ] && ok=0
+check "join dialog: an address typed as it opens is kept; a game found meanwhile leaves it" $ok "last_host '$kept'"
+if [ "$TDB_TRIAL_NETWORK" = own ]; then
+  host_aside join_filled_in
+  join_by_keys join_filled_in
+  sleep 2
+  xdotool key End
+  xdotool type --delay 30 ":7912"  # (no game there: the copy started to join it keeps the address)
+  sleep 0.5
+  shot join_2_filled_in
+  xdotool key Return
+  sleep 1.5
+  kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+  end_relaunched
+  ok=1
+  [ "$kept" = "127.0.0.1:7912" ] && ok=0
+  check "join dialog: untouched, the field takes the game's address and typing goes on from it" $ok \
+    "last_host '$kept'"
+else
+  echo "skip  join dialog: the field filled in by a game found (no network of its own, so others' games could be heard)"
+fi
 stop_x
 start_x 1366x768 none
 
@@ -363,12 +593,12 @@ folder join
 port=1  # nobody listens there
 launch join --join "127.0.0.1:$port"
 sleep 1
-shot join_1_box
+shot join_3_box
 during=$(title "$win")
 xdotool mousemove --sync 683 384
 xdotool key Return
 sleep 2
-shot join_2_after
+shot join_4_after
 after=$(title "$win")
 ok=1
 [ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
@@ -422,7 +652,7 @@ sleep 1
 shot signal_3_asks_for_the_image
 xdotool mousemove --sync 683 384
 xdotool key Return
-chooser=$(timeout 20 xdotool search --sync --onlyvisible --name 'Pick your Tidebreaker' | head -1 || true)
+chooser=$(find_window 'Pick your Tidebreaker')
 sleep 1
 shot signal_4_file_chooser
 kill -TERM "$prog"
@@ -432,8 +662,39 @@ ok=1
 check "signal: SIGTERM with the file chooser open ends the program (status 1, no image)" $ok \
   "box '$ask', chooser '$chooser', status $status"
 
+# SIGTERM with a popup of the chooser's own up (a folder it cannot show): within a second.
+folder signal_chooser_popup bare
+SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser_popup.txt" 2>&1 &
+prog=$!
+pids+=("$prog")
+find_window '^Tidebreaker$' >/dev/null
+sleep 1
+xdotool mousemove --sync 683 384
+xdotool key Return
+chooser=$(find_window 'Pick your Tidebreaker')
+sleep 1
+[ -z "$chooser" ] || xdotool windowfocus --sync "$chooser"  # its keyboard, whatever had it before
+before=$(xdotool search --onlyvisible --class tidebreaker 2>/dev/null | wc -l || true)
+xdotool key ctrl+l
+sleep 0.5
+xdotool type --delay 30 "/no-such-folder-of-the-trial/game.sfc"
+sleep 0.5
+xdotool key Return
+sleep 1.5
+popups=$(($(xdotool search --onlyvisible --class tidebreaker 2>/dev/null | wc -l || true) - before))
+shot signal_5_chooser_popup
+kill -TERM "$prog"
+for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
+quick=1
+alive "$prog" || quick=0
+ended "$prog"
+ok=1
+[ "$popups" -ge 1 ] && [ "$quick" = 0 ] && [ "$status" = 1 ] && ok=0
+check "signal: SIGTERM with the chooser's own popup up ends the program within a second (status 1)" $ok \
+  "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
+
 # SIGINT during the game.
-signal_ends signal_game INT signal_5_game "SIGINT during the game ends it as closing the window does"
+signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does"
 stop_x
 
 echo "screenshots and logs in $out"
