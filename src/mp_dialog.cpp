@@ -482,7 +482,8 @@ static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
     return runBox(&b, view.gui, view.window);
   }
   OwnWindow own;
-  if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN)) return notShown(title, text, okCancel, "no window can be opened");
+  if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN))
+    return notShown(title, text, okCancel, "no window can be opened");
   if (!mp_windows_seen()) {
     ownClose(&own);
     return notShown(title, text, okCancel, kUnseen);

@@ -330,7 +330,8 @@ static void menuKeys(mp_gui* g) {
   // A move still on its way (to the next item, round to the first, into a menu just opened or
   // over to the bar's next menu) lands before another key.
   bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
-  bool settling = (menu || g->highlight > 0) && (moving || g->barStep > 0 || g->highlight > 0 || (popup && ctx.NavId == 0));
+  bool settling = (menu || g->highlight > 0) &&
+                  (moving || g->barStep > 0 || g->highlight > 0 || (popup && ctx.NavId == 0));
   // (never for long: a menu that cannot settle does not keep the keys from it)
   g->settling = settling ? g->settling + 1 : 0;
   int arrow = trickle(g, menu, settling && g->settling <= 10);

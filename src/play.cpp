@@ -601,6 +601,8 @@ int modePlay(bool interp, bool bot) {
 
   char relaunchArgs[200] = "";
   bool relaunch = false, testPosted = false, quitPosted = false;
+  // A key still down from a box answered before play (its Return) presses nothing until released.
+  controls_holdKeys(SDL_GetKeyboardState(nullptr), true);
   for (bool running = true; running;) {
     int menuCmd = MP_NONE;
     // SIGTERM or SIGINT: as the window closing, for everything that hears of that.

@@ -159,10 +159,8 @@ TEST_F(Ring, EveryQueueLineGivesTrueFigures) {
     SCOPED_TRACE(l.which);
     ASSERT_NE(l.at, std::string::npos) << out;
     double fps = 0, sps = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + l.at, "audio queue: lowest %*d (%*f ms), target %*f | %lf video fps, %lf samples/s",
-                          &fps, &sps),
-              2)
-        << out;
+    const char* form = "audio queue: lowest %*d (%*f ms), target %*f | %lf video fps, %lf samples/s";
+    ASSERT_EQ(std::sscanf(out.c_str() + l.at, form, &fps, &sps), 2) << out;
     ASSERT_GT(fps, 0) << out;
     EXPECT_NEAR(sps / fps, 534 * 48000.0 / 32040, 2) << out;
   }

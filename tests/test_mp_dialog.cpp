@@ -16,6 +16,7 @@
 
 #include "src/lan.h"
 #include "src/mp_ui.h"
+#include "tests/support/drawn_gui.h"
 #include "tests/support/net_peer.h"
 
 namespace {
@@ -237,23 +238,11 @@ TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
 }
 
 // The Join dialog drawn on a surface, with the pointer as a test moves it.
-struct DrawnDialog {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
-  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surface);
-  mp_gui gui;
-  bool open = mp_gui_open(&gui, nullptr, ren);
-  ~DrawnDialog() {
-    mp_gui_close(&gui);
-    SDL_DestroyRenderer(ren);
-    SDL_FreeSurface(surface);
-  }
+struct DrawnDialog : DrawnGui {
   void frame(mp_dlg* d, ImVec2 at = ImVec2(0, 0), bool down = false) {
-    ImGui::SetCurrentContext(gui.ctx);
-    ImGui::GetIO().MousePos = at;
-    ImGui::GetIO().MouseDown[0] = down;
-    mp_gui_begin(&gui, 640, 480);
+    begin(at.x, at.y, down);
     mp_gui_draw_dialog(d, 0);
-    mp_gui_end(&gui);
+    end();
   }
   // A window that sizes itself lays out its contents from its second frame on.
   void frames(mp_dlg* d) {

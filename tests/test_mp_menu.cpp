@@ -9,6 +9,7 @@
 
 #include "src/controls.h"
 #include "src/mp_ui.h"
+#include "tests/support/drawn_gui.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
 
@@ -243,24 +244,11 @@ TEST_F(Menus, AttachedToAWindowItIsDrawnAndHiddenInFullScreen) {
 }
 
 // The bar drawn on a surface, with the pointer as a test moves it.
-struct DrawnBar {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA8888);
-  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surface);
-  mp_gui gui;
-  bool open = mp_gui_open(&gui, nullptr, ren);
-  ~DrawnBar() {
-    mp_gui_close(&gui);
-    SDL_DestroyRenderer(ren);
-    SDL_FreeSurface(surface);
-  }
+struct DrawnBar : DrawnGui {
   void frame(float x, float y, bool down) {
-    ImGui::SetCurrentContext(gui.ctx);
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    io.MouseDown[0] = down;
-    mp_gui_begin(&gui, 640, 480);
+    begin(x, y, down);
     mp_gui_draw_menubar(mp_menubar());
-    mp_gui_end(&gui);
+    end();
   }
   void click(float x, float y) {
     frame(x, y, false);

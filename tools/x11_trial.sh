@@ -28,7 +28,8 @@
 #   - the Join dialog, opened by F10, Down, Return, takes an address typed at once, and a game
 #     hosted meanwhile leaves it as typed; untouched, the field takes the game's address and
 #     typing goes on from it;
-#   - after a failed join the title is the offline one while its box is up and after;
+#   - after a failed join the title is the offline one while its box is up and after, and the
+#     Return that answered the box, held on, presses nothing in the game;
 #   - SIGTERM ends the program with a message box up (battery saved), with the start-up Host
 #     dialog of --mp open (no game starts), with the file chooser open (status 1), with the
 #     chooser's own popup up ("The folder contents could not be displayed": within a second,
@@ -124,6 +125,12 @@ menu_in() {
   else echo none; fi
 }
 game_in() { pixel "$1" "$cx" "$cy"; }
+# A key pressed, then after SECONDS a screenshot named NAME.
+key_shot() {  # key_shot KEY SECONDS NAME
+  xdotool key "$1"
+  sleep "$2"
+  shot "$3"
+}
 # Ends the copies of the program that a confirmed Join or Host started again, by their own
 # process numbers (read from their windows).
 end_relaunched() {
@@ -295,19 +302,13 @@ for screen in 1366x768 1280x1024; do
     check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
 
     # The bar from the keyboard alone.
-    xdotool key F10
-    sleep 0.5
-    shot "${tag}_09a_f10"
-    xdotool key F10
-    sleep 0.5
-    shot "${tag}_09b_f10_again"
+    key_shot F10 0.5 "${tag}_09a_f10"
+    key_shot F10 0.5 "${tag}_09b_f10_again"
     opened=$(menu_in "$out/${tag}_09a_f10.png") closed=$(menu_in "$out/${tag}_09b_f10_again.png")
     ok=1
     [ "$opened" = multiplayer ] && [ "$closed" = none ] && ok=0
     check "$tag: F10 opens the Multiplayer menu, F10 again closes it" $ok "$opened, then $closed"
-    xdotool key alt
-    sleep 0.5
-    shot "${tag}_09c_alt_alone"
+    key_shot alt 0.5 "${tag}_09c_alt_alone"
     xdotool key Escape
     sleep 0.5
     opened=$(menu_in "$out/${tag}_09c_alt_alone.png")
@@ -347,12 +348,8 @@ for screen in 1366x768 1280x1024; do
       "player2 '$p2', then player1 '$p1'"
     xdotool key alt+m
     sleep 0.5
-    xdotool key j
-    sleep 0.8
-    shot "${tag}_09e_alt_m_j"
-    xdotool key Escape
-    sleep 0.6
-    shot "${tag}_09f_join_escaped"
+    key_shot j 0.8 "${tag}_09e_alt_m_j"
+    key_shot Escape 0.6 "${tag}_09f_join_escaped"
     dialog=$(game_in "$out/${tag}_09e_alt_m_j.png") after=$(game_in "$out/${tag}_09f_join_escaped.png")
     ok=1
     [ "$dialog" != "$teal" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
@@ -472,15 +469,17 @@ for screen in 1366x768 1280x1024; do
         win=$(find_window '^Tidebreaker - native')
         sleep 1.5
         read -r gx gy gw gh < <(geometry "$win")
+        shot "${tag}_16_box_answered_$answer"
         xdotool keydown Right
         sleep 0.5
-        shot "${tag}_16_after_box_$answer"
+        shot "${tag}_17_after_box_$answer"
         xdotool keyup Right
-        held=$(pixel "$out/${tag}_16_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
+        answering=$(pixel "$out/${tag}_16_box_answered_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
+        held=$(pixel "$out/${tag}_17_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
         ok=1
-        [ -n "$box" ] && [ "$held" = "$red" ] && ok=0
+        [ -n "$box" ] && [ "$answering" = "$teal" ] && [ "$held" = "$red" ] && ok=0
         check "$tag: after the battery box is answered by $answer, a held key reaches the game" $ok \
-          "box '$box', picture $held"
+          "box '$box', picture $answering, then $held"
         kill "$prog" 2>/dev/null || true
         ended "$prog"
       done
@@ -552,17 +551,20 @@ join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened 
   xdotool key Return
   sleep 1
 }
+join_confirmed() {  # join_confirmed SHOT: Return in the dialog; sets kept (the address it keeps)
+  sleep 0.5
+  shot "$1"
+  xdotool key Return
+  sleep 1.5
+  kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+  end_relaunched
+}
 join_by_keys join_typed_at_once
 xdotool type --delay 30 "192.0.2.7"
 host_aside join_typed_at_once
 sleep 2.5
 xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
-sleep 0.5
-shot join_1_typed_at_once
-xdotool key Return
-sleep 1.5
-kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
-end_relaunched
+join_confirmed join_1_typed_at_once
 ok=1
 [ "$kept" = "192.0.2.7" ] && ok=0
 check "join dialog: an address typed as it opens is kept; a game found meanwhile leaves it" $ok "last_host '$kept'"
@@ -572,12 +574,7 @@ if [ "$TDB_TRIAL_NETWORK" = own ]; then
   sleep 2
   xdotool key End
   xdotool type --delay 30 ":7912"  # (no game there: the copy started to join it keeps the address)
-  sleep 0.5
-  shot join_2_filled_in
-  xdotool key Return
-  sleep 1.5
-  kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
-  end_relaunched
+  join_confirmed join_2_filled_in
   ok=1
   [ "$kept" = "127.0.0.1:7912" ] && ok=0
   check "join dialog: untouched, the field takes the game's address and typing goes on from it" $ok \
@@ -588,21 +585,27 @@ fi
 stop_x
 start_x 1366x768 none
 
-# A failed join: the title while its box is up, and after the box.
+# A failed join: the title while its box is up, and after the box; the Return that answered the
+# box, held on into the game, presses nothing there.
 folder join
 port=1  # nobody listens there
 launch join --join "127.0.0.1:$port"
 sleep 1
 shot join_3_box
 during=$(title "$win")
+read -r x y w h < <(geometry "$win")
 xdotool mousemove --sync 683 384
-xdotool key Return
+xdotool keydown Return
 sleep 2
 shot join_4_after
-after=$(title "$win")
+xdotool keyup Return
+after=$(title "$win") game=$(pixel "$out/join_4_after.png" $((x + w / 2)) $((y + h / 2)))
 ok=1
 [ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
 check "join: after a failed join the title says offline ('$during', then '$after')" $ok "$during / $after"
+ok=1
+[ "$game" = "$teal" ] && ok=0
+check "join: the Return that answered its box, held on, presses nothing in the game" $ok "picture $game"
 kill "$prog"
 ended "$prog"
 
