@@ -155,31 +155,45 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
   EXPECT_EQ(again.text.find("battery:"), std::string::npos) << again.text;
 }
 
+// In the child: the player's permissions, and every box printed.
+void asPlayerWithBoxesPrinted() {
+  if (!fe_becomePlayer()) {
+    std::printf("cannot become the player\n");
+    std::fflush(stdout);
+    _exit(3);
+  }
+  boxesAndTitlesPrinted();
+}
+
+// In a folder the player cannot write, the refused file cannot be renamed: nothing in the run
+// writes over it, and the quit says that the battery was not saved, and why.
 TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
   std::vector<uint8_t> odd(5000, 0xCD);
   fe_writeFile(dir / "tdb.srm", odd);
-  std::filesystem::create_directories(dir / "tdb.srm.bad/inside");  // nothing may be renamed onto it
-  FeChild play;
-  ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+  fe_readOnlyForPlayer(dir.path);
+  FeChild play = fe_spawn({}, dir.path, asPlayerWithBoxesPrinted);
+  ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
   closeAfterAWhile(&play);
+  fe_givePlayer(dir.path);
   EXPECT_EQ(play.status, 0) << play.text;
   std::string path = dir / "tdb.srm";
   EXPECT_NE(play.text.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
                            " was not loaded: it has 5000 bytes, and this game's battery memory is 8192 bytes.\nIt "
                            "cannot be kept aside as " +
-                           path + ".bad (Is a directory), so it is left as it was and the game will not save over "
-                           "it. The game starts with empty battery memory.\n"),
+                           path + ".bad (Permission denied), so it is left as it was and the game will not save "
+                           "over it. The game starts with empty battery memory.\n"),
             std::string::npos)
       << play.text;
-  // As the window closes the save does not write over it, and says so as any failed save.
-  EXPECT_NE(play.text.find("| battery: cannot keep " + path + " aside; it is left as it was\nThe file on disk is "
-                           "left as it was.\n"),
+  // As the window closes nothing is written over it: the battery is not saved, and the box says why.
+  EXPECT_NE(play.text.find("| battery: not saved: " + path + " was not loaded, and it cannot be kept aside as " + path +
+                           ".bad (Permission denied)\nThe file on disk is left as it was.\n"),
             std::string::npos)
       << play.text;
   EXPECT_EQ(count(play.text, "box after"), 2u) << play.text;
   std::vector<uint8_t> left;
   ASSERT_TRUE(fe_readFile(path, &left));
   EXPECT_EQ(left, odd);
+  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{ROM_STANDARD_NAME, "tdb.srm"}));
 }
 
 // ---- No sound device ------------------------------------------------------------------------

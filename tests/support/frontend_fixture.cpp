@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,26 @@ void fe_finish(FeChild* c) {
   int status = 0;
   if (c->pid > 0 && waitpid(c->pid, &status, 0) == c->pid)
     c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool fe_becomePlayer() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(FE_OTHER_UID) == 0 && setuid(FE_OTHER_UID) == 0;
+}
+
+void fe_givePlayer(const std::string& folder) {
+  if (geteuid() == 0 && chown(folder.c_str(), FE_OTHER_UID, FE_OTHER_UID) != 0)
+    ADD_FAILURE() << "cannot give " << folder << " to the player";
+  chmod(folder.c_str(), 0755);
+}
+
+void fe_readOnlyForPlayer(const std::string& folder) {
+  if (geteuid() == 0) {
+    if (chown(folder.c_str(), 0, 0) != 0) ADD_FAILURE() << "cannot take " << folder << " back";
+    chmod(folder.c_str(), 0755);
+  } else {
+    chmod(folder.c_str(), 0555);
+  }
 }
 
 FeCapture::FeCapture() : active(true) {

@@ -56,6 +56,18 @@ bool fe_readUntil(FeChild* c, const char* text, int ms);
 // Reads the rest of its output and waits for it to end.
 void fe_finish(FeChild* c);
 
+// Permissions as a player meets them. Root reads and writes everything, so where the tests run
+// as root a child process that must be refused becomes the unprivileged user FE_OTHER_UID; run
+// as anyone else, it stays who it is (and is refused by the modes the test sets).
+enum { FE_OTHER_UID = 65534 };
+// In the child: from here on file permissions apply. False when the user cannot be changed.
+bool fe_becomePlayer();
+// Makes `folder` the player's own (given to FE_OTHER_UID when root), so the player writes in it.
+void fe_givePlayer(const std::string& folder);
+// Makes `folder` one the player can read but not write in (root's own with mode 755 when root,
+// else mode 555); fe_givePlayer or a mode of 755 gives it back.
+void fe_readOnlyForPlayer(const std::string& folder);
+
 // Standard output of a piece of code.
 struct FeCapture {
   FeCapture();
