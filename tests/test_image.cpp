@@ -320,13 +320,68 @@ struct SizeLimit {
   void (*previous)(int);
 };
 
+// The right image picked in a folder where its copy cannot be written (read-only, full): the box
+// says so, where to and why, and the game plays the picked file; --import gives the reason too.
+TEST_F(Image, ARightPickThatCannotBeCopiedIsPlayedFromWhereItIs) {
+  fe_writeText(dir / "a-file", "x");
+  fe_writeFile(dir / "right.smc", withHeader());
+  struct Case {
+    const char* name;
+    std::string base;  // the program folder
+    rlim_t limit;      // of the file size: a full disk
+    const char* reason;
+  } cases[] = {
+      {"a file where its folder should be", dir / "a-file/", RLIM_INFINITY, "Not a directory"},
+      {"its folder is gone", dir / "gone/", RLIM_INFINITY, "No such file or directory"},
+      {"the disk is full", dir.path, 4096, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::snprintf(g_base, sizeof(g_base), "%s", c.base.c_str());
+    std::string dest = c.base + kName;
+    Picker::answers = {dir / "right.smc"};
+    Picker::openings.clear();
+    Picker::asked = 0;
+    Picker::tellings.clear();
+    if (g_rom) std::memset(g_rom, 0, ROM_SIZE);
+    char playFrom[1200] = "";
+    bool ok;
+    std::string said, imported;
+    RomFailure why = ROM_FAIL_NONE;
+    {
+      SizeLimit limit(c.limit);
+      FeCapture cap;
+      ok = pickRom(Picker::ask, Picker::tell, false, nullptr, playFrom, sizeof(playFrom));
+      said = cap.finish();
+      FeCapture cap2;
+      EXPECT_FALSE(importRom((dir / "right.smc").c_str(), &why));
+      imported = cap2.finish();
+    }
+    EXPECT_TRUE(ok) << said;
+    EXPECT_EQ(Picker::asked, 1);
+    EXPECT_EQ(Picker::tellings,
+              std::vector<std::string>{"That file is Tidebreaker (USA), version 1.1, but it cannot be copied beside the "
+                                       "program as\n" +
+                                       dest + "\n(" + c.reason +
+                                       ").\nThe game plays it from where it is this time, and asks for it again at the "
+                                       "next start."});
+    EXPECT_EQ(playFrom, dir / "right.smc");
+    EXPECT_EQ(std::memcmp(g_rom, image.data(), ROM_SIZE), 0) << "the picked image is loaded";
+    EXPECT_EQ(said, "can't write " + dest + ": " + c.reason + "\n");
+    EXPECT_EQ(imported, said);
+    EXPECT_EQ(why, ROM_FAIL_COPY);
+    EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"a-file", "right.smc"})) << "nothing left behind";
+  }
+}
+
 TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
   FeTempDir dir;
   fe_writeText(dir / "a-file", "in the way");
   std::filesystem::create_directories(dir / "folder/inside");
   std::filesystem::create_directory(dir / "read-only");
   fe_writeText(dir / "read-only/f.bin", "old");
-  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  fe_givePlayer(dir.path);
+  fe_readOnlyForPlayer(dir / "read-only");
   fe_writeText(dir / "full.bin", "old");
   struct Case {
     const char* what;
@@ -346,15 +401,23 @@ TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.err == EACCES && geteuid() == 0) {
-      std::printf("skipped the read-only folder: permissions do not stop root\n");
-      continue;
-    }
     std::vector<std::string> before = fe_listDir(dir.path);
     std::string old = contents(c.path);
     bool ok;
     int err;
-    {
+    if (c.err == EACCES) {  // with the player's permissions: root writes anywhere
+      int status = -1;
+      std::string out = fe_runAsPlayer(
+          [&] {
+            errno = 0;
+            bool wrote = platform_writeFileAtomic(c.path.c_str(), data.data(), c.size);
+            std::printf("%d %d", wrote, errno);
+          },
+          &status);
+      ASSERT_EQ(status, 0) << out;
+      ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &status, &err), 2) << out;
+      ok = status != 0;
+    } else {
       SizeLimit limit(c.err == EFBIG ? 4096 : RLIM_INFINITY);
       errno = 0;
       ok = platform_writeFileAtomic(c.path.c_str(), data.data(), c.size);
@@ -366,7 +429,7 @@ TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
     EXPECT_EQ(fe_listDir(dir.path), before) << "no temporary file is left";
   }
   EXPECT_EQ(fe_listDir(dir / "read-only"), std::vector<std::string>{"f.bin"});
-  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+  fe_givePlayer(dir / "read-only");
 }
 
 // Only what an interrupted save of the two files leaves: their names in the writer's own form

@@ -249,6 +249,30 @@ void fe_readOnlyForPlayer(const std::string& folder) {
   }
 }
 
+std::string fe_runAsPlayer(const std::function<void()>& body, int* status) {
+  int fds[2];
+  *status = -1;
+  if (pipe(fds) != 0) return "";
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    if (!fe_becomePlayer()) _exit(3);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  FeChild c;
+  c.pid = pid;
+  c.out = fds[0];
+  fe_finish(&c);
+  *status = c.status;
+  return c.text;
+}
+
 FeCapture::FeCapture() : active(true) {
   std::fflush(stdout);
   testing::internal::CaptureStdout();

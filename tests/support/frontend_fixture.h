@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ void fe_givePlayer(const std::string& folder);
 // Makes `folder` one the player can read but not write in (root's own with mode 755 when root,
 // else mode 555); fe_givePlayer or a mode of 755 gives it back.
 void fe_readOnlyForPlayer(const std::string& folder);
+
+// Runs `body` in a child process with the player's permissions (fe_becomePlayer); returns what
+// it printed, and its exit status in `status` (0 when `body` returned, 3 when the user could not
+// be changed, -1 when a signal ended it).
+std::string fe_runAsPlayer(const std::function<void()>& body, int* status);
 
 // Standard output of a piece of code.
 struct FeCapture {
