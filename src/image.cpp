@@ -187,8 +187,8 @@ bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused,
       char dest[1200];
       installPath(dest, sizeof(dest));
       std::snprintf(text, sizeof(text),
-                    "That file is Tidebreaker (USA), version 1.1, but it cannot be copied beside the program as\n%s\n"
-                    "(%s).\nThe game plays it from where it is this time, and asks for it again at the next start.",
+                    "That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n%s\n(%s), "
+                    "so the game plays it from where it is this time and asks for it again at the next start.",
                     dest, std::strerror(g_romError));
       tell(text);
       if (playFrom && playFromSize) std::snprintf(playFrom, playFromSize, "%s", picked);

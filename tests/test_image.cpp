@@ -360,11 +360,11 @@ TEST_F(Image, ARightPickThatCannotBeCopiedIsPlayedFromWhereItIs) {
     EXPECT_TRUE(ok) << said;
     EXPECT_EQ(Picker::asked, 1);
     EXPECT_EQ(Picker::tellings,
-              std::vector<std::string>{"That file is Tidebreaker (USA), version 1.1, but it cannot be copied beside the "
+              std::vector<std::string>{"That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the "
                                        "program as\n" +
                                        dest + "\n(" + c.reason +
-                                       ").\nThe game plays it from where it is this time, and asks for it again at the "
-                                       "next start."});
+                                       "), so the game plays it from where it is this time and asks for it again at "
+                                       "the next start."});
     EXPECT_EQ(playFrom, dir / "right.smc");
     EXPECT_EQ(std::memcmp(g_rom, image.data(), ROM_SIZE), 0) << "the picked image is loaded";
     EXPECT_EQ(said, "can't write " + dest + ": " + c.reason + "\n");

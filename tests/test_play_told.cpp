@@ -524,10 +524,10 @@ TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {
   EXPECT_EQ(play.status, 0) << out;
   std::string dest = dir / ROM_STANDARD_NAME;
   EXPECT_NE(out.find("\ncan't write " + dest + ": Permission denied\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("| That file is Tidebreaker (USA), version 1.1, but it cannot be copied beside the program as\n" +
+  EXPECT_NE(out.find("| That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n" +
                      dest +
-                     "\n(Permission denied).\nThe game plays it from where it is this time, and asks for it again at "
-                     "the next start.\n"),
+                     "\n(Permission denied), so the game plays it from where it is this time and asks for it again "
+                     "at the next start.\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("is not Tidebreaker"), std::string::npos) << "nothing is said against the file\n" << out;
