@@ -206,15 +206,13 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
   for (size_t i = 0; i < saved.size(); i++) saved[i] = uint8_t(i * 7);
   struct Case {
     const char* name;
-    char kind;  // 'p' another owner's with mode 600 (mode 0 where the test is not root), 'd' a
-                // folder, 'l' a link that leads nowhere, 'u' a link to an unreadable file
-    std::string refusal;  // '@' stands for the case's folder
+    char kind;  // as fe_makeUnreadable makes it
+    std::string refusal;  // '@' stands for where the link leads
   } cases[] = {
       {"unreadable", 'p', "it cannot be opened (Permission denied)"},
       {"a folder", 'd', "it cannot be read (Is a directory)"},
-      {"a link that leads nowhere", 'l',
-       "it is a link to @gone/tdb.srm, which cannot be opened (No such file or directory)"},
-      {"a link to an unreadable file", 'u', "it is a link to @saves/tdb.srm, which cannot be opened (Permission denied)"},
+      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
+      {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
   };
   fe_givePlayer(dir.path);
   struct Run {
@@ -224,28 +222,15 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
   };
   std::vector<Run> runs;
   for (const Case& c : cases) {
-    std::string folder = dir / c.name + "/", path = folder + "tdb.srm";
+    std::string folder = dir / c.name + "/";
     std::filesystem::create_directories(folder + "saves");
     fe_writeFile(folder + ROM_STANDARD_NAME, image);
-    mode_t locked = geteuid() == 0 ? 0600 : 0;
-    if (c.kind == 'p') {
-      fe_writeFile(path, saved);  // of the right size: it is the reading that fails
-      chmod(path.c_str(), locked);
-    }
-    if (c.kind == 'd') {
-      std::filesystem::create_directory(path);
-      fe_writeText(path + "/inside", "x");
-    }
-    if (c.kind == 'l') std::filesystem::create_symlink(folder + "gone/tdb.srm", path);
-    if (c.kind == 'u') {
-      fe_writeFile(folder + "saves/tdb.srm", saved);
-      chmod((folder + "saves/tdb.srm").c_str(), locked);
-      std::filesystem::create_symlink(folder + "saves/tdb.srm", path);
-    }
+    // Of the right size: it is the reading that fails.
+    std::string target = fe_makeUnreadable(c.kind, folder, "tdb.srm", saved, folder + "saves/");
     fe_givePlayer(folder);
     fe_givePlayer(folder + "saves");
     std::string refusal = c.refusal;
-    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, folder);
+    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, target);
     runs.push_back({&c, folder, refusal, fe_spawn({}, folder, asPlayerWithBoxesPrinted)});
   }
   for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "empty battery memory.\n", 15000)) << r.play.text;
@@ -267,7 +252,7 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
     // Kept as it was, under the name the box gave.
     char kind = r.c->kind;
     if (kind == 'p') {
-      chmod(bad.c_str(), 0600);
+      fe_unlock(bad);
       std::vector<uint8_t> kept;
       EXPECT_TRUE(fe_readFile(bad, &kept));
       EXPECT_EQ(kept, saved);
@@ -280,7 +265,7 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
       EXPECT_EQ(std::filesystem::read_symlink(bad, ec).string(), r.folder + (kind == 'l' ? "gone" : "saves") + "/tdb.srm");
     }
     if (kind == 'u') {
-      chmod((r.folder + "saves/tdb.srm").c_str(), 0600);
+      fe_unlock(r.folder + "saves/tdb.srm");
       std::vector<uint8_t> kept;
       EXPECT_TRUE(fe_readFile(r.folder + "saves/tdb.srm", &kept));
       EXPECT_EQ(kept, saved) << "the file the link leads to is not written";

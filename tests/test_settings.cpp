@@ -185,16 +185,13 @@ TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
   const std::string written = "net_port = 4321\n";
   struct Case {
     const char* name;
-    char kind;  // 'p' another owner's with mode 600 (mode 0 where the test is not root), 'd' a folder,
-                // 'l' a link that leads nowhere, 'u' a link to an unreadable file, 'm' missing, 'f' readable
-    std::string refusal;  // "" when it is read and saved
+    char kind;  // as fe_makeUnreadable makes it, or 'm' missing, 'f' readable
+    std::string refusal;  // "" when it is read and saved; '@' stands for where a link leads
   } cases[] = {
       {"unreadable", 'p', "it cannot be opened (Permission denied)"},
       {"a folder", 'd', "it cannot be read (Is a directory)"},
-      {"a link that leads nowhere", 'l', "it is a link to @gone/settings.ini, which cannot be opened (No such file or "
-                                         "directory)"},
-      {"a link to an unreadable file", 'u', "it is a link to @elsewhere/settings.ini, which cannot be opened "
-                                            "(Permission denied)"},
+      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
+      {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
       {"missing", 'm', ""},
       {"readable", 'f', ""},
   };
@@ -203,20 +200,12 @@ TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
     SCOPED_TRACE(c.name);
     std::string folder = dir / c.name + "/", path = folder + "settings.ini";
     std::filesystem::create_directories(folder + "elsewhere");
+    std::string target;
+    if (c.kind == 'f') fe_writeText(path, written);
+    else if (c.kind != 'm')
+      target = fe_makeUnreadable(c.kind, folder, "settings.ini", {written.begin(), written.end()}, folder + "elsewhere/");
     std::string refusal = c.refusal;
-    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, folder);
-    if (c.kind == 'p' || c.kind == 'f') fe_writeText(path, written);
-    if (c.kind == 'p') chmod(path.c_str(), geteuid() == 0 ? 0600 : 0);
-    if (c.kind == 'd') {
-      std::filesystem::create_directory(path);
-      fe_writeText(path + "/inside", "x");
-    }
-    if (c.kind == 'l') std::filesystem::create_symlink(folder + "gone/settings.ini", path);
-    if (c.kind == 'u') {
-      fe_writeText(folder + "elsewhere/settings.ini", written);
-      chmod((folder + "elsewhere/settings.ini").c_str(), geteuid() == 0 ? 0600 : 0);
-      std::filesystem::create_symlink(folder + "elsewhere/settings.ini", path);
-    }
+    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, target);
     fe_givePlayer(folder);
     fe_givePlayer(folder + "elsewhere");
     auto before = std::filesystem::symlink_status(path).type();
@@ -235,9 +224,7 @@ TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
         },
         &status);
     ASSERT_EQ(status, 0) << out;
-    if (c.kind == 'p' || c.kind == 'u') {
-      chmod((c.kind == 'p' ? path : folder + "elsewhere/settings.ini").c_str(), 0600);
-    }
+    if (c.kind == 'p' || c.kind == 'u') fe_unlock(c.kind == 'p' ? path : target);
     if (refusal.empty()) {
       EXPECT_EQ(out, std::string(c.kind == 'f' ? "port 4321\n" : "port 7845\n") + "saved 1 | \nsaved 1 | \n");
       EXPECT_NE(fe_readText(path).find("net_port = 2222"), std::string::npos);

@@ -249,6 +249,30 @@ void fe_readOnlyForPlayer(const std::string& folder) {
   }
 }
 
+std::string fe_makeUnreadable(char kind, const std::string& folder, const std::string& name,
+                              const std::vector<uint8_t>& content, const std::string& elsewhere) {
+  std::string path = folder + name, target;
+  mode_t locked = geteuid() == 0 ? 0600 : 0;
+  if (kind == 'p') {
+    fe_writeFile(path, content);
+    chmod(path.c_str(), locked);
+  } else if (kind == 'd') {
+    std::filesystem::create_directory(path);
+    fe_writeText(path + "/inside", "x");
+  } else if (kind == 'l') {
+    target = folder + "gone/" + name;
+    std::filesystem::create_symlink(target, path);
+  } else if (kind == 'u') {
+    target = elsewhere + name;
+    fe_writeFile(target, content);
+    chmod(target.c_str(), locked);
+    std::filesystem::create_symlink(target, path);
+  }
+  return target;
+}
+
+void fe_unlock(const std::string& path) { chmod(path.c_str(), 0600); }
+
 std::string fe_runAsPlayer(const std::function<void()>& body, int* status) {
   int fds[2];
   *status = -1;

@@ -69,6 +69,16 @@ void fe_givePlayer(const std::string& folder);
 // else mode 555); fe_givePlayer or a mode of 755 gives it back.
 void fe_readOnlyForPlayer(const std::string& folder);
 
+// A file `name` in `folder` that exists but that the player cannot read, of the kind: 'p'
+// `content` with mode 600, another owner's (root's) where the test runs as root, else mode 0;
+// 'd' a folder, with a file "inside"; 'l' a link to `folder`/gone/`name`, which does not exist;
+// 'u' a link to `elsewhere`/`name`, `content` made unreadable as for 'p'. Returns where a link
+// leads ("" for the others).
+std::string fe_makeUnreadable(char kind, const std::string& folder, const std::string& name,
+                              const std::vector<uint8_t>& content, const std::string& elsewhere);
+// Makes a file fe_makeUnreadable locked readable again, for the test to look at it.
+void fe_unlock(const std::string& path);
+
 // Runs `body` in a child process with the player's permissions (fe_becomePlayer); returns what
 // it printed, and its exit status in `status` (0 when `body` returned, 3 when the user could not
 // be changed, -1 when a signal ended it).
