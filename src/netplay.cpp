@@ -727,7 +727,8 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
     if (n->is_host && !n->heard_first) {
       if (since(n->heard_at) >= static_cast<uint64_t>(net_limits.first_ms)) {
         char why[64];
-        std::snprintf(why, sizeof(why), "no word from it within %g seconds of the game state", net_limits.first_ms / 1000.0);
+        std::snprintf(why, sizeof(why), "no word from it within %g seconds of the game state",
+                      net_limits.first_ms / 1000.0);
         not_started(n, why);
       }
     } else if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {

@@ -225,7 +225,8 @@ TEST_F(Discovery, AFullTableLetsANewGameTakeThePlaceOfOneNoLongerHeard) {
   auto announceAll = [&](bool butTheLast) {
     for (size_t i = 0; i < pcs.size(); i++)
       for (int p = 1; p <= LAN_MAX_GAMES_FROM_ONE; p++)
-        if (!(butTheLast && i + 1 == pcs.size() && p == LAN_MAX_GAMES_FROM_ONE)) send(pcs[i], announcement(p, 2, 1, "G"));
+        if (!(butTheLast && i + 1 == pcs.size() && p == LAN_MAX_GAMES_FROM_ONE))
+          send(pcs[i], announcement(p, 2, 1, "G"));
   };
   announceAll(false);
   lan_game out[LAN_MAX_GAMES];

@@ -419,17 +419,17 @@ TEST_F(HostArrival, TheFirstValidHelloTakesTheSlot) {
 // where it held.
 TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
   enum Guest { kNeverReads, kReadsSomeThenCloses, kClosesAfterItsHello };
-  const char* barred = "; joins from 127.0.0.1 refused for 2 minutes\n";
+  const std::string barred = "; joins from 127.0.0.1 refused for 2 minutes\n";
   struct Case {
     const char* name;
     Guest guest;
     std::string reason;  // how the line ends
     bool atBound;
   } cases[] = {
-      {"a guest that never reads", kNeverReads, " of 33554438 bytes in 10 seconds)" + std::string(barred), true},
-      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)" + std::string(barred),
+      {"a guest that never reads", kNeverReads, " of 33554438 bytes in 10 seconds)" + barred, true},
+      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)" + barred,
        false},
-      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)" + std::string(barred),
+      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)" + barred,
        false},
   };
   for (const Case& c : cases) {
