@@ -336,6 +336,15 @@ int playFrame(void* ctx, int queued) {
   return advanced;
 }
 
+// While a join waits for the host: the title tells how far the game has come and the window
+// stays alive; closing it ends the join.
+bool joinTick(void* ctx, const Net*) {
+  Play* p = static_cast<Play*>(ctx);
+  showOnlineTitle(p);
+  SDL_PumpEvents();
+  return !SDL_HasEvent(SDL_QUIT) && !platform_quitRequested();
+}
+
 void startOnline(Play* p, char* fail, int n) {
   if (!net_startup()) {
     std::snprintf(fail, size_t(n), "Windows networking failed to start.\nPlaying offline.");
@@ -359,8 +368,12 @@ void startOnline(Play* p, char* fail, int n) {
     char offline[240];
     std::snprintf(offline, sizeof(offline), "%s", SDL_GetWindowTitle(p->win));
     showTitle(p, "Tidebreaker - native - connecting ...");
-    if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+    net_join_watch = {joinTick, p};
+    bool joined = net_join(&p->net, g_netJoin, p->snes, 10000);
+    net_join_watch = {};
+    if (!joined) {
       SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
+      if (SDL_HasEvent(SDL_QUIT) || platform_quitRequested()) return;  // closed meanwhile: nothing to tell
       // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"

@@ -25,7 +25,7 @@ constexpr int kDelay = 3;
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({1000, 1000, 500, 500, 15000}, kCrc);
+    net_test_enter({1000, 1000, 500, 500, 15000, 1000, 5000}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(5);
     remote_ = net_test_console(6);
@@ -59,12 +59,13 @@ class Protocol : public ::testing::Test {
     ASSERT_TRUE(net_host_listen(net_.get(), 0, kDelay));
     peer_ = net_peer_connect(net_->port);
     ASSERT_TRUE(net_peer_send(peer_, net_hello(kCrc)));
-    for (int i = 0; i < 2000 && !net_host_poll(net_.get(), local_); i++) SDL_Delay(1);
-    ASSERT_EQ(net_->state, NET_PLAYING);
     uint8_t type;
     std::vector<uint8_t> state;
-    ASSERT_TRUE(net_peer_recv_msg(peer_, &type, &state, 2000));
+    ASSERT_TRUE(net_peer_read_while(peer_, [&] { return net_host_poll(net_.get(), local_); }, &type, &state));
+    ASSERT_EQ(net_->state, NET_PLAYING);
     ASSERT_EQ(type, MSG_STATE);
+    // Its first word, a message of no known type: the game with it is under way.
+    ASSERT_TRUE(net_peer_send(peer_, net_frame(9, {})));
   }
   // Runs the frames that need nothing from the partner.
   void runFreeFrames() {
