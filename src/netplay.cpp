@@ -732,7 +732,9 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
         not_started(n, why);
       }
     } else if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {
-      std::printf("online: no word from the partner for %g seconds\n", net_limits.silence_ms / 1000.0);
+      char barred[64] = "";
+      if (n->is_host && n->recv_upto < NET_SHORT_GAME_FRAMES) bar_told(n, n->partner_from, barred, sizeof(barred));
+      std::printf("online: no word from the partner for %g seconds%s\n", net_limits.silence_ms / 1000.0, barred);
       end_link(n);
     }
     return false;

@@ -38,6 +38,10 @@ constexpr uint32_t NET_PROGRESS_BYTES = 4096;
 constexpr uint64_t NET_BAR_FIRST_MS = 2 * 60 * 1000;
 constexpr uint64_t NET_BAR_LONGEST_MS = 60 * 60 * 1000;
 constexpr int NET_MAX_BARS = 32;
+// A partner that falls silent before its inputs reached this frame (ten seconds of play) had
+// not played a game: its address is barred as after a join that ended without one, so that a
+// guest that takes the state, says a word and goes quiet cannot hold the host again and again.
+constexpr uint32_t NET_SHORT_GAME_FRAMES = 600;
 // Lines about refused, evicted and failed connections: at most one of each kind this often.
 constexpr uint64_t NET_LOG_EVERY_MS = 10000;
 

@@ -247,18 +247,25 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
 
 // A partner that sends nothing while a frame waits for it is given up at the bound (counted
 // from its last word, or from the start of the wait when this side was itself away longer);
-// the title says the game waits for it once the wait is noticeable.
+// the title says the game waits for it once the wait is noticeable. A guest that falls silent
+// before ten seconds of play had not played a game: the host bars its address.
 TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   constexpr uint64_t kBound = 15000;
   struct Case {
     const char* name;
     bool host;
     uint64_t ownPauseMs;  // this side ran no frame attempt for this long before the wait
+    uint32_t played;      // frames the partner's inputs covered before it fell silent
+    const char* line;
   } cases[] = {
-      {"guest", false, 0},
-      {"host", true, 0},
-      {"guest back from its own pause", false, 20000},
-      {"host back from its own pause", true, 20000},
+      {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n"},
+      {"host, at the start of the game", true, 0, 0,
+       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
+      {"host, after ten seconds of play", true, 0, NET_SHORT_GAME_FRAMES - kDelay,
+       "online: no word from the partner for 15 seconds\n"},
+      {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n"},
+      {"host back from its own pause", true, 20000, 6,
+       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,17 +274,17 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     else joinScriptedHost();
     runFreeFrames();
     uint16_t p1, p2;
-    if (c.ownPauseMs) {
+    // The partner's inputs six at a time (no further ahead than an honest partner can be).
+    for (uint32_t f = kDelay; f < kDelay + c.played; f += 6) {
       std::vector<uint8_t> inputs;
-      for (uint32_t f = kDelay; f < kDelay + 6; f++) {
-        std::vector<uint8_t> m = net_input(f, 1);
+      for (uint32_t g = f; g < f + 6 && g < kDelay + c.played; g++) {
+        std::vector<uint8_t> m = net_input(g, 1);
         inputs.insert(inputs.end(), m.begin(), m.end());
       }
       ASSERT_TRUE(net_peer_send(peer_, inputs));
-      SDL_Delay(20);
-      for (int f = 0; f < 6; f++) ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2)) << f;
-      net_test_advance(c.ownPauseMs);
+      for (size_t i = 0; i < inputs.size() / 11; i++) ASSERT_TRUE(step(&p1, &p2)) << f + i;
     }
+    net_test_advance(c.ownPauseMs);
     std::string status = net_->status;
     char title[160];
     testing::internal::CaptureStdout();
@@ -297,7 +304,7 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     net_test_advance(1);
     EXPECT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "online: no word from the partner for 15 seconds\n");
+    EXPECT_EQ(out, c.line);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
     if (c.host) {
       EXPECT_EQ(net_->state, NET_HOST_WAITING);
