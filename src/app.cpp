@@ -82,25 +82,30 @@ int appRun(int argc, char** argv, const char* base) {
   if (!std::strcmp(mode, "mp-selftest")) return mp_selftest(g_cfgPort, g_cfgDelay);
   static const char noDigest[] =
       "This build accepts no cartridge image: it was configured without the image's CRC-32 (TDB_ROM_CRC).";
-  if (!g_romCrcSet) std::printf("%s\n", noDigest);
-  if (!std::strcmp(mode, "import")) return importRom(args.importPath) ? 0 : 1;
+  // Nothing is checked, so nothing is said about the file itself.
   if (!g_romCrcSet) {
+    std::printf("%s\n", noDigest);
     if (play && !g_hiddenTest) mp_message(nullptr, noDigest);
     return 1;
   }
+  if (!std::strcmp(mode, "import")) return importRom(args.importPath) ? 0 : 1;
   RomFailure why = ROM_FAIL_NONE;
-  if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why)) {
-    char refused[1400];
-    if (args.romPath[0]) romRefusalText(args.romPath, why, refused, sizeof(refused));
-    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, args.romPath[0] ? refused : nullptr)) {
+  char refusedPath[1200];
+  if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why, refusedPath, sizeof(refusedPath))) {
+    char refused[2800];
+    if (refusedPath[0]) romRefusalText(refusedPath, args.romPath[0] != 0, why, refused, sizeof(refused));
+    static char playFrom[1200];
+    if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, refusedPath[0] ? refused : nullptr, playFrom,
+                          sizeof(playFrom))) {
       // Where no window can ask for it (or the player would rather type), the command line takes it.
       if (!args.romPath[0])
         std::printf("no cartridge image: give yours with --rom FILE, or check and install it beside the program "
                     "with --import FILE\n");
       return 1;
     }
-    // The picked image is installed beside the program: a relaunch plays it, not the refused file.
-    g_romArg = nullptr;
+    // A relaunch plays the picked image: installed beside the program, or where it is when it
+    // could not be copied there; never the refused file.
+    g_romArg = playFrom[0] ? playFrom : nullptr;
   }
   net_rom_crc = g_romCrc;
   rc_allocCoverage();

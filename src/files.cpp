@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
 
 #include "src/cmdline.h"
 #include "src/platform.h"
@@ -24,10 +25,38 @@ bool files_writeCoverage(const char* kind) {
 
 bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize) {
   if (platform_writeFileAtomic(path, data, size)) return true;
-  char line[1400];
-  std::snprintf(line, sizeof(line), "can't write %s: %s", path, std::strerror(errno));
+  int err = errno;
+  std::string target;
+  char line[2700];
+  if (platform_saveTarget(path, &target) && target != path)
+    std::snprintf(line, sizeof(line), "can't write %s (a link to %s): %s", path, target.c_str(), std::strerror(err));
+  else
+    std::snprintf(line, sizeof(line), "can't write %s: %s", path, std::strerror(err));
   std::printf("%s\n", line);
   if (why && whySize) std::snprintf(why, whySize, "%s", line);
+  errno = err;
+  return false;
+}
+
+bool files_absent(const char* path, int err) {
+  return (err == ENOENT || err == ENOTDIR) && !platform_nameExists(path);
+}
+
+void files_refusal(const char* path, int err, bool opened, char* why, size_t whySize) {
+  std::string target;
+  if (!opened && platform_saveTarget(path, &target) && target != path)
+    std::snprintf(why, whySize, "it is a link to %s, which cannot be opened (%s)", target.c_str(), std::strerror(err));
+  else
+    std::snprintf(why, whySize, "it cannot be %s (%s)", opened ? "read" : "opened", std::strerror(err));
+}
+
+bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize) {
+  for (int n = 1; n <= 999; n++) {
+    if (n == 1) std::snprintf(used, usedSize, "%s%s", path, suffix);
+    else std::snprintf(used, usedSize, "%s%s.%d", path, suffix, n);
+    if (platform_renameNoReplace(path, used)) return true;
+    if (errno != EEXIST) return false;
+  }
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "src/image.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include "gen/rc_decode.h"
 #include "snes/snes.h"
 #include "src/cmdline.h"
-#include "src/platform.h"
+#include "src/files.h"
 
 #ifndef TDB_ROM_CRC
 #define TDB_ROM_CRC 0
@@ -20,6 +21,7 @@ uint8_t* g_rom = nullptr;
 uint32_t g_romCrc = uint32_t(TDB_ROM_CRC);
 bool g_romCrcSet = TDB_ROM_CRC_SET != 0;
 uint32_t g_romRefusedCrc = 0;
+int g_romError = 0;
 
 uint32_t crc32(const uint8_t* data, size_t size) {
   static uint32_t table[256];
@@ -36,10 +38,18 @@ uint32_t crc32(const uint8_t* data, size_t size) {
 }
 
 bool loadRom(const char* path, RomFailure* why) {
+  if (!g_romCrcSet) {
+    std::printf("%s is not checked: this build accepts no cartridge image (it was configured without TDB_ROM_CRC)\n",
+                path);
+    if (why) *why = ROM_FAIL_NO_DIGEST;
+    return false;
+  }
   if (why) *why = ROM_FAIL_OPEN;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
-    std::printf("can't open ROM: %s\n", path);
+    g_romError = errno;
+    std::printf("can't open ROM: %s: %s\n", path, std::strerror(g_romError));
+    if (why && files_absent(path, g_romError)) *why = ROM_FAIL_MISSING;
     return false;
   }
   if (!g_rom) g_rom = static_cast<uint8_t*>(std::malloc(ROM_READ_LIMIT));
@@ -49,15 +59,21 @@ bool loadRom(const char* path, RomFailure* why) {
     return false;
   }
   size_t got = std::fread(g_rom, 1, ROM_READ_LIMIT, f);
+  int readError = std::ferror(f) ? errno : 0;
   std::fclose(f);
+  if (readError) {
+    g_romError = readError;
+    std::printf("can't read ROM: %s: %s\n", path, std::strerror(readError));
+    return false;
+  }
   if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
   bool sized = got == ROM_HEADERED || got == ROM_SIZE;
   uint32_t crc = sized ? crc32(g_rom, ROM_SIZE) : 0;
-  if (!sized || !g_romCrcSet || crc != g_romCrc) {
+  if (!sized || crc != g_romCrc) {
     std::printf("%s is not the Tidebreaker (USA) version 1.1 ROM\n", path);
     if (why) *why = ROM_FAIL_NOT_IMAGE;
     // The right size but another digest: perhaps the build was configured with a wrong one.
-    if (sized && g_romCrcSet) {
+    if (sized) {
       g_romRefusedCrc = crc;
       std::printf("%s has CRC-32 %08x, but this build was configured with TDB_ROM_CRC=%08x\n", path, crc, g_romCrc);
       if (why) *why = ROM_FAIL_OTHER_CRC;
@@ -68,13 +84,16 @@ bool loadRom(const char* path, RomFailure* why) {
   return true;
 }
 
+static void installPath(char* out, size_t n) { std::snprintf(out, n, "%s%s", g_base, ROM_STANDARD_NAME); }
+
 bool importRom(const char* path, RomFailure* why) {
   if (!loadRom(path, why)) return false;
   char dest[1200];
-  std::snprintf(dest, sizeof(dest), "%s%s", g_base, ROM_STANDARD_NAME);
+  installPath(dest, sizeof(dest));
   // A failed copy must never leave a damaged image under the standard name.
-  if (!platform_writeFileAtomic(dest, g_rom, ROM_SIZE)) {
-    std::printf("can't write %s\n", dest);
+  if (!files_save(dest, g_rom, ROM_SIZE, nullptr, 0)) {
+    g_romError = errno;
+    if (why) *why = ROM_FAIL_COPY;
     return false;
   }
   std::printf("ROM copied to %s\n", dest);
@@ -94,13 +113,42 @@ Snes* newSnes() {
   return snes;
 }
 
-bool findRom(const char* romArg, RomFailure* why) {
-  if (romArg) return loadRom(romArg, why);
-  char path[1200];
-  std::snprintf(path, sizeof(path), "%s%s", g_base, ROM_STANDARD_NAME);
-  if (loadRom(path, why)) return true;
-  std::snprintf(path, sizeof(path), "%s../%s", g_base, ROM_STANDARD_NAME);
-  return loadRom(path, why);
+bool findRom(const char* romArg, RomFailure* why, char* refused, size_t refusedSize) {
+  if (refused && refusedSize) refused[0] = 0;
+  RomFailure w = ROM_FAIL_NONE;
+  if (romArg) {
+    bool ok = loadRom(romArg, &w);
+    if (why) *why = w;
+    if (!ok && refused && refusedSize) std::snprintf(refused, refusedSize, "%s", romArg);
+    return ok;
+  }
+  char first[1200], second[1200];
+  std::snprintf(first, sizeof(first), "%s%s", g_base, ROM_STANDARD_NAME);
+  std::snprintf(second, sizeof(second), "%s../%s", g_base, ROM_STANDARD_NAME);
+  if (loadRom(first, &w)) {
+    if (why) *why = w;
+    return true;
+  }
+  RomFailure firstWhy = w;
+  int firstError = g_romError;
+  uint32_t firstCrc = g_romRefusedCrc;
+  if (loadRom(second, &w)) {
+    if (why) *why = w;
+    return true;
+  }
+  // The one found and refused is told, the program folder's first.
+  const char* told = nullptr;
+  if (firstWhy != ROM_FAIL_MISSING) {
+    w = firstWhy;
+    g_romError = firstError;
+    g_romRefusedCrc = firstCrc;
+    told = first;
+  } else if (w != ROM_FAIL_MISSING) {
+    told = second;
+  }
+  if (why) *why = w;
+  if (told && refused && refusedSize) std::snprintf(refused, refusedSize, "%s", told);
+  return false;
 }
 
 // `text`, and after `gap` the refused file's digest beside the build's when the file had the
@@ -114,16 +162,18 @@ static void withCrc(char* out, size_t n, const char* text, const char* gap, RomF
                 g_romRefusedCrc, g_romCrc);
 }
 
-void romRefusalText(const char* path, RomFailure why, char* out, int n) {
-  char text[1300];
-  if (why == ROM_FAIL_OPEN)
-    std::snprintf(text, sizeof(text), "The file given with --rom cannot be opened:\n%s", path);
+void romRefusalText(const char* path, bool given, RomFailure why, char* out, int n) {
+  const char* what = given ? "The file given with --rom" : "The installed image";
+  char text[1400];
+  if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
+    std::snprintf(text, sizeof(text), "%s cannot be opened (%s):\n%s", what, std::strerror(g_romError), path);
   else
-    std::snprintf(text, sizeof(text), "The file given with --rom is not Tidebreaker (USA), version 1.1:\n%s", path);
+    std::snprintf(text, sizeof(text), "%s is not Tidebreaker (USA), version 1.1:\n%s", what, path);
   withCrc(out, size_t(n), text, "\n", why);
 }
 
-bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused) {
+bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused, char* playFrom, size_t playFromSize) {
+  if (playFrom && playFromSize) playFrom[0] = 0;
   if (hiddenTest) return false;
   for (;;) {
     char picked[1200];
@@ -131,8 +181,24 @@ bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused)
     refused = nullptr;
     RomFailure why = ROM_FAIL_NONE;
     if (importRom(picked, &why)) return true;
-    char text[300];
-    withCrc(text, sizeof(text), "That file is not Tidebreaker (USA), version 1.1.\nPick another file.", "\n\n", why);
+    char text[2800];
+    if (why == ROM_FAIL_COPY) {
+      // The right image: it plays from where it is, as with --rom.
+      char dest[1200];
+      installPath(dest, sizeof(dest));
+      std::snprintf(text, sizeof(text),
+                    "That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n%s\n(%s), "
+                    "so the game plays it from where it is this time and asks for it again at the next start.",
+                    dest, std::strerror(g_romError));
+      tell(text);
+      if (playFrom && playFromSize) std::snprintf(playFrom, playFromSize, "%s", picked);
+      return true;
+    }
+    if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
+      std::snprintf(text, sizeof(text), "That file cannot be opened (%s).\nPick another file.",
+                    std::strerror(g_romError));
+    else
+      withCrc(text, sizeof(text), "That file is not Tidebreaker (USA), version 1.1.\nPick another file.", "\n\n", why);
     tell(text);
     if (hiddenTest) return false;
   }

@@ -176,6 +176,22 @@ void lan_rank(lan_game* g, int n) {
       }
 }
 
+// The entry a newly heard game takes: a free one, else the one heard least lately of those no
+// longer heard (of its own address's when that holds its share already); -1 when none is.
+static int place_for(const char* addr, uint32_t now) {
+  int mine = 0, stalest = -1, my_stalest = -1;
+  for (int i = 0; i < ngames; i++) {
+    bool same = std::strcmp(games[i].addr, addr) == 0;
+    mine += same;
+    if (now - games[i].seen < LAN_UNHEARD_MS) continue;
+    if (stalest < 0 || now - games[i].seen > now - games[stalest].seen) stalest = i;
+    if (same && (my_stalest < 0 || now - games[i].seen > now - games[my_stalest].seen)) my_stalest = i;
+  }
+  if (mine >= LAN_MAX_GAMES_FROM_ONE) return my_stalest;
+  if (ngames < LAN_MAX_GAMES) return ngames++;
+  return stalest;
+}
+
 static void record(const sockaddr_in& from, const uint8_t* d, int len, uint32_t now) {
   int port, total, joined;
   char nm[32];
@@ -185,10 +201,8 @@ static void record(const sockaddr_in& from, const uint8_t* d, int len, uint32_t 
   dotted(ip, addr, sizeof(addr));
   int i = 0;
   while (i < ngames && !(games[i].port == port && std::strcmp(games[i].addr, addr) == 0)) i++;
-  if (i == ngames) {
-    if (ngames == LAN_MAX_GAMES) return;
-    ngames++;
-  }
+  if (i == ngames) i = place_for(addr, now);
+  if (i < 0) return;
   lan_game& g = games[i];
   std::memcpy(g.addr, addr, sizeof(g.addr));
   std::memcpy(g.name, nm, sizeof(g.name));
@@ -199,15 +213,19 @@ static void record(const sockaddr_in& from, const uint8_t* d, int len, uint32_t 
   g.radmin = ip >> 24 == 26;
 }
 
+// Datagrams read in one poll at the most, so that a flood cannot keep the caller reading.
+constexpr int kMaxReadsPerPoll = 4096;
+
 int lan_poll(lan_game* out, int max) {
   uint32_t now = lan_clock();
-  while (ls != NET_NO_SOCKET) {
+  for (int reads = 0; ls != NET_NO_SOCKET && reads < kMaxReadsPerPoll; reads++) {
     uint8_t buf[256];
     sockaddr_in from = {};
     socklen_t flen = sizeof(from);
     ssize_t r = recvfrom(ls, buf, sizeof(buf), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &flen);
-    // An oversized datagram ends this poll's reading, as a failed read does.
-    if (r < 0 || r > static_cast<ssize_t>(sizeof(buf))) break;
+    if (r < 0) break;
+    // A datagram longer than the buffer is no announcement: skipped, as any other foreign one.
+    if (r > static_cast<ssize_t>(sizeof(buf))) continue;
     if (flen == sizeof(from) && from.sin_family == AF_INET) record(from, buf, static_cast<int>(r), now);
   }
   for (int i = 0; i < ngames;) {

@@ -9,6 +9,10 @@ constexpr int LAN_MAX_IFACES = 16;
 constexpr int LAN_ANNOUNCE_SIZE = 40;
 constexpr uint32_t LAN_ANNOUNCE_EVERY_MS = 500;
 constexpr uint32_t LAN_FORGET_MS = 4000;
+// A game not heard for this long may give its place in a full table to a newly heard one.
+constexpr uint32_t LAN_UNHEARD_MS = 3 * LAN_ANNOUNCE_EVERY_MS;
+// The most games one address keeps in the table: one PC cannot hide the others.
+constexpr int LAN_MAX_GAMES_FROM_ONE = 2;
 
 struct lan_game {
   char addr[32];   // dotted IPv4

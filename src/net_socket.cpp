@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +64,20 @@ bool net_tune_connection(net_socket s) {
   setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count));
   setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof(userTimeout));
   return ok;
+}
+
+net_socket net_accept(net_socket ls, uint32_t* from) {
+  sockaddr_in a = {};
+  socklen_t len = sizeof(a);
+  int c = accept4(ls, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (c < 0) return NET_NO_SOCKET;
+  *from = len >= sizeof(a) && a.sin_family == AF_INET ? ntohl(a.sin_addr.s_addr) : 0;
+  return c;
+}
+
+int net_unacked(net_socket s) {
+  int n = 0;
+  return ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
 }
 
 static int remaining(uint64_t deadline) {
@@ -140,6 +156,18 @@ NetIoResult net_recv_some(net_socket s, void* buf, size_t len, size_t* done) {
     g_lastError = errno;
     return NET_IO_ERROR;
   }
+}
+
+NetIoResult net_recv_within(net_socket s, void* buf, size_t len, size_t* done, int wait_ms) {
+  NetIoResult r = net_recv_some(s, buf, len, done);
+  if (r != NET_IO_OK || *done || wait_ms <= 0) return r;
+  pollfd pfd = {s, POLLIN, 0};
+  if (poll(&pfd, 1, slice(wait_ms)) < 0 && errno != EINTR) {
+    g_lastError = errno;
+    return NET_IO_ERROR;
+  }
+  if (platform_quitRequested()) return NET_IO_ERROR;
+  return net_recv_some(s, buf, len, done);
 }
 
 bool net_wait_connected(net_socket s, int timeout_ms) {

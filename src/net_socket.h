@@ -6,7 +6,7 @@
 
 #include "src/netplay.h"
 
-enum NetIoResult { NET_IO_OK = 0, NET_IO_CLOSED, NET_IO_ERROR, NET_IO_TIMEOUT };
+enum NetIoResult { NET_IO_OK = 0, NET_IO_CLOSED, NET_IO_ERROR, NET_IO_TIMEOUT, NET_IO_STOPPED };
 
 // Milliseconds, monotonic: every deadline of online play is read from this clock, which
 // tests replace with one they step themselves.
@@ -21,6 +21,12 @@ void net_close_socket(net_socket* s);
 bool net_bind(net_socket s, int port, bool loopbackOnly);
 // Small messages leave at once; a vanished partner is noticed by the system.
 bool net_tune_connection(net_socket s);
+// Takes one pending connection of the listening socket ls, non-blocking, with the IPv4
+// address it comes from (host byte order); NET_NO_SOCKET when none is pending.
+net_socket net_accept(net_socket ls, uint32_t* from);
+// Bytes sent on s that the other side has not acknowledged yet (still in this system's queue);
+// -1 when the system cannot tell.
+int net_unacked(net_socket s);
 
 // Sends all of buf, retrying a send that would block every 1 ms until deadline (net_ticks).
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline);
@@ -30,6 +36,9 @@ NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadlin
 NetIoResult net_send_some(net_socket s, const void* buf, size_t len, size_t* done);
 // One attempt that never waits: *done = the bytes read (0 when none are waiting).
 NetIoResult net_recv_some(net_socket s, void* buf, size_t len, size_t* done);
+// Waits up to wait_ms (at most 100 ms) for bytes, then reads what is there (*done = 0 when
+// none came); a request to end the program ends the wait as an error.
+NetIoResult net_recv_within(net_socket s, void* buf, size_t len, size_t* done, int wait_ms);
 // Waits until a connection started on s completes; true when it is established.
 bool net_wait_connected(net_socket s, int timeout_ms);
 

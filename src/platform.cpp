@@ -25,16 +25,52 @@ void platform_basePath(char* out, int n) {
 
 double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-static const char kTempSuffix[] = ".XXXXXX";
+// The writer's temporaries: hidden, with an ending that marks them as the program's own and that
+// no player gives a file: "." + name + "." + six letters or digits + ".tdb-tmp".
+static const char kTempRandom[] = "XXXXXX";
+static const char kTempEnd[] = ".tdb-tmp";
+
+// The folder part of `path` with its separator ("" for a bare name), and the name after it.
+static std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+static std::string nameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool platform_saveTarget(const char* path, std::string* out) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *out = p;
+      return true;
+    }
+    char target[4096];
+    ssize_t n = readlink(p.c_str(), target, sizeof(target));
+    if (n < 0) return false;
+    if (size_t(n) >= sizeof(target)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(target, size_t(n));
+    p = next[0] == '/' ? next : folderOf(p) + next;  // a relative link starts from its own folder
+  }
+  errno = ELOOP;
+  return false;
+}
 
 // A new temporary file beside `path`, locked, and still the file of its name: a second copy's
 // clean-up at start may take a temporary in the moment before it is locked, and then a fresh
 // one is made. -1 (errno set) when none can be made.
-static int lockedTemp(const char* path, std::vector<char>* tmp) {
-  tmp->resize(std::strlen(path) + sizeof(kTempSuffix));
+static int lockedTemp(const std::string& path, std::vector<char>* tmp) {
+  std::string form = folderOf(path) + "." + nameOf(path) + "." + kTempRandom + kTempEnd;
   for (int attempt = 0; attempt < 100; attempt++) {
-    std::snprintf(tmp->data(), tmp->size(), "%s%s", path, kTempSuffix);
-    int fd = mkstemp(tmp->data());
+    tmp->assign(form.begin(), form.end());
+    tmp->push_back(0);
+    int fd = mkstemps(tmp->data(), int(sizeof(kTempEnd) - 1));
     if (fd < 0) return -1;
     int r;
     while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
@@ -57,8 +93,11 @@ static int lockedTemp(const char* path, std::vector<char>* tmp) {
 }
 
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
+  // Through a link the file it leads to is replaced, and the link stays.
+  std::string target;
+  if (!platform_saveTarget(path, &target)) return false;
   std::vector<char> tmp;
-  int fd = lockedTemp(path, &tmp);
+  int fd = lockedTemp(target, &tmp);
   if (fd < 0) return false;
   mode_t mask = umask(0);
   umask(mask);
@@ -78,25 +117,46 @@ bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
   if (!err && fsync(fd) != 0) err = errno;
   // Renamed while still locked: closing first would free the lock, and a clean-up at a second
   // copy's start could remove the finished temporary before it took the file's place.
-  if (!err && std::rename(tmp.data(), path) != 0) err = errno;
+  if (!err && std::rename(tmp.data(), target.c_str()) != 0) err = errno;
   if (err) std::remove(tmp.data());
   close(fd);  // after fsync and rename nothing is left to fail
   if (err) errno = err;
   return !err;
 }
 
-// name + "." + six letters or digits, as mkstemp makes them.
-static bool isTempOf(const char* entry, const char* name) {
-  size_t n = std::strlen(name), tail = sizeof(kTempSuffix) - 2;
-  if (std::strncmp(entry, name, n) != 0 || entry[n] != '.' || std::strlen(entry + n + 1) != tail) return false;
-  for (const char* c = entry + n + 1; *c; c++)
+bool platform_renameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a second name that cannot replace either, then the first goes.
+  if (link(from, to) != 0) return false;
+  if (unlink(from) != 0) {
+    int err = errno;
+    unlink(to);
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool platform_nameExists(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+// "." + name + "." + six letters or digits + the ending, as lockedTemp makes them.
+static bool isTempOf(const char* entry, const std::string& name) {
+  size_t n = name.size(), random = sizeof(kTempRandom) - 1, end = sizeof(kTempEnd) - 1;
+  if (std::strlen(entry) != 1 + n + 1 + random + end || entry[0] != '.' || name.compare(0, n, entry + 1, n) != 0 ||
+      entry[1 + n] != '.' || std::strcmp(entry + 2 + n + random, kTempEnd) != 0)
+    return false;
+  for (const char* c = entry + 2 + n; c < entry + 2 + n + random; c++)
     if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
   return true;
 }
 
-int platform_removeStaleTemps(const char* folder, const char* name) {
-  const char* dirPath = folder && folder[0] ? folder : ".";
-  DIR* dir = opendir(dirPath);
+// Removes the stale temporaries of `name` in the folder `dirPath`.
+static int removeTempsIn(const std::string& dirPath, const std::string& name) {
+  DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
   if (!dir) return 0;
   int dfd = dirfd(dir);
   int removed = 0;
@@ -115,6 +175,17 @@ int platform_removeStaleTemps(const char* folder, const char* name) {
     close(fd);
   }
   closedir(dir);
+  return removed;
+}
+
+int platform_removeStaleTemps(const char* folder, const char* name) {
+  std::string dirPath = folder ? folder : "";
+  if (!dirPath.empty() && dirPath.back() != '/') dirPath += '/';
+  int removed = removeTempsIn(dirPath, name);
+  // A link's saves leave their temporaries beside the file it leads to.
+  std::string target;
+  if (platform_saveTarget((dirPath + name).c_str(), &target) && target != dirPath + name)
+    removed += removeTempsIn(folderOf(target), nameOf(target));
   return removed;
 }
 

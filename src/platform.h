@@ -4,6 +4,7 @@
 // the log file and the file chooser belong to the online-play interface, which the front end
 // calls.)
 #include <cstddef>
+#include <string>
 
 struct SDL_Window;
 
@@ -13,16 +14,27 @@ void platform_basePath(char* out, int n);
 // Seconds on a monotonic clock (the performance counter), for pacing and timings.
 double platform_seconds();
 
-// Writes `size` bytes to `path` through a temporary file beside it ("<path>.XXXXXX", locked
-// from its creation until it is renamed, so a second copy's clean-up at start never takes it)
-// that is renamed over the old one, so the file is either the complete new content or
-// untouched. False when anything failed, with errno telling why (the old file
-// is then unchanged and the temporary file removed).
+// Writes `size` bytes to `path` through a temporary file beside it (hidden, named
+// ".<name>.XXXXXX.tdb-tmp", locked from its creation until it is renamed, so a second copy's
+// clean-up at start never takes it) that is renamed over the old one, so the file is either the
+// complete new content or untouched. Where `path` is a symbolic link, the file it leads to is
+// written that way (its temporary beside it) and the link stays. False when anything failed,
+// with errno telling why (the old file is then unchanged and the temporary file removed).
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size);
-// Removes what interrupted writes of `name` left in `folder` ("" = the working folder): only
-// files named exactly name + "." + the six letters or digits of a temporary file, regular
-// files owned by this user, and none that a running write holds. Returns how many it removed.
+// The file a write of `path` replaces: `path` itself, or where its chain of symbolic links
+// ends (a relative link read from its own folder). False, with errno, when the chain cannot be
+// followed (ELOOP for a circle).
+bool platform_saveTarget(const char* path, std::string* out);
+// Removes what interrupted writes of `name` left in `folder` ("" = the working folder), and
+// beside the file it leads to when it is a symbolic link: only files named exactly as the
+// writer names its temporaries, regular files owned by this user, and none that a running
+// write holds. Returns how many it removed.
 int platform_removeStaleTemps(const char* folder, const char* name);
+// Renames `from` to `to` unless something has that name already (EEXIST): the rename itself
+// refuses, so no other process can slip in between. False with errno otherwise.
+bool platform_renameNoReplace(const char* from, const char* to);
+// Whether anything has the name `path`, a symbolic link that leads nowhere included.
+bool platform_nameExists(const char* path);
 
 // Creates the folders that `relative` names below `base` ("build/shots_full/f000600.bmp":
 // "build" and "build/shots_full"), those that do not exist yet. False, with errno, when one

@@ -136,20 +136,29 @@ bool loadSram(Snes* snes, char* why, size_t whySize) {
   char path[1200];
   sramPath(path, sizeof(path));
   FILE* f = std::fopen(path, "rb");
-  if (!f) return true;
-  // The whole size, for the report: only as much as any battery can hold is read.
-  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-  std::rewind(f);
+  int openError = f ? 0 : errno;
+  // Only a file that is not there means empty battery memory.
+  if (!f && files_absent(path, openError)) return true;
+  long size = -1;
+  size_t got = 0;
+  int readError = 0;
   std::vector<uint8_t> data(131072);
-  size_t got = std::fread(data.data(), 1, data.size(), f);
-  int readError = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (!readError && snes_loadBattery(snes, data.data(), int(got))) return true;
+  if (f) {
+    // The whole size, for the report: only as much as any battery can hold is read.
+    size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    std::rewind(f);
+    got = std::fread(data.data(), 1, data.size(), f);
+    readError = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (!readError && snes_loadBattery(snes, data.data(), int(got))) return true;
+  }
   int want = snes_saveBattery(snes, nullptr);
   if (want <= 0) return true;  // no battery RAM: the file is never written either
-  if (readError) {
-    std::printf("battery: can't read %s: %s: not loaded\n", path, std::strerror(readError));
-    if (why && whySize) std::snprintf(why, whySize, "it cannot be read (%s)", std::strerror(readError));
+  if (openError || readError) {
+    char refusal[1400];
+    files_refusal(path, openError ? openError : readError, !openError, refusal, sizeof(refusal));
+    std::printf("battery: %s was not loaded: %s\n", path, refusal);
+    if (why && whySize) std::snprintf(why, whySize, "%s", refusal);
     return false;
   }
   long long bytes = size >= 0 ? (long long)size : (long long)got;
@@ -161,40 +170,35 @@ bool loadSram(Snes* snes, char* why, size_t whySize) {
 
 namespace {
 
-// Renames the refused battery file to "tdb.srm.bad"; errno tells why when that fails.
-bool keepAside(const char* path, const char* bad, char* why, size_t whySize) {
-  if (std::rename(path, bad) == 0) {
-    std::printf("battery: the old %s is kept as %s\n", path, bad);
+// Renames the refused battery file to "tdb.srm.bad", or the next free name; `kept` is the name
+// used (or the last one tried), errno tells why when that fails.
+bool keepAside(const char* path, char* kept, size_t keptSize) {
+  if (files_setAside(path, ".bad", kept, keptSize)) {
+    std::printf("battery: the old %s is kept as %s\n", path, kept);
     return true;
   }
-  int err = errno;
-  char line[1300];
-  std::snprintf(line, sizeof(line), "battery: cannot keep %s aside; it is left as it was", path);
-  std::printf("%s\n", line);
-  if (why && whySize) std::snprintf(why, whySize, "%s", line);
-  errno = err;
   return false;
 }
-
-void badPath(const char* path, char* out, size_t n) { std::snprintf(out, n, "%s.bad", path); }
 
 }  // namespace
 
 bool sramSetAside(const char* refusal, char* text, size_t textSize) {
-  char path[1200], bad[1210];
+  char path[1200], kept[1300];
   sramPath(path, sizeof(path));
-  badPath(path, bad, sizeof(bad));
-  if (keepAside(path, bad, nullptr, 0)) {
+  if (keepAside(path, kept, sizeof(kept))) {
     std::snprintf(text, textSize,
                   "The battery file %s was not loaded: %s.\nIt is kept as %s, and the game starts with empty "
                   "battery memory.",
-                  path, refusal, bad);
+                  path, refusal, kept);
     return true;
   }
+  const char* reason = std::strerror(errno);
+  std::printf("battery: cannot keep %s aside as %s: %s; it is left as it was, and the game will not save over it\n",
+              path, kept, reason);
   std::snprintf(text, textSize,
                 "The battery file %s was not loaded: %s.\nIt cannot be kept aside as %s (%s), so it is left as it "
                 "was and the game will not save over it. The game starts with empty battery memory.",
-                path, refusal, bad, std::strerror(errno));
+                path, refusal, kept, reason);
   return false;
 }
 
@@ -203,10 +207,17 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   if (size <= 0) return true;
   std::vector<uint8_t> data(size_t(size), 0);
   snes_saveBattery(snes, data.data());
-  char path[1200], bad[1210];
+  char path[1200], kept[1300];
   sramPath(path, sizeof(path));
-  badPath(path, bad, sizeof(bad));
-  if (keepRefused && !keepAside(path, bad, why, whySize)) return false;
+  if (keepRefused && !keepAside(path, kept, sizeof(kept))) {
+    int err = errno;
+    char line[2700];
+    std::snprintf(line, sizeof(line), "battery: not saved: %s was not loaded, and it cannot be kept aside as %s (%s)",
+                  path, kept, std::strerror(err));
+    std::printf("%s\n", line);
+    if (why && whySize) std::snprintf(why, whySize, "%s", line);
+    return false;
+  }
   return files_save(path, data.data(), data.size(), why, whySize);
 }
 
@@ -330,6 +341,15 @@ int playFrame(void* ctx, int queued) {
   return advanced;
 }
 
+// While a join waits for the host: the title tells how far the game has come and the window
+// stays alive; closing it ends the join.
+bool joinTick(void* ctx, const Net*) {
+  Play* p = static_cast<Play*>(ctx);
+  showOnlineTitle(p);
+  SDL_PumpEvents();
+  return !SDL_HasEvent(SDL_QUIT) && !platform_quitRequested();
+}
+
 void startOnline(Play* p, char* fail, int n) {
   if (!net_startup()) {
     std::snprintf(fail, size_t(n), "Windows networking failed to start.\nPlaying offline.");
@@ -353,8 +373,12 @@ void startOnline(Play* p, char* fail, int n) {
     char offline[240];
     std::snprintf(offline, sizeof(offline), "%s", SDL_GetWindowTitle(p->win));
     showTitle(p, "Tidebreaker - native - connecting ...");
-    if (!net_join(&p->net, g_netJoin, p->snes, 10000)) {
+    net_join_watch = {joinTick, p};
+    bool joined = net_join(&p->net, g_netJoin, p->snes, 10000);
+    net_join_watch = {};
+    if (!joined) {
       SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
+      if (SDL_HasEvent(SDL_QUIT) || platform_quitRequested()) return;  // closed meanwhile: nothing to tell
       // The join's own reason follows, so the player learns what went wrong this time.
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
@@ -570,11 +594,11 @@ int modePlay(bool interp, bool bot) {
 
   controls_init();
   p->snes = newSnes();
-  char refusal[200];
+  char refusal[1400];
   bool sramRefused = !loadSram(p->snes, refusal, sizeof(refusal));
   // Told before play starts, and before online play, whose partner would wait on the box.
   if (sramRefused && !g_hiddenTest) {
-    char text[1700];
+    char text[4400];
     sramRefused = !sramSetAside(refusal, text, sizeof(text));
     mp_message(nullptr, text);
   }

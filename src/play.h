@@ -38,16 +38,20 @@ int pace_turn(Pacer* p, double now, const PaceIo* io);
 // The battery file "tdb.srm" beside the program.
 void sramPath(char* out, int n);
 // Loads the battery file into the console; false when a file exists that the cartridge
-// refused (its size is not the battery's, or it cannot be read), which must then not be
-// overwritten unseen. `why` then tells the player why ("it has 5000 bytes, and ...").
+// refused (its size is not the battery's, or it cannot be opened or read: no permission, a
+// folder, a link that leads nowhere, an I/O error), which must then not be overwritten unseen.
+// Only a file that does not exist means empty battery memory. `why` then tells the player why
+// ("it has 5000 bytes, and ...", "it cannot be opened (Permission denied)").
 bool loadSram(Snes* snes, char* why = nullptr, size_t whySize = 0);
-// Keeps the refused battery file aside as "tdb.srm.bad" at once, and leaves in `text` what the
-// player is told: which file, `refusal` (loadSram's why), and where it is kept. False when it
-// could not be moved: it is then still in its place, and `text` says so.
+// Keeps the refused battery file aside at once as "tdb.srm.bad", or the next free name
+// ("tdb.srm.bad.2", ...) when an earlier one is kept there, and leaves in `text` what the player
+// is told: which file, `refusal` (loadSram's why), and the name it is kept under. False when it
+// could not be moved: it is then still in its place, and `text` says so and why.
 bool sramSetAside(const char* refusal, char* text, size_t textSize);
-// Writes the console's battery RAM whole or not at all. With `keepRefused`, the file that
-// loadSram refused is kept beside it as "tdb.srm.bad" first. False when the battery RAM could
-// not be saved: the line that said so is then also left in `why` when given.
+// Writes the console's battery RAM whole or not at all (through a link: the file it leads to).
+// With `keepRefused`, the file that loadSram refused is kept aside first as sramSetAside does,
+// and when that fails nothing is written over it. False when the battery RAM could not be
+// saved: the line that said so (and why) is then also left in `why` when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
 
 // The arguments of the next start of the program after Host, Join or Leave: the words of

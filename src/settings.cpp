@@ -1,6 +1,7 @@
 #include "src/settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +13,15 @@ int32_t g_cfgPort = 7845;
 int32_t g_cfgDelay = 3;
 char g_lastHost[64] = "";
 
+// Why the file that exists could not be read at start ("" when it could, or was not there):
+// such a file is never written over, so this run's changes are not saved.
+static char unreadFile[1400] = "";
+
 void cfgDefaults() {
   g_cfgPort = 7845;
   g_cfgDelay = 3;
   g_lastHost[0] = 0;
+  unreadFile[0] = 0;
 }
 
 static void settingsPath(char* out, int n) { std::snprintf(out, size_t(n), "%s%s", g_base, files_settings); }
@@ -94,16 +100,30 @@ void cfgParseLine(const char* line) {
 void cfgLoad() {
   char path[1200];
   settingsPath(path, sizeof(path));
+  unreadFile[0] = 0;
   FILE* f = std::fopen(path, "r");
-  if (!f) return;
-  char line[200];
-  while (std::fgets(line, sizeof(line), f)) cfgParseLine(line);
-  std::fclose(f);
+  int err = f ? 0 : errno;
+  if (f) {
+    char line[200];
+    while (std::fgets(line, sizeof(line), f)) cfgParseLine(line);
+    err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+  }
+  if (!err || (!f && files_absent(path, err))) return;
+  files_refusal(path, err, f != nullptr, unreadFile, sizeof(unreadFile));
+  std::printf("settings: %s was not read: %s; it is not written over, so settings changed in this run are not "
+              "saved\n",
+              path, unreadFile);
 }
 
 bool cfgSave(char* why, size_t whySize) {
   char path[1200];
   settingsPath(path, sizeof(path));
+  if (unreadFile[0]) {  // said once, as the file was read
+    if (why && whySize)
+      std::snprintf(why, whySize, "settings: not saved: %s was not read at start: %s", path, unreadFile);
+    return false;
+  }
   char t1[32], t2[32];
   controls_toText(0, t1, sizeof(t1));
   controls_toText(1, t2, sizeof(t2));

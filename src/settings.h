@@ -11,9 +11,13 @@ extern int32_t g_cfgDelay;   // 1..30, default 3
 extern char g_lastHost[64];  // empty by default
 
 void cfgDefaults();
+// Reads the file; a missing one leaves the defaults. One that exists but cannot be read (no
+// permission, a folder, a link that leads nowhere, an I/O error) leaves them too, and is then
+// never written over in this run: one line says so.
 void cfgLoad();
-// False when the file could not be written: the change then lives for this run only, and the
-// line that said so is left in `why` when given.
+// False when the file could not be written, or was not written over because it could not be
+// read at start: the change then lives for this run only, and the line that said so is left
+// in `why` when given.
 bool cfgSave(char* why = nullptr, size_t whySize = 0);
 // Applies a confirmed dialog choice to the settings, saves them and writes the arguments for
 // the next start of the program into `args` (n bytes); false when the save failed (as cfgSave).

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,10 +103,19 @@ TEST_F(Image, AcceptsOnlyTheImageBySizeAndDigest) {
 TEST_F(Image, MissingFileAndUnsetDigest) {
   std::string said;
   EXPECT_FALSE(load(dir / "none.sfc", &said));
-  EXPECT_EQ(said, "can't open ROM: " + dir / "none.sfc" + "\n");
+  EXPECT_EQ(said, "can't open ROM: " + dir / "none.sfc" + ": No such file or directory\n");
+  std::filesystem::create_directory(dir / "folder.sfc");
+  EXPECT_FALSE(load(dir / "folder.sfc", &said));
+  EXPECT_EQ(said, "can't read ROM: " + dir / "folder.sfc" + ": Is a directory\n");
   fe_writeFile(dir / "img.sfc", image);
-  g_romCrcSet = false;  // a build configured without a digest accepts nothing
-  EXPECT_FALSE(load(dir / "img.sfc", &said));
+  g_romCrcSet = false;  // a build configured without a digest accepts nothing, and says so
+  RomFailure why = ROM_FAIL_NONE;
+  FeCapture cap;
+  EXPECT_FALSE(loadRom((dir / "img.sfc").c_str(), &why));
+  EXPECT_EQ(cap.finish(), dir / "img.sfc" +
+                              " is not checked: this build accepts no cartridge image (it was configured without "
+                              "TDB_ROM_CRC)\n");
+  EXPECT_EQ(why, ROM_FAIL_NO_DIGEST);
 }
 
 TEST_F(Image, ImportInstallsWithoutHeaderAndRewritesIdentically) {
@@ -129,7 +139,7 @@ TEST_F(Image, FailedImportLeavesNothingDamaged) {
   std::filesystem::create_directory(dir / kName);
   FeCapture cap;
   EXPECT_FALSE(importRom((dir / "picked.sfc").c_str()));
-  EXPECT_EQ(cap.finish(), "can't write " + dir / kName + "\n");
+  EXPECT_EQ(cap.finish(), "can't write " + dir / kName + ": Is a directory\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir / kName));
   EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{kName, "picked.sfc"}));
   // A rejected image never reaches the standard name.
@@ -155,6 +165,53 @@ TEST_F(Image, SearchTriesTheProgramFolderThenItsParent) {
   std::string said = cap.finish();
   EXPECT_NE(said.find("can't open ROM: " + dir / "other.sfc"), std::string::npos);
   EXPECT_EQ(said.find("prog/../" + kName + " is not"), std::string::npos);
+}
+
+// When no image is accepted, the one found and refused is told: the program folder's first.
+TEST_F(Image, SearchTellsTheImageItFoundAndRefused) {
+  std::filesystem::create_directory(dir / "prog");
+  std::snprintf(g_base, sizeof(g_base), "%s", (dir / "prog/").c_str());
+  std::vector<uint8_t> other = image;
+  other[100] ^= 1;
+  const std::string here = dir / ("prog/" + kName), parent = dir / ("prog/../" + kName);
+  struct Case {
+    const char* name;
+    const char* inProgram;  // "" none, "right", "short", "other" (another digest), "folder"
+    const char* inParent;
+    bool ok;
+    std::string told;
+    RomFailure why;
+  } cases[] = {
+      {"none anywhere", "", "", false, "", ROM_FAIL_MISSING},
+      {"another digest beside the program", "other", "", false, here, ROM_FAIL_OTHER_CRC},
+      {"a short one in the parent folder", "", "short", false, parent, ROM_FAIL_NOT_IMAGE},
+      {"both refused: the program folder's", "short", "other", false, here, ROM_FAIL_NOT_IMAGE},
+      {"a folder beside the program", "folder", "", false, here, ROM_FAIL_OPEN},
+      {"refused here, right in the parent", "other", "right", true, "", ROM_FAIL_NONE},
+  };
+  auto put = [&](const std::string& path, const std::string& what) {
+    std::filesystem::remove_all(path);
+    if (what == "right") fe_writeFile(path, image);
+    if (what == "short") fe_writeFile(path, std::vector<uint8_t>(10, 1));
+    if (what == "other") fe_writeFile(path, other);
+    if (what == "folder") std::filesystem::create_directory(path);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(here, c.inProgram);
+    put(dir / kName, c.inParent);
+    char told[1200] = "unchanged";
+    RomFailure why = ROM_FAIL_NONE;
+    g_romRefusedCrc = 0;
+    FeCapture quiet;
+    EXPECT_EQ(findRom(nullptr, &why, told, sizeof(told)), c.ok);
+    quiet.finish();
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(why, c.why);
+    if (c.why == ROM_FAIL_OTHER_CRC) {
+      EXPECT_EQ(g_romRefusedCrc, crc32(other.data(), other.size())) << "the digest of the file told";
+    }
+  }
 }
 
 struct Picker {
@@ -199,7 +256,7 @@ TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
   } cases[] = {
       {"right at once", {dir / "right.smc"}, false, nullptr, true, 1, {}},
       {"wrong, missing, then right", {dir / "wrong.sfc", dir / "gone.sfc", dir / "right.smc"}, false, nullptr, true, 3,
-       {notIt, notIt}},
+       {notIt, "That file cannot be opened (No such file or directory).\nPick another file."}},
       {"wrong, then cancelled", {dir / "wrong.sfc"}, false, nullptr, false, 2, {notIt}},
       {"cancelled", {}, false, nullptr, false, 1, {}},
       {"hidden self-test never asks", {dir / "right.smc"}, true, nullptr, false, 0, {}},
@@ -215,8 +272,10 @@ TEST_F(Image, PickerAsksAgainUntilAValidImageIsInstalled) {
     Picker::asked = 0;
     Picker::tellings.clear();
     FeCapture cap;
-    EXPECT_EQ(pickRom(Picker::ask, Picker::tell, c.hidden, c.refused), c.ok);
+    char playFrom[1200] = "unchanged";
+    EXPECT_EQ(pickRom(Picker::ask, Picker::tell, c.hidden, c.refused, playFrom, sizeof(playFrom)), c.ok);
     cap.finish();
+    EXPECT_STREQ(playFrom, "") << "an installed image is played from beside the program";
     EXPECT_EQ(Picker::asked, c.asked);
     EXPECT_EQ(Picker::tellings, c.told);
     EXPECT_EQ(fe_exists(dir / kName), c.ok);
@@ -261,13 +320,68 @@ struct SizeLimit {
   void (*previous)(int);
 };
 
+// The right image picked in a folder where its copy cannot be written (read-only, full): the box
+// says so, where to and why, and the game plays the picked file; --import gives the reason too.
+TEST_F(Image, ARightPickThatCannotBeCopiedIsPlayedFromWhereItIs) {
+  fe_writeText(dir / "a-file", "x");
+  fe_writeFile(dir / "right.smc", withHeader());
+  struct Case {
+    const char* name;
+    std::string base;  // the program folder
+    rlim_t limit;      // of the file size: a full disk
+    const char* reason;
+  } cases[] = {
+      {"a file where its folder should be", dir / "a-file/", RLIM_INFINITY, "Not a directory"},
+      {"its folder is gone", dir / "gone/", RLIM_INFINITY, "No such file or directory"},
+      {"the disk is full", dir.path, 4096, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::snprintf(g_base, sizeof(g_base), "%s", c.base.c_str());
+    std::string dest = c.base + kName;
+    Picker::answers = {dir / "right.smc"};
+    Picker::openings.clear();
+    Picker::asked = 0;
+    Picker::tellings.clear();
+    if (g_rom) std::memset(g_rom, 0, ROM_SIZE);
+    char playFrom[1200] = "";
+    bool ok;
+    std::string said, imported;
+    RomFailure why = ROM_FAIL_NONE;
+    {
+      SizeLimit limit(c.limit);
+      FeCapture cap;
+      ok = pickRom(Picker::ask, Picker::tell, false, nullptr, playFrom, sizeof(playFrom));
+      said = cap.finish();
+      FeCapture cap2;
+      EXPECT_FALSE(importRom((dir / "right.smc").c_str(), &why));
+      imported = cap2.finish();
+    }
+    EXPECT_TRUE(ok) << said;
+    EXPECT_EQ(Picker::asked, 1);
+    EXPECT_EQ(Picker::tellings,
+              std::vector<std::string>{"That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the "
+                                       "program as\n" +
+                                       dest + "\n(" + c.reason +
+                                       "), so the game plays it from where it is this time and asks for it again at "
+                                       "the next start."});
+    EXPECT_EQ(playFrom, dir / "right.smc");
+    EXPECT_EQ(std::memcmp(g_rom, image.data(), ROM_SIZE), 0) << "the picked image is loaded";
+    EXPECT_EQ(said, "can't write " + dest + ": " + c.reason + "\n");
+    EXPECT_EQ(imported, said);
+    EXPECT_EQ(why, ROM_FAIL_COPY);
+    EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"a-file", "right.smc"})) << "nothing left behind";
+  }
+}
+
 TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
   FeTempDir dir;
   fe_writeText(dir / "a-file", "in the way");
   std::filesystem::create_directories(dir / "folder/inside");
   std::filesystem::create_directory(dir / "read-only");
   fe_writeText(dir / "read-only/f.bin", "old");
-  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  fe_givePlayer(dir.path);
+  fe_readOnlyForPlayer(dir / "read-only");
   fe_writeText(dir / "full.bin", "old");
   struct Case {
     const char* what;
@@ -287,15 +401,23 @@ TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.err == EACCES && geteuid() == 0) {
-      std::printf("skipped the read-only folder: permissions do not stop root\n");
-      continue;
-    }
     std::vector<std::string> before = fe_listDir(dir.path);
     std::string old = contents(c.path);
     bool ok;
     int err;
-    {
+    if (c.err == EACCES) {  // with the player's permissions: root writes anywhere
+      int status = -1;
+      std::string out = fe_runAsPlayer(
+          [&] {
+            errno = 0;
+            bool wrote = platform_writeFileAtomic(c.path.c_str(), data.data(), c.size);
+            std::printf("%d %d", wrote, errno);
+          },
+          &status);
+      ASSERT_EQ(status, 0) << out;
+      ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &status, &err), 2) << out;
+      ok = status != 0;
+    } else {
       SizeLimit limit(c.err == EFBIG ? 4096 : RLIM_INFINITY);
       errno = 0;
       ok = platform_writeFileAtomic(c.path.c_str(), data.data(), c.size);
@@ -307,11 +429,12 @@ TEST(Platform, FailedWritesTellWhyAndLeaveTheOldFile) {
     EXPECT_EQ(fe_listDir(dir.path), before) << "no temporary file is left";
   }
   EXPECT_EQ(fe_listDir(dir / "read-only"), std::vector<std::string>{"f.bin"});
-  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+  fe_givePlayer(dir / "read-only");
 }
 
-// Only what an interrupted save of the two files leaves: their names and the writer's
-// temporary suffix exactly, regular files of this user that no running save holds.
+// Only what an interrupted save of the two files leaves: their names in the writer's own form
+// exactly, regular files of this user that no running save holds. Every name a player may give a
+// copy of them stays, also those of the form older builds used for their temporaries.
 TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
   FeTempDir dir;
   fe_writeText(dir / "outside", "target");
@@ -320,14 +443,38 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
     const char* kind;  // "file", "folder", "link", "held" (a save holds it), "foreign" (another user's)
     bool removed;
   } cases[] = {
-      {"tdb.srm.Ab3xY9", "file", true},     {"settings.ini.q1W2e3", "file", true},
-      {"tdb.srm", "file", false},           {"settings.ini", "file", false},
-      {"tdb.srm.bad", "file", false},       {"tdb.srm.ABCDEFG", "file", false},
-      {"tdb.srm.ABCDE", "file", false},     {"tdb.srm.AB-DEF", "file", false},
-      {"xtdb.srm.ABCDEF", "file", false},   {"tdb.srmXABCDEF", "file", false},
-      {"tdb.srm.Folder", "folder", false},  {"tdb.srm.Link01", "link", false},
-      {"settings.ini.Held01", "held", false}, {"tdb.srm.Other1", "foreign", false},
-      {"Tidebreaker (USA) (Rev 1).sfc.Ab3xY9", "file", false},
+      // The writer's own leftovers.
+      {".tdb.srm.Ab3xY9.tdb-tmp", "file", true},
+      {".settings.ini.q1W2e3.tdb-tmp", "file", true},
+      {".tdb.srm.123456.tdb-tmp", "file", true},
+      // What a player keeps beside the program.
+      {"tdb.srm", "file", false},
+      {"settings.ini", "file", false},
+      {"tdb.srm.bad", "file", false},
+      {"tdb.srm.bad.2", "file", false},
+      {"tdb.srm.backup", "file", false},
+      {"tdb.srm.before", "file", false},
+      {"settings.ini.backup", "file", false},
+      {"tdb.srm.bak", "file", false},
+      {"tdb.srm.123456", "file", false},
+      {"tdb.srm.Ab3xY9", "file", false},  // older builds' temporaries look like a player's copy
+      {".tdb.srm.backup", "file", false},
+      {".tdb.srm.Ab3xY9", "file", false},
+      {".tdb.srm.Ab3xY9.tdb-tmp.old", "file", false},
+      {".tdb.srm.Ab3xY9.tmp", "file", false},
+      // Near misses of the writer's form.
+      {".tdb.srm.ABCDEFG.tdb-tmp", "file", false},
+      {".tdb.srm.ABCDE.tdb-tmp", "file", false},
+      {".tdb.srm.AB-DEF.tdb-tmp", "file", false},
+      {"tdb.srm.Ab3xY9.tdb-tmp", "file", false},
+      {".xtdb.srm.Ab3xY9.tdb-tmp", "file", false},
+      {".tdb.srmXAb3xY9.tdb-tmp", "file", false},
+      {".Tidebreaker (USA) (Rev 1).sfc.Ab3xY9.tdb-tmp", "file", false},
+      // The form, but not a stale file of this user.
+      {".tdb.srm.Folder.tdb-tmp", "folder", false},
+      {".tdb.srm.Link01.tdb-tmp", "link", false},
+      {".settings.ini.Held01.tdb-tmp", "held", false},
+      {".tdb.srm.Other1.tdb-tmp", "foreign", false},
   };
   std::vector<int> held;
   for (const Case& c : cases) {
@@ -344,7 +491,7 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
     if (kind == "foreign" && (geteuid() != 0 || chown(path.c_str(), 65534, 65534) != 0)) std::filesystem::remove(path);
   }
   int n = platform_removeStaleTemps(dir.path.c_str(), "tdb.srm") + platform_removeStaleTemps(dir.path.c_str(), "settings.ini");
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 3);
   for (const Case& c : cases) {
     if (std::string(c.kind) == "foreign" && geteuid() != 0) continue;  // only root can make one
     EXPECT_EQ(std::filesystem::symlink_status(dir / c.name).type() == std::filesystem::file_type::not_found, c.removed)
@@ -352,6 +499,34 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
   }
   EXPECT_EQ(fe_readText(dir / "outside"), "target");
   for (int fd : held) close(fd);
+}
+
+// A save killed inside its write leaves its temporary behind; the clean-up at the next start
+// takes it, and the file it was to replace is as it was.
+TEST(Platform, TheTemporaryOfASaveKilledMidwayGoesAtTheNextStart) {
+  FeTempDir dir;
+  std::string path = dir / "tdb.srm";
+  fe_writeText(path, "old");
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit r{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &r);  // the write goes beyond it, and the signal ends the process
+    signal(SIGXFSZ, SIG_DFL);
+    std::vector<char> data(100000, 'n');
+    platform_writeFileAtomic(path.c_str(), data.data(), data.size());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  std::vector<std::string> left = fe_listDir(dir.path);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].rfind(".tdb.srm.", 0), 0u) << left[0];
+  EXPECT_EQ(left[1], "tdb.srm");
+  EXPECT_EQ(fe_readText(path), "old");
+  EXPECT_EQ(platform_removeStaleTemps(dir.path.c_str(), "tdb.srm"), 1) << left[0];
+  EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"tdb.srm"});
 }
 
 // The folders of an output path below the program folder, made as needed.

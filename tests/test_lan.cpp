@@ -162,35 +162,92 @@ TEST_F(Discovery, MalformedDatagramsChangeNothing) {
   EXPECT_EQ(out[0].port, 3);
 }
 
-TEST_F(Discovery, AnOversizedDatagramEndsThatPollsReading) {
+// A datagram longer than any announcement, one or a flood of them, is skipped and the reading
+// goes on to the announcements behind it.
+TEST_F(Discovery, OversizedDatagramsAreSkippedAndTheReadingGoesOn) {
   ASSERT_EQ(lan_listen(), 0);
   int a = sender("127.0.0.1");
+  int b = sender("127.0.0.2");
   std::vector<uint8_t> big = announcement(1, 2, 1, "BIG");
   big.resize(300);
-  send(a, big);
-  send(a, announcement(2, 2, 1, "NEXT"));
-  lan_game out[LAN_MAX_GAMES];
-  EXPECT_EQ(poll16(out), 0);
-  ASSERT_EQ(poll16(out), 1);
-  EXPECT_EQ(out[0].port, 2);
+  for (int flood : {1, 150}) {
+    SCOPED_TRACE(flood);
+    for (int i = 0; i < flood; i++) send(a, big);
+    send(b, announcement(2, 2, 1, "NEXT"));
+    lan_game out[LAN_MAX_GAMES];
+    ASSERT_EQ(poll16(out), 1);
+    EXPECT_EQ(out[0].port, 2);
+    EXPECT_STREQ(out[0].addr, "127.0.0.2");
+    fakeNow += LAN_ANNOUNCE_EVERY_MS;
+  }
 }
 
-TEST_F(Discovery, AFullTableDropsNewGamesUntilOneExpires) {
+// One address keeps two games in the list, however many ports it announces; a third of its
+// games takes the place of one of its own that is no longer heard.
+TEST_F(Discovery, OneAddressKeepsAtMostTwoGames) {
   ASSERT_EQ(lan_listen(), 0);
-  int a = sender("127.0.0.1");
-  for (int p = 1; p <= LAN_MAX_GAMES; p++) send(a, announcement(p, 2, 1, "G"));
+  int flooder = sender("127.0.0.2");
+  int real = sender("127.0.0.3");
+  lan_game out[LAN_MAX_GAMES];
+  for (int p = 1; p <= 1000; p++) {
+    send(flooder, announcement(p, 2, 1, "MANY"));
+    if (p % 100 == 0) poll16(out);  // the system's queue holds a few hundred
+  }
+  send(real, announcement(7845, 2, 1, "REAL"));
+  int n = poll16(out);
+  ASSERT_EQ(n, 3);
+  EXPECT_STREQ(out[0].addr, "127.0.0.2");
+  EXPECT_EQ(out[0].port, 1);
+  EXPECT_EQ(out[1].port, 2);
+  EXPECT_STREQ(out[2].addr, "127.0.0.3");
+  EXPECT_STREQ(out[2].name, "REAL");
+  // Port 1 falls silent for three announcement periods: port 3 takes its place, not before.
+  fakeNow += LAN_UNHEARD_MS - 1;
+  send(flooder, announcement(2, 2, 1, "MANY"));
+  send(flooder, announcement(3, 2, 1, "MANY"));
+  ASSERT_EQ(poll16(out), 3);
+  EXPECT_EQ(out[0].port, 1);
+  EXPECT_EQ(out[1].port, 2);
+  fakeNow += 1;
+  send(flooder, announcement(3, 2, 1, "MANY"));
+  ASSERT_EQ(poll16(out), 3);
+  EXPECT_EQ(out[0].port + out[1].port, 2 + 3);
+  EXPECT_STREQ(out[2].name, "REAL");
+}
+
+// With sixteen games heard a seventeenth is not listed; once one of them is no longer heard
+// for three announcement periods, the new one takes its place.
+TEST_F(Discovery, AFullTableLetsANewGameTakeThePlaceOfOneNoLongerHeard) {
+  ASSERT_EQ(lan_listen(), 0);
+  std::vector<int> pcs;
+  for (int i = 0; i < LAN_MAX_GAMES / LAN_MAX_GAMES_FROM_ONE; i++)
+    pcs.push_back(sender(("127.0.1." + std::to_string(i + 1)).c_str()));
+  auto announceAll = [&](bool butTheLast) {
+    for (size_t i = 0; i < pcs.size(); i++)
+      for (int p = 1; p <= LAN_MAX_GAMES_FROM_ONE; p++)
+        if (!(butTheLast && i + 1 == pcs.size() && p == LAN_MAX_GAMES_FROM_ONE))
+          send(pcs[i], announcement(p, 2, 1, "G"));
+  };
+  announceAll(false);
   lan_game out[LAN_MAX_GAMES];
   ASSERT_EQ(poll16(out), LAN_MAX_GAMES);
-  fakeNow += 3000;
-  send(a, announcement(17, 2, 1, "LATE"));
+  int late = sender("127.0.2.1");
+  send(late, announcement(17, 2, 1, "LATE"));
   ASSERT_EQ(poll16(out), LAN_MAX_GAMES);
-  for (int i = 0; i < LAN_MAX_GAMES; i++) EXPECT_NE(out[i].port, 17);
-  fakeNow += 1500;  // the first sixteen expire; what arrived while the table was full is gone
-  send(a, announcement(17, 2, 1, "LATE"));
-  ASSERT_EQ(poll16(out), 0);
-  send(a, announcement(17, 2, 1, "LATE"));
-  ASSERT_EQ(poll16(out), 1);
-  EXPECT_EQ(out[0].port, 17);
+  for (int i = 0; i < LAN_MAX_GAMES; i++) EXPECT_NE(out[i].port, 17) << "all sixteen are heard";
+  fakeNow += LAN_UNHEARD_MS;  // all but one speak again
+  announceAll(true);
+  send(late, announcement(17, 2, 1, "LATE"));
+  ASSERT_EQ(poll16(out), LAN_MAX_GAMES);
+  bool listed = false, silentListed = false;
+  for (int i = 0; i < LAN_MAX_GAMES; i++) {
+    listed = listed || out[i].port == 17;
+    silentListed = silentListed || (std::string(out[i].addr) == "127.0.1.8" && out[i].port == 2);
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(silentListed) << "its place went to the new game";
+  fakeNow += LAN_FORGET_MS + 1;
+  EXPECT_EQ(poll16(out), 0) << "and all are forgotten as before";
 }
 
 TEST_F(Discovery, PollCopiesTheFirstEntriesRankedAmongThemselves) {

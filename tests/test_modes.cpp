@@ -272,8 +272,8 @@ TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
     FeChild c = fe_spawn({}, dir.path, [] { setenv("SDL_VIDEODRIVER", driver, 1); });
     fe_finish(&c);
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + "\ncan't open ROM: " + dir.path + "../" +
-                          ROM_STANDARD_NAME + "\n" + box + hint);
+    EXPECT_EQ(c.text, "can't open ROM: " + dir / ROM_STANDARD_NAME + ": No such file or directory\ncan't open ROM: " +
+                          dir.path + "../" + ROM_STANDARD_NAME + ": No such file or directory\n" + box + hint);
   }
   // With --rom the file named is the matter, and the modes that need no window say it too.
   std::string out;
@@ -311,8 +311,15 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
        "Tidebreaker | The file given with --rom is not Tidebreaker (USA), version 1.1:\n" + dir / "other.sfc" + digests +
            pick},
       {{"--rom", dir / "gone.sfc", "--interp"},
-       "Tidebreaker | The file given with --rom cannot be opened:\n" + dir / "gone.sfc" + pick},
+       "Tidebreaker | The file given with --rom cannot be opened (No such file or directory):\n" + dir / "gone.sfc" +
+           pick},
       {{}, "Tidebreaker | Tidebreaker needs your own game ROM." + pick},
+      // The installed image, refused, is told as such: with both digests when it has the size.
+      {{"installed:other.sfc"},
+       "Tidebreaker | The installed image is not Tidebreaker (USA), version 1.1:\n" + dir / ROM_STANDARD_NAME +
+           digests + pick},
+      {{"installed:wrong.sfc"},
+       "Tidebreaker | The installed image is not Tidebreaker (USA), version 1.1:\n" + dir / ROM_STANDARD_NAME + pick},
   };
   auto saved = mp_message_box;
   mp_message_box = recordBox;
@@ -322,8 +329,14 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
     fe_acceptImage(image);
     g_boxes.clear();
     g_boxAnswer = 0;  // Cancel
+    std::filesystem::remove(dir / ROM_STANDARD_NAME);
+    std::vector<std::string> args = c.args;
+    if (!args.empty() && args[0].rfind("installed:", 0) == 0) {
+      std::filesystem::copy_file(dir / args[0].substr(10), dir / ROM_STANDARD_NAME);
+      args.clear();
+    }
     std::string out;
-    EXPECT_EQ(run(c.args, &out), 1) << out;
+    EXPECT_EQ(run(args, &out), 1) << out;
     ASSERT_EQ(g_boxes.size(), 1u) << out;
     EXPECT_EQ(g_boxes[0].rfind(c.box, 0), 0u) << g_boxes[0];
   }
@@ -331,13 +344,15 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
 }
 
 // At start the temporary files of interrupted saves of tdb.srm and settings.ini go, and only
-// they; the program says so.
+// they (a player's copies stay, whatever their names); the program says so.
 TEST_F(Program, TemporariesOfInterruptedSavesAreRemovedAtStart) {
-  for (const char* name : {"tdb.srm", "tdb.srm.k3Lm9Q", "settings.ini.Zz0aB1", "settings.ini.old", "tdb.srm.k3Lm9"})
+  for (const char* name : {"tdb.srm", ".tdb.srm.k3Lm9Q.tdb-tmp", ".settings.ini.Zz0aB1.tdb-tmp", "settings.ini.backup",
+                           "tdb.srm.k3Lm9Q", "tdb.srm.before"})
     fe_writeText(dir / name, "x");
   std::string out;
   EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
-  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"settings.ini.old", "tdb.srm", "tdb.srm.k3Lm9"}));
+  EXPECT_EQ(fe_listDir(dir.path),
+            (std::vector<std::string>{"settings.ini.backup", "tdb.srm", "tdb.srm.before", "tdb.srm.k3Lm9Q"}));
   EXPECT_EQ(out.rfind("removed 1 temporary file(s) of " + dir / "tdb.srm left by an interrupted save\n"
                       "removed 1 temporary file(s) of " + dir / "settings.ini left by an interrupted save\n", 0),
             0u)
@@ -352,6 +367,7 @@ TEST_F(Program, BuildWithoutDigestAcceptsNothing) {
     std::string out;
     EXPECT_EQ(run(args, &out), 1) << args[0];
     EXPECT_NE(out.find("accepts no cartridge image"), std::string::npos) << out;
+    EXPECT_EQ(out.find("is not the Tidebreaker"), std::string::npos) << "nothing is said against the file\n" << out;
   }
 }
 

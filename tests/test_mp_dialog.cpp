@@ -160,10 +160,14 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_EQ(d.nlines, 0);
   EXPECT_STREQ(d.address, "") << "nothing heard: the fields keep their text";
 
-  // Games on one computer, told apart by their ports where they are not the usual one.
+  // Games on one computer, told apart by their ports where they are not the usual one, and one
+  // on another (discovery lists at most two games of one address).
   announce(7001, 1, "ONE");
   announce(7002, 1, "TWO");
-  announce(7003, 1, "THREE");
+  int other = net_peer_udp("127.0.0.2", 0);
+  net_peer_datagram(other, lan_port, net_announcement(7003, 2, 1, "THREE"));
+  close(other);
+  usleep(2000);
   tick(&d);
   ASSERT_EQ(d.nlines, 3);
   EXPECT_STREQ(d.lines[0], "ONE  -  127.0.0.1:7001  -  1 of 2 players");

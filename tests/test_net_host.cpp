@@ -1,14 +1,17 @@
 // A hosting PC lets a guest in: the hellos of several connections are read while its game goes
 // on, the state is sent while its game holds, a step per frame attempt, on a clock the test
-// moves, with the 5 s and 15 s bounds of the exchange. Connections while the state is on its
-// way, or during a game, are closed at once.
+// moves, with the bounds of the exchange. Connections while the state is on its way, or during
+// a game, are closed at once; so are those of an address whose join ended without a game, and
+// those beyond its share of the places. What the host says of them is bounded.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,30 +26,49 @@ namespace {
 
 constexpr uint32_t kCrc = 0x5EED1E55;
 constexpr uint64_t kHelloMs = 5000;
-constexpr uint64_t kStateMs = 15000;
+constexpr uint64_t kStateMs = 120000;
+constexpr uint64_t kSilenceMs = 15000;
+constexpr uint64_t kProgressMs = 10000;
+constexpr uint64_t kFirstMs = 5000;
 constexpr uint64_t kTurnMs = 17;  // one turn of the play loop
+// A guest's receive buffer small enough that what the host's system counts as taken follows
+// what the guest reads.
+constexpr int kSmallBuffer = 4096;
+constexpr int kStateSize = 273136;  // the size of the console's own state
 
 const char kNotThisGame[] = "online: rejected a connection (not this game)\n";
 const char kDifferentRom[] = "online: rejected a connection (different ROM)\n";
 const char kJoining[] = "online: rejected a connection (another player is joining)\n";
 const char kPlaying[] = "online: rejected a connection (already playing with a partner)\n";
 const char kNotSent[] = "online: could not send the game to the joining player (";
+const char kNotStarted[] = "online: the joining player did not start the game (";
+const char kCrowded[] = "online: rejected a connection (too many connections from one address)\n";
 
-// A state far larger than the socket buffers hold: the work RAM, then filler.
+// A state far larger than the socket buffers hold.
 constexpr int kHugeSize = 32 << 20;
-int hugeSave(Snes* snes, uint8_t* data) {
-  if (data) {
-    std::memcpy(data, snes->ram, sizeof(snes->ram));
-    std::memset(data + sizeof(snes->ram), 0x33, kHugeSize - sizeof(snes->ram));
+
+// What has come on s so far, without waiting; the host reaches its game only as fast as the
+// guest takes the state.
+void takeWhatCame(int s, std::vector<uint8_t>* got, size_t most = SIZE_MAX) {
+  while (got->size() < most) {
+    uint8_t buf[1 << 16];
+    ssize_t n = recv(s, buf, std::min(sizeof(buf), most - got->size()), MSG_DONTWAIT);
+    if (n <= 0) return;
+    got->insert(got->end(), buf, buf + n);
   }
-  return kHugeSize;
 }
-int hugeLoads = 0;
-bool hugeLoad(Snes* snes, const uint8_t* data, int size) {
-  hugeLoads++;
-  if (size != kHugeSize) return false;
-  std::memcpy(snes->ram, data, sizeof(snes->ram));
-  return true;
+
+// The whole framed message that begins the bytes taken so far, what remains read within 2 s.
+bool wholeMessage(int s, std::vector<uint8_t>* got, uint8_t type) {
+  if (got->size() < 5) {
+    size_t have = got->size();
+    got->resize(5);
+    if (!net_peer_recv(s, got->data() + have, 5 - have, 2000)) return false;
+  }
+  size_t len = 5 + ((*got)[1] | (*got)[2] << 8 | (*got)[3] << 16 | size_t((*got)[4]) << 24);
+  size_t have = got->size();
+  got->resize(len);
+  return (*got)[0] == type && (have >= len || net_peer_recv(s, got->data() + have, len - have, 2000));
 }
 
 // Waits (really) until the listening socket holds a connection to accept.
@@ -58,7 +80,7 @@ bool pending(int listenSock) {
 class HostArrival : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000, int(kStateMs)}, kCrc);
+    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000, int(kSilenceMs), int(kProgressMs), int(kFirstMs)}, kCrc);
     net_test_fake_clock(100000);
     fds_ = net_open_fds();
     console_ = net_test_console(7);
@@ -71,8 +93,8 @@ class HostArrival : public ::testing::Test {
     net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
-  int connect() {
-    int s = net_peer_connect(host_->port);
+  int connect(const char* from = "127.0.0.1", int rcvbuf = 0) {
+    int s = net_peer_connect(host_->port, from, rcvbuf);
     peers_.push_back(s);
     EXPECT_TRUE(pending(host_->listen_sock));
     return s;
@@ -88,26 +110,46 @@ class HostArrival : public ::testing::Test {
     net_test_advance(ms);
     return playing;
   }
+  // One turn of the play loop in any state, as the game sees it: true when a frame ran (alone,
+  // or in lockstep); false while the game holds.
+  bool playTurn(uint64_t ms = kTurnMs) {
+    if (host_->state == NET_HOST_WAITING) net_host_poll(host_.get(), console_);
+    bool ran = false;
+    if (net_host_joining(host_.get())) {
+    } else if (host_->state == NET_PLAYING) {
+      uint16_t p1, p2;
+      ran = net_next_frame(host_.get(), 0, &p1, &p2);
+      if (ran) net_after_frame(host_.get(), console_);
+    } else {
+      console_->ram[alone_ % sizeof(console_->ram)] ^= 0xA5;
+      alone_++;
+      ran = true;
+    }
+    net_test_advance(ms);
+    return ran;
+  }
   bool letting_in() const { return host_->arrivals > 0 || net_host_joining(host_.get()); }
   // A guest says a proper hello to a host whose state is far larger than the socket buffers.
-  int helloWithAHugeState() {
-    net_save_state = hugeSave;
-    net_load_state = hugeLoad;
-    hugeLoads = 0;
-    int g = connect();
+  int helloWithAHugeState(const char* from = "127.0.0.1", int rcvbuf = 0) {
+    net_test_use_sized_states(kHugeSize);
+    int g = connect(from, rcvbuf);
     EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
     SDL_Delay(5);
     return g;
   }
   // A guest that says hello and reads the state gets into the game within a few frames.
-  bool letsInAProperGuest() {
-    int g = connect();
+  bool letsInAProperGuest(const char* from = "127.0.0.2") {
+    int g = connect(from);
     if (!net_peer_send(g, net_hello(kCrc))) return false;
-    bool playing = false;
-    for (int i = 0; i < 100 && !playing; i++) playing = turn();
     uint8_t type = 0;
     std::vector<uint8_t> state;
-    return playing && net_peer_recv_msg(g, &type, &state, 2000) && type == MSG_STATE;
+    return net_peer_read_while(g, [&] { return turn(); }, &type, &state, 2000) && type == MSG_STATE;
+  }
+  // A connection from `from` is closed by the host's next poll, with nothing sent.
+  bool refusedAtOnce(const char* from) {
+    int s = connect(from);
+    turn();
+    return net_peer_bytes_before_close(s, 1000) == 0;
   }
 
   std::unique_ptr<Net> host_ = std::make_unique<Net>();
@@ -158,6 +200,7 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
     size_t trickled = 0;
     bool playing = false, judged = false;
     int waits = 0;
+    std::vector<uint8_t> got;
     while (!judged && net_test_now() - start < 2 * kHelloMs) {
       if (c.trickleMs && trickled < hello.size() && net_test_now() >= nextByte) {
         ASSERT_TRUE(net_peer_send(s, {hello[trickled++]}));
@@ -166,6 +209,7 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
       // The bytes a test sends are in the host's socket within a real moment.
       if (net_test_now() - start < 100) SDL_Delay(1);
       playing = net_host_poll(host_.get(), console_);
+      if (!c.expect) takeWhatCame(s, &got);
       judged = playing || !letting_in();
       if (!judged) {
         waits++;
@@ -189,10 +233,7 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
       EXPECT_TRUE(playing);
       EXPECT_EQ(out.find("rejected"), std::string::npos) << out;
       EXPECT_LT(at, kHelloMs);
-      uint8_t type = 0;
-      std::vector<uint8_t> state;
-      EXPECT_TRUE(net_peer_recv_msg(s, &type, &state, 2000));
-      EXPECT_EQ(type, MSG_STATE);
+      EXPECT_TRUE(wholeMessage(s, &got, MSG_STATE));
     }
     if (c.atDeadline || c.trickleMs) {
       EXPECT_GT(waits, 1) << "the host went on between the steps";
@@ -201,8 +242,8 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
 }
 
 TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
-  // Fifteen connections that never say hello, one every 40 frames, over 600 frames: each is
-  // awaited for its own bound while the others wait beside it.
+  // Fifteen connections from as many PCs that never say hello, one every 40 frames, over 600
+  // frames: each is awaited for its own bound while the others wait beside it.
   struct Conn {
     int sock;
     uint64_t at;
@@ -211,7 +252,10 @@ TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
   std::vector<Conn> conns;
   testing::internal::CaptureStdout();
   for (int f = 0; f < 600; f++) {
-    if (f % 40 == 0) conns.push_back({connect(), net_test_now(), 0});
+    if (f % 40 == 0) {
+      std::string from = "127.0.1." + std::to_string(f / 40 + 1);
+      conns.push_back({connect(from.c_str()), net_test_now(), 0});
+    }
     uint64_t before = net_test_now();
     EXPECT_FALSE(turn()) << f;
     for (Conn& c : conns)
@@ -235,24 +279,30 @@ TEST_F(HostArrival, SilentConnectionsLeaveEveryFrameAttemptToTheGame) {
 }
 
 // Connections that hold a place without ever completing a hello, renewed as the host closes
-// them, or a flood of them at once: an honest guest still gets in on its first try.
+// them, or a flood of them at once, from several PCs or from one: an honest guest from another
+// PC still gets in on its first try.
 TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
   std::vector<uint8_t> hello = net_hello(kCrc);
   struct Case {
     const char* name;
     int holders;
+    int addresses;       // the PCs they come from, in turn
     uint64_t trickleMs;  // a hello byte every this many ms (0: silent)
-    bool renewed;        // a holder the host closed is replaced at once
+    bool renewed;        // a holder the host closed is replaced at once, from its PC
     int turns;           // before the honest guest comes
   } cases[] = {
       // Held for longer than a hello's bound.
-      {"four silent holders", 4, 0, true, 400},
-      {"as many silent holders as places", NET_MAX_ARRIVALS, 0, true, 400},
-      {"twice as many silent holders as places", 2 * NET_MAX_ARRIVALS, 0, true, 400},
-      {"trickling holders", NET_MAX_ARRIVALS, 700, true, 400},
+      {"four silent holders", 4, 2, 0, true, 400},
+      {"as many silent holders as places", NET_MAX_ARRIVALS, NET_MAX_ARRIVALS / 2, 0, true, 400},
+      {"twice as many silent holders as places", 2 * NET_MAX_ARRIVALS, NET_MAX_ARRIVALS, 0, true, 400},
+      {"trickling holders", NET_MAX_ARRIVALS, NET_MAX_ARRIVALS / 2, 700, true, 400},
+      // One PC renewing many: all but its share are closed at once, again and again.
+      {"128 silent holders from one PC", 128, 1, 0, true, 60},
+      {"trickling holders from one PC", 16, 1, 700, true, 400},
       // The guest comes while the flood fills every place (the rest of it is still in the
       // system's queue, or retrying).
-      {"a flood at once", 64, 0, false, 20},
+      {"a flood at once", 64, 32, 0, false, 20},
+      {"a flood at once from one PC", 128, 1, 0, false, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,14 +312,16 @@ TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
       int sock;
       size_t sent;
       uint64_t next;
+      int pc;
     };
     std::vector<Holder> holders;
-    auto open = [&] {
-      int s = net_peer_connect_start(host_->port);
+    auto open = [&](int pc) {
+      std::string from = "127.0.2." + std::to_string(pc + 1);
+      int s = net_peer_connect_start(host_->port, from.c_str());
       EXPECT_GE(s, 0);
-      holders.push_back({s, 0, net_test_now()});
+      holders.push_back({s, 0, net_test_now(), pc});
     };
-    for (int i = 0; i < c.holders; i++) open();
+    for (int i = 0; i < c.holders; i++) open(i % c.addresses);
     testing::internal::CaptureStdout();
     uint32_t aloneBefore = alone_;
     for (int t = 0; t < c.turns; t++) {
@@ -284,7 +336,7 @@ TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
         if (net_peer_closed_now(h.sock)) {
           net_peer_close(h.sock);
           h.sock = -1;
-          if (c.renewed) open();
+          if (c.renewed) open(h.pc);
         }
       }
       if (t < 20) SDL_Delay(1);  // the flood is in the host's queue within a real moment
@@ -292,25 +344,27 @@ TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
     }
     EXPECT_EQ(alone_ - aloneBefore, uint32_t(c.turns)) << "the game went on meanwhile";
     EXPECT_GT(host_->arrivals, 0);
-    // The honest guest: one connection, its hello as soon as it is up.
-    int g = net_peer_connect_start(host_->port);
+    EXPECT_LE(host_->arrivals, std::min(NET_MAX_ARRIVALS, NET_MAX_ARRIVALS_FROM_ONE * c.addresses));
+    // The honest guest: one connection, its hello as soon as it is up, the state taken as it comes.
+    int g = net_peer_connect_start(host_->port, "127.0.0.200");
     ASSERT_GE(g, 0);
     peers_.push_back(g);
     bool said = false, playing = false;
     int turnsAfterHello = 0;
+    std::vector<uint8_t> got;
     uint32_t realEnd = SDL_GetTicks() + 5000;
     while (!playing && SDL_GetTicks() < realEnd && turnsAfterHello < 10) {
       if (!said && net_peer_connected(g)) said = net_peer_send(g, hello);
       if (said) turnsAfterHello++;
       SDL_Delay(1);
       playing = turn();
+      if (said) takeWhatCame(g, &got);
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(playing) << turnsAfterHello << " turns after its hello\n" << out;
-    uint8_t type = 0;
-    std::vector<uint8_t> state;
-    EXPECT_TRUE(net_peer_recv_msg(g, &type, &state, 2000));
-    EXPECT_EQ(type, MSG_STATE);
+    EXPECT_TRUE(wholeMessage(g, &got, MSG_STATE));
+    uint16_t p1, p2;
+    net_next_frame(host_.get(), 0, &p1, &p2);  // the game closes what waits in the system's queue
     // Every holder still there is closed, with nothing sent.
     for (Holder& h : holders) {
       if (h.sock < 0) continue;
@@ -329,49 +383,60 @@ TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
 // The first connection to complete a valid hello takes the slot, whatever waits beside it.
 TEST_F(HostArrival, TheFirstValidHelloTakesTheSlot) {
   std::vector<uint8_t> hello = net_hello(kCrc);
-  int silent = connect();
-  int trickling = connect();
+  int silent = connect("127.0.0.1");
+  int trickling = connect("127.0.0.2");
   ASSERT_TRUE(net_peer_send(trickling, std::vector<uint8_t>(hello.begin(), hello.begin() + 6)));
   SDL_Delay(5);
   ASSERT_FALSE(turn());
-  int wrong = connect();
+  int wrong = connect("127.0.0.3");
   ASSERT_TRUE(net_peer_send(wrong, net_hello(kCrc + 1)));
-  int proper = connect();
+  int proper = connect("127.0.0.4");
   ASSERT_TRUE(net_peer_send(proper, hello));
   SDL_Delay(5);
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(turn());
-  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(turn() || net_host_joining(host_.get())) << "its state is on its way from this turn on";
   uint8_t type = 0;
   std::vector<uint8_t> state;
-  EXPECT_TRUE(net_peer_recv_msg(proper, &type, &state, 2000));
+  EXPECT_TRUE(net_peer_read_while(proper, [&] { return turn(); }, &type, &state));
   EXPECT_EQ(type, MSG_STATE);
+  std::string out = testing::internal::GetCapturedStdout();
   for (int s : {silent, trickling, wrong}) EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << s;
   EXPECT_NE(out.find(kDifferentRom), std::string::npos) << out;
+  // The two still waiting were closed: one line tells it, the other is counted.
   size_t first = out.find(kJoining);
   ASSERT_NE(first, std::string::npos) << out;
-  EXPECT_NE(out.find(kJoining, first + 1), std::string::npos) << "the two still waiting were closed\n" << out;
+  EXPECT_EQ(out.find(kJoining, first + 1), std::string::npos) << out;
+  testing::internal::CaptureStdout();
+  net_close(host_.get());
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: 1 more \"rejected a connection (another player is joining)\" not shown\n"),
+            std::string::npos)
+      << out;
 }
 
 // While the state is on its way the host's game holds and its title says a player is joining;
-// a send that fails says why in one line and the game goes on from where it held.
+// a send that fails says why in one line, bars the guest's address, and the game goes on from
+// where it held.
 TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
   enum Guest { kNeverReads, kReadsSomeThenCloses, kClosesAfterItsHello };
+  const std::string barred = "; joins from 127.0.0.1 refused for 2 minutes\n";
   struct Case {
     const char* name;
     Guest guest;
-    const char* reason;
+    std::string reason;  // how the line ends
     bool atBound;
   } cases[] = {
-      {"a guest that never reads", kNeverReads, "of 33554438 bytes sent in 15 seconds)\n", true},
-      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)\n", false},
-      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)\n", false},
+      {"a guest that never reads", kNeverReads, " of 33554438 bytes in 10 seconds)" + barred, true},
+      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)" + barred,
+       false},
+      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)" + barred,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     net_close(host_.get());
     ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    int g = helloWithAHugeState();
+    int g = helloWithAHugeState("127.0.0.1", kSmallBuffer);
     if (c.guest == kClosesAfterItsHello) {
       net_peer_close(g);
       peers_.pop_back();
@@ -391,7 +456,7 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
       net_test_advance(kTurnMs);  // a turn that runs no frame
       char title[160];
       net_title(host_.get(), title, sizeof(title));
-      EXPECT_STREQ(title, host_->join_status);
+      EXPECT_EQ(std::string(title), std::string(host_->join_status) + " - 0 %") << "of 32 MiB";
       if (c.guest == kReadsSomeThenCloses && i == 3) {
         uint8_t buf[1 << 16];
         for (int k = 0; k < 8; k++) {
@@ -404,9 +469,9 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
     }
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(failed, 0u);
-    if (c.atBound) {
-      EXPECT_GE(failed - sending, kStateMs);
-      EXPECT_LT(failed - sending, kStateMs + kTurnMs);
+    if (c.atBound) {  // what its system took at once was its last step
+      EXPECT_GE(failed - sending, kProgressMs);
+      EXPECT_LT(failed - sending, kProgressMs + kTurnMs);
     } else {
       EXPECT_LT(failed - sending, 20 * kTurnMs);
     }
@@ -415,11 +480,11 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
     }
     size_t at = out.find(kNotSent);
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_EQ(out.find(c.reason, at), out.find('\n', at) + 1 - std::strlen(c.reason)) << out;
+    EXPECT_EQ(out.find(c.reason, at), out.find('\n', at) + 1 - c.reason.size()) << out;
     EXPECT_EQ(out.find(kNotSent, at + 1), std::string::npos) << "told once\n" << out;
     EXPECT_EQ(alone_, aloneBefore) << "no frame ran while the state was on its way";
     EXPECT_TRUE(std::memcmp(console_->ram, then.data(), then.size()) == 0);
-    EXPECT_EQ(hugeLoads, 0);
+    EXPECT_EQ(net_test_sized_loads(), 0);
     EXPECT_EQ(host_->state, NET_HOST_WAITING);
     char title[160];
     net_title(host_.get(), title, sizeof(title));
@@ -430,7 +495,8 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
     EXPECT_FALSE(turn());
     EXPECT_EQ(alone_, aloneBefore + 1) << "the game goes on alone";
     net_test_use_states();
-    EXPECT_TRUE(letsInAProperGuest()) << "afterwards";
+    EXPECT_TRUE(refusedAtOnce("127.0.0.1")) << "its address is barred";
+    EXPECT_TRUE(letsInAProperGuest("127.0.0.2")) << "another PC gets in";
   }
 }
 
@@ -457,9 +523,10 @@ TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostHeld) {
   ASSERT_EQ(got.size(), 5u + 1 + kHugeSize);
   EXPECT_EQ(got[0], MSG_STATE);
   EXPECT_EQ(got[5], 3) << "the input delay";
-  EXPECT_TRUE(std::memcmp(got.data() + 6, then.data(), then.size()) == 0) << "the state of the moment of the hello";
+  // After the header and the delay, the stand-in stream's magic and length, then the work RAM.
+  EXPECT_TRUE(std::memcmp(got.data() + 6 + 8, then.data(), then.size()) == 0) << "the state of the moment of the hello";
   EXPECT_TRUE(std::memcmp(console_->ram, then.data(), then.size()) == 0) << "and the host's own";
-  EXPECT_EQ(hugeLoads, 0) << "nothing to go back to";
+  EXPECT_EQ(net_test_sized_loads(), 0) << "nothing to go back to";
   EXPECT_EQ(host_->frame, 0u);
   EXPECT_NE(out.find("online: connected, playing as player 1 (input delay 3 frames)\n"), std::string::npos) << out;
   EXPECT_EQ(out.find(kNotSent), std::string::npos) << out;
@@ -479,21 +546,17 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
     SCOPED_TRACE(c.name);
     net_close(host_.get());
     ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    if (c.when == kDuringState) {
-      net_save_state = hugeSave;
-      net_load_state = hugeLoad;
-    } else {
-      net_test_use_states();
-    }
+    if (c.when == kDuringState) net_test_use_sized_states(kHugeSize);
+    else net_test_use_states();
     int first = connect();
     ASSERT_TRUE(net_peer_send(first, net_hello(kCrc)));
     SDL_Delay(5);
-    bool playing = turn();
-    ASSERT_EQ(playing, c.when == kDuringGame);
     if (c.when == kDuringGame) {
       uint8_t type;
       std::vector<uint8_t> state;
-      ASSERT_TRUE(net_peer_recv_msg(first, &type, &state, 2000));
+      ASSERT_TRUE(net_peer_read_while(first, [&] { return turn(); }, &type, &state));
+    } else {
+      ASSERT_FALSE(turn());
     }
 
     int second = connect();
@@ -522,6 +585,437 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
     if (c.when == kDuringState) {
       EXPECT_GT(read, 0u);
     }
+  }
+}
+
+// A join that ends without a game bars the guest's address for two minutes, told in the line
+// that says why the join ended: its connections are closed at once meanwhile, while another
+// PC gets in on its first try. A guest that says a word has played: nothing is barred.
+TEST_F(HostArrival, AJoinThatEndsWithoutAGameBarsItsAddress) {
+  enum Ending { kNeverTakes, kClosesMidState, kSaysNothing, kClosesAfterTheState, kSaysSomethingWrong, kPlays };
+  struct Case {
+    const char* name;
+    Ending ending;
+    const char* line;     // what the host says of it (null: the game was played)
+    uint64_t heldAtMost;  // the host's game holds no longer than this from the hello on
+  } cases[] = {
+      {"never takes the state", kNeverTakes, "online: could not send the game to the joining player (it took ",
+       kProgressMs + kTurnMs},
+      {"closes in the middle of the state", kClosesMidState,
+       "online: could not send the game to the joining player (the player closed the connection)", 40 * kTurnMs},
+      {"takes the state and says nothing", kSaysNothing,
+       "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
+       kFirstMs + 40 * kTurnMs},
+      {"takes the state and closes", kClosesAfterTheState,
+       "online: the joining player did not start the game (partner closed the game)", 40 * kTurnMs},
+      {"takes the state, then an input out of turn", kSaysSomethingWrong,
+       "online: the joining player did not start the game (bad message from partner)", 40 * kTurnMs},
+      {"takes the state and plays", kPlays, nullptr, 40 * kTurnMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    bool huge = c.ending == kNeverTakes || c.ending == kClosesMidState;
+    if (huge) net_test_use_sized_states(kHugeSize);
+    else net_test_use_states();
+    int g = connect("127.0.0.5", c.ending == kNeverTakes ? kSmallBuffer : 0);
+    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    SDL_Delay(5);
+    testing::internal::CaptureStdout();
+    uint64_t held = 0;
+    std::vector<uint8_t> got;
+    bool tookState = false, busy = false, over = false;
+    for (int t = 0; t < 2000 && !over; t++) {
+      if (!playTurn()) held += kTurnMs;
+      busy = busy || net_host_joining(host_.get()) || host_->state == NET_PLAYING;
+      over = busy && host_->state == NET_HOST_WAITING && !net_host_joining(host_.get());
+      if (c.ending == kNeverTakes || tookState || g < 0) continue;
+      takeWhatCame(g, &got);
+      if (c.ending == kClosesMidState && got.size() > 100000) {
+        net_peer_close(g);
+        peers_.pop_back();
+        g = -1;
+        continue;
+      }
+      tookState = got.size() >= 5 && wholeMessage(g, &got, MSG_STATE);
+      if (!tookState) continue;
+      if (c.ending == kClosesAfterTheState) {
+        net_peer_close(g);
+        peers_.pop_back();
+        g = -1;
+      } else if (c.ending == kSaysSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      } else if (c.ending == kPlays) {
+        std::vector<uint8_t> words = net_input(3, 0);
+        std::vector<uint8_t> bye = net_frame(MSG_BYE, {});
+        words.insert(words.end(), bye.begin(), bye.end());
+        EXPECT_TRUE(net_peer_send(g, words));
+      }
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(over) << out;
+    EXPECT_LE(held, c.heldAtMost);
+    if (!c.line) {
+      EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos)
+          << out;
+      EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+      EXPECT_TRUE(letsInAProperGuest("127.0.0.5")) << "the same PC again";
+      continue;
+    }
+    size_t at = out.find(c.line);
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string barred = "; joins from 127.0.0.5 refused for 2 minutes\n";
+    EXPECT_EQ(out.find(barred, at), out.find('\n', at) + 1 - barred.size()) << out;
+    EXPECT_EQ(out.find("connection lost"), std::string::npos) << "no game was lost\n" << out;
+    EXPECT_EQ(std::string(host_->status), host_->wait_status) << "nor did a partner leave";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(refusedAtOnce("127.0.0.5"));
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.5 failed: refused for 120 more seconds)\n");
+    net_test_use_states();
+    EXPECT_TRUE(letsInAProperGuest("127.0.0.6")) << "another PC gets in meanwhile";
+  }
+}
+
+// Each repeat doubles the bar, up to an hour; a bar ends on time to the moment; a game played
+// with the address forgets the repeats.
+TEST_F(HostArrival, ABarGrowsWithEachRepeatUntilAGameIsPlayed) {
+  net_test_use_sized_states(8 + 0x20000);
+  const char* from = "127.0.0.7";
+  uint64_t endedAt = 0;
+  // One join from the PC that takes the state, says its first word when it plays, and leaves.
+  auto join = [&](bool plays) {
+    int g = connect(from);
+    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    uint8_t type;
+    std::vector<uint8_t> state;
+    EXPECT_TRUE(net_peer_read_while(g, [&] { return turn(); }, &type, &state));
+    if (plays) {
+      EXPECT_TRUE(net_peer_send(g, net_input(3, 0)));
+      SDL_Delay(2);
+      playTurn();
+    }
+    net_peer_close(g);
+    SDL_Delay(2);
+    for (int i = 0; i < 50 && host_->state == NET_PLAYING; i++) playTurn();
+    endedAt = net_test_now() - kTurnMs;
+    EXPECT_EQ(host_->state, NET_HOST_WAITING);
+  };
+  const unsigned minutes[] = {2, 4, 8, 16, 32, 60, 60};
+  for (unsigned m : minutes) {
+    SCOPED_TRACE(m);
+    testing::internal::CaptureStdout();
+    join(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("; joins from 127.0.0.7 refused for " + std::to_string(m) + " minutes\n"), std::string::npos)
+        << out;
+    net_test_advance(endedAt + m * 60000 - 1000 - net_test_now());
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(refusedAtOnce(from));
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.7 failed: refused for 1 more second)\n");
+    net_test_advance(endedAt + m * 60000 - net_test_now());  // the bar's very end
+  }
+  testing::internal::CaptureStdout();
+  join(true);
+  join(false);
+  std::string out = testing::internal::GetCapturedStdout();
+  size_t lost = out.find("online: connection lost (");
+  EXPECT_NE(lost, std::string::npos) << "the game with it was played\n" << out;
+  EXPECT_NE(out.find("; joins from 127.0.0.7 refused for 2 minutes\n", lost), std::string::npos)
+      << "and the repeats before it forgotten\n"
+      << out;
+}
+
+// The peer the host must withstand: a new connection every 0.5 s from one PC, the right hello,
+// never a read. Over two minutes the host's own game holds at most 15 s, and a guest from
+// another PC that joins every 10 s gets in on its first try each time.
+TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinutes) {
+  net_test_use_states();
+  std::vector<uint8_t> hello = net_hello(kCrc);
+  std::vector<int> attacker;
+  uint64_t start = net_test_now(), nextAttack = start, nextGuest = start + 15000;
+  uint64_t held = 0;
+  int tries = 0, in = 0;
+  int guest = -1;
+  std::vector<uint8_t> got;
+  testing::internal::CaptureStdout();
+  while (net_test_now() - start < 120000) {
+    if (net_test_now() >= nextAttack) {
+      int s = net_peer_connect(host_->port, "127.0.0.9", kSmallBuffer);
+      if (s >= 0 && net_peer_send(s, hello)) attacker.push_back(s);
+      else net_peer_close(s);
+      nextAttack += 500;
+    }
+    if (guest < 0 && net_test_now() >= nextGuest) {
+      guest = net_peer_connect(host_->port, "127.0.0.10");
+      tries++;
+      EXPECT_TRUE(net_peer_send(guest, hello));
+      got.clear();
+      nextGuest += 10000;
+    }
+    SDL_Delay(0);
+    if (!playTurn()) held += kTurnMs;
+    if (guest >= 0) {
+      takeWhatCame(guest, &got);
+      bool whole = got.size() >= 5 && got.size() == 5 + size_t(got[1] | got[2] << 8 | got[3] << 16 | got[4] << 24);
+      if (whole || net_peer_closed_now(guest)) {
+        if (whole) {  // its first input, and it leaves
+          std::vector<uint8_t> words = net_input(3, 0);
+          std::vector<uint8_t> bye = net_frame(MSG_BYE, {});
+          words.insert(words.end(), bye.begin(), bye.end());
+          EXPECT_TRUE(net_peer_send(guest, words));
+        }
+        net_peer_close(guest);
+        guest = -1;
+      }
+    }
+    for (int& s : attacker)
+      if (s >= 0 && net_peer_hung_up(s)) {
+        net_peer_close(s);
+        s = -1;
+      }
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  for (int s : attacker) net_peer_close(s);
+  const std::string played = "online: connection lost (partner left) - continuing single-player\n";
+  for (size_t at = out.find(played); at != std::string::npos; at = out.find(played, at + 1)) in++;
+  EXPECT_LE(held, 15000u) << out;
+  EXPECT_EQ(tries, 11);
+  EXPECT_EQ(in, tries) << out;
+  EXPECT_LT(out.size(), 4000u) << "what it says of them is bounded\n" << out;
+}
+
+// Two connections from one PC wait for their hellos; more from it are closed at once, while one
+// from another PC waits; once one of the two is done, the PC may have another place.
+TEST_F(HostArrival, OnePcHoldsAtMostTwoPlaces) {
+  int a1 = connect("127.0.0.11");
+  connect("127.0.0.11");
+  EXPECT_FALSE(turn());
+  EXPECT_EQ(host_->arrivals, 2);
+  testing::internal::CaptureStdout();
+  int a3 = connect("127.0.0.11");
+  EXPECT_FALSE(turn());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, kCrowded);
+  EXPECT_EQ(net_peer_bytes_before_close(a3, 1000), 0);
+  int b = connect("127.0.0.12");
+  EXPECT_FALSE(turn());
+  EXPECT_EQ(host_->arrivals, 3);
+  EXPECT_FALSE(net_peer_closed_now(b));
+  ASSERT_TRUE(net_peer_send(a1, net_hello(kCrc + 1)));
+  SDL_Delay(5);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(turn());
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, kDifferentRom);
+  EXPECT_EQ(host_->arrivals, 2);
+  int a4 = connect("127.0.0.11");
+  EXPECT_FALSE(turn());
+  EXPECT_EQ(host_->arrivals, 3);
+  EXPECT_FALSE(net_peer_closed_now(a4));
+}
+
+// Fifty connections of one kind within 10 s give one line; the next line of that kind, 10 s
+// later, tells how many were not shown, or closing does.
+TEST_F(HostArrival, LinesAboutRefusedConnectionsAreBounded) {
+  net_limits.hello_ms = 60000;  // the places taken stay taken for the whole test
+  std::vector<uint8_t> hello = net_hello(kCrc);
+  auto pc = [](const char* net, int i) { return std::string(net) + std::to_string(i + 1); };
+  // A join from the PC that takes the state and leaves without a word.
+  auto barJoin = [&](const char* from) {
+    int g = connect(from);
+    net_peer_send(g, hello);
+    uint8_t type;
+    std::vector<uint8_t> state;
+    net_peer_read_while(g, [&] { return turn(); }, &type, &state);
+    net_peer_close(g);
+    SDL_Delay(2);
+    for (int i = 0; i < 50 && host_->state == NET_PLAYING; i++) playTurn();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void(int)> one;  // the i-th connection of the kind, and the turn that meets it
+    const char* line;              // how its line begins
+    const char* kind;              // how the count of those not shown names them
+    bool lasts;                    // the cause is still there 10 s later
+  };
+  const Case cases[] = {
+      {"not this game", [] {},
+       [&](int i) {
+         int s = connect(pc("127.0.3.", i).c_str());
+         net_peer_send(s, net_hello(kCrc, "TDBNET99"));
+         SDL_Delay(1);
+         turn();
+       },
+       "online: rejected a connection (not this game)", "rejected a connection (not this game)", true},
+      {"too many from one PC",
+       [&] {
+         connect("127.0.0.13");
+         connect("127.0.0.13");
+         turn();
+       },
+       [&](int) {
+         connect("127.0.0.13");
+         turn();
+       },
+       "online: rejected a connection (too many connections from one address)",
+       "rejected a connection (too many connections from one address)", true},
+      {"a barred PC", [&] { barJoin("127.0.0.14"); },
+       [&](int) {
+         connect("127.0.0.14");
+         turn();
+       },
+       "online: rejected a connection (a join from 127.0.0.14 failed: refused for ",
+       "rejected a connection (a join from its address failed)", true},
+      {"places taken by others",
+       [&] {
+         for (int i = 0; i < NET_MAX_ARRIVALS; i++) connect(pc("127.0.4.", i / 2).c_str());
+         turn();
+       },
+       [&](int i) {
+         connect(pc("127.0.5.", i).c_str());
+         turn();
+       },
+       "online: rejected a connection (too many connections at once)",
+       "rejected a connection (too many connections at once)", true},
+      {"joins that end without a game",
+       [] {},
+       [&](int i) { barJoin(pc("127.0.6.", i).c_str()); },
+       kNotStarted, "the joining player did not start the game", true},
+      {"another player is joining",
+       [&] {
+         net_test_use_sized_states(kHugeSize);
+         int g = connect("127.0.0.15");
+         net_peer_send(g, hello);
+         SDL_Delay(2);
+         turn();
+       },
+       [&](int) {
+         connect("127.0.0.16");
+         turn();
+       },
+       "online: rejected a connection (another player is joining)",
+       "rejected a connection (another player is joining)", false},
+      {"a game going on",
+       [&] {
+         int g = connect("127.0.0.17");
+         net_peer_send(g, hello);
+         uint8_t type;
+         std::vector<uint8_t> state;
+         net_peer_read_while(g, [&] { return turn(); }, &type, &state);
+       },
+       [&](int) {
+         connect("127.0.0.18");
+         playTurn();
+       },
+       "online: rejected a connection (already playing with a partner)",
+       "rejected a connection (already playing with a partner)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_states();
+    testing::internal::CaptureStdout();
+    c.setup();
+    std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 50; i++) c.one(i);
+    std::string out = testing::internal::GetCapturedStdout();
+    size_t at = out.find(c.line);
+    ASSERT_NE(at, std::string::npos) << before << out;
+    EXPECT_EQ(out.find(c.line, at + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("more not shown"), std::string::npos) << out;
+    std::string unshown = "online: 49 more \"" + std::string(c.kind) + "\" not shown\n";
+    if (c.lasts) {
+      net_test_advance(NET_LOG_EVERY_MS);
+      testing::internal::CaptureStdout();
+      c.one(50);
+      out = testing::internal::GetCapturedStdout();
+      at = out.find(c.line);
+      ASSERT_NE(at, std::string::npos) << out;
+      EXPECT_EQ(out.find(" [49 more not shown]\n", at), out.find('\n', at) - std::strlen(" [49 more not shown]"))
+          << out;
+      unshown = "";
+    }
+    testing::internal::CaptureStdout();
+    net_close(host_.get());
+    out = testing::internal::GetCapturedStdout();
+    if (unshown.empty()) {
+      EXPECT_EQ(out.find(c.kind), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find(unshown), std::string::npos) << out;
+    }
+  }
+}
+
+// The state's journey goes on as long as it keeps coming, however long that takes up to its
+// whole bound; bytes in the host's own queue have not come. The title tells how far it is.
+TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
+  struct Case {
+    const char* name;
+    size_t bytes;  // the guest takes this much every `everyMs` after its hello (what the host
+                   // counts may lag it by what the guest's system holds: a few KiB)
+    uint64_t everyMs;
+    size_t stopAfter;  // and nothing once it has this much (0: all)
+    uint64_t failsAt;  // after the hello, then within two turns (0: it gets in)
+  } cases[] = {
+      {"8 KiB a second: longer than a fixed bound would allow", 8192, 1000, 0, 0},
+      {"64 KiB, then nothing: 10 s after the last", 8192, 1000, 65536, 8000 + kProgressMs},
+      {"4 KiB every 11 s", 4096, 11000, 0, kProgressMs},
+      {"12 KiB every 9 s, past the whole bound", 12288, 9000, 0, kStateMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_sized_states(kStateSize);
+    int g = connect("127.0.0.19", kSmallBuffer);
+    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    SDL_Delay(5);
+    testing::internal::CaptureStdout();
+    uint64_t start = net_test_now(), nextRead = start + c.everyMs;
+    std::vector<uint8_t> got;
+    std::string joining = std::string(host_->join_status) + " - ";
+    int last = -1;
+    bool playing = false;
+    for (int t = 0; t < 10000 && !playing && (t == 0 || net_host_joining(host_.get())); t++) {
+      if (net_test_now() >= nextRead && (!c.stopAfter || got.size() < c.stopAfter)) {
+        // It takes its share as the host sends it, in this moment.
+        size_t want = got.size() + c.bytes;
+        for (int i = 0; i < 100 && got.size() < want && !playing; i++) {
+          takeWhatCame(g, &got, want);
+          playing = turn(0);
+        }
+        nextRead += c.everyMs;
+      }
+      if (!playing) playing = turn();
+      char title[160];
+      net_title(host_.get(), title, sizeof(title));
+      if (!net_host_joining(host_.get())) continue;
+      ASSERT_EQ(std::string(title).rfind(joining, 0), 0u) << title;
+      int percent = std::atoi(title + joining.size());
+      EXPECT_EQ(std::string(title), joining + std::to_string(percent) + " %");
+      EXPECT_GE(percent, last) << "it only grows";
+      last = percent;
+    }
+    uint64_t ended = net_test_now() - kTurnMs;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(playing, c.failsAt == 0) << out;
+    if (!c.failsAt) {
+      EXPECT_GT(ended - start, 30000u) << "twice a fixed 15 s";
+      EXPECT_GE(last, 90);
+      EXPECT_TRUE(wholeMessage(g, &got, MSG_STATE));
+      continue;
+    }
+    EXPECT_GE(ended - start, c.failsAt) << out;
+    EXPECT_LE(ended - start, c.failsAt + 2 * kTurnMs) << out;
+    EXPECT_NE(out.find(std::string(kNotSent) + "it took "), std::string::npos) << out;
+    EXPECT_NE(out.find(" of 273142 bytes in "), std::string::npos) << out;
+    EXPECT_EQ(host_->state, NET_HOST_WAITING);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -30,11 +32,12 @@ const char kNoLoad[] = "online: could not load the host's game state\n";
 const char kClosed[] =
     "online: the host closed the connection (it may be running another ROM, or already have a partner)\n";
 const char kLate[] = "online: no game state arrived from the host within 0.3 seconds\n";
+const char kSlow[] = "online: the game state came too slowly from the host (";
 
 class Hostile : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({kBoundMs, kBoundMs, kBoundMs, kBoundMs, kBoundMs}, kCrc);
+    net_test_enter({kBoundMs, kBoundMs, kBoundMs, kBoundMs, kBoundMs, kBoundMs, kBoundMs}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(3);
     peer_ = net_test_console(4);
@@ -115,11 +118,12 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       {"trickled state",
        [](int s, const auto& st) {
          std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, st));
+         net_peer_send(s, std::vector<uint8_t>(msg.begin(), msg.begin() + 5));
          msg.resize(40);
-         sendSlowly(s, msg, 60);
+         sendSlowly(s, std::vector<uint8_t>(msg.begin() + 5, msg.end()), 60);
          SDL_Delay(kBoundMs);
        },
-       kLate},
+       kSlow},
       {"silent host", [](int, const auto&) { SDL_Delay(kBoundMs + 300); }, kLate},
       {"delay 0", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(0, st))); }, kNoLoad},
       {"delay 31", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(31, st))); }, kNoLoad},
@@ -167,6 +171,132 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
     EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
     EXPECT_EQ(net_->state, NET_OFF);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
+    EXPECT_TRUE(net_test_state(local_) == before) << "the console was changed";
+  }
+}
+
+// A host whose link passes the state at its own pace, on a clock that the join's waits move
+// (the join's watch steps it): the join goes on as long as the state keeps coming, however
+// long that takes up to its whole bound, and its title tells how far it is.
+TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
+  constexpr int kStateSize = 273136;
+  constexpr uint64_t kStart = 1000000;
+  net_limits = {5000, 120000, 1000, 1000, 15000, 10000, 5000};
+  net_test_use_sized_states(kStateSize);
+  std::vector<uint8_t> state = net_test_state(peer_);
+  std::vector<uint8_t> before = net_test_state(local_);
+  std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, state));
+  struct Case {
+    const char* name;
+    uint32_t bytes;       // the host sends this much every `everyMs` from the hello on
+    uint64_t everyMs;
+    uint32_t stopAfter;   // and nothing more once this much is out (0: all of it)
+    uint64_t stepMs;      // how far the clock moves at each of the join's waits
+    const char* expect;   // null: the join succeeds
+    uint64_t endsFrom;    // the join ends this long after its start, or up to one step later
+    uint64_t giveUpAtMs;  // the watch ends the join at this time (0: never)
+  };
+  const Case cases[] = {
+      {"12 KB a second: longer than a fixed bound would allow", 1200, 100, 0, 100, nullptr, 22700, 0},
+      {"a burst, then nothing", 65536, 100, 131072, 1000, kSlow, 11000, 0},
+      {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0},
+      {"nothing", 0, 100, 0, 1000, "online: no game state arrived from the host within 10 seconds\n", 10000, 0},
+      {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0},
+      {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0},
+      {"the player gives up", 1200, 100, 0, 100, "online: the join was given up before the game arrived\n", 5000,
+       5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_test_fake_clock(kStart);
+    int port = 0;
+    int ls = net_peer_listen(&port);
+    ASSERT_GE(ls, 0);
+    // What the host has sent, and the time up to which all that fell due is out.
+    std::atomic<uint32_t> sentBytes{0};
+    std::atomic<uint64_t> served{0};
+    std::atomic<bool> over{false};
+    std::thread host([&] {
+      int s = net_peer_accept(ls, 3000);
+      uint8_t type;
+      std::vector<uint8_t> hello;
+      if (s < 0 || !net_peer_recv_msg(s, &type, &hello, 2000)) {
+        served = UINT64_MAX;
+        return net_peer_close(s);
+      }
+      uint32_t limit = c.stopAfter ? c.stopAfter : uint32_t(msg.size());
+      // On the schedule from the start: what fell due while the join's clock ran ahead goes at once.
+      for (uint64_t next = kStart; !over && sentBytes < limit;) {
+        uint64_t now = net_test_now();
+        if (c.bytes && now >= next) {
+          uint32_t n = std::min(c.bytes, limit - sentBytes);
+          if (!net_peer_send(s, std::vector<uint8_t>(msg.begin() + sentBytes, msg.begin() + sentBytes + n))) break;
+          sentBytes += n;
+          next += c.everyMs;
+          continue;
+        }
+        served = now;
+        usleep(100);
+      }
+      served = UINT64_MAX;
+      while (!over) usleep(100);
+      net_peer_close(s);
+    });
+    // The clock moves on only once the host has sent all that was due and the join has read it.
+    struct Watch {
+      const Case* c;
+      std::atomic<uint32_t>* sentBytes;
+      std::atomic<uint64_t>* served;
+      std::vector<std::string> titles;
+    } watch{&c, &sentBytes, &served, {}};
+    net_join_watch = {[](void* ctx, const Net* n) {
+                        Watch* w = static_cast<Watch*>(ctx);
+                        uint64_t now = net_test_now();
+                        for (int i = 0; i < 20000 && *w->served < now; i++) usleep(100);
+                        if (n->joining.way.moved < *w->sentBytes) return true;  // still on its way in
+                        char title[160];
+                        net_title(n, title, sizeof(title));
+                        w->titles.push_back(title);
+                        if (w->c->giveUpAtMs && now - kStart >= w->c->giveUpAtMs) return false;
+                        net_test_advance(w->c->stepMs);
+                        return true;
+                      },
+                      &watch};
+    testing::internal::CaptureStdout();
+    bool joined = net_join(net_.get(), net_local_address(port).c_str(), local_, 1000);
+    uint64_t took = net_test_now() - kStart;
+    std::string out = testing::internal::GetCapturedStdout();
+    net_join_watch = {};
+    over = true;
+    host.join();
+    net_peer_close(ls);
+    EXPECT_GE(took, c.endsFrom);
+    EXPECT_LE(took, c.endsFrom + c.stepMs);
+    ASSERT_FALSE(watch.titles.empty());
+    std::string joining = "joining 127.0.0.1:" + std::to_string(port) + " - ";
+    int last = -1;
+    for (const std::string& t : watch.titles) {
+      ASSERT_EQ(t.rfind(joining, 0), 0u) << t;
+      int percent = std::atoi(t.c_str() + joining.size());
+      EXPECT_EQ(t, joining + std::to_string(percent) + " %");
+      EXPECT_GE(percent, last) << "it only grows";
+      last = percent;
+    }
+    if (!c.expect) {
+      EXPECT_TRUE(joined) << out;
+      EXPECT_GE(last, 99);
+      EXPECT_TRUE(net_test_state(local_) == state) << "the host's machine";
+      net_close(net_.get());
+      snes_free(local_);
+      local_ = net_test_console(3);  // the next case starts from the machine it had
+      continue;
+    }
+    EXPECT_FALSE(joined);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+    EXPECT_EQ(net_->state, NET_OFF);
+    char title[160];
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_EQ(std::string(title).find("joining"), std::string::npos) << "no longer joining: " << title;
     EXPECT_TRUE(net_test_state(local_) == before) << "the console was changed";
   }
 }

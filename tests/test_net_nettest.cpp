@@ -13,6 +13,7 @@
 #include "src/netplay.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
+#include "tests/support/net_relay.h"
 
 namespace {
 
@@ -96,6 +97,55 @@ TEST_F(NetTest, ADifferenceOnOneSideIsADesyncAtTheFirstHashAfterIt) {
     EXPECT_NE(c->text.find("online: DESYNC at frame 0 (game RAM differs between the two PCs)\n"), std::string::npos)
         << c->text;
     EXPECT_NE(c->text.find(" lockstep frames, 2 desyncs, "), std::string::npos) << c->text;  // frames 0 and 120
+  }
+}
+
+// The host's game holds while its state crosses a slow link, in the headless test and in the
+// game's own loop: the guest starts from the host's machine of the moment it joined, and the
+// two stay in step (a host that ran on meanwhile would leave the guest behind: a desync at
+// the first hash).
+TEST_F(NetTest, TheHostHoldsWhileItsStateCrossesASlowLink) {
+  // A program whose work RAM moves on every frame: its wait loop counts the interrupts at $0010.
+  image_[0x1C] = 0xCB;                        // $801C WAI
+  image_[0x1D] = 0xEE;                        //       INC $0010
+  image_[0x1E] = 0x10;
+  image_[0x1F] = 0x00;
+  image_[0x20] = 0x80;                        //       BRA $801C
+  image_[0x21] = 0xFA;
+  fe_acceptImage(image_);
+  fe_writeFile(dir_ / ROM_STANDARD_NAME, image_);
+  struct Case {
+    const char* name;
+    std::vector<std::string> host;  // the port follows the first argument
+  } cases[] = {
+      {"the headless test", {"--nettest", "host", "130", "--delay", "4"}},
+      {"the game", {"--host", "--hidden-test", "600", "--delay", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string port = std::to_string(freePort());
+    std::vector<std::string> args = c.host;
+    args.insert(args.begin() + (args[0] == "--host" ? 1 : 2), port);
+    FeChild host = fe_spawn(args, dir_.path, offTheDiscoveryPort);
+    ASSERT_TRUE(fe_readUntil(&host, "waiting for player 2", 10000)) << host.text;
+    NetRelay relay;
+    ASSERT_TRUE(net_relay_start(&relay, std::stoi(port), 150000));  // the state takes about 2 s
+    FeChild guest = fe_spawn({"--nettest", "guest", "127.0.0.1:" + std::to_string(relay.port), "130"}, dir_.path,
+                             offTheDiscoveryPort);
+    fe_finish(&guest);
+    fe_finish(&host);
+    net_relay_stop(&relay);
+    EXPECT_GT(relay.passed, 200000) << "the state crossed the relay";
+    EXPECT_EQ(guest.status, 0) << guest.text << host.text;
+    EXPECT_EQ(guest.text.find("DESYNC"), std::string::npos) << guest.text;
+    EXPECT_EQ(host.text.find("DESYNC"), std::string::npos) << host.text;
+    std::string g = lineOf(guest.text, "nettest guest: ");
+    ASSERT_EQ(g.rfind("nettest guest: 130 lockstep frames, 0 desyncs, final RAM hash ", 0), 0u) << guest.text;
+    if (args[0] == "--nettest") {
+      std::string h = lineOf(host.text, "nettest host: ");
+      EXPECT_EQ(h.substr(h.size() - 8), g.substr(g.size() - 8)) << "the same final RAM on both PCs";
+      EXPECT_EQ(host.status, 0) << host.text;
+    }
   }
 }
 

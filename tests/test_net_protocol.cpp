@@ -25,7 +25,7 @@ constexpr int kDelay = 3;
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({1000, 1000, 500, 500, 15000}, kCrc);
+    net_test_enter({1000, 1000, 500, 500, 15000, 1000, 5000}, kCrc);
     fds_ = net_open_fds();
     local_ = net_test_console(5);
     remote_ = net_test_console(6);
@@ -59,12 +59,13 @@ class Protocol : public ::testing::Test {
     ASSERT_TRUE(net_host_listen(net_.get(), 0, kDelay));
     peer_ = net_peer_connect(net_->port);
     ASSERT_TRUE(net_peer_send(peer_, net_hello(kCrc)));
-    for (int i = 0; i < 2000 && !net_host_poll(net_.get(), local_); i++) SDL_Delay(1);
-    ASSERT_EQ(net_->state, NET_PLAYING);
     uint8_t type;
     std::vector<uint8_t> state;
-    ASSERT_TRUE(net_peer_recv_msg(peer_, &type, &state, 2000));
+    ASSERT_TRUE(net_peer_read_while(peer_, [&] { return net_host_poll(net_.get(), local_); }, &type, &state));
+    ASSERT_EQ(net_->state, NET_PLAYING);
     ASSERT_EQ(type, MSG_STATE);
+    // Its first word, a message of no known type: the game with it is under way.
+    ASSERT_TRUE(net_peer_send(peer_, net_frame(9, {})));
   }
   // Runs the frames that need nothing from the partner.
   void runFreeFrames() {
@@ -246,18 +247,25 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
 
 // A partner that sends nothing while a frame waits for it is given up at the bound (counted
 // from its last word, or from the start of the wait when this side was itself away longer);
-// the title says the game waits for it once the wait is noticeable.
+// the title says the game waits for it once the wait is noticeable. A guest that falls silent
+// before ten seconds of play had not played a game: the host bars its address.
 TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   constexpr uint64_t kBound = 15000;
   struct Case {
     const char* name;
     bool host;
     uint64_t ownPauseMs;  // this side ran no frame attempt for this long before the wait
+    uint32_t played;      // frames the partner's inputs covered before it fell silent
+    const char* line;
   } cases[] = {
-      {"guest", false, 0},
-      {"host", true, 0},
-      {"guest back from its own pause", false, 20000},
-      {"host back from its own pause", true, 20000},
+      {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n"},
+      {"host, at the start of the game", true, 0, 0,
+       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
+      {"host, after ten seconds of play", true, 0, NET_SHORT_GAME_FRAMES - kDelay,
+       "online: no word from the partner for 15 seconds\n"},
+      {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n"},
+      {"host back from its own pause", true, 20000, 6,
+       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,17 +274,17 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     else joinScriptedHost();
     runFreeFrames();
     uint16_t p1, p2;
-    if (c.ownPauseMs) {
+    // The partner's inputs six at a time (no further ahead than an honest partner can be).
+    for (uint32_t f = kDelay; f < kDelay + c.played; f += 6) {
       std::vector<uint8_t> inputs;
-      for (uint32_t f = kDelay; f < kDelay + 6; f++) {
-        std::vector<uint8_t> m = net_input(f, 1);
+      for (uint32_t g = f; g < f + 6 && g < kDelay + c.played; g++) {
+        std::vector<uint8_t> m = net_input(g, 1);
         inputs.insert(inputs.end(), m.begin(), m.end());
       }
       ASSERT_TRUE(net_peer_send(peer_, inputs));
-      SDL_Delay(20);
-      for (int f = 0; f < 6; f++) ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2)) << f;
-      net_test_advance(c.ownPauseMs);
+      for (size_t i = 0; i < inputs.size() / 11; i++) ASSERT_TRUE(step(&p1, &p2)) << f + i;
     }
+    net_test_advance(c.ownPauseMs);
     std::string status = net_->status;
     char title[160];
     testing::internal::CaptureStdout();
@@ -296,7 +304,7 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     net_test_advance(1);
     EXPECT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "online: no word from the partner for 15 seconds\n");
+    EXPECT_EQ(out, c.line);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
     if (c.host) {
       EXPECT_EQ(net_->state, NET_HOST_WAITING);

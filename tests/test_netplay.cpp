@@ -25,7 +25,7 @@ constexpr uint32_t kCrc = 0x1234ABCD;
 class Lockstep : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({2000, 2000, 1000, 1000, 15000}, kCrc);
+    net_test_enter({2000, 20000, 1000, 1000, 15000, 10000, 5000}, kCrc);
     fds_ = net_open_fds();
     hs_ = net_test_console(1);
     gs_ = net_test_console(2);

@@ -1,7 +1,9 @@
 // What the player is told in a real run of the game (a child process): a battery file the game
-// could not load, a missing sound device, and the window's place across Host, Join or Leave.
+// could not load, a missing sound device, the window's place across Host, Join or Leave, and a
+// picked image that cannot be copied beside the program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <SDL.h>
@@ -155,31 +157,162 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
   EXPECT_EQ(again.text.find("battery:"), std::string::npos) << again.text;
 }
 
+// In the child: the player's permissions, and every box printed.
+void asPlayerWithBoxesPrinted() {
+  if (!fe_becomePlayer()) {
+    std::printf("cannot become the player\n");
+    std::fflush(stdout);
+    _exit(3);
+  }
+  boxesAndTitlesPrinted();
+}
+
+// In a folder the player cannot write, the refused file cannot be renamed: nothing in the run
+// writes over it, and the quit says that the battery was not saved, and why.
 TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
   std::vector<uint8_t> odd(5000, 0xCD);
   fe_writeFile(dir / "tdb.srm", odd);
-  std::filesystem::create_directories(dir / "tdb.srm.bad/inside");  // nothing may be renamed onto it
-  FeChild play;
-  ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+  fe_readOnlyForPlayer(dir.path);
+  FeChild play = fe_spawn({}, dir.path, asPlayerWithBoxesPrinted);
+  ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
   closeAfterAWhile(&play);
+  fe_givePlayer(dir.path);
   EXPECT_EQ(play.status, 0) << play.text;
   std::string path = dir / "tdb.srm";
   EXPECT_NE(play.text.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
                            " was not loaded: it has 5000 bytes, and this game's battery memory is 8192 bytes.\nIt "
                            "cannot be kept aside as " +
-                           path + ".bad (Is a directory), so it is left as it was and the game will not save over "
-                           "it. The game starts with empty battery memory.\n"),
+                           path + ".bad (Permission denied), so it is left as it was and the game will not save "
+                           "over it. The game starts with empty battery memory.\n"),
             std::string::npos)
       << play.text;
-  // As the window closes the save does not write over it, and says so as any failed save.
-  EXPECT_NE(play.text.find("| battery: cannot keep " + path + " aside; it is left as it was\nThe file on disk is "
-                           "left as it was.\n"),
+  // As the window closes nothing is written over it: the battery is not saved, and the box says why.
+  EXPECT_NE(play.text.find("| battery: not saved: " + path + " was not loaded, and it cannot be kept aside as " + path +
+                           ".bad (Permission denied)\nThe file on disk is left as it was.\n"),
             std::string::npos)
       << play.text;
   EXPECT_EQ(count(play.text, "box after"), 2u) << play.text;
   std::vector<uint8_t> left;
   ASSERT_TRUE(fe_readFile(path, &left));
   EXPECT_EQ(left, odd);
+  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{ROM_STANDARD_NAME, "tdb.srm"}));
+}
+
+// A battery file that exists but cannot be opened or read is refused as one of the wrong size
+// is: told before play with the system's reason, kept aside, intact after the quit, which saves
+// the battery under the usual name.
+TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
+  std::vector<uint8_t> saved(8192);
+  for (size_t i = 0; i < saved.size(); i++) saved[i] = uint8_t(i * 7);
+  struct Case {
+    const char* name;
+    char kind;  // as fe_makeUnreadable makes it
+    std::string refusal;  // '@' stands for where the link leads
+  } cases[] = {
+      {"unreadable", 'p', "it cannot be opened (Permission denied)"},
+      {"a folder", 'd', "it cannot be read (Is a directory)"},
+      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
+      {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
+  };
+  fe_givePlayer(dir.path);
+  struct Run {
+    const Case* c;
+    std::string folder, refusal;
+    FeChild play;
+  };
+  std::vector<Run> runs;
+  for (const Case& c : cases) {
+    std::string folder = dir / c.name + "/";
+    std::filesystem::create_directories(folder + "saves");
+    fe_writeFile(folder + ROM_STANDARD_NAME, image);
+    // Of the right size: it is the reading that fails.
+    std::string target = fe_makeUnreadable(c.kind, folder, "tdb.srm", saved, folder + "saves/");
+    fe_givePlayer(folder);
+    fe_givePlayer(folder + "saves");
+    std::string refusal = c.refusal;
+    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, target);
+    runs.push_back({&c, folder, refusal, fe_spawn({}, folder, asPlayerWithBoxesPrinted)});
+  }
+  for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "empty battery memory.\n", 15000)) << r.play.text;
+  SDL_Delay(300);
+  for (Run& r : runs) kill(r.play.pid, SIGTERM);
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.c->name);
+    fe_finish(&r.play);
+    const std::string& out = r.play.text;
+    std::string path = r.folder + "tdb.srm", bad = path + ".bad";
+    EXPECT_EQ(r.play.status, 0) << out;
+    EXPECT_NE(out.find("\nbattery: " + path + " was not loaded: " + r.refusal + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
+                       " was not loaded: " + r.refusal + ".\nIt is kept as " + bad +
+                       ", and the game starts with empty battery memory.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(count(out, "box after"), 1u) << out;
+    // Kept as it was, under the name the box gave.
+    char kind = r.c->kind;
+    if (kind == 'p') {
+      fe_unlock(bad);
+      std::vector<uint8_t> kept;
+      EXPECT_TRUE(fe_readFile(bad, &kept));
+      EXPECT_EQ(kept, saved);
+    }
+    if (kind == 'd') {
+      EXPECT_EQ(fe_readText(bad + "/inside"), "x");
+    }
+    if (kind == 'l' || kind == 'u') {
+      std::error_code ec;
+      EXPECT_EQ(std::filesystem::read_symlink(bad, ec).string(), r.folder + (kind == 'l' ? "gone" : "saves") + "/tdb.srm");
+    }
+    if (kind == 'u') {
+      fe_unlock(r.folder + "saves/tdb.srm");
+      std::vector<uint8_t> kept;
+      EXPECT_TRUE(fe_readFile(r.folder + "saves/tdb.srm", &kept));
+      EXPECT_EQ(kept, saved) << "the file the link leads to is not written";
+    }
+    // The quit saved the battery as a file of its own.
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::file_size(path), 8192u);
+  }
+}
+
+// Each refused file takes the next free name: one kept from an earlier start, or a player's own
+// file of that name, is never replaced.
+TEST_F(Told, EveryRefusedBatteryFileIsKeptUnderAFreeName) {
+  struct Case {
+    size_t size;
+    const char* taken;  // a player's own file already there, or null
+    const char* keptAs;
+  } cases[] = {
+      {5000, nullptr, "tdb.srm.bad"},
+      {3000, nullptr, "tdb.srm.bad.2"},
+      {100, "tdb.srm.bad.3", "tdb.srm.bad.4"},
+  };
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keptAs);
+    std::vector<uint8_t> odd(c.size, uint8_t(c.size));
+    fe_writeFile(dir / "tdb.srm", odd);
+    if (c.taken) {
+      fe_writeText(dir / c.taken, "the player's");
+      kept.push_back({c.taken, {'t', 'h', 'e', ' ', 'p', 'l', 'a', 'y', 'e', 'r', '\'', 's'}});
+    }
+    FeChild play;
+    ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
+    closeAfterAWhile(&play);
+    EXPECT_EQ(play.status, 0) << play.text;
+    std::string path = dir / "tdb.srm";
+    EXPECT_NE(play.text.find("battery: the old " + path + " is kept as " + dir / c.keptAs + "\n"), std::string::npos)
+        << play.text;
+    EXPECT_NE(play.text.find("\nIt is kept as " + dir / c.keptAs + ", and the game starts"), std::string::npos)
+        << play.text;
+    kept.push_back({c.keptAs, odd});
+    for (const auto& [name, data] : kept) {
+      std::vector<uint8_t> now;
+      EXPECT_TRUE(fe_readFile(dir / name, &now)) << name;
+      EXPECT_EQ(now, data) << name;
+    }
+  }
 }
 
 // ---- No sound device ------------------------------------------------------------------------
@@ -353,6 +486,49 @@ TEST_F(Told, TheHandedOverPlaceIsTakenOnce) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(std::getenv(play_keptWindowVar), nullptr) << given;
   }
+}
+
+// ---- The image picked at start in a folder the program cannot write ------------------------
+
+std::string g_picked;  // what the player picks in the file chooser
+
+// In the child: the player's permissions, the boxes printed and answered OK, the file chooser
+// answered with g_picked, and Leave chosen soon, which relaunches /bin/echo: it prints the
+// arguments the next copy would get.
+void picksAndLeaves() {
+  asPlayerWithBoxesPrinted();
+  mp_file_picker = [](char* out, int n) {
+    std::snprintf(out, size_t(n), "%s", g_picked.c_str());
+    return 1;
+  };
+  mp_relaunch_program = "/bin/echo";
+  SDL_AddTimer(700, playerLeaves, nullptr);
+}
+
+TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {
+  std::filesystem::remove(dir / ROM_STANDARD_NAME);
+  std::filesystem::create_directory(dir / "mine");
+  g_picked = dir / "mine/image.sfc";
+  fe_writeFile(g_picked, image);
+  fe_readOnlyForPlayer(dir.path);
+  FeChild play = fe_spawn({}, dir.path, picksAndLeaves);
+  fe_finish(&play);
+  fe_givePlayer(dir.path);
+  const std::string& out = play.text;
+  EXPECT_EQ(play.status, 0) << out;
+  std::string dest = dir / ROM_STANDARD_NAME;
+  EXPECT_NE(out.find("\ncan't write " + dest + ": Permission denied\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("| That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n" +
+                     dest +
+                     "\n(Permission denied), so the game plays it from where it is this time and asks for it again "
+                     "at the next start.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("is not Tidebreaker"), std::string::npos) << "nothing is said against the file\n" << out;
+  EXPECT_GT(framesRun(out), 0) << out;
+  // The next copy (after Host, Join or Leave) plays the same file, as with --rom.
+  EXPECT_NE(out.find("\n--rom " + g_picked + "\n"), std::string::npos) << out;
+  EXPECT_FALSE(fe_exists(dest));
 }
 
 TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {

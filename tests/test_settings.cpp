@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "src/cmdline.h"
@@ -173,6 +176,79 @@ TEST_F(Settings, UnwritableFolderKeepsTheChangeInMemoryOnlyAndSaysSo) {
     quiet.finish();
     EXPECT_STREQ(args, "--host 9100 --delay 4");
     EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"a-file"});
+  }
+}
+
+// A settings file that exists but cannot be read is never written over: the run keeps the
+// defaults, its changes are not saved, and one line says so (with the system's reason).
+TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
+  const std::string written = "net_port = 4321\n";
+  struct Case {
+    const char* name;
+    char kind;  // as fe_makeUnreadable makes it, or 'm' missing, 'f' readable
+    std::string refusal;  // "" when it is read and saved; '@' stands for where a link leads
+  } cases[] = {
+      {"unreadable", 'p', "it cannot be opened (Permission denied)"},
+      {"a folder", 'd', "it cannot be read (Is a directory)"},
+      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
+      {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
+      {"missing", 'm', ""},
+      {"readable", 'f', ""},
+  };
+  fe_givePlayer(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = dir / c.name + "/", path = folder + "settings.ini";
+    std::filesystem::create_directories(folder + "elsewhere");
+    std::string target;
+    if (c.kind == 'f') fe_writeText(path, written);
+    else if (c.kind != 'm')
+      target = fe_makeUnreadable(c.kind, folder, "settings.ini", {written.begin(), written.end()}, folder + "elsewhere/");
+    std::string refusal = c.refusal;
+    if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, target);
+    fe_givePlayer(folder);
+    fe_givePlayer(folder + "elsewhere");
+    auto before = std::filesystem::symlink_status(path).type();
+    int status = -1;
+    std::string out = fe_runAsPlayer(
+        [&] {
+          std::snprintf(g_base, sizeof(g_base), "%s", folder.c_str());
+          cfgLoad();
+          std::printf("port %d\n", g_cfgPort);
+          g_cfgPort = 2222;
+          for (int i = 0; i < 2; i++) {  // a change from the menus, then one from a dialog
+            char why[2000] = "";
+            bool ok = cfgSave(why, sizeof(why));
+            std::printf("saved %d | %s\n", ok, why);
+          }
+        },
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    if (c.kind == 'p' || c.kind == 'u') fe_unlock(c.kind == 'p' ? path : target);
+    if (refusal.empty()) {
+      EXPECT_EQ(out, std::string(c.kind == 'f' ? "port 4321\n" : "port 7845\n") + "saved 1 | \nsaved 1 | \n");
+      EXPECT_NE(fe_readText(path).find("net_port = 2222"), std::string::npos);
+      continue;
+    }
+    std::string told = "settings: not saved: " + path + " was not read at start: " + refusal;
+    EXPECT_EQ(out, "settings: " + path + " was not read: " + refusal +
+                       "; it is not written over, so settings changed in this run are not saved\nport 7845\nsaved 0 "
+                       "| " +
+                       told + "\nsaved 0 | " + told + "\n");
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << "the same kind of file as before";
+    if (c.kind == 'p') {
+      EXPECT_EQ(fe_readText(path), written);
+    }
+    if (c.kind == 'u') {
+      EXPECT_EQ(fe_readText(folder + "elsewhere/settings.ini"), written);
+    }
+    if (c.kind == 'd') {
+      EXPECT_EQ(fe_readText(path + "/inside"), "x");
+    }
+    if (c.kind == 'l') {
+      EXPECT_FALSE(fe_exists(folder + "gone")) << "nothing made where the link leads";
+    }
+    EXPECT_EQ(fe_listDir(folder), (std::vector<std::string>{"elsewhere", "settings.ini"})) << "no temporary file";
   }
 }
 

@@ -158,18 +158,21 @@ TEST(RomCrcScript, ChecksTheFileAndPrintsTheCrcOfTheImage) {
       {"long.sfc", std::vector<uint8_t>(ROM_SIZE + 1, 1), 'f', 1, "", "has 3145729 bytes"},
       {"long-headered.sfc", std::vector<uint8_t>(ROM_HEADERED + 1, 1), 'f', 1, "", "has 3146241 bytes"},
       {"locked.sfc", image, 'u', 1, "", "cannot be read: "},
+      {"closed/inside.sfc", image, 'r', 1, "", "cannot be reached: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir / c.name;
-    if (c.kind == 'f' || c.kind == 'u') fe_writeFile(path, c.content);
+    if (c.kind == 'r') mkdir((dir / "closed").c_str(), 0755);
+    if (c.kind == 'f' || c.kind == 'u' || c.kind == 'r') fe_writeFile(path, c.content);
     chmod(path.c_str(), c.kind == 'u' ? 0 : 0644);
+    if (c.kind == 'r') chmod((dir / "closed").c_str(), 0);  // a folder it cannot enter
     if (c.kind == 'd') mkdir(path.c_str(), 0755);
     if (c.kind == 'l') {
       ASSERT_EQ(symlink((dir / "nothing-here").c_str(), path.c_str()), 0);
     }
     // Root reads every file: the locked one is tried as an unprivileged user.
-    bool asNobody = c.kind == 'u' && geteuid() == 0;
+    bool asNobody = (c.kind == 'u' || c.kind == 'r') && geteuid() == 0;
     Ran r = runProgram({script, path}, asNobody ? 65534 : -1);
     if (asNobody && (r.status == 126 || r.status == 127)) GTEST_SKIP() << "cannot run the script as an unprivileged user";
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -181,9 +184,32 @@ TEST(RomCrcScript, ChecksTheFileAndPrintsTheCrcOfTheImage) {
       EXPECT_NE(r.err.find(path), std::string::npos) << "names the file: " << r.err;
     }
   }
+  chmod((dir / "closed").c_str(), 0755);
   Ran usage = runProgram({script});
   EXPECT_NE(usage.status, 0);
   EXPECT_EQ(usage.out, "");
+}
+
+// The build takes only a CRC-32 for the image: a longer value would be cut to 32 bits, and then
+// accept another image than the one it was given for.
+TEST(RomCrcSetting, OnlyOneToEightHexadecimalDigitsAreTaken) {
+  if (!onPath("cmake")) GTEST_SKIP() << "no cmake on this system";
+  struct Case {
+    const char* value;
+    bool taken;
+  } cases[] = {
+      {"", true},  // a warning: the build accepts no image
+      {"1", true},          {"deadbeef", true},    {"0xDEADBEEF", true}, {"00000000", true},
+      {"123456789", false}, {"0x123456789", false}, {"000000001", false}, {"0x", false},
+      {"xyz", false},       {"12 34", false},       {"-1", false},        {"0X12", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Ran r = runProgram({"cmake", std::string("-DTDB_ROM_CRC=") + c.value, "-P", kSource + "/cmake/RomCrc.cmake"});
+    EXPECT_EQ(r.status == 0, c.taken) << r.err;
+    EXPECT_EQ(r.err.find("must be a CRC-32") == std::string::npos, c.taken) << r.err;
+    EXPECT_EQ(r.err.find("will accept no cartridge image") != std::string::npos, c.value[0] == 0) << r.err;
+  }
 }
 
 }  // namespace

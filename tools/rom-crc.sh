@@ -18,7 +18,12 @@ headered=3146240
 
 if [ ! -e "$file" ]; then
   if [ -L "$file" ]; then fail "$file is a link to a file that does not exist"; fi
-  fail "there is no file $file"
+  # Not there, or behind a folder that cannot be entered: the system tells which.
+  why=$(LC_ALL=C ls -d -- "$file" 2>&1 >/dev/null)
+  case $why in
+  "" | *": No such file or directory") fail "there is no file $file" ;;
+  esac
+  fail "$file cannot be reached: ${why##*: }"
 fi
 [ -d "$file" ] && fail "$file is a folder, not an image file"
 [ -f "$file" ] || fail "$file is not a regular file"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,74 @@ void fe_finish(FeChild* c) {
   int status = 0;
   if (c->pid > 0 && waitpid(c->pid, &status, 0) == c->pid)
     c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool fe_becomePlayer() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(FE_OTHER_UID) == 0 && setuid(FE_OTHER_UID) == 0;
+}
+
+void fe_givePlayer(const std::string& folder) {
+  if (geteuid() == 0 && chown(folder.c_str(), FE_OTHER_UID, FE_OTHER_UID) != 0)
+    ADD_FAILURE() << "cannot give " << folder << " to the player";
+  chmod(folder.c_str(), 0755);
+}
+
+void fe_readOnlyForPlayer(const std::string& folder) {
+  if (geteuid() == 0) {
+    if (chown(folder.c_str(), 0, 0) != 0) ADD_FAILURE() << "cannot take " << folder << " back";
+    chmod(folder.c_str(), 0755);
+  } else {
+    chmod(folder.c_str(), 0555);
+  }
+}
+
+std::string fe_makeUnreadable(char kind, const std::string& folder, const std::string& name,
+                              const std::vector<uint8_t>& content, const std::string& elsewhere) {
+  std::string path = folder + name, target;
+  mode_t locked = geteuid() == 0 ? 0600 : 0;
+  if (kind == 'p') {
+    fe_writeFile(path, content);
+    chmod(path.c_str(), locked);
+  } else if (kind == 'd') {
+    std::filesystem::create_directory(path);
+    fe_writeText(path + "/inside", "x");
+  } else if (kind == 'l') {
+    target = folder + "gone/" + name;
+    std::filesystem::create_symlink(target, path);
+  } else if (kind == 'u') {
+    target = elsewhere + name;
+    fe_writeFile(target, content);
+    chmod(target.c_str(), locked);
+    std::filesystem::create_symlink(target, path);
+  }
+  return target;
+}
+
+void fe_unlock(const std::string& path) { chmod(path.c_str(), 0600); }
+
+std::string fe_runAsPlayer(const std::function<void()>& body, int* status) {
+  int fds[2];
+  *status = -1;
+  if (pipe(fds) != 0) return "";
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    if (!fe_becomePlayer()) _exit(3);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  FeChild c;
+  c.pid = pid;
+  c.out = fds[0];
+  fe_finish(&c);
+  *status = c.status;
+  return c.text;
 }
 
 FeCapture::FeCapture() : active(true) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,33 @@ FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, 
 bool fe_readUntil(FeChild* c, const char* text, int ms);
 // Reads the rest of its output and waits for it to end.
 void fe_finish(FeChild* c);
+
+// Permissions as a player meets them. Root reads and writes everything, so where the tests run
+// as root a child process that must be refused becomes the unprivileged user FE_OTHER_UID; run
+// as anyone else, it stays who it is (and is refused by the modes the test sets).
+enum { FE_OTHER_UID = 65534 };
+// In the child: from here on file permissions apply. False when the user cannot be changed.
+bool fe_becomePlayer();
+// Makes `folder` the player's own (given to FE_OTHER_UID when root), so the player writes in it.
+void fe_givePlayer(const std::string& folder);
+// Makes `folder` one the player can read but not write in (root's own with mode 755 when root,
+// else mode 555); fe_givePlayer or a mode of 755 gives it back.
+void fe_readOnlyForPlayer(const std::string& folder);
+
+// A file `name` in `folder` that exists but that the player cannot read, of the kind: 'p'
+// `content` with mode 600, another owner's (root's) where the test runs as root, else mode 0;
+// 'd' a folder, with a file "inside"; 'l' a link to `folder`/gone/`name`, which does not exist;
+// 'u' a link to `elsewhere`/`name`, `content` made unreadable as for 'p'. Returns where a link
+// leads ("" for the others).
+std::string fe_makeUnreadable(char kind, const std::string& folder, const std::string& name,
+                              const std::vector<uint8_t>& content, const std::string& elsewhere);
+// Makes a file fe_makeUnreadable locked readable again, for the test to look at it.
+void fe_unlock(const std::string& path);
+
+// Runs `body` in a child process with the player's permissions (fe_becomePlayer); returns what
+// it printed, and its exit status in `status` (0 when `body` returned, 3 when the user could not
+// be changed, -1 when a signal ended it).
+std::string fe_runAsPlayer(const std::function<void()>& body, int* status);
 
 // Standard output of a piece of code.
 struct FeCapture {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,21 +22,25 @@
 
 namespace {
 
-// The stand-in stream: magic, total length, the work RAM.
+// The stand-in stream: magic, total length, the work RAM, filler up to the size in use.
 constexpr uint8_t kMagic[4] = {'T', 'S', 'T', 'V'};
 constexpr int kStandInSize = 8 + 0x20000;
+int standInSize = kStandInSize;
+int standInLoads = 0;
 
 int standInSave(Snes* snes, uint8_t* data) {
   if (data) {
     std::memcpy(data, kMagic, 4);
-    for (int i = 0; i < 4; i++) data[4 + i] = (kStandInSize >> (8 * i)) & 0xFF;
+    for (int i = 0; i < 4; i++) data[4 + i] = (standInSize >> (8 * i)) & 0xFF;
     std::memcpy(data + 8, snes->ram, sizeof(snes->ram));
+    std::memset(data + 8 + sizeof(snes->ram), 0x33, size_t(standInSize) - 8 - sizeof(snes->ram));
   }
-  return kStandInSize;
+  return standInSize;
 }
 
 bool standInLoad(Snes* snes, const uint8_t* data, int size) {
-  if (size != kStandInSize || std::memcmp(data, kMagic, 4) != 0) return false;
+  standInLoads++;
+  if (size != standInSize || std::memcmp(data, kMagic, 4) != 0) return false;
   uint32_t len = data[4] | data[5] << 8 | data[6] << 16 | static_cast<uint32_t>(data[7]) << 24;
   if (len != static_cast<uint32_t>(size)) return false;
   std::memcpy(snes->ram, data + 8, sizeof(snes->ram));
@@ -70,10 +75,20 @@ bool net_test_use_states() {
   Snes* probe = net_test_console(1);
   bool core = snes_saveState(probe, nullptr) > 0;
   snes_free(probe);
+  standInSize = kStandInSize;
   net_save_state = core ? snes_saveState : standInSave;
   net_load_state = core ? snes_loadState : standInLoad;
   return core;
 }
+
+void net_test_use_sized_states(int size) {
+  standInSize = size;
+  standInLoads = 0;
+  net_save_state = standInSave;
+  net_load_state = standInLoad;
+}
+
+int net_test_sized_loads() { return standInLoads; }
 
 std::vector<uint8_t> net_test_state(Snes* snes) {
   std::vector<uint8_t> s(static_cast<size_t>(net_save_state(snes, nullptr)));
@@ -139,12 +154,28 @@ int net_peer_accept(int ls, int timeout_ms) {
   return c;
 }
 
-int net_peer_connect(int port) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket bound to the loopback address `from`, headed for 127.0.0.1:port.
+static int clientFrom(const char* from, int port, bool nonblocking, int rcvbuf, sockaddr_in* to) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (nonblocking ? SOCK_NONBLOCK : 0), 0);
+  if (rcvbuf) setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof(rcvbuf));
   sockaddr_in a = {};
   a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, from, &a.sin_addr);
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    close(s);
+    return -1;
+  }
+  *to = {};
+  to->sin_family = AF_INET;
+  to->sin_port = htons(static_cast<uint16_t>(port));
+  to->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return s;
+}
+
+int net_peer_connect(int port, const char* from, int rcvbuf) {
+  sockaddr_in a;
+  int s = clientFrom(from, port, false, rcvbuf, &a);
+  if (s < 0) return -1;
   if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
     close(s);
     return -1;
@@ -154,12 +185,10 @@ int net_peer_connect(int port) {
   return s;
 }
 
-int net_peer_connect_start(int port) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+int net_peer_connect_start(int port, const char* from, int rcvbuf) {
+  sockaddr_in a;
+  int s = clientFrom(from, port, true, rcvbuf, &a);
+  if (s < 0) return -1;
   if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 && errno != EINPROGRESS) {
     close(s);
     return -1;
@@ -213,6 +242,29 @@ bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int 
   return len == 0 || net_peer_recv(s, payload->data(), len, timeout_ms);
 }
 
+bool net_peer_read_while(int s, const std::function<bool()>& poll, uint8_t* type, std::vector<uint8_t>* payload,
+                         int tries) {
+  std::vector<uint8_t> got;
+  bool playing = false;
+  for (int i = 0; i < tries; i++) {
+    if (!playing) playing = poll();
+    uint8_t buf[1 << 16];
+    ssize_t n = recv(s, buf, sizeof(buf), MSG_DONTWAIT);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    if (n == 0) return false;
+    if (playing && got.size() >= 5) {
+      uint32_t len = got[1] | got[2] << 8 | got[3] << 16 | static_cast<uint32_t>(got[4]) << 24;
+      if (got.size() >= 5 + size_t(len)) {
+        *type = got[0];
+        payload->assign(got.begin() + 5, got.begin() + 5 + len);
+        return got.size() == 5 + size_t(len);
+      }
+    }
+    if (n < 0) usleep(200);
+  }
+  return false;
+}
+
 long net_peer_bytes_before_close(int s, int timeout_ms) {
   long long end = nowMs() + timeout_ms;
   long bytes = 0;
@@ -237,6 +289,11 @@ bool net_peer_closed_now(int s) {
   }
 }
 
+bool net_peer_hung_up(int s) {
+  pollfd p = {s, POLLRDHUP, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 bool net_peer_sees_close(int s, int timeout_ms) { return net_peer_bytes_before_close(s, timeout_ms) >= 0; }
 
 void net_peer_close(int s) {
@@ -255,7 +312,8 @@ int net_open_fds() {
 
 static NetLimits savedLimits;
 static uint64_t (*savedClock)() = nullptr;
-static uint64_t fakeNow = 0;
+// Read by a join on a helper thread while the test moves it.
+static std::atomic<uint64_t> fakeNow{0};
 static uint64_t fakeClock() { return fakeNow; }
 
 int net_test_lan_port() { return 30000 + getpid() % 20000; }

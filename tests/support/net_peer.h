@@ -3,6 +3,7 @@
 // peer made of raw sockets on 127.0.0.1.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "src/netplay.h"
@@ -15,6 +16,10 @@ Snes* net_test_console(uint8_t seed);
 // else a stand-in over the work RAM with the same contract (magic, exact length, refusal
 // leaves the machine untouched). Returns true when the core's own are used.
 bool net_test_use_states();
+// State calls of the same contract whose stream is `size` bytes (at least 8 + the work RAM):
+// magic, length, the work RAM, then filler. net_test_sized_loads counts their loads.
+void net_test_use_sized_states(int size);
+int net_test_sized_loads();
 // The console's state stream as the join would send it.
 std::vector<uint8_t> net_test_state(Snes* snes);
 
@@ -26,19 +31,31 @@ std::vector<uint8_t> net_hash(uint32_t frame, uint32_t hash);
 
 int net_peer_listen(int* port);  // blocking listening socket on 127.0.0.1, ephemeral port
 int net_peer_accept(int ls, int timeout_ms);
-int net_peer_connect(int port);  // blocking client to 127.0.0.1:port
+// A blocking client to 127.0.0.1:port from the loopback address `from` (127.x.y.z all stand
+// for other PCs); rcvbuf as below.
+int net_peer_connect(int port, const char* from = "127.0.0.1", int rcvbuf = 0);
 // A client to 127.0.0.1:port whose connection is only started (the caller never waits on a
-// host whose queue is full); blocking once net_peer_connected says it is up.
-int net_peer_connect_start(int port);
+// host whose queue is full); blocking once net_peer_connected says it is up. rcvbuf, when not
+// 0, is its receive buffer, set before connecting: with a small one, what the host's system
+// counts as taken follows what the test reads.
+int net_peer_connect_start(int port, const char* from = "127.0.0.1", int rcvbuf = 0);
 bool net_peer_connected(int s);  // never waits
 bool net_peer_send(int s, const std::vector<uint8_t>& bytes);
 // Reads exactly len bytes within timeout_ms.
 bool net_peer_recv(int s, void* buf, size_t len, int timeout_ms);
 // Reads one framed message within timeout_ms; false on time-out or close.
 bool net_peer_recv_msg(int s, uint8_t* type, std::vector<uint8_t>* payload, int timeout_ms);
+// The scripted guest on s reads whatever has arrived between the host's polls (`poll` is one
+// of them and tells whether the host plays), as the state reaches the host's partner only as
+// fast as it reads. True once the host plays and one whole message has arrived, given back.
+bool net_peer_read_while(int s, const std::function<bool()>& poll, uint8_t* type, std::vector<uint8_t>* payload,
+                         int tries = 5000);
 // True when the other side has closed (end of stream or reset) by now, discarding any data;
 // never waits.
 bool net_peer_closed_now(int s);
+// True when the other side has closed (end of stream or reset) by now, reading nothing: a peer
+// that never reads can tell that it was dropped.
+bool net_peer_hung_up(int s);
 // True when the other side has closed (end of stream) within timeout_ms, discarding any data.
 bool net_peer_sees_close(int s, int timeout_ms);
 // Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
