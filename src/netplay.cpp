@@ -69,21 +69,27 @@ static void dotted(uint32_t ip, char* out, size_t size) {
 static void progress_begin(NetProgress* p, uint32_t len) {
   *p = {};
   p->len = len;
-  p->began = p->mark_at = net_ticks();
+  p->began = net_ticks();
 }
 
 static void progress_moved(NetProgress* p, uint32_t moved) {
+  if (moved <= p->moved) return;
+  uint32_t first = p->moved / NET_PROGRESS_GRAIN + 1, last = moved / NET_PROGRESS_GRAIN;
+  if (last >= first + NET_PROGRESS_MARKS) first = last - NET_PROGRESS_MARKS + 1;
+  for (uint32_t k = first; k <= last; k++) p->reached_at[k % NET_PROGRESS_MARKS] = net_ticks();
   p->moved = moved;
-  if (moved - p->mark >= NET_PROGRESS_BYTES) {
-    p->mark = moved;
-    p->mark_at = net_ticks();
-  }
 }
 
-// Whether the journey has failed: too little moved lately, or too long in all.
+// Whether the journey has failed: less than NET_PROGRESS_BYTES (to within a grain) moved in the
+// last progress_ms, or it took too long in all.
 static bool progress_failed(const NetProgress* p) {
-  return since(p->mark_at) >= static_cast<uint64_t>(net_limits.progress_ms) ||
-         since(p->began) >= static_cast<uint64_t>(net_limits.state_ms);
+  if (since(p->began) >= static_cast<uint64_t>(net_limits.state_ms)) return true;
+  uint64_t window = static_cast<uint64_t>(net_limits.progress_ms);
+  if (p->moved < NET_PROGRESS_BYTES) return since(p->began) >= window;
+  // Since when the last NET_PROGRESS_BYTES have been on their way: the first multiple of the
+  // grain above what had moved before them.
+  uint32_t k = (p->moved - NET_PROGRESS_BYTES) / NET_PROGRESS_GRAIN + 1;
+  return since(p->reached_at[k % NET_PROGRESS_MARKS]) >= window;
 }
 
 static unsigned progress_percent(const NetProgress* p) {

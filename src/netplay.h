@@ -56,12 +56,15 @@ struct NetArrival {
 };
 
 // How far the state has come on its way to the guest, on either side.
+constexpr uint32_t NET_PROGRESS_GRAIN = 256;
+constexpr int NET_PROGRESS_MARKS = int(NET_PROGRESS_BYTES / NET_PROGRESS_GRAIN);
 struct NetProgress {
-  uint32_t len;      // bytes of the framed state message (0 while the guest awaits its header)
-  uint32_t moved;    // bytes that reached the guest (on the host: that it acknowledged)
-  uint64_t began;    // net_ticks() when the journey began
-  uint64_t mark_at;  // when the last NET_PROGRESS_BYTES step was reached
-  uint32_t mark;     // bytes moved then
+  uint32_t len;    // bytes of the framed state message (0 while the guest awaits its header)
+  uint32_t moved;  // bytes that reached the guest (on the host: that it acknowledged)
+  uint64_t began;  // net_ticks() when the journey began
+  // When `moved` reached each of its last multiples of NET_PROGRESS_GRAIN (multiple k at k
+  // modulo the count): how long the last NET_PROGRESS_BYTES took is told by them.
+  uint64_t reached_at[NET_PROGRESS_MARKS];
 };
 
 // The machine state on its way to the guest whose hello was accepted; the host's game holds

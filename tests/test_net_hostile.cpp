@@ -202,6 +202,7 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
       {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0},
       {"nothing", 0, 100, 0, 1000, "online: no game state arrived from the host within 10 seconds\n", 10000, 0},
       {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0},
+      {"2 KiB every 8 s: never 4 KiB within 10 s", 2048, 8000, 0, 1000, kSlow, 10000, 0},
       {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0},
       {"the player gives up", 1200, 100, 0, 100, "online: the join was given up before the game arrived\n", 5000,
        5000},
