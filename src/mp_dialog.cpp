@@ -355,14 +355,30 @@ struct ModalKeys {
   }
 };
 
+// Whether a window shown now can be seen: SDL's dummy driver, and the one that draws off screen
+// (where there is no display SDL falls back to it), show nobody anything, and a box there would
+// wait for ever.
+static bool windowsSeen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+bool (*mp_windows_seen)() = windowsSeen;
+static const char kUnseen[] = "no window can be seen on this video driver";
+
 int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lasthost, mp_choice* out) {
   mp_dialog_prepare(port, delay, lasthost);
   if (platform_quitRequested()) return 0;
+  const char* caption = join ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
+  // Nobody could answer it: cancelled, as a box there is, so the game goes on offline.
+  if (!mp_windows_seen()) {
+    std::printf("window: %s (not shown: %s; taken as Cancel)\n", caption, kUnseen);
+    return 0;
+  }
   mp_owner_view view = mp_bar_view(owner);
   OwnWindow own = {};
   mp_gui* gui = view.gui;
   if (!gui) {
-    if (!ownOpen(&own, join ? "Multiplayer - Join a game" : "Multiplayer - Host a game", 600, join ? 420 : 360, 0))
+    if (!ownOpen(&own, caption, 600, join ? 420 : 360, 0))
       return 0;
     gui = &own.gui;
   }
@@ -442,14 +458,6 @@ int mp_selftest(int port, int delay) {
 
 // ---- Message boxes and the image picker ---------------------------------------------------
 
-// Whether a window shown now can be seen: SDL's dummy driver, and the one that draws off screen
-// (where there is no display SDL falls back to it), show nobody anything, and a box there would
-// wait for ever.
-static bool windowsSeen() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-}
-bool (*mp_windows_seen)() = windowsSeen;
 
 // A box nobody can see: its text goes to the output, and it takes the answer that goes on safely
 // (Cancel, or OK when it has no other), as a box that cannot be shown at all does.
@@ -473,7 +481,6 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 // to end. 1 for OK.
 static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
-  static const char kUnseen[] = "no window can be seen on this video driver";
   mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui) {

@@ -33,8 +33,12 @@ class Dialogs : public ::testing::Test {
     lan_clock = fakeClock;
     fakeNow = 50000;
     tx_ = net_peer_udp("127.0.0.1", 0);
+    // The modal dialogs run as if a player saw them (on the tests' dummy driver nobody would).
+    seen_ = mp_windows_seen;
+    mp_windows_seen = [] { return true; };
   }
   void TearDown() override {
+    mp_windows_seen = seen_;
     lan_listen_stop();
     close(tx_);
     mp_dialog_tick = nullptr;
@@ -48,6 +52,7 @@ class Dialogs : public ::testing::Test {
   void tick(mp_dlg* d) { d->proc(d, MP_WM_TIMER, 1, 0); }
   void press(mp_dlg* d, int id) { d->proc(d, MP_WM_COMMAND, id, MP_BN_CLICKED); }
   int tx_ = -1;
+  bool (*seen_)() = nullptr;
 };
 
 TEST_F(Dialogs, HostChecksThePortAndClampsTheDelay) {
@@ -590,6 +595,24 @@ TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   mp_render(bar);  // the bar draws on as before
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
+}
+
+// Where no window can be seen, a dialog is not waited for: it is cancelled at once and says so.
+TEST_F(Dialogs, OnADriverNobodySeesADialogIsCancelledAtOnce) {
+  mp_windows_seen = seen_;
+  turns = 0;
+  mp_dialog_tick = [](mp_dlg*) { turns++; };
+  for (int join = 0; join < 2; join++) {
+    mp_choice out = {};
+    out.mode = 77;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp_dialog(nullptr, join, 7845, 3, "host.example", &out), 0);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, std::string("window: Multiplayer - ") + (join ? "Join" : "Host") +
+                        " a game (not shown: no window can be seen on this video driver; taken as Cancel)\n");
+    EXPECT_EQ(out.mode, 77);
+  }
+  EXPECT_EQ(turns, 0) << "no turn of a dialog ran";
 }
 
 TEST_F(Dialogs, AModalJoinDialogPollsDiscoveryAndCancelsOnQuit) {

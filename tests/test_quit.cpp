@@ -221,6 +221,8 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   lan_port = net_test_lan_port();
   platform_catchQuit(true);
+  bool (*seen)() = mp_windows_seen;
+  mp_windows_seen = [] { return true; };  // as if a player saw them
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
     if (++turns == 3) raise(SIGTERM);
@@ -234,6 +236,7 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
   uint32_t start = SDL_GetTicks();
   EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "Not waited for.", 1), 0);
   EXPECT_LT(SDL_GetTicks() - start, 1000u);
+  mp_windows_seen = seen;
   platform_catchQuit(false);
   EXPECT_FALSE(platform_quitRequested());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
