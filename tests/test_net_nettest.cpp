@@ -129,9 +129,10 @@ TEST_F(NetTest, TheHostHoldsWhileItsStateCrossesASlowLink) {
     FeChild host = fe_spawn(args, dir_.path, offTheDiscoveryPort);
     ASSERT_TRUE(fe_readUntil(&host, "waiting for player 2", 10000)) << host.text;
     NetRelay relay;
-    ASSERT_TRUE(net_relay_start(&relay, std::stoi(port), 150000));  // the state takes about 2 s
+    ASSERT_TRUE(net_relay_open(&relay, std::stoi(port), 150000));  // the state takes about 2 s
     FeChild guest = fe_spawn({"--nettest", "guest", "127.0.0.1:" + std::to_string(relay.port), "130"}, dir_.path,
                              offTheDiscoveryPort);
+    net_relay_start(&relay);
     fe_finish(&guest);
     fe_finish(&host);
     net_relay_stop(&relay);

@@ -47,14 +47,14 @@ void relay(NetRelay* r) {
 
 }  // namespace
 
-bool net_relay_start(NetRelay* r, int target, int bytesPerSecond) {
+bool net_relay_open(NetRelay* r, int target, int bytesPerSecond) {
   r->target = target;
   r->bytesPerSecond = bytesPerSecond;
   r->listenSock = net_peer_listen(&r->port);
-  if (r->listenSock < 0) return false;
-  r->worker = std::thread(relay, r);
-  return true;
+  return r->listenSock >= 0;
 }
+
+void net_relay_start(NetRelay* r) { r->worker = std::thread(relay, r); }
 
 void net_relay_stop(NetRelay* r) {
   r->stop = true;

@@ -14,7 +14,11 @@ struct NetRelay {
   std::thread worker;
 };
 
-// Starts the relay towards 127.0.0.1:target; false when it cannot listen.
-bool net_relay_start(NetRelay* r, int target, int bytesPerSecond);
+// Opens the relay's port towards 127.0.0.1:target; false when it cannot listen. A connection
+// may come at once: it waits until the relay starts.
+bool net_relay_open(NetRelay* r, int target, int bytesPerSecond);
+// Starts passing. Only after the test has forked what it forks: a child forked while the
+// relay's thread runs could inherit a lock that the thread holds (the allocator's) and hang.
+void net_relay_start(NetRelay* r);
 // Closes both sides and waits for the relay to end.
 void net_relay_stop(NetRelay* r);
