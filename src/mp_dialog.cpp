@@ -369,18 +369,19 @@ int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastho
   mp_dialog_prepare(port, delay, lasthost);
   if (platform_quitRequested()) return 0;
   const char* caption = join ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
-  // Nobody could answer it: cancelled, as a box there is, so the game goes on offline.
-  if (!mp_windows_seen()) {
-    std::printf("window: %s (not shown: %s; taken as Cancel)\n", caption, kUnseen);
-    return 0;
-  }
   mp_owner_view view = mp_bar_view(owner);
   OwnWindow own = {};
   mp_gui* gui = view.gui;
   if (!gui) {
-    if (!ownOpen(&own, caption, 600, join ? 420 : 360, 0))
-      return 0;
+    if (!ownOpen(&own, caption, 600, join ? 420 : 360, 0)) return 0;
     gui = &own.gui;
+  }
+  // Nobody could answer it (known once the video driver is up): cancelled, as a box there is,
+  // so the game goes on offline.
+  if (!mp_windows_seen()) {
+    if (own.win) ownClose(&own);
+    std::printf("window: %s (not shown: %s; taken as Cancel)\n", caption, kUnseen);
+    return 0;
   }
   int result;
   {

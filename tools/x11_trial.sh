@@ -634,7 +634,7 @@ folder signal_dialog
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Multiplayer - Host a game' | head -1)
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Multiplayer - Host a game' | head -1 || true)
 sleep 1
 shot signal_2_startup_dialog
 kill -TERM "$prog"
@@ -650,7 +650,7 @@ folder signal_chooser bare
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker$' | head -1)
+ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker$' | head -1 || true)
 sleep 1
 shot signal_3_asks_for_the_image
 xdotool mousemove --sync 683 384
