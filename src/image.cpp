@@ -123,7 +123,7 @@ bool findRom(const char* romArg, RomFailure* why, char* refused, size_t refusedS
     return ok;
   }
   char first[1200], second[1200];
-  std::snprintf(first, sizeof(first), "%s%s", g_base, ROM_STANDARD_NAME);
+  installPath(first, sizeof(first));
   std::snprintf(second, sizeof(second), "%s../%s", g_base, ROM_STANDARD_NAME);
   if (loadRom(first, &w)) {
     if (why) *why = w;

@@ -106,27 +106,6 @@ NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t dea
   return NET_IO_OK;
 }
 
-NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline) {
-  uint8_t* p = static_cast<uint8_t*>(buf);
-  while (len > 0) {
-    size_t done;
-    NetIoResult r = net_recv_some(s, p, len, &done);
-    if (r != NET_IO_OK) return r;
-    p += done;
-    len -= done;
-    if (done || len == 0) continue;
-    int wait = remaining(deadline);
-    if (wait == 0) return NET_IO_TIMEOUT;
-    pollfd pfd = {s, POLLIN, 0};
-    if (poll(&pfd, 1, slice(wait)) < 0 && errno != EINTR) {
-      g_lastError = errno;
-      return NET_IO_ERROR;
-    }
-    if (platform_quitRequested()) return NET_IO_ERROR;
-  }
-  return NET_IO_OK;
-}
-
 NetIoResult net_send_some(net_socket s, const void* buf, size_t len, size_t* done) {
   *done = 0;
   for (;;) {

@@ -30,8 +30,6 @@ int net_unacked(net_socket s);
 
 // Sends all of buf, retrying a send that would block every 1 ms until deadline (net_ticks).
 NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t deadline);
-// Receives exactly len bytes, waiting at most until deadline.
-NetIoResult net_recv_exact(net_socket s, void* buf, size_t len, uint64_t deadline);
 // One attempt that never waits: *done = the bytes that went (0 when the socket is full).
 NetIoResult net_send_some(net_socket s, const void* buf, size_t len, size_t* done);
 // One attempt that never waits: *done = the bytes read (0 when none are waiting).
