@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "src/audio.h"
 #include "src/cmdline.h"
@@ -53,26 +54,48 @@ int modeFindHosts(uint32_t seconds) {
 static int askRom(char* out, int n, const char* refused) { return mp_ask_rom(out, n, refused); }
 static void tellRom(const char* text) { mp_message(nullptr, text); }
 
-int appRun(int argc, char** argv, const char* base) {
+// Where the program's own files cannot all be named, it says so before it reads or writes
+// anything (a name cut short would be another file: the parent folder's).
+static bool baseFits(const char* base, bool tooLong, bool play) {
+  size_t length = std::strlen(base);
+  if (!tooLong && length + APP_NAME_ROOM < APP_PATH_SIZE) return true;
+  char text[APP_PATH_SIZE + 400];
+  if (tooLong)
+    std::snprintf(text, sizeof(text),
+                  "The program's folder has a path longer than the system takes (%d characters), so the files beside "
+                  "it cannot be named.\nMove the program to a folder with a shorter path.",
+                  APP_PATH_SIZE - 1);
+  else
+    std::snprintf(text, sizeof(text),
+                  "The program's folder has a path of %zu characters, too long for the files beside it (the system "
+                  "takes paths of up to %d characters):\n%s\nMove the program to a folder with a shorter path.",
+                  length, APP_PATH_SIZE - 1, base);
+  std::printf("%s\n", text);
+  if (play && !g_hiddenTest) mp_message(nullptr, text);
+  return false;
+}
+
+int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
   // the program inside it.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
   AppArgs args;
   parseArgs(argc, argv, &args);
   const char* mode = args.mode;
   bool play = isPlayMode(mode);
+  if (!baseFits(base ? base : "", baseTooLong, play)) return 1;
+  std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
   if (play) {
-    char log[1200];
+    char log[APP_FILE_SIZE];
     std::snprintf(log, sizeof(log), "%stdb.log", g_base);
     mp_logfile(log);
   } else {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  // A play session ends on SIGTERM or SIGINT as its window closes, whatever is on the screen.
+  // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) platform_catchQuit(true);
-  files_removeStaleTemps();
+  files_removeStaleTemps(ROM_STANDARD_NAME);
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;
   if (g_hiddenTest || !std::strcmp(mode, "nettest")) net_loopback_only = true;
@@ -90,15 +113,17 @@ int appRun(int argc, char** argv, const char* base) {
   }
   if (!std::strcmp(mode, "import")) return importRom(args.importPath) ? 0 : 1;
   RomFailure why = ROM_FAIL_NONE;
-  char refusedPath[1200];
-  if (!findRom(args.romPath[0] ? args.romPath : nullptr, &why, refusedPath, sizeof(refusedPath))) {
-    char refused[2800];
-    if (refusedPath[0]) romRefusalText(refusedPath, args.romPath[0] != 0, why, refused, sizeof(refused));
-    static char playFrom[1200];
+  char refusedPath[APP_FILE_SIZE];
+  // The option's own text, whole.
+  const char* romGiven = g_romArg && g_romArg[0] ? g_romArg : nullptr;
+  if (!findRom(romGiven, &why, refusedPath, sizeof(refusedPath))) {
+    char refused[APP_FILE_SIZE + 400];
+    if (refusedPath[0]) romRefusalText(refusedPath, romGiven != nullptr, why, refused, sizeof(refused));
+    static char playFrom[APP_PATH_SIZE];
     if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, refusedPath[0] ? refused : nullptr, playFrom,
                           sizeof(playFrom))) {
       // Where no window can ask for it (or the player would rather type), the command line takes it.
-      if (!args.romPath[0])
+      if (!romGiven)
         std::printf("no cartridge image: give yours with --rom FILE, or check and install it beside the program "
                     "with --import FILE\n");
       return 1;
@@ -142,7 +167,7 @@ int appRun(int argc, char** argv, const char* base) {
 
 int appMain(int argc, char** argv) {
   SDL_SetMainReady();
-  char base[1024];
-  platform_basePath(base, sizeof(base));
-  return appRun(argc, argv, base);
+  std::string base;
+  bool fits = platform_basePath(&base);
+  return appRun(argc, argv, base.c_str(), !fits);
 }

@@ -3,9 +3,9 @@
 // runs. main() only hands its arguments to appMain().
 #include <cstdint>
 
-// The whole start-up and the chosen mode, with the program folder given; returns the exit
-// status.
-int appRun(int argc, char** argv, const char* base);
+// The whole start-up and the chosen mode, with the program folder given (`baseTooLong`: the
+// system has one, too long to be told); returns the exit status.
+int appRun(int argc, char** argv, const char* base, bool baseTooLong = false);
 // main(): the program folder from the platform, then appRun.
 int appMain(int argc, char** argv);
 

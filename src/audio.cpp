@@ -150,7 +150,7 @@ int modeWav(uint32_t frames) {
   Resampler rs;
   rs_init(&rs, snes, 48000);
   rs.console = g_consoleFilter;
-  char oldPath[1200], newPath[1200], rawPath[1200];
+  char oldPath[APP_FILE_SIZE], newPath[APP_FILE_SIZE], rawPath[APP_FILE_SIZE];
   std::snprintf(oldPath, sizeof(oldPath), "%sbuild/audio_old.wav", g_base);
   std::snprintf(newPath, sizeof(newPath), "%sbuild/audio_new.wav", g_base);
   std::snprintf(rawPath, sizeof(rawPath), "%sbuild/audio_raw.wav", g_base);

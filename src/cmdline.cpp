@@ -7,7 +7,7 @@
 #include "src/lan.h"
 #include "src/netplay.h"
 
-char g_base[1024] = "";
+char g_base[APP_PATH_SIZE] = "";
 const char* g_romArg = nullptr;
 const char* g_netHost = nullptr;
 const char* g_netJoin = nullptr;

@@ -3,8 +3,15 @@
 // these; only the start-up writes them.
 #include <cstdint>
 
+// Room for a path the system takes (PATH_MAX): the program folder and every path the program
+// forms from it. The start refuses a folder whose own files' paths would be longer.
+enum { APP_PATH_SIZE = 4096 };
+// The longest name the program puts after its folder ("coverage/trace_bot_4294967295.txt",
+// ".Tidebreaker (USA) (Rev 1).sfc.Ab3xY9.tdb-tmp", ...), with room to spare, and a path formed so.
+enum { APP_NAME_ROOM = 64, APP_FILE_SIZE = APP_PATH_SIZE + APP_NAME_ROOM };
+
 // Process-wide settings of the front end (the settings file's own live in settings.h).
-extern char g_base[1024];       // the program folder with its trailing separator, or empty
+extern char g_base[APP_PATH_SIZE];  // the program folder with its trailing separator, or empty
 extern const char* g_romArg;    // "--rom", or null
 extern const char* g_netHost;   // port to host on ("" = the configured one), or null
 extern const char* g_netJoin;   // address to join, or null
@@ -21,7 +28,7 @@ extern const char* g_shotTag;
 struct AppArgs {
   char mode[16];          // "play" unless an option names another mode
   uint32_t frames;        // frame count of the developer modes; seconds for find-hosts
-  char romPath[1200];     // "--rom", or empty
+  char romPath[APP_PATH_SIZE];  // "--rom", or empty (g_romArg holds it whole)
   const char* importPath; // "--import", or null
 };
 

@@ -22,7 +22,7 @@ static uint8_t g_shotBuffer[512 * 480 * 4];
 
 bool saveShot(Snes* snes, uint32_t frame) {
   snes_setPixels(snes, g_shotBuffer);
-  char folder[80], path[1200];
+  char folder[32], path[APP_FILE_SIZE];
   std::snprintf(folder, sizeof(folder), "build/shots_%s/", g_shotTag);
   std::snprintf(path, sizeof(path), "%s%sf%06u.bmp", g_base, folder, frame);
   files_makeFolders(folder);

@@ -1,5 +1,7 @@
 #include "src/files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,51 +19,92 @@ const char* const files_settings = "settings.ini";
 bool files_makeFolders(const char* relative) { return platform_makeFolders(g_base, relative); }
 
 bool files_writeCoverage(const char* kind) {
-  char path[1200];
+  char path[APP_FILE_SIZE];
   std::snprintf(path, sizeof(path), "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
   if (g_covNew) files_makeFolders("coverage/");
   return covWrite(path);
 }
 
-bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize) {
-  if (platform_writeFileAtomic(path, data, size)) return true;
-  int err = errno;
-  std::string target;
-  char line[2700];
-  if (platform_saveTarget(path, &target) && target != path)
-    std::snprintf(line, sizeof(line), "can't write %s (a link to %s): %s", path, target.c_str(), std::strerror(err));
-  else
-    std::snprintf(line, sizeof(line), "can't write %s: %s", path, std::strerror(err));
-  std::printf("%s\n", line);
-  if (why && whySize) std::snprintf(why, whySize, "%s", line);
-  errno = err;
+bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w) {
+  PlatformWrite own;
+  if (!w) w = &own;
+  if (platform_writeFile(path, data, size, w)) return true;
+  if (w->fail == PLATFORM_WRITE_CHANGED) return false;  // the caller tells what it does instead
+  std::string target = w->target.empty() ? std::string(path) : w->target;
+  std::string head = "can't write " + std::string(path);
+  if (target != path) head += " (a link to " + target + ")";
+  std::string reason;
+  if (w->fail == PLATFORM_WRITE_READ_ONLY) {
+    reason = "it is read-only";
+  } else if (w->inFolder && (w->err == EACCES || w->err == EPERM || w->err == EROFS)) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    reason = (folder.empty() ? std::string("the working folder") : "its folder " + folder) + " cannot be written in (" +
+             std::strerror(w->err) + ")";
+  } else {
+    reason = std::strerror(w->err);
+  }
+  std::string line = head + ": " + reason;
+  std::printf("%s\n", line.c_str());
+  if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
+  errno = w->err;
   return false;
 }
 
-bool files_absent(const char* path, int err) {
-  return (err == ENOENT || err == ENOTDIR) && !platform_nameExists(path);
+// The next name to try for `path` + `suffix`: the first without a number, then .2 ... .999.
+static void nthName(const char* path, const char* suffix, int n, char* out, size_t outSize) {
+  if (n == 1) std::snprintf(out, outSize, "%s%s", path, suffix);
+  else std::snprintf(out, outSize, "%s%s.%d", path, suffix, n);
 }
 
-void files_refusal(const char* path, int err, bool opened, char* why, size_t whySize) {
+bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
+                      size_t usedSize, char* why, size_t whySize) {
+  PlatformFile nothing;
+  nothing.known = true;
+  for (int n = 1; n <= 999; n++) {
+    nthName(path, suffix, n, used, usedSize);
+    nothing.target = used;
+    PlatformWrite w;
+    w.expect = &nothing;
+    w.noFollow = true;
+    if (files_save(used, data, size, why, whySize, &w)) return true;
+    if (w.fail != PLATFORM_WRITE_CHANGED) return false;  // taken: the next name
+  }
+  return false;
+}
+
+void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t whySize) {
   std::string target;
-  if (!opened && platform_saveTarget(path, &target) && target != path)
+  bool link = platform_saveTarget(path, &target) && target != path;
+  if (r == PLATFORM_READ_NO_FOLDER)
+    std::snprintf(why, whySize, "it is a link to %s, in a folder that does not exist", target.c_str());
+  else if (r == PLATFORM_READ_NOT_REGULAR && link)
+    std::snprintf(why, whySize, "it is a link to %s, which is not a regular file", target.c_str());
+  else if (r == PLATFORM_READ_NOT_REGULAR)
+    std::snprintf(why, whySize, "it is not a regular file");
+  else if (r == PLATFORM_READ_CANNOT_OPEN && link)
     std::snprintf(why, whySize, "it is a link to %s, which cannot be opened (%s)", target.c_str(), std::strerror(err));
   else
-    std::snprintf(why, whySize, "it cannot be %s (%s)", opened ? "read" : "opened", std::strerror(err));
+    std::snprintf(why, whySize, "it cannot be %s (%s)", r == PLATFORM_READ_CANNOT_READ ? "read" : "opened",
+                  std::strerror(err));
 }
 
 bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize) {
   for (int n = 1; n <= 999; n++) {
-    if (n == 1) std::snprintf(used, usedSize, "%s%s", path, suffix);
-    else std::snprintf(used, usedSize, "%s%s.%d", path, suffix, n);
+    nthName(path, suffix, n, used, usedSize);
     if (platform_renameNoReplace(path, used)) return true;
     if (errno != EEXIST) return false;
   }
   return false;
 }
 
-void files_removeStaleTemps() {
-  for (const char* name : {files_battery, files_settings}) {
+bool files_fileThere(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+void files_removeStaleTemps(const char* imageName) {
+  for (const char* name : {files_battery, files_settings, imageName}) {
     if (int n = platform_removeStaleTemps(g_base, name))
       std::printf("removed %d temporary file(s) of %s%s left by an interrupted save\n", n, g_base, name);
   }

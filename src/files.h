@@ -3,6 +3,8 @@
 // saving a file whole with a report when that fails, and what interrupted saves left behind.
 #include <cstddef>
 
+#include "src/platform.h"
+
 // The names of the battery and settings files beside the program.
 extern const char* const files_battery;   // "tdb.srm"
 extern const char* const files_settings;  // "settings.ini"
@@ -16,24 +18,32 @@ bool files_makeFolders(const char* relative);
 bool files_writeCoverage(const char* kind);
 
 // Writes `path` whole or leaves it untouched (through a symbolic link: the file it leads to);
-// on failure prints "can't write <path>: <reason>" (with the link's target named) and, when
-// `why` is given, leaves that line there (for a message box) before returning false.
-bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize);
+// on failure prints "can't write <path>: <reason>" (with the link's target named, "it is
+// read-only" for a file its owner may not write, the folder named when it is the folder that
+// cannot be written) and, when `why` is given, leaves that line there (for a message box)
+// before returning false. `w` (when given) carries the expectation of what stands there and
+// tells what was written, or why not (a file changed since it was read is left as it is).
+bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w = nullptr);
+// Writes a new file `path` + `suffix` ("tdb.srm.conflict"), or when that name is taken the next
+// free one (+ ".2", ... ".999"), never replacing any; `used` is the name written (or the last one
+// tried). On failure as files_save.
+bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
+                      size_t usedSize, char* why, size_t whySize);
 
-// Whether an open of `path` that failed with `err` found nothing of that name (not even a
-// symbolic link that leads nowhere): only such a file does not exist; any other is refused.
-bool files_absent(const char* path, int err);
-// Why `path`, which exists, was refused, as the player is told it: "it cannot be opened
-// (<reason>)" when opening failed with `err`, "it cannot be read (<reason>)" when reading did
-// (`opened`), and for a link that cannot be opened "it is a link to <target>, which cannot be
-// opened (<reason>)".
-void files_refusal(const char* path, int err, bool opened, char* why, size_t whySize);
+// Why `path`, which exists, was refused by platform_readFile (`r`, `err`), as the player is told
+// it: "it cannot be opened (<reason>)", "it cannot be read (<reason>)", "it is not a regular
+// file", and for a link "it is a link to <target>, which cannot be opened (<reason>)", "..., which
+// is not a regular file", "..., in a folder that does not exist".
+void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t whySize);
 
 // Renames `path` to `path` + `suffix` ("tdb.srm.bad"), or when that name is taken to the next
 // free one (+ ".2", ".3", ... ".999"); no earlier file is ever replaced. The name used is left
 // in `used` (the last one tried when it failed). False with errno when none could be taken.
 bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize);
 
-// Removes the temporary files of interrupted saves of "tdb.srm" and "settings.ini" beside the
-// program (or beside the files they lead to), saying which.
-void files_removeStaleTemps();
+// Whether a file (where a link leads, when `path` is one) has the name `path`.
+bool files_fileThere(const char* path);
+
+// Removes the temporary files of interrupted saves of "tdb.srm", "settings.ini" and the
+// installed image `imageName` beside the program (or beside the files they lead to), saying which.
+void files_removeStaleTemps(const char* imageName);

@@ -1,14 +1,18 @@
 #include "src/image.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gen/rc_decode.h"
 #include "snes/snes.h"
 #include "src/cmdline.h"
 #include "src/files.h"
+#include "src/platform.h"
 
 #ifndef TDB_ROM_CRC
 #define TDB_ROM_CRC 0
@@ -45,25 +49,26 @@ bool loadRom(const char* path, RomFailure* why) {
     return false;
   }
   if (why) *why = ROM_FAIL_OPEN;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    g_romError = errno;
-    std::printf("can't open ROM: %s: %s\n", path, std::strerror(g_romError));
-    if (why && files_absent(path, g_romError)) *why = ROM_FAIL_MISSING;
-    return false;
-  }
   if (!g_rom) g_rom = static_cast<uint8_t*>(std::malloc(ROM_READ_LIMIT));
   if (!g_rom) {
-    std::fclose(f);
     std::printf("out of memory for the ROM\n");
     return false;
   }
-  size_t got = std::fread(g_rom, 1, ROM_READ_LIMIT, f);
-  int readError = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (readError) {
-    g_romError = readError;
-    std::printf("can't read ROM: %s: %s\n", path, std::strerror(readError));
+  size_t got = 0;
+  uint64_t size = 0;
+  PlatformFile seen;
+  int err = 0;
+  PlatformRead r = platform_readFile(path, g_rom, ROM_READ_LIMIT, &got, &size, &seen, &err);
+  if (r == PLATFORM_READ_NOT_REGULAR) {
+    std::printf("can't open ROM: %s: it is not a regular file\n", path);
+    if (why) *why = ROM_FAIL_NOT_REGULAR;
+    return false;
+  }
+  if (r != PLATFORM_READ_OK) {
+    g_romError = err ? err : ENOENT;
+    bool opening = r != PLATFORM_READ_CANNOT_READ;
+    std::printf("can't %s ROM: %s: %s\n", opening ? "open" : "read", path, std::strerror(g_romError));
+    if (why && r == PLATFORM_READ_ABSENT && !seen.link) *why = ROM_FAIL_MISSING;
     return false;
   }
   if (got == ROM_HEADERED) std::memmove(g_rom, g_rom + 512, ROM_SIZE);
@@ -86,13 +91,53 @@ bool loadRom(const char* path, RomFailure* why) {
 
 static void installPath(char* out, size_t n) { std::snprintf(out, n, "%s%s", g_base, ROM_STANDARD_NAME); }
 
+char g_romKeptAside[APP_FILE_SIZE + 16] = "";
+
+// Whether the installed image's name holds, as a regular file of its own, the accepted image:
+// then it is left as it is. Anything else there (a link, another image, a file that cannot be
+// read) is kept aside first, so nothing is written through a link or over a file unread.
+static bool alreadyInstalled(const char* dest) {
+  struct stat st;
+  if (lstat(dest, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != ROM_SIZE) return false;
+  std::vector<uint8_t> there(ROM_SIZE + 1);
+  size_t got = 0;
+  uint64_t size = 0;
+  int err = 0;
+  return platform_readFile(dest, there.data(), there.size(), &got, &size, nullptr, &err) == PLATFORM_READ_OK &&
+         got == ROM_SIZE && std::memcmp(there.data(), g_rom, ROM_SIZE) == 0;
+}
+
 bool importRom(const char* path, RomFailure* why) {
+  g_romKeptAside[0] = 0;
   if (!loadRom(path, why)) return false;
-  char dest[1200];
+  char dest[APP_FILE_SIZE];
   installPath(dest, sizeof(dest));
-  // A failed copy must never leave a damaged image under the standard name.
-  if (!files_save(dest, g_rom, ROM_SIZE, nullptr, 0)) {
-    g_romError = errno;
+  if (alreadyInstalled(dest)) {
+    std::printf("ROM copied to %s\n", dest);
+    return true;
+  }
+  if (platform_nameExists(dest)) {
+    if (!files_setAside(dest, ".bad", g_romKeptAside, sizeof(g_romKeptAside))) {
+      g_romError = errno;
+      std::printf("can't write %s: what has that name cannot be kept aside as %s: %s\n", dest, g_romKeptAside,
+                  std::strerror(g_romError));
+      g_romKeptAside[0] = 0;
+      if (why) *why = ROM_FAIL_COPY;
+      return false;
+    }
+    std::printf("ROM: the old %s is kept as %s\n", dest, g_romKeptAside);
+  }
+  // A failed copy must never leave a damaged image under the standard name; one that appeared
+  // meanwhile is not replaced either.
+  PlatformFile nothing;
+  nothing.known = true;
+  nothing.target = dest;
+  PlatformWrite w;
+  w.expect = &nothing;
+  w.noFollow = true;
+  if (!files_save(dest, g_rom, ROM_SIZE, nullptr, 0, &w)) {
+    g_romError = w.fail == PLATFORM_WRITE_CHANGED ? EEXIST : w.err;
+    if (w.fail == PLATFORM_WRITE_CHANGED) std::printf("can't write %s: %s\n", dest, std::strerror(g_romError));
     if (why) *why = ROM_FAIL_COPY;
     return false;
   }
@@ -122,7 +167,7 @@ bool findRom(const char* romArg, RomFailure* why, char* refused, size_t refusedS
     if (!ok && refused && refusedSize) std::snprintf(refused, refusedSize, "%s", romArg);
     return ok;
   }
-  char first[1200], second[1200];
+  char first[APP_FILE_SIZE], second[APP_FILE_SIZE];
   installPath(first, sizeof(first));
   std::snprintf(second, sizeof(second), "%s../%s", g_base, ROM_STANDARD_NAME);
   if (loadRom(first, &w)) {
@@ -164,8 +209,10 @@ static void withCrc(char* out, size_t n, const char* text, const char* gap, RomF
 
 void romRefusalText(const char* path, bool given, RomFailure why, char* out, int n) {
   const char* what = given ? "The file given with --rom" : "The installed image";
-  char text[1400];
-  if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
+  char text[APP_FILE_SIZE + 200];
+  if (why == ROM_FAIL_NOT_REGULAR)
+    std::snprintf(text, sizeof(text), "%s is not a regular file:\n%s", what, path);
+  else if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
     std::snprintf(text, sizeof(text), "%s cannot be opened (%s):\n%s", what, std::strerror(g_romError), path);
   else
     std::snprintf(text, sizeof(text), "%s is not Tidebreaker (USA), version 1.1:\n%s", what, path);
@@ -176,15 +223,24 @@ bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused,
   if (playFrom && playFromSize) playFrom[0] = 0;
   if (hiddenTest) return false;
   for (;;) {
-    char picked[1200];
+    char picked[APP_FILE_SIZE];
     if (!ask(picked, sizeof(picked), refused)) return false;
     refused = nullptr;
     RomFailure why = ROM_FAIL_NONE;
-    if (importRom(picked, &why)) return true;
-    char text[2800];
+    importRom(picked, &why);
+    char text[3 * APP_FILE_SIZE];
+    if (why == ROM_FAIL_NONE && g_romKeptAside[0]) {
+      // What stood under the image's name is the player's: they are told where it is now.
+      char dest[APP_FILE_SIZE];
+      installPath(dest, sizeof(dest));
+      std::snprintf(text, sizeof(text),
+                    "Your image is installed as\n%s\nWhat had that name before is kept as\n%s", dest, g_romKeptAside);
+      tell(text);
+    }
+    if (why == ROM_FAIL_NONE) return true;
     if (why == ROM_FAIL_COPY) {
       // The right image: it plays from where it is, as with --rom.
-      char dest[1200];
+      char dest[APP_FILE_SIZE];
       installPath(dest, sizeof(dest));
       std::snprintf(text, sizeof(text),
                     "That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n%s\n(%s), "
@@ -194,7 +250,9 @@ bool pickRom(RomAskFn ask, RomTellFn tell, bool hiddenTest, const char* refused,
       if (playFrom && playFromSize) std::snprintf(playFrom, playFromSize, "%s", picked);
       return true;
     }
-    if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
+    if (why == ROM_FAIL_NOT_REGULAR)
+      std::snprintf(text, sizeof(text), "That file is not a regular file.\nPick another file.");
+    else if (why == ROM_FAIL_MISSING || why == ROM_FAIL_OPEN)
       std::snprintf(text, sizeof(text), "That file cannot be opened (%s).\nPick another file.",
                     std::strerror(g_romError));
     else

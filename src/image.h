@@ -23,8 +23,9 @@ uint32_t crc32(const uint8_t* data, size_t size);
 
 // Why an image was not accepted: nothing has its name, the file cannot be opened or read,
 // it is not the one image (by its size), it has the image's size but another CRC-32 than the
-// build's, or the build accepts no image (configured without its CRC-32). For importRom also:
-// the image is right but its copy beside the program could not be written.
+// build's, or the build accepts no image (configured without its CRC-32), or it is no regular
+// file (a FIFO, socket or device, never opened). For importRom also: the image is right but its
+// copy beside the program could not be written.
 enum RomFailure {
   ROM_FAIL_NONE = 0,
   ROM_FAIL_MISSING,
@@ -33,6 +34,7 @@ enum RomFailure {
   ROM_FAIL_OTHER_CRC,
   ROM_FAIL_NO_DIGEST,
   ROM_FAIL_COPY,
+  ROM_FAIL_NOT_REGULAR,
 };
 
 // The CRC-32 of the last file that loadRom refused with ROM_FAIL_OTHER_CRC.
@@ -41,7 +43,12 @@ extern uint32_t g_romRefusedCrc;
 extern int g_romError;
 
 bool loadRom(const char* path, RomFailure* why = nullptr);
+// loadRom, then the image copied beside the program as a regular file of its own. What had its
+// name (a link, another image, a file that cannot be read) is kept aside first under the first
+// free name of "<name>.bad", ".bad.2", ...: that name is then left in g_romKeptAside ("" when
+// nothing had to be); the accepted image itself already there is left as it is.
 bool importRom(const char* path, RomFailure* why = nullptr);
+extern char g_romKeptAside[];
 Snes* newSnes();
 
 // The image search of the start-up: "--rom" only when given, else the program folder, then

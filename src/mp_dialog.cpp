@@ -462,8 +462,9 @@ int mp_selftest(int port, int delay) {
 
 // A box nobody can see: its text goes to the output, and it takes the answer that goes on safely
 // (Cancel, or OK when it has no other), as a box that cannot be shown at all does.
-static int notShown(const char* title, const char* text, int okCancel, const char* why) {
-  std::printf("window: %s: %s\n(not shown: %s%s)\n", title, text, why, okCancel ? "; taken as Cancel" : "");
+static int notShown(const char* title, const char* text, int okCancel, const char* why, const char* no = nullptr) {
+  std::printf("window: %s: %s\n(not shown: %s%s%s)\n", title, text, why, okCancel ? "; taken as " : "",
+              okCancel ? (no ? no : "Cancel") : "");
   return 0;
 }
 
@@ -480,21 +481,22 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 // The box over the owner's window when the interface draws there, else in a window of its own
 // sized to it. Drawn by the program itself, it ends as a dialog does when the program is asked
 // to end. 1 for OK.
-static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
+static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel, const char* yes,
+                    const char* no) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
-  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0};
+  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui) {
-    if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen);
+    if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);
     ModalKeys keys(view.gui, false);
     return runBox(&b, view.gui, view.window);
   }
   OwnWindow own;
   if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN))
-    return notShown(title, text, okCancel, "no window can be opened");
+    return notShown(title, text, okCancel, "no window can be opened", no);
   if (!mp_windows_seen()) {
     ownClose(&own);
-    return notShown(title, text, okCancel, kUnseen);
+    return notShown(title, text, okCancel, kUnseen, no);
   }
   b.ownWindow = true;
   int ok = 0;
@@ -520,7 +522,16 @@ static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   return ok;
 }
 
+static int drawnBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
+  return shownBox(owner, icon, title, text, okCancel, nullptr, nullptr);
+}
+static int drawnQuestion(SDL_Window* owner, Uint32 icon, const char* title, const char* text, const char* yes,
+                         const char* no) {
+  return shownBox(owner, icon, title, text, 1, yes, no);
+}
+
 int (*mp_message_box)(SDL_Window*, Uint32, const char*, const char*, int) = drawnBox;
+int (*mp_question_box)(SDL_Window*, Uint32, const char*, const char*, const char*, const char*) = drawnQuestion;
 
 void mp_message(mp_handle owner, const char* text) {
   mp_message_box(mp_bar_view(owner).window, SDL_MESSAGEBOX_WARNING, "Tidebreaker - online play", text, 0);

@@ -640,13 +640,18 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
     ImGui::Spacing();
-    float buttons = b->okCancel ? 2 * 90 + ImGui::GetStyle().ItemSpacing.x : 90;
+    const char* yes = b->yes ? b->yes : "OK";
+    const char* no = b->no ? b->no : "Cancel";
+    // A button is as wide as its words need, and never narrower than the usual 90.
+    float pad = 2 * ImGui::GetStyle().FramePadding.x;
+    float yesW = std::max(90.0f, ImGui::CalcTextSize(yes).x + pad), noW = std::max(90.0f, ImGui::CalcTextSize(no).x + pad);
+    float buttons = b->okCancel ? yesW + noW + ImGui::GetStyle().ItemSpacing.x : yesW;
     float right = ImGui::GetCursorPosX() + 460;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
-    if (ImGui::Button("OK", ImVec2(90, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
+    if (ImGui::Button(yes, ImVec2(yesW, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
     if (b->okCancel) {
       ImGui::SameLine();
-      if (ImGui::Button("Cancel", ImVec2(90, 0))) b->result = 0;
+      if (ImGui::Button(no, ImVec2(noW, 0))) b->result = 0;
     }
     if (keys & MP_KEY_ESCAPE) b->result = 0;
     if (!b->ownWindow || b->measuring) {

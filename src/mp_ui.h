@@ -192,6 +192,8 @@ struct mp_box {
   int result;        // -1 while open; 1 for OK, 0 for Cancel, Escape or the close box
   bool measuring;    // laid out at its own size (a window of its own then takes that size)
   float width, height;  // the size it took
+  const char* yes;   // the words of the OK button, null for "OK"
+  const char* no;    // the words of the Cancel button, null for "Cancel"
 };
 void mp_gui_draw_box(mp_box* b, int keys);
 

@@ -68,6 +68,9 @@ extern mp_controls_source mp_controls;
 
 // Message boxes and the file chooser, replaceable by tests. The box returns 1 for OK.
 extern int (*mp_message_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel);
+// A box of two answers with their own words in place of "OK" and "Cancel"; 1 for the first.
+extern int (*mp_question_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, const char* yes,
+                              const char* no);
 extern int (*mp_file_picker)(char* out, int n);
 // The program a relaunch starts; null means this program itself (tests start another).
 extern const char* mp_relaunch_program;

@@ -8,19 +8,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-void platform_basePath(char* out, int n) {
-  if (n <= 0) return;
-  out[0] = 0;
-  char* base = SDL_GetBasePath();
-  if (!base) return;
-  std::snprintf(out, size_t(n), "%s", base);
-  SDL_free(base);
+bool platform_basePath(std::string* out) {
+  out->clear();
+  if (char* base = SDL_GetBasePath()) {
+    *out = base;
+    SDL_free(base);
+    return true;
+  }
+  // The system could not give the program's path at all when it is longer than a path may be.
+  char probe[16];
+  return !(readlink("/proc/self/exe", probe, sizeof(probe)) < 0 && errno == ENAMETOOLONG);
 }
 
 double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
@@ -39,6 +43,8 @@ static std::string nameOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+static bool sameFile(const struct stat& a, const struct stat& b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
 
 bool platform_saveTarget(const char* path, std::string* out) {
   std::string p = path;
@@ -62,16 +68,99 @@ bool platform_saveTarget(const char* path, std::string* out) {
   return false;
 }
 
+// Reads of files at start: a signal then ends the program at once (a read that hangs on a slow
+// or stuck file system would otherwise keep it from ending).
+static volatile sig_atomic_t quitAtOnce = 0;
+struct AtOnce {
+  AtOnce() { quitAtOnce = 1; }
+  ~AtOnce() { quitAtOnce = 0; }
+};
+
+PlatformRead platform_readFile(const char* path, void* buf, size_t limit, size_t* got, uint64_t* size,
+                               PlatformFile* seen, int* err) {
+  AtOnce atOnce;
+  *got = 0;
+  *size = 0;
+  *err = 0;
+  PlatformFile local;
+  PlatformFile* f = seen ? seen : &local;
+  *f = PlatformFile();
+  f->known = true;
+  f->target = path;
+  struct stat st;
+  if (lstat(path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return PLATFORM_READ_ABSENT;
+    *err = errno;
+    return PLATFORM_READ_CANNOT_OPEN;
+  }
+  f->link = S_ISLNK(st.st_mode);
+  if (f->link && !platform_saveTarget(path, &f->target)) {
+    *err = errno;
+    return PLATFORM_READ_CANNOT_OPEN;
+  }
+  if (f->link && lstat(f->target.c_str(), &st) != 0) {
+    *err = errno;
+    if (errno != ENOENT) return PLATFORM_READ_CANNOT_OPEN;
+    // A link to a file not made yet is where the file goes, when its folder is there.
+    std::string folder = folderOf(f->target);
+    struct stat dir;
+    return stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) ? PLATFORM_READ_ABSENT
+                                                                                           : PLATFORM_READ_NO_FOLDER;
+  }
+  f->present = true;
+  f->dev = uint64_t(st.st_dev);
+  f->ino = uint64_t(st.st_ino);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return PLATFORM_READ_NOT_REGULAR;
+  // Without blocking: a FIFO put in its place meanwhile would wait for a writer for ever.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);  // a lease
+  PlatformRead result = PLATFORM_READ_OK;
+  if (fd < 0) {
+    *err = errno;
+    result = PLATFORM_READ_CANNOT_OPEN;
+  } else if (fstat(fd, &st) != 0) {
+    *err = errno;
+    result = PLATFORM_READ_CANNOT_READ;
+  } else if (S_ISDIR(st.st_mode)) {
+    *err = EISDIR;
+    result = PLATFORM_READ_CANNOT_READ;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = PLATFORM_READ_NOT_REGULAR;
+  } else {
+    f->dev = uint64_t(st.st_dev);
+    f->ino = uint64_t(st.st_ino);
+    *size = uint64_t(st.st_size);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char* p = static_cast<char*>(buf);
+    while (*got < limit) {
+      ssize_t r = read(fd, p + *got, limit - *got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        *err = errno;
+        result = PLATFORM_READ_CANNOT_READ;
+      }
+      if (r <= 0) break;
+      *got += size_t(r);
+    }
+  }
+  if (fd >= 0) close(fd);
+  return result;
+}
+
 // A new temporary file beside `path`, locked, and still the file of its name: a second copy's
 // clean-up at start may take a temporary in the moment before it is locked, and then a fresh
-// one is made. -1 (errno set) when none can be made.
-static int lockedTemp(const std::string& path, std::vector<char>* tmp) {
+// one is made. -1 (errno set) when none can be made; `made` false when not even the file could be.
+static int lockedTemp(const std::string& path, std::vector<char>* tmp, bool* made) {
   std::string form = folderOf(path) + "." + nameOf(path) + "." + kTempRandom + kTempEnd;
+  *made = true;
   for (int attempt = 0; attempt < 100; attempt++) {
     tmp->assign(form.begin(), form.end());
     tmp->push_back(0);
-    int fd = mkstemps(tmp->data(), int(sizeof(kTempEnd) - 1));
-    if (fd < 0) return -1;
+    int fd = mkostemps(tmp->data(), int(sizeof(kTempEnd) - 1), O_CLOEXEC);
+    if (fd < 0) {
+      *made = false;
+      return -1;
+    }
     int r;
     while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
@@ -83,8 +172,7 @@ static int lockedTemp(const std::string& path, std::vector<char>* tmp) {
       return -1;
     }
     struct stat mine, named;
-    if (fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(tmp->data(), &named) == 0 &&
-        named.st_ino == mine.st_ino && named.st_dev == mine.st_dev)
+    if (fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(tmp->data(), &named) == 0 && sameFile(named, mine))
       return fd;
     close(fd);  // removed meanwhile: the name is no longer ours
   }
@@ -92,50 +180,197 @@ static int lockedTemp(const std::string& path, std::vector<char>* tmp) {
   return -1;
 }
 
-bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
-  // Through a link the file it leads to is replaced, and the link stays.
-  std::string target;
-  if (!platform_saveTarget(path, &target)) return false;
-  std::vector<char> tmp;
-  int fd = lockedTemp(target, &tmp);
+// The regular file under `path`, opened and locked as every write and setting aside of this
+// program locks the file it replaces or moves, and still the file of that name; `st` is what it
+// is. -1 when nothing is there (`st` then untouched, errno ENOENT), when it is no regular file or
+// it cannot be opened (`st` says what is there, errno 0): then nothing is locked.
+static int lockNamed(const char* path, struct stat* st) {
+  for (int attempt = 0; attempt < 100; attempt++) {
+    if (lstat(path, st) != 0) return -1;
+    errno = 0;
+    if (!S_ISREG(st->st_mode)) return -1;
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      errno = 0;
+      return -1;
+    }
+    int r;
+    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    struct stat locked, named;
+    if (r == 0 && fstat(fd, &locked) == 0 && lstat(path, &named) == 0 && sameFile(locked, named)) {
+      *st = locked;
+      return fd;
+    }
+    close(fd);
+    if (r != 0) {  // a file system without locks: the file goes unlocked
+      errno = 0;
+      return -1;
+    }
+    // Replaced before the lock was had: the file there now is the one to lock.
+  }
+  errno = 0;
+  return -1;
+}
+
+// `from` gets the second name `to`, then loses the first: for file systems without a rename that
+// refuses to replace. `from` stays where it is when it was replaced between the two steps.
+static bool linkThenUnlink(const char* from, const char* to) {
+  if (link(from, to) != 0) return false;
+  struct stat first, second;
+  if (lstat(from, &first) != 0 || lstat(to, &second) != 0 || !sameFile(first, second)) return true;
+  if (unlink(from) == 0) return true;
+  int err = errno;
+  unlink(to);  // the file keeps the one name it had
+  errno = err;
+  return false;
+}
+
+static bool renameNoReplace(const char* from, const char* to, bool lockFrom) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  int fd = lockFrom ? lockNamed(from, &st) : -1;
+  bool ok = linkThenUnlink(from, to);
+  int err = errno;
+  if (fd >= 0) close(fd);
+  errno = err;
+  return ok;
+}
+
+bool platform_renameNoReplace(const char* from, const char* to) { return renameNoReplace(from, to, true); }
+
+// Whether the file now under the name (`st`, opened as `fd`, or -1) is what `expect` recorded.
+static bool asRecorded(const PlatformFile& expect, const struct stat& st, int fd) {
+  if (!expect.present || uint64_t(st.st_ino) != expect.ino || uint64_t(st.st_dev) != expect.dev) return false;
   if (fd < 0) return false;
-  mode_t mask = umask(0);
-  umask(mask);
-  int err = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+  std::vector<uint8_t> now(expect.content.size() + 1);
+  size_t got = 0;
+  while (got < now.size()) {
+    ssize_t r = pread(fd, now.data() + got, now.size() - got, off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  return got == expect.content.size() && std::equal(expect.content.begin(), expect.content.end(), now.begin());
+}
+
+bool platform_writeFile(const char* path, const void* data, size_t size, PlatformWrite* w) {
+  w->fail = PLATFORM_WRITE_FAILED;
+  w->err = 0;
+  w->inFolder = false;
+  auto failed = [w](PlatformWriteFail why, int err) {
+    w->fail = why;
+    w->err = err;
+    return false;
+  };
+  std::string target = path;
+  struct stat named;
+  bool link = lstat(path, &named) == 0 && S_ISLNK(named.st_mode);
+  // Through a link the file it leads to is replaced, and the link stays.
+  if (!w->noFollow && !platform_saveTarget(path, &target)) return failed(PLATFORM_WRITE_FAILED, errno);
+  w->target = target;
+  const PlatformFile* expect = w->expect && w->expect->known ? w->expect : nullptr;
+  if (expect && (expect->link != link || (link && expect->target != target))) return failed(PLATFORM_WRITE_CHANGED, 0);
+  std::vector<char> tmp;
+  bool made = true;
+  int fd = lockedTemp(target, &tmp, &made);
+  if (fd < 0) {
+    w->inFolder = !made;
+    return failed(PLATFORM_WRITE_FAILED, errno);
+  }
+  int err = 0;
+  PlatformWriteFail why = PLATFORM_WRITE_FAILED;
   const char* p = static_cast<const char*>(data);
   size_t left = size;
   while (!err && left > 0) {
-    ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) err = errno;
-    else if (w == 0) err = ENOSPC;
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    else if (n == 0) err = ENOSPC;
     else {
-      p += w;
-      left -= size_t(w);
+      p += n;
+      left -= size_t(n);
     }
   }
   if (!err && fsync(fd) != 0) err = errno;
-  // Renamed while still locked: closing first would free the lock, and a clean-up at a second
-  // copy's start could remove the finished temporary before it took the file's place.
-  if (!err && std::rename(tmp.data(), target.c_str()) != 0) err = errno;
-  if (err) std::remove(tmp.data());
+  bool renamed = false;
+  for (int attempt = 0; !err && !renamed; attempt++) {
+    struct stat st;
+    int held = lockNamed(target.c_str(), &st);
+    int lookErr = held < 0 ? errno : 0;
+    if (lookErr == ENOENT) {
+      // Nothing there: the name is taken without replacing what may come meanwhile.
+      if (expect && expect->present) {
+        why = PLATFORM_WRITE_CHANGED;
+        break;
+      }
+      mode_t mask = umask(0);
+      umask(mask);
+      // Still locked: closing first would free the lock, and a clean-up at a second copy's start
+      // could remove the finished temporary before it took the file's place.
+      if (fchmod(fd, 0666 & ~mask) != 0) err = errno;
+      else if (renameNoReplace(tmp.data(), target.c_str(), false)) renamed = true;
+      else if (errno != EEXIST || attempt >= 100) err = errno;
+      else if (expect) why = PLATFORM_WRITE_CHANGED;
+      else continue;  // made meanwhile: that one is replaced
+      break;
+    }
+    if (lookErr) {
+      err = lookErr;
+      break;
+    }
+    if (S_ISDIR(st.st_mode)) err = EISDIR;
+    else if (expect && !asRecorded(*expect, st, held)) why = PLATFORM_WRITE_CHANGED;
+    else if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) why = PLATFORM_WRITE_READ_ONLY;
+    else if (fchmod(fd, st.st_mode & 0777) != 0 || (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0))
+      err = errno;
+    else if (std::rename(tmp.data(), target.c_str()) != 0) err = errno;
+    else renamed = true;
+    if (held >= 0) close(held);
+    break;
+  }
+  if (renamed && w->wrote) {
+    struct stat st;
+    PlatformFile& f = *w->wrote;
+    f = PlatformFile();
+    f.known = true;
+    f.link = link && !w->noFollow;
+    f.target = target;
+    f.present = true;
+    if (fstat(fd, &st) == 0) {
+      f.dev = uint64_t(st.st_dev);
+      f.ino = uint64_t(st.st_ino);
+    }
+    f.content.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  }
+  if (!renamed) std::remove(tmp.data());
   close(fd);  // after fsync and rename nothing is left to fail
-  if (err) errno = err;
-  return !err;
+  if (renamed) {
+    w->fail = PLATFORM_WRITE_OK;
+    return true;
+  }
+  return failed(err ? PLATFORM_WRITE_FAILED : why, err);
 }
 
-bool platform_renameNoReplace(const char* from, const char* to) {
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that rename: a second name that cannot replace either, then the first goes.
-  if (link(from, to) != 0) return false;
-  if (unlink(from) != 0) {
-    int err = errno;
-    unlink(to);
-    errno = err;
-    return false;
-  }
-  return true;
+bool platform_writeFileAtomic(const char* path, const void* data, size_t size) {
+  PlatformWrite w;
+  if (platform_writeFile(path, data, size, &w)) return true;
+  errno = w.fail == PLATFORM_WRITE_READ_ONLY ? EACCES : w.err;
+  return false;
+}
+
+bool platform_asSeen(const char* path, const PlatformFile& seen) {
+  struct stat st;
+  bool named = lstat(path, &st) == 0;
+  if (!named && errno != ENOENT) return false;
+  bool link = named && S_ISLNK(st.st_mode);
+  if (link != seen.link) return false;
+  std::string target = path;
+  if (link && (!platform_saveTarget(path, &target) || target != seen.target)) return false;
+  bool present = lstat(target.c_str(), &st) == 0;
+  if (present != seen.present) return false;
+  return !present || (uint64_t(st.st_dev) == seen.dev && uint64_t(st.st_ino) == seen.ino);
 }
 
 bool platform_nameExists(const char* path) {
@@ -169,8 +404,8 @@ static int removeTempsIn(const std::string& dirPath, const std::string& name) {
                  flock(fd, LOCK_EX | LOCK_NB) == 0;
     // Still the file that was checked (not replaced since): then it goes.
     struct stat now;
-    if (stale && fstatat(dfd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
-        now.st_dev == st.st_dev && unlinkat(dfd, e->d_name, 0) == 0)
+    if (stale && fstatat(dfd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st) &&
+        unlinkat(dfd, e->d_name, 0) == 0)
       removed++;
     close(fd);
   }
@@ -187,6 +422,29 @@ int platform_removeStaleTemps(const char* folder, const char* name) {
   if (platform_saveTarget((dirPath + name).c_str(), &target) && target != dirPath + name)
     removed += removeTempsIn(folderOf(target), nameOf(target));
   return removed;
+}
+
+int platform_enterFolder(const char* folder, bool* others) {
+  *others = false;
+  int fd = open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // Every running copy holds the folder shared; a copy that cannot have it alone is not alone.
+  int r;
+  while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  *others = r != 0 && errno == EWOULDBLOCK;
+  while ((r = flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+  }
+  if (r != 0) {  // a file system without locks: nothing can be told
+    close(fd);
+    *others = false;
+    return -1;
+  }
+  return fd;
+}
+
+void platform_leaveFolder(int mark) {
+  if (mark >= 0) close(mark);
 }
 
 bool platform_makeFolders(const char* base, const char* relative) {
@@ -209,7 +467,7 @@ bool platform_makeFolders(const char* base, const char* relative) {
 static volatile sig_atomic_t quitAsked = 0;
 
 static void onQuitSignal(int sig) {
-  if (quitAsked) {  // asked again: the program did not end in time, so it ends now
+  if (quitAsked || quitAtOnce) {  // asked again, or while a file is read at start: it ends now
     signal(sig, SIG_DFL);
     raise(sig);
     return;
@@ -218,8 +476,9 @@ static void onQuitSignal(int sig) {
 }
 
 // What was there before the catch, put back when it ends.
-static const int kQuitSignals[] = {SIGTERM, SIGINT};
-static struct sigaction quitBefore[2];
+static const int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+static const int kQuitCount = int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0]));
+static struct sigaction quitBefore[kQuitCount];
 static bool catching = false;
 static bool hintWasSet = false;
 static std::string hintBefore;
@@ -233,7 +492,7 @@ void platform_catchQuit(bool on) {
     hintWasSet = hint != nullptr;
     hintBefore = hint ? hint : "";
   }
-  for (int i = 0; i < 2; i++) {
+  for (int i = 0; i < kQuitCount; i++) {
     if (!on) {
       sigaction(kQuitSignals[i], &quitBefore[i], nullptr);
       continue;

@@ -4,22 +4,72 @@
 // the log file and the file chooser belong to the online-play interface, which the front end
 // calls.)
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
-// The program's folder with a trailing separator (SDL's base path); empty when unknown.
-void platform_basePath(char* out, int n);
+// The program's folder with a trailing separator (SDL's base path), or empty when the system
+// cannot tell. False when it has one that is longer than the system takes for a path.
+bool platform_basePath(std::string* out);
 
 // Seconds on a monotonic clock (the performance counter), for pacing and timings.
 double platform_seconds();
 
+// What stands under a name as a read or a write found it, to be compared before that name is
+// replaced: nothing someone else put there meanwhile is written over unseen.
+struct PlatformFile {
+  bool known = false;     // recorded (a write with an expectation compares only then)
+  bool link = false;      // the name is a symbolic link
+  std::string target;     // where its links end (the name itself when it is none)
+  bool present = false;   // something has the target's name
+  uint64_t dev = 0, ino = 0;
+  std::vector<uint8_t> content;  // what was read or written, where that is compared too
+};
+
+// What platform_readFile found.
+enum PlatformRead {
+  PLATFORM_READ_OK,           // a regular file, read
+  PLATFORM_READ_ABSENT,       // nothing has the name, or it is a link to a file not made yet in a folder that exists
+  PLATFORM_READ_NO_FOLDER,    // a link to a file in a folder that does not exist
+  PLATFORM_READ_NOT_REGULAR,  // a FIFO, socket or device (or a link to one): never opened
+  PLATFORM_READ_CANNOT_OPEN,  // `err` tells why
+  PLATFORM_READ_CANNOT_READ,  // `err` tells why (a folder: EISDIR)
+};
+// Reads up to `limit` bytes of the regular file `path` into `buf` (`got` of them); `size` is the
+// file's own size. Nothing else is opened, and nothing blocks on a FIFO. `seen` (when given)
+// records what stands under the name, content excepted. A signal that asks the program to end
+// while it reads ends it at once.
+PlatformRead platform_readFile(const char* path, void* buf, size_t limit, size_t* got, uint64_t* size,
+                               PlatformFile* seen, int* err);
+
+// Why a write did not happen, beside the system's reasons.
+enum PlatformWriteFail {
+  PLATFORM_WRITE_OK = 0,
+  PLATFORM_WRITE_FAILED,     // `err`; `inFolder` when no temporary could be made in the folder
+  PLATFORM_WRITE_READ_ONLY,  // the file there has no write permission for its owner: not replaced
+  PLATFORM_WRITE_CHANGED,    // not what `expect` recorded: left as it is
+};
+struct PlatformWrite {
+  const PlatformFile* expect = nullptr;  // compared before the name is replaced, when known
+  bool noFollow = false;    // the name itself is written, never a file a link of that name leads to
+  PlatformFile* wrote = nullptr;  // what stands under the name after a write (content included)
+  PlatformWriteFail fail = PLATFORM_WRITE_OK;
+  int err = 0;
+  bool inFolder = false;
+  std::string target;       // the file that was (or would have been) written
+};
 // Writes `size` bytes to `path` through a temporary file beside it (hidden, named
 // ".<name>.XXXXXX.tdb-tmp", locked from its creation until it is renamed, so a second copy's
 // clean-up at start never takes it) that is renamed over the old one, so the file is either the
 // complete new content or untouched. Where `path` is a symbolic link, the file it leads to is
-// written that way (its temporary beside it) and the link stays. False when anything failed,
-// with errno telling why (the old file is then unchanged and the temporary file removed).
+// written that way (its temporary beside it) and the link stays. The file replaced is locked for
+// the rename (every write and every setting aside of this program takes that lock) and keeps
+// its mode (and, for root, its owner and group). False when anything failed (the old file is
+// then unchanged and the temporary file removed), with `w` telling why.
+bool platform_writeFile(const char* path, const void* data, size_t size, PlatformWrite* w);
+// The same without an expectation, errno telling why it failed.
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size);
 // The file a write of `path` replaces: `path` itself, or where its chain of symbolic links
 // ends (a relative link read from its own folder). False, with errno, when the chain cannot be
@@ -31,22 +81,33 @@ bool platform_saveTarget(const char* path, std::string* out);
 // write holds. Returns how many it removed.
 int platform_removeStaleTemps(const char* folder, const char* name);
 // Renames `from` to `to` unless something has that name already (EEXIST): the rename itself
-// refuses, so no other process can slip in between. False with errno otherwise.
+// refuses, so no other process can slip in between. Where the file system has no such rename,
+// a second name that cannot replace either, then the first goes, the file locked as a write
+// locks it, so no save lands between the two steps. False with errno otherwise.
 bool platform_renameNoReplace(const char* from, const char* to);
+// Whether what stands under `path` is still what `seen` recorded (the same links, the same
+// file), content aside.
+bool platform_asSeen(const char* path, const PlatformFile& seen);
 // Whether anything has the name `path`, a symbolic link that leads nowhere included.
 bool platform_nameExists(const char* path);
+
+// Marks this copy of the program as one running in `folder` ("" = the working folder) until
+// platform_leaveFolder; `others` tells whether another copy runs there already. The mark never
+// passes to a program started from this one. -1 when the folder cannot be opened.
+int platform_enterFolder(const char* folder, bool* others);
+void platform_leaveFolder(int mark);
 
 // Creates the folders that `relative` names below `base` ("build/shots_full/f000600.bmp":
 // "build" and "build/shots_full"), those that do not exist yet. False, with errno, when one
 // cannot be made (or a file stands in its place).
 bool platform_makeFolders(const char* base, const char* relative);
 
-// SIGTERM and SIGINT as a request to end the program the way closing its window does (the
-// battery saved where a quit saves it): the loops that wait for the player (the play loop,
+// SIGTERM, SIGINT and SIGHUP as a request to end the program the way closing its window does
+// (the battery saved where a quit saves it): the loops that wait for the player (the play loop,
 // dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
-// program at once. A signal that whoever started the program ignores (a script's background
-// job, nohup) stays ignored. on = false puts back what both signals did before the catch and
-// forgets a request.
+// program at once, and so does one while a file is read at start. A signal that whoever started
+// the program ignores (a script's background job, nohup) stays ignored. on = false puts back what
+// the signals did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
 

@@ -132,39 +132,68 @@ bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame) {
   return kept.w + frame.left + frame.right <= usable.w && kept.h + frame.top + frame.bottom <= usable.h;
 }
 
+namespace {
+
+// What this run knows of the battery file.
+struct Battery {
+  PlatformFile seen;      // what stands under its name as this run last read, moved or wrote it
+  bool refused = false;   // a file refused at start is still under the name (not kept aside yet)
+  bool held = false;      // left as it is: this run saves no battery (a link into a missing folder)
+  char heldWhy[APP_FILE_SIZE + 200] = "";
+  int mark = -1;          // this copy's mark in the program folder
+};
+Battery g_battery;
+
+// Nothing under the battery's name: where a save creates the file.
+void nothingThere(const char* path) {
+  g_battery.seen = PlatformFile();
+  g_battery.seen.known = true;
+  g_battery.seen.target = path;
+}
+
+}  // namespace
+
+void sramForget() {
+  platform_leaveFolder(g_battery.mark);
+  g_battery = Battery();
+}
+
 bool loadSram(Snes* snes, char* why, size_t whySize) {
-  char path[1200];
+  int mark = g_battery.mark;
+  g_battery = Battery();
+  g_battery.mark = mark;
+  char path[APP_FILE_SIZE];
   sramPath(path, sizeof(path));
-  FILE* f = std::fopen(path, "rb");
-  int openError = f ? 0 : errno;
-  // Only a file that is not there means empty battery memory.
-  if (!f && files_absent(path, openError)) return true;
-  long size = -1;
-  size_t got = 0;
-  int readError = 0;
   std::vector<uint8_t> data(131072);
-  if (f) {
-    // The whole size, for the report: only as much as any battery can hold is read.
-    size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::rewind(f);
-    got = std::fread(data.data(), 1, data.size(), f);
-    readError = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (!readError && snes_loadBattery(snes, data.data(), int(got))) return true;
+  size_t got = 0;
+  uint64_t size = 0;
+  int err = 0;
+  PlatformRead r = platform_readFile(path, data.data(), data.size(), &got, &size, &g_battery.seen, &err);
+  // Only a name that is not there (or a link to a file not made yet) means empty battery memory.
+  if (r == PLATFORM_READ_ABSENT) return true;
+  if (r == PLATFORM_READ_OK) {
+    g_battery.seen.content.assign(data.begin(), data.begin() + long(got));
+    if (snes_loadBattery(snes, data.data(), int(got))) return true;
   }
   int want = snes_saveBattery(snes, nullptr);
   if (want <= 0) return true;  // no battery RAM: the file is never written either
-  if (openError || readError) {
-    char refusal[1400];
-    files_refusal(path, openError ? openError : readError, !openError, refusal, sizeof(refusal));
+  g_battery.refused = true;
+  if (r != PLATFORM_READ_OK) {
+    char refusal[APP_FILE_SIZE + 200];
+    files_refusal(path, r, err, refusal, sizeof(refusal));
     std::printf("battery: %s was not loaded: %s\n", path, refusal);
     if (why && whySize) std::snprintf(why, whySize, "%s", refusal);
+    // A link into a folder that is not there (a drive not plugged in): neither moved nor written.
+    if (r == PLATFORM_READ_NO_FOLDER) {
+      g_battery.held = true;
+      std::snprintf(g_battery.heldWhy, sizeof(g_battery.heldWhy), "%s", refusal);
+    }
     return false;
   }
-  long long bytes = size >= 0 ? (long long)size : (long long)got;
-  std::printf("battery: %s has %lld bytes, the cartridge keeps %d: not loaded\n", path, bytes, want);
+  std::printf("battery: %s has %llu bytes, the cartridge keeps %d: not loaded\n", path, (unsigned long long)size, want);
   if (why && whySize)
-    std::snprintf(why, whySize, "it has %lld bytes, and this game's battery memory is %d bytes", bytes, want);
+    std::snprintf(why, whySize, "it has %llu bytes, and this game's battery memory is %d bytes",
+                  (unsigned long long)size, want);
   return false;
 }
 
@@ -175,6 +204,8 @@ namespace {
 bool keepAside(const char* path, char* kept, size_t keptSize) {
   if (files_setAside(path, ".bad", kept, keptSize)) {
     std::printf("battery: the old %s is kept as %s\n", path, kept);
+    g_battery.refused = false;
+    nothingThere(path);
     return true;
   }
   return false;
@@ -183,8 +214,16 @@ bool keepAside(const char* path, char* kept, size_t keptSize) {
 }  // namespace
 
 bool sramSetAside(const char* refusal, char* text, size_t textSize) {
-  char path[1200], kept[1300];
+  char path[APP_FILE_SIZE], kept[APP_FILE_SIZE + 16];
   sramPath(path, sizeof(path));
+  if (g_battery.held) {
+    std::printf("battery: %s is left as it is, and this run does not save the battery\n", path);
+    std::snprintf(text, textSize,
+                  "The battery file %s was not loaded: %s.\nIt is left as it is, and the game starts with empty "
+                  "battery memory, which it does not save in this run.",
+                  path, refusal);
+    return false;
+  }
   if (keepAside(path, kept, sizeof(kept))) {
     std::snprintf(text, textSize,
                   "The battery file %s was not loaded: %s.\nIt is kept as %s, and the game starts with empty "
@@ -202,23 +241,72 @@ bool sramSetAside(const char* refusal, char* text, size_t textSize) {
   return false;
 }
 
+bool sramHeld() { return g_battery.held; }
+
 bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   int size = snes_saveBattery(snes, nullptr);
   if (size <= 0) return true;
   std::vector<uint8_t> data(size_t(size), 0);
   snes_saveBattery(snes, data.data());
-  char path[1200], kept[1300];
+  char path[APP_FILE_SIZE], kept[APP_FILE_SIZE + 16];
   sramPath(path, sizeof(path));
-  if (keepRefused && !keepAside(path, kept, sizeof(kept))) {
-    int err = errno;
-    char line[2700];
-    std::snprintf(line, sizeof(line), "battery: not saved: %s was not loaded, and it cannot be kept aside as %s (%s)",
-                  path, kept, std::strerror(err));
-    std::printf("%s\n", line);
-    if (why && whySize) std::snprintf(why, whySize, "%s", line);
+  auto fail = [&](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
     return false;
+  };
+  if (g_battery.held)
+    return fail("battery: not saved: " + std::string(path) + " was not loaded: " + g_battery.heldWhy +
+                ", and it is left as it is");
+  // The refused file goes aside first, when it is still the one refused.
+  bool changed = keepRefused && g_battery.refused && g_battery.seen.known && !platform_asSeen(path, g_battery.seen);
+  if (keepRefused && g_battery.refused && !changed && !keepAside(path, kept, sizeof(kept)))
+    return fail("battery: not saved: " + std::string(path) + " was not loaded, and it cannot be kept aside as " + kept +
+                " (" + std::strerror(errno) + ")");
+  if (!changed) {
+    PlatformWrite w;
+    PlatformFile wrote;
+    w.expect = &g_battery.seen;
+    w.wrote = &wrote;
+    if (files_save(path, data.data(), data.size(), why, whySize, &w)) {
+      g_battery.seen = wrote;
+      return true;
+    }
+    if (w.fail != PLATFORM_WRITE_CHANGED) return false;
   }
-  return files_save(path, data.data(), data.size(), why, whySize);
+  // Something else wrote the file, or put another there, since this run read it: both stay.
+  if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
+  char told[3 * APP_FILE_SIZE];
+  std::snprintf(told, sizeof(told),
+                "battery: %s changed while the game ran (another copy of the game saved there, or another file was "
+                "put there), so it is left as it is; this play's battery memory is saved as %s",
+                path, kept);
+  std::printf("%s\n", told);
+  if (why && whySize) std::snprintf(why, whySize, "%s", told);
+  return true;
+}
+
+bool sramEnterFolder(char* text, size_t textSize) {
+  platform_leaveFolder(g_battery.mark);
+  bool others = false;
+  g_battery.mark = platform_enterFolder(g_base, &others);
+  if (!others) return false;
+  char path[APP_FILE_SIZE];
+  sramPath(path, sizeof(path));
+  const char* folder = g_base[0] ? g_base : "the working folder";
+  std::printf("battery: another copy of the game runs in %s: each saves %s as it ends, and one that finds it changed "
+              "by the other saves beside it\n",
+              folder, path);
+  std::snprintf(text, textSize,
+                "Another copy of the game is running in\n%s\nBoth keep their battery memory in %s. The one that ends "
+                "second leaves the other's save there and saves its own beside it.",
+                folder, files_battery);
+  return true;
+}
+
+void sramLeaveFolder() {
+  platform_leaveFolder(g_battery.mark);
+  g_battery.mark = -1;
 }
 
 std::vector<std::string> relaunchArguments(const char* args, const char* romArg) {
@@ -481,10 +569,43 @@ void toggleFullscreen(Play* p) {
 }
 
 // A save that failed while the window closes: the player would otherwise believe it done.
-void tellSaveFailed(Play* p, const char* line) {
-  char text[1500];
-  std::snprintf(text, sizeof(text), "%s\nThe file on disk is left as it was.", line);
+// `hadFile`: something is there that stays as it was.
+void tellSaveFailed(Play* p, const char* line, bool hadFile) {
+  char text[3 * APP_FILE_SIZE];
+  std::snprintf(text, sizeof(text), "%s%s", line, hadFile ? "\nThe file on disk is left as it was." : "");
   mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
+}
+
+// The battery saved as the game ends. A save that fails at a quit the player asked for asks
+// whether to try again (the player may free space meanwhile); after a signal, or where no box
+// can be seen, nothing waits: the line says that the battery was not saved, and why.
+void saveAtQuit(Play* p, bool keepRefused) {
+  char path[APP_FILE_SIZE];
+  sramPath(path, sizeof(path));
+  for (;;) {
+    char why[3 * APP_FILE_SIZE] = "";
+    bool saved = saveSram(p->snes, keepRefused, why, sizeof(why));
+    if (saved || sramHeld()) {
+      // Saved beside a file that changed, or not saved by what was told at start: said once more.
+      if (why[0] && !platform_quitRequested()) mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", why, 0);
+      return;
+    }
+    if (platform_quitRequested()) {
+      std::printf("battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n");
+      return;
+    }
+    char text[4 * APP_FILE_SIZE];
+    std::snprintf(text, sizeof(text),
+                  "%s%s\n\nTry again once that is mended (for instance, once space is freed on the disk), or quit "
+                  "without saving this play's battery memory.",
+                  why, files_fileThere(path) ? "\nThe file on disk is left as it was." : "");
+    if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", "Quit without saving") != 1) {
+      std::printf("battery: not saved: %s\n",
+                  platform_quitRequested() ? "the game was asked to end by a signal" : "quit without saving");
+      return;
+    }
+    std::printf("battery: trying again\n");
+  }
 }
 
 // The window's client area as the player has it (the windowed one while in full screen).
@@ -594,11 +715,13 @@ int modePlay(bool interp, bool bot) {
 
   controls_init();
   p->snes = newSnes();
-  char refusal[1400];
+  // Told before play starts, and before online play, whose partner would wait on a box.
+  char text[4 * APP_FILE_SIZE];
+  if (!g_hiddenTest && sramEnterFolder(text, sizeof(text))) mp_message(nullptr, text);
+  if (!g_hiddenTest && cfgUnread(text, sizeof(text))) mp_message(nullptr, text);
+  char refusal[APP_FILE_SIZE + 200];
   bool sramRefused = !loadSram(p->snes, refusal, sizeof(refusal));
-  // Told before play starts, and before online play, whose partner would wait on the box.
   if (sramRefused && !g_hiddenTest) {
-    char text[4400];
     sramRefused = !sramSetAside(refusal, text, sizeof(text));
     mp_message(nullptr, text);
   }
@@ -685,8 +808,12 @@ int modePlay(bool interp, bool bot) {
     if (menuCmd == MP_HOST || menuCmd == MP_JOIN) {
       mp_choice choice{};
       if (mp_dialog(p->hwnd, menuCmd == MP_JOIN, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
-        char why[1400];
-        if (!choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs), why, sizeof(why))) tellSaveFailed(p, why);
+        char why[2 * APP_FILE_SIZE];
+        if (!choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs), why, sizeof(why))) {
+          char settings[APP_FILE_SIZE];
+          cfgPath(settings, sizeof(settings));
+          tellSaveFailed(p, why, files_fileThere(settings));
+        }
         relaunch = true;
         break;
       }
@@ -726,8 +853,9 @@ int modePlay(bool interp, bool bot) {
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
                 p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
-  char why[1400];
-  if (!guest && !g_hiddenTest && !saveSram(p->snes, sramRefused, why, sizeof(why))) tellSaveFailed(p, why);
+  if (!guest && !g_hiddenTest) saveAtQuit(p, sramRefused);
+  // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
+  sramLeaveFolder();
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
               p->drops, p->frame);
   if (!g_hiddenTest) files_writeCoverage("play");

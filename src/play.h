@@ -37,22 +37,35 @@ int pace_turn(Pacer* p, double now, const PaceIo* io);
 
 // The battery file "tdb.srm" beside the program.
 void sramPath(char* out, int n);
-// Loads the battery file into the console; false when a file exists that the cartridge
-// refused (its size is not the battery's, or it cannot be opened or read: no permission, a
-// folder, a link that leads nowhere, an I/O error), which must then not be overwritten unseen.
-// Only a file that does not exist means empty battery memory. `why` then tells the player why
-// ("it has 5000 bytes, and ...", "it cannot be opened (Permission denied)").
+// Loads the battery file into the console and remembers what stands under its name; false when
+// a file exists that the cartridge refused (its size is not the battery's, or it cannot be
+// opened or read: no permission, a folder, a FIFO or device, a link into a folder that does not
+// exist, an I/O error), which must then not be overwritten unseen. Only a name that does not
+// exist, or a link to a file not made yet in a folder that exists, means empty battery memory.
+// `why` then tells the player why ("it has 5000 bytes, and ...", "it cannot be opened
+// (Permission denied)").
 bool loadSram(Snes* snes, char* why = nullptr, size_t whySize = 0);
 // Keeps the refused battery file aside at once as "tdb.srm.bad", or the next free name
 // ("tdb.srm.bad.2", ...) when an earlier one is kept there, and leaves in `text` what the player
 // is told: which file, `refusal` (loadSram's why), and the name it is kept under. False when it
-// could not be moved: it is then still in its place, and `text` says so and why.
+// could not be moved: it is then still in its place, and `text` says so and why. A link into a
+// folder that does not exist is left as it is, and this run saves no battery (sramHeld).
 bool sramSetAside(const char* refusal, char* text, size_t textSize);
+bool sramHeld();
 // Writes the console's battery RAM whole or not at all (through a link: the file it leads to).
 // With `keepRefused`, the file that loadSram refused is kept aside first as sramSetAside does,
-// and when that fails nothing is written over it. False when the battery RAM could not be
-// saved: the line that said so (and why) is then also left in `why` when given.
+// and when that fails nothing is written over it. A file that changed since this run read or
+// wrote it (another copy saved there, another file or a link was put there) is left as it is:
+// the battery goes to "tdb.srm.conflict" (or the next free name) beside it, and `why` says so
+// although the result is true. False when the battery RAM could not be saved: the line that
+// said so (and why) is then also left in `why` when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
+// Forgets what this run knew of the battery file (tests start over with it).
+void sramForget();
+// Marks this copy as running in the program folder until sramLeaveFolder; true, with what the
+// player is told in `text`, when another copy runs there already.
+bool sramEnterFolder(char* text, size_t textSize);
+void sramLeaveFolder();
 
 // The arguments of the next start of the program after Host, Join or Leave: the words of
 // `args`, then the image option when one was given. Each is one argument; no shell reads them.

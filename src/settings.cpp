@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "src/cmdline.h"
 #include "src/controls.h"
@@ -15,7 +16,7 @@ char g_lastHost[64] = "";
 
 // Why the file that exists could not be read at start ("" when it could, or was not there):
 // such a file is never written over, so this run's changes are not saved.
-static char unreadFile[1400] = "";
+static char unreadFile[APP_FILE_SIZE + 200] = "";
 
 void cfgDefaults() {
   g_cfgPort = 7845;
@@ -24,7 +25,7 @@ void cfgDefaults() {
   unreadFile[0] = 0;
 }
 
-static void settingsPath(char* out, int n) { std::snprintf(out, size_t(n), "%s%s", g_base, files_settings); }
+void cfgPath(char* out, size_t n) { std::snprintf(out, n, "%s%s", g_base, files_settings); }
 
 static const char* skipBlanks(const char* p) {
   while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
@@ -98,27 +99,50 @@ void cfgParseLine(const char* line) {
 }
 
 void cfgLoad() {
-  char path[1200];
-  settingsPath(path, sizeof(path));
+  char path[APP_FILE_SIZE];
+  cfgPath(path, sizeof(path));
   unreadFile[0] = 0;
-  FILE* f = std::fopen(path, "r");
-  int err = f ? 0 : errno;
-  if (f) {
-    char line[200];
-    while (std::fgets(line, sizeof(line), f)) cfgParseLine(line);
-    err = std::ferror(f) ? errno : 0;
-    std::fclose(f);
+  // More than any settings file holds; the rest of a larger one is not read.
+  std::vector<char> text(1 << 20);
+  size_t got = 0;
+  uint64_t size = 0;
+  int err = 0;
+  PlatformRead r = platform_readFile(path, text.data(), text.size(), &got, &size, nullptr, &err);
+  if (r == PLATFORM_READ_OK) {
+    // Line by line, at most 199 characters at a time (a longer line is read in pieces).
+    for (size_t at = 0; at < got;) {
+      size_t n = 0;
+      while (at + n < got && n < 199)
+        if (text[at + n++] == '\n') break;
+      char line[200];
+      std::memcpy(line, text.data() + at, n);
+      line[n] = 0;
+      cfgParseLine(line);
+      at += n;
+    }
   }
-  if (!err || (!f && files_absent(path, err))) return;
-  files_refusal(path, err, f != nullptr, unreadFile, sizeof(unreadFile));
+  // Only a name that is not there, or a link to a file not made yet, means the defaults.
+  if (r == PLATFORM_READ_OK || r == PLATFORM_READ_ABSENT) return;
+  files_refusal(path, r, err, unreadFile, sizeof(unreadFile));
   std::printf("settings: %s was not read: %s; it is not written over, so settings changed in this run are not "
               "saved\n",
               path, unreadFile);
 }
 
+bool cfgUnread(char* text, size_t textSize) {
+  if (!unreadFile[0]) return false;
+  char path[APP_FILE_SIZE];
+  cfgPath(path, sizeof(path));
+  std::snprintf(text, textSize,
+                "The settings file %s was not read: %s.\nIt is left as it is, and settings changed in this run are "
+                "not saved.",
+                path, unreadFile);
+  return true;
+}
+
 bool cfgSave(char* why, size_t whySize) {
-  char path[1200];
-  settingsPath(path, sizeof(path));
+  char path[APP_FILE_SIZE];
+  cfgPath(path, sizeof(path));
   if (unreadFile[0]) {  // said once, as the file was read
     if (why && whySize)
       std::snprintf(why, whySize, "settings: not saved: %s was not read at start: %s", path, unreadFile);

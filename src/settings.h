@@ -11,10 +11,15 @@ extern int32_t g_cfgDelay;   // 1..30, default 3
 extern char g_lastHost[64];  // empty by default
 
 void cfgDefaults();
-// Reads the file; a missing one leaves the defaults. One that exists but cannot be read (no
-// permission, a folder, a link that leads nowhere, an I/O error) leaves them too, and is then
-// never written over in this run: one line says so.
+// The settings file beside the program.
+void cfgPath(char* out, size_t n);
+// Reads the file; a missing one (or a link to a file not made yet) leaves the defaults. One that
+// exists but cannot be read (no permission, a folder, a FIFO or device, a link into a folder that
+// does not exist, an I/O error) leaves them too, and is then never written over in this run: one
+// line says so.
 void cfgLoad();
+// When the file was not read at start: true, with what the player is told in a box before play.
+bool cfgUnread(char* text, size_t textSize);
 // False when the file could not be written, or was not written over because it could not be
 // read at start: the change then lives for this run only, and the line that said so is left
 // in `why` when given.

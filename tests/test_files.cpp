@@ -125,6 +125,7 @@ TEST(Files, ASaveThroughALinkWritesWhereItLeadsAndTheLinkStays) {
     if (!c.lands.empty()) fe_writeText(c.lands, "the old content");
     std::vector<std::string> before = fe_listDir(saves);
     char why[2000] = "";
+    sramForget();  // each case a run of its own, which has read nothing
     FeCapture cap;
     bool isBattery = std::string(c.file) == "tdb.srm";
     bool ok = isBattery ? saveSram(snes, false, why, sizeof(why)) : cfgSave(why, sizeof(why));

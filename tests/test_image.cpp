@@ -135,15 +135,15 @@ TEST_F(Image, ImportInstallsWithoutHeaderAndRewritesIdentically) {
 
 TEST_F(Image, FailedImportLeavesNothingDamaged) {
   fe_writeFile(dir / "picked.sfc", image);
-  // The standard name is taken by a folder: the copy cannot be renamed into place.
-  std::filesystem::create_directory(dir / kName);
+  // The program folder's place is taken by a file: the copy cannot be made.
+  fe_writeText(dir / "a-file", "x");
+  std::snprintf(g_base, sizeof(g_base), "%s", (dir / "a-file/").c_str());
   FeCapture cap;
   EXPECT_FALSE(importRom((dir / "picked.sfc").c_str()));
-  EXPECT_EQ(cap.finish(), "can't write " + dir / kName + ": Is a directory\n");
-  EXPECT_TRUE(std::filesystem::is_directory(dir / kName));
-  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{kName, "picked.sfc"}));
+  EXPECT_EQ(cap.finish(), "can't write " + dir / "a-file/" + kName + ": Not a directory\n");
+  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{"a-file", "picked.sfc"}));
   // A rejected image never reaches the standard name.
-  std::filesystem::remove(dir / kName);
+  std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
   fe_writeFile(dir / "bad.sfc", std::vector<uint8_t>(100, 1));
   FeCapture cap2;
   EXPECT_FALSE(importRom((dir / "bad.sfc").c_str()));
@@ -555,10 +555,10 @@ TEST(Platform, FoldersOfAPathAreMade) {
 }
 
 TEST(Platform, BasePathEndsWithASeparator) {
-  char base[1024];
-  platform_basePath(base, sizeof(base));
-  ASSERT_NE(base[0], 0);
-  EXPECT_EQ(base[std::strlen(base) - 1], '/');
+  std::string base;
+  ASSERT_TRUE(platform_basePath(&base));
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base.back(), '/');
 }
 
 }  // namespace

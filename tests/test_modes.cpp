@@ -114,7 +114,7 @@ TEST(CommandLine, SwitchesAndCounts) {
   EXPECT_EQ(g_hiddenTest, 120u);
   EXPECT_EQ(g_virtualPads, 2);
   EXPECT_STREQ(out.importPath, "f.sfc");
-  EXPECT_EQ(std::strlen(out.romPath), 1199u);
+  EXPECT_EQ(std::strlen(out.romPath), 1500u) << "a long path is not cut short";
   EXPECT_EQ(std::strlen(g_romArg), 1500u);
   fe_resetAll();
 }
@@ -659,9 +659,26 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
       << play.text;
 }
 
-// A battery save that fails as the window closes (here the disk fills: the file size limit
-// stands in, and the program itself keeps it from ending the process) is told in one line and
-// a message box; the old file stays as it was.
+// A battery save that fails as the game ends (here the disk fills: the file size limit stands in,
+// and the program itself keeps it from ending the process). At a quit the player asked for (the
+// window closed), a box asks whether to try again, and a player who frees space keeps the play;
+// after a signal, or where no box can be seen, nothing waits and the line says it was not saved.
+struct FullDiskQuit {
+  bool bySignal;
+  int answer;  // of the box: 1 "Try again" (space is freed first), 0 "Quit without saving", -1 the real box
+};
+FullDiskQuit g_fullDisk;
+
+int quitOnce(void*, SDL_Event* e) {
+  static bool pushed = false;
+  if (pushed || e->type != SDL_WINDOWEVENT) return 0;
+  pushed = true;  // the window is up: the player closes it
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  return 0;
+}
+
 void fullDiskAndBoxesPrinted() {
   rlimit r;
   getrlimit(RLIMIT_FSIZE, &r);
@@ -671,29 +688,83 @@ void fullDiskAndBoxesPrinted() {
     std::printf("box: %s | %s\n", title, text);
     return 1;
   };
+  if (g_fullDisk.answer >= 0)
+    mp_question_box = [](SDL_Window*, Uint32, const char* title, const char* text, const char* yes, const char* no) {
+      std::printf("question: %s | %s | %s / %s\n", title, text, yes, no);
+      if (g_fullDisk.answer == 1) {
+        rlimit room;
+        getrlimit(RLIMIT_FSIZE, &room);
+        room.rlim_cur = room.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &room);
+      }
+      return g_fullDisk.answer;
+    };
+  if (!g_fullDisk.bySignal) SDL_AddEventWatch(quitOnce, nullptr);
 }
 
-TEST_F(Modes, FailedBatterySaveIsToldInALineAndABox) {
-  fe_writeFile(dir / "tdb.srm", std::vector<uint8_t>(8192, 0x5A));
-  struct stat before;
-  ASSERT_EQ(stat((dir / "tdb.srm").c_str(), &before), 0);
-  FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
-  ASSERT_TRUE(fe_readUntil(&play, "joystick device(s) at start", 15000)) << play.text;
-  SDL_Delay(200);
-  kill(play.pid, SIGTERM);  // as the window is closed: the loop ends and the battery is saved
-  fe_finish(&play);
-  EXPECT_EQ(play.status, 0) << play.text;
-  std::string line = "can't write " + dir / "tdb.srm" + ": File too large";
-  size_t at = play.text.find("\n" + line + "\n");
-  ASSERT_NE(at, std::string::npos) << play.text;
-  EXPECT_EQ(play.text.find("\ncan't write", at + 1), std::string::npos) << "told once\n" << play.text;
-  EXPECT_NE(play.text.find("box: Tidebreaker | " + line + "\nThe file on disk is left as it was.\n"), std::string::npos)
-      << play.text;
-  struct stat after;
-  ASSERT_EQ(stat((dir / "tdb.srm").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "the old file is untouched";
-  EXPECT_EQ(fe_readText(dir / "tdb.srm"), std::string(8192, 0x5A));
-  for (const std::string& name : fe_listDir(dir.path)) EXPECT_EQ(name.rfind("tdb.srm.", 0), std::string::npos) << name;
+TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
+  std::string path = dir / "tdb.srm";
+  std::string line = "can't write " + path + ": File too large";
+  std::string ask = "\n\nTry again once that is mended (for instance, once space is freed on the disk), or quit "
+                    "without saving this play's battery memory.";
+  struct Case {
+    const char* name;
+    FullDiskQuit how;
+    bool hadFile;
+    bool saved;
+    std::string told;  // after the failed save's line
+  } cases[] = {
+      {"a signal", {true, 0}, true, false,
+       "battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n"},
+      {"the player tries again", {false, 1}, true, true,
+       "question: Tidebreaker | " + line + "\nThe file on disk is left as it was." + ask +
+           " | Try again / Quit without saving\nbattery: trying again\n"},
+      {"the player quits without saving", {false, 0}, true, false,
+       "question: Tidebreaker | " + line + "\nThe file on disk is left as it was." + ask +
+           " | Try again / Quit without saving\nbattery: not saved: quit without saving\n"},
+      {"no file was there", {false, 0}, false, false,
+       "question: Tidebreaker | " + line + ask + " | Try again / Quit without saving\nbattery: not saved: quit without "
+                                                 "saving\n"},
+      {"no box can be seen", {false, -1}, true, false,
+       "window: Tidebreaker: " + line + "\nThe file on disk is left as it was." + ask +
+           "\n(not shown: no window can be seen on this video driver; taken as Quit without saving)\nbattery: not "
+           "saved: quit without saving\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.hadFile) fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
+    struct stat before = {};
+    stat(path.c_str(), &before);
+    g_fullDisk = c.how;
+    FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
+    if (c.how.bySignal) {
+      ASSERT_TRUE(fe_readUntil(&play, "joystick device(s) at start", 15000)) << play.text;
+      kill(play.pid, SIGTERM);  // the loop ends and the battery is saved
+    }
+    fe_finish(&play);
+    EXPECT_EQ(play.status, 0) << play.text;
+    size_t at = play.text.find("\n" + line + "\n");
+    ASSERT_NE(at, std::string::npos) << play.text;
+    EXPECT_EQ(play.text.substr(at + line.size() + 2, c.told.size()), c.told) << play.text;
+    EXPECT_EQ(play.text.find("box: "), std::string::npos) << play.text;
+    struct stat after = {};
+    bool there = stat(path.c_str(), &after) == 0;
+    if (c.saved) {
+      EXPECT_TRUE(there);
+      EXPECT_NE(after.st_ino, before.st_ino) << "written anew";
+      EXPECT_EQ(play.text.find("\ncan't write", at + 1), std::string::npos) << "the second try worked\n" << play.text;
+    } else {
+      EXPECT_EQ(there, c.hadFile);
+      if (there) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the old file is untouched";
+      }
+    }
+    if (there) {
+      EXPECT_EQ(fe_readText(path), std::string(8192, 0x5A));
+    }
+    for (const std::string& name : fe_listDir(dir.path)) EXPECT_EQ(name.rfind("tdb.srm.", 0), std::string::npos) << name;
+  }
 }
 
 TEST_F(Modes, BatteryFileOfTheWrongSizeIsKeptAside) {

@@ -186,12 +186,13 @@ TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
                            "over it. The game starts with empty battery memory.\n"),
             std::string::npos)
       << play.text;
-  // As the window closes nothing is written over it: the battery is not saved, and the box says why.
-  EXPECT_NE(play.text.find("| battery: not saved: " + path + " was not loaded, and it cannot be kept aside as " + path +
-                           ".bad (Permission denied)\nThe file on disk is left as it was.\n"),
+  // As the game ends nothing is written over it: the battery is not saved, and the line says why (a
+  // signal ended it: no box waits).
+  EXPECT_NE(play.text.find("\nbattery: not saved: " + path + " was not loaded, and it cannot be kept aside as " + path +
+                           ".bad (Permission denied)\nbattery: not saved: the game was asked to end by a signal"),
             std::string::npos)
       << play.text;
-  EXPECT_EQ(count(play.text, "box after"), 2u) << play.text;
+  EXPECT_EQ(count(play.text, "box after"), 1u) << play.text;
   std::vector<uint8_t> left;
   ASSERT_TRUE(fe_readFile(path, &left));
   EXPECT_EQ(left, odd);
@@ -211,7 +212,6 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
   } cases[] = {
       {"unreadable", 'p', "it cannot be opened (Permission denied)"},
       {"a folder", 'd', "it cannot be read (Is a directory)"},
-      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
       {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
   };
   fe_givePlayer(dir.path);
@@ -260,9 +260,9 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
     if (kind == 'd') {
       EXPECT_EQ(fe_readText(bad + "/inside"), "x");
     }
-    if (kind == 'l' || kind == 'u') {
+    if (kind == 'u') {
       std::error_code ec;
-      EXPECT_EQ(std::filesystem::read_symlink(bad, ec).string(), r.folder + (kind == 'l' ? "gone" : "saves") + "/tdb.srm");
+      EXPECT_EQ(std::filesystem::read_symlink(bad, ec).string(), r.folder + "saves/tdb.srm");
     }
     if (kind == 'u') {
       fe_unlock(r.folder + "saves/tdb.srm");
@@ -517,7 +517,9 @@ TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {
   const std::string& out = play.text;
   EXPECT_EQ(play.status, 0) << out;
   std::string dest = dir / ROM_STANDARD_NAME;
-  EXPECT_NE(out.find("\ncan't write " + dest + ": Permission denied\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\ncan't write " + dest + ": its folder " + dir.path + " cannot be written in (Permission denied)\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("| That file is Tidebreaker (USA), version 1.1.\nIt cannot be copied beside the program as\n" +
                      dest +
                      "\n(Permission denied), so the game plays it from where it is this time and asks for it again "

@@ -190,7 +190,7 @@ TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
   } cases[] = {
       {"unreadable", 'p', "it cannot be opened (Permission denied)"},
       {"a folder", 'd', "it cannot be read (Is a directory)"},
-      {"a link that leads nowhere", 'l', "it is a link to @, which cannot be opened (No such file or directory)"},
+      {"a link into a folder that does not exist", 'l', "it is a link to @, in a folder that does not exist"},
       {"a link to an unreadable file", 'u', "it is a link to @, which cannot be opened (Permission denied)"},
       {"missing", 'm', ""},
       {"readable", 'f', ""},

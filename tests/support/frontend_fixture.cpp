@@ -21,6 +21,7 @@
 #include "src/controls.h"
 #include "src/image.h"
 #include "src/platform.h"
+#include "src/play.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
 
@@ -169,6 +170,7 @@ void fe_resetAll() {
   rc_allocCoverage();
   rc_clearStats();
   platform_catchQuit(false);
+  sramForget();
 }
 
 int fe_run(const std::vector<std::string>& args, const std::string& base) {
