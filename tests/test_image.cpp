@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -8,15 +9,85 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "src/cmdline.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
+
+// Stand-ins for the system's file calls in this test program: they do what the system does
+// until a test arms them to play a file system without the no-replace rename (as some network
+// file systems are), an unlink that fails, or another process acting at a given moment.
+namespace fake {
+bool noRenameNoReplace = false;          // renameat2 answers EINVAL, as such a file system does
+std::string failUnlink;                  // the unlink of this path fails with EIO, once
+std::function<void()> beforeUnlink;      // runs once, before the next unlink()
+std::function<void(int fd)> beforeLock;  // runs once, before a blocking flock(LOCK_EX)
+std::function<void(int fd)> afterTry;    // runs after each flock(LOCK_EX | LOCK_NB) that took the lock
+void disarm() {
+  noRenameNoReplace = false;
+  failUnlink.clear();
+  beforeUnlink = nullptr;
+  beforeLock = nullptr;
+  afterTry = nullptr;
+}
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+// The path of an open file, as the system names it.
+std::string pathOf(int fd) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof(path) - 1);
+  return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+}  // namespace fake
+
+extern "C" {
+int renameat2(int oldfd, const char* from, int newfd, const char* to, unsigned int flags) noexcept {
+  if (fake::noRenameNoReplace) {
+    errno = EINVAL;
+    return -1;
+  }
+  static auto next = fake::real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  return next(oldfd, from, newfd, to, flags);
+}
+int unlink(const char* path) noexcept {
+  if (fake::beforeUnlink) {
+    auto then = std::move(fake::beforeUnlink);
+    fake::beforeUnlink = nullptr;
+    then();
+  }
+  if (!fake::failUnlink.empty() && fake::failUnlink == path) {
+    fake::failUnlink.clear();
+    errno = EIO;
+    return -1;
+  }
+  static auto next = fake::real<int (*)(const char*)>("unlink");
+  return next(path);
+}
+int flock(int fd, int op) noexcept {
+  static auto next = fake::real<int (*)(int, int)>("flock");
+  if (op == LOCK_EX && fake::beforeLock) {
+    auto then = std::move(fake::beforeLock);
+    fake::beforeLock = nullptr;
+    then(fd);
+  }
+  int r = next(fd, op);
+  if (r == 0 && op == (LOCK_EX | LOCK_NB) && fake::afterTry) fake::afterTry(fd);
+  return r;
+}
+}
 
 namespace {
 
@@ -470,11 +541,17 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
       {".xtdb.srm.Ab3xY9.tdb-tmp", "file", false},
       {".tdb.srmXAb3xY9.tdb-tmp", "file", false},
       {".Tidebreaker (USA) (Rev 1).sfc.Ab3xY9.tdb-tmp", "file", false},
+      // Of the form's length, with another ending.
+      {".tdb.srm.Ab3xY9.tdb-tmq", "file", false},
+      {".tdb.srm.Ab3xY9.tdb_tmp", "file", false},
+      {".tdb.srm.Ab3xY9xtdb-tmp", "file", false},
       // The form, but not a stale file of this user.
       {".tdb.srm.Folder.tdb-tmp", "folder", false},
       {".tdb.srm.Link01.tdb-tmp", "link", false},
       {".settings.ini.Held01.tdb-tmp", "held", false},
       {".tdb.srm.Other1.tdb-tmp", "foreign", false},
+      // Stale when looked at, then replaced under its name by a new one (another copy's) before it goes.
+      {".tdb.srm.Newer1.tdb-tmp", "replaced", false},
   };
   std::vector<int> held;
   for (const Case& c : cases) {
@@ -490,8 +567,19 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
     }
     if (kind == "foreign" && (geteuid() != 0 || chown(path.c_str(), 65534, 65534) != 0)) std::filesystem::remove(path);
   }
+  const std::string replaced = dir / ".tdb.srm.Newer1.tdb-tmp";
+  fake::afterTry = [&](int fd) {
+    if (fake::pathOf(fd) != replaced) return;
+    fake::afterTry = nullptr;
+    fe_writeText(dir / "newer", "newer");
+    std::rename((dir / "newer").c_str(), replaced.c_str());
+  };
   int n = platform_removeStaleTemps(dir.path.c_str(), "tdb.srm") + platform_removeStaleTemps(dir.path.c_str(), "settings.ini");
+  bool wasReplaced = !fake::afterTry;
+  fake::disarm();
   EXPECT_EQ(n, 3);
+  EXPECT_TRUE(wasReplaced);
+  EXPECT_EQ(fe_readText(replaced), "newer");
   for (const Case& c : cases) {
     if (std::string(c.kind) == "foreign" && geteuid() != 0) continue;  // only root can make one
     EXPECT_EQ(std::filesystem::symlink_status(dir / c.name).type() == std::filesystem::file_type::not_found, c.removed)
@@ -499,6 +587,125 @@ TEST(Platform, StaleTemporariesAreTheOnlyFilesRemoved) {
   }
   EXPECT_EQ(fe_readText(dir / "outside"), "target");
   for (int fd : held) close(fd);
+}
+
+// A second copy's clean-up at start may take a save's temporary in the moment before the save
+// locks it: the save sees that its file is no longer the one of that name and makes another.
+TEST(Platform, ATemporaryTakenBeforeItIsLockedIsMadeAgain) {
+  FeTempDir dir;
+  std::string path = dir / "tdb.srm";
+  fe_writeText(path, "old");
+  int taken = -1;
+  fake::beforeLock = [&](int) { taken = platform_removeStaleTemps(dir.path.c_str(), "tdb.srm"); };
+  bool ok = platform_writeFileAtomic(path.c_str(), "new", 3);
+  fake::disarm();
+  EXPECT_EQ(taken, 1) << "the clean-up took the fresh temporary";
+  EXPECT_TRUE(ok) << std::strerror(errno);
+  EXPECT_EQ(fe_readText(path), "new");
+  EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"tdb.srm"});
+}
+
+// Whether `pid` waits for a file lock that another holds (the system's list of locks says so).
+bool waitsForALock(pid_t pid) {
+  std::string locks = fe_readText("/proc/locks");
+  std::string mine = " " + std::to_string(pid) + " ";
+  for (size_t at = 0; (at = locks.find("-> FLOCK", at)) != std::string::npos; at++) {
+    size_t end = locks.find('\n', at);
+    if (locks.substr(at, end - at).find(mine) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Where the file system has no rename that refuses to replace, setting a file aside gives it a
+// second name, then takes the first away: the file keeps one name whatever fails, and a save of
+// another copy that comes between the two steps waits for them and is kept.
+TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
+  struct Case {
+    const char* name;
+    const char* taken;        // a file already under the first free name, or null
+    bool unlinkFails;         // the first name cannot be removed (EIO)
+    bool saveComesBetween;    // another copy saves under the first name between the two steps
+    bool ok;
+    const char* keptAs;       // where the old file is afterwards
+    const char* underName;    // what the first name holds afterwards, null for nothing
+  } cases[] = {
+      {"set aside", nullptr, false, false, true, "tdb.srm.bad", nullptr},
+      {"the first free name taken", "tdb.srm.bad", false, false, true, "tdb.srm.bad.2", nullptr},
+      {"the old name cannot be removed", nullptr, true, false, false, "tdb.srm", "old"},
+      {"another copy saves between the two steps", nullptr, false, true, true, "tdb.srm.bad", "the other copy's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FeTempDir dir;
+    std::string path = dir / "tdb.srm";
+    fe_writeText(path, "old");
+    if (c.taken) fe_writeText(dir / c.taken, "the player's");
+    std::vector<std::string> before = fe_listDir(dir.path);
+    // The other copy is started first and waits for its moment, so it holds nothing of this one.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(stdout);
+    pid_t other = fork();
+    if (other == 0) {
+      fake::disarm();
+      close(go[1]);
+      char start;
+      if (read(go[0], &start, 1) != 1) _exit(2);
+      _exit(platform_writeFileAtomic(path.c_str(), "the other copy's", 16) ? 0 : 1);
+    }
+    close(go[0]);
+    bool otherDone = false;
+    int otherStatus = -1;
+    if (c.saveComesBetween)
+      fake::beforeUnlink = [&] {
+        EXPECT_EQ(write(go[1], "g", 1), 1);
+        // It has saved (it slipped in) or it waits for the lock this step holds.
+        for (int waited = 0; waited < 60000 && !waitsForALock(other); waited += 10) {
+          if (waitpid(other, &otherStatus, WNOHANG) == other) {
+            otherDone = true;
+            break;
+          }
+          SDL_Delay(10);
+        }
+      };
+    if (c.unlinkFails) fake::failUnlink = path;
+    fake::noRenameNoReplace = true;
+    char used[1300] = "";
+    bool ok = files_setAside(path.c_str(), ".bad", used, sizeof(used));
+    int err = errno;
+    fake::disarm();
+    close(go[1]);
+    if (!otherDone) waitpid(other, &otherStatus, 0);
+    EXPECT_EQ(ok, c.ok) << std::strerror(err);
+    if (!c.ok) {
+      EXPECT_EQ(err, EIO);
+    }
+    if (c.saveComesBetween) {
+      EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0) << "the other copy's save succeeded";
+    }
+    EXPECT_EQ(fe_readText(dir / c.keptAs), "old");
+    if (c.taken) {
+      EXPECT_EQ(fe_readText(dir / c.taken), "the player's");
+    }
+    if (c.underName) {
+      EXPECT_EQ(fe_readText(path), c.underName);
+    } else {
+      EXPECT_FALSE(fe_exists(path));
+    }
+    std::vector<std::string> after = fe_listDir(dir.path), want = before;
+    if (c.ok) want.push_back(c.keptAs);
+    if (c.ok && !c.underName) want.erase(std::find(want.begin(), want.end(), "tdb.srm"));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(after, want) << "each file under one name, nothing left over";
+  }
+  // A save to a name nothing has yet takes it the same way, and leaves no temporary.
+  FeTempDir dir;
+  fake::noRenameNoReplace = true;
+  bool made = platform_writeFileAtomic((dir / "tdb.srm").c_str(), "new", 3);
+  fake::disarm();
+  EXPECT_TRUE(made);
+  EXPECT_EQ(fe_readText(dir / "tdb.srm"), "new");
+  EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"tdb.srm"});
 }
 
 // A save killed inside its write leaves its temporary behind; the clean-up at the next start
