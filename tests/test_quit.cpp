@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT end a play session at any point as closing its window does: during the
+// SIGTERM, SIGINT and SIGHUP end a play session at any point as closing its window does: during the
 // game (the battery saved), with the start-up Host or Join dialog open (no game starts), with a
 // message box up (it closes and the game ends as a quit ends it), before the image is found.
 #include <SDL.h>
@@ -72,7 +72,7 @@ class Quit : public testing::Test {
 };
 
 TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     std::remove((dir / "tdb.srm").c_str());
     install();
@@ -165,6 +165,8 @@ TEST(QuitCatch, AnIgnoredSignalStaysIgnoredAndTheEndOfTheCatchRestoresWhatWasThe
       {"SIGTERM ignored", SIGTERM, SIG_IGN, false},
       {"SIGINT ignored", SIGINT, SIG_IGN, false},
       {"SIGINT with a handler of its own", SIGINT, ownHandler, true},
+      {"SIGHUP by default (the terminal closed)", SIGHUP, SIG_DFL, true},
+      {"SIGHUP ignored (nohup)", SIGHUP, SIG_IGN, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

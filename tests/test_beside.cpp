@@ -1,0 +1,728 @@
+// What a player keeps under the names of the program's files beside it, and what the program
+// makes of each: a FIFO or a device is refused at once, a read-only file is not replaced, a file
+// that changed while the game ran is left as it is, links to files not made yet are where the
+// files go, a link into a folder that is not there is left alone, and whatever has the installed
+// image's name is kept aside before an install.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "snes/snes.h"
+#include "src/app.h"
+#include "src/cmdline.h"
+#include "src/image.h"
+#include "src/mp_ui.h"
+#include "src/mpmenu.h"
+#include "src/platform.h"
+#include "src/play.h"
+#include "src/settings.h"
+#include "tests/support/frontend_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Beside : public testing::Test {
+ protected:
+  void SetUp() override {
+    fe_resetAll();
+    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    image = fe_buildImage();
+    fe_acceptImage(image);
+  }
+  void TearDown() override { fe_resetAll(); }
+  // A folder of its own for one case, the program's folder from now on.
+  std::string folder(const char* name) {
+    std::string f = dir / name + "/";
+    fs::create_directories(f + "elsewhere");
+    std::snprintf(g_base, sizeof(g_base), "%s", f.c_str());
+    return f;
+  }
+  FeTempDir dir;
+  std::vector<uint8_t> image;
+};
+
+// What stands under a name, as a player may have put it there.
+enum Thing { FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER };
+
+const std::vector<uint8_t> kOld(8192, 0x11), kOther(8192, 0x22);
+
+// Before the run: the thing itself, with `content` where it is a file. Where a link leads
+// (its target), "" for the others.
+std::string make(Thing t, const std::string& path, const std::string& folder, const std::vector<uint8_t>& content) {
+  switch (t) {
+    case FIFO:
+      EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+      return "";
+    case DEVICE:
+      fs::create_symlink("/dev/zero", path);
+      return "/dev/zero";
+    case LINK_NOT_YET:
+      fs::create_symlink(folder + "elsewhere/later", path);
+      return folder + "elsewhere/later";
+    case LINK_NO_FOLDER:
+      fs::create_symlink(folder + "gone/later", path);
+      return folder + "gone/later";
+    default:
+      fe_writeFile(path, content);
+      if (t == READ_ONLY) chmod(path.c_str(), 0444);
+      if (t == MODE_640) {
+        chmod(path.c_str(), 0640);
+        if (geteuid() == 0) {
+          EXPECT_EQ(chown(path.c_str(), FE_OTHER_UID, FE_OTHER_UID), 0);
+        }
+      }
+      return "";
+  }
+}
+
+// While the game runs: another copy saves, the player writes the file over, or puts a link there.
+void meanwhile(Thing t, const std::string& path, const std::string& folder) {
+  if (t == CHANGED) {
+    ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kOther.data(), kOther.size()));
+  } else if (t == CHANGED_IN_PLACE) {
+    fe_writeFile(path, kOther);
+  } else if (t == LINK_MADE) {
+    fe_writeFile(folder + "elsewhere/other", kOther);
+    fs::remove(path);
+    fs::create_symlink(folder + "elsewhere/other", path);
+  }
+}
+
+fs::file_type typeOf(const std::string& path) { return fs::symlink_status(path).type(); }
+
+std::vector<uint8_t> contentOf(const std::string& path) {
+  std::vector<uint8_t> d;
+  EXPECT_TRUE(fe_readFile(path, &d)) << path;
+  return d;
+}
+
+TEST_F(Beside, WhatStandsUnderTheBatterysName) {
+  struct Case {
+    const char* name;
+    Thing thing;
+    std::string refusal;  // why it is not loaded, "" when it is; '@' stands for where a link leads
+    const char* keptAs;   // where it is kept aside at start, null when it stays
+    std::string told;     // what the save says ("" nothing); '#' stands for the battery's path
+    bool saved;
+  } cases[] = {
+      {"a FIFO", FIFO, "it is not a regular file", "tdb.srm.bad", "", true},
+      {"a device", DEVICE, "it is a link to @, which is not a regular file", "tdb.srm.bad", "", true},
+      {"read-only", READ_ONLY, "", nullptr, "can't write #: it is read-only", false},
+      {"another owner's, mode 640", MODE_640, "", nullptr, "", true},
+      {"changed since it was loaded", CHANGED, "", nullptr,
+       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
+       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       true},
+      {"written over in place", CHANGED_IN_PLACE, "", nullptr,
+       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
+       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       true},
+      {"a link made while the game ran", LINK_MADE, "", nullptr,
+       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
+       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       true},
+      {"a link to a file not made yet", LINK_NOT_YET, "", nullptr, "", true},
+      {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
+       nullptr, "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left "
+       "as it is",
+       false},
+  };
+  auto fill = [](std::string text, const std::string& path, const std::string& target) {
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string f = folder(c.name), path = f + "tdb.srm";
+    fe_writeFile(f + ROM_STANDARD_NAME, image);
+    std::string target = make(c.thing, path, f, kOld);
+    FeCapture quiet;
+    ASSERT_TRUE(loadRom((f + ROM_STANDARD_NAME).c_str()));
+    Snes* snes = newSnes();
+    sramForget();
+    char why[8000] = "", text[8000] = "";
+    bool loaded = loadSram(snes, why, sizeof(why));
+    bool keptAside = !loaded && sramSetAside(why, text, sizeof(text));
+    std::string atStart = quiet.finish();
+    EXPECT_EQ(loaded, c.refusal.empty()) << atStart;
+    EXPECT_EQ(why, fill(c.refusal, path, target));
+    EXPECT_EQ(keptAside, c.keptAs != nullptr) << text;
+    if (loaded && c.thing != LINK_NOT_YET) {
+      std::vector<uint8_t> battery(8192);
+      snes_saveBattery(snes, battery.data());
+      EXPECT_EQ(battery, kOld) << "the file's battery memory is the game's";
+    }
+    meanwhile(c.thing, path, f);
+    std::vector<uint8_t> battery(8192);
+    snes_saveBattery(snes, battery.data());
+    char said[8000] = "";
+    FeCapture cap;
+    bool saved = saveSram(snes, !loaded && !keptAside, said, sizeof(said));
+    std::string out = cap.finish();
+    EXPECT_EQ(saved, c.saved) << out;
+    std::string told = fill(c.told, path, target);
+    EXPECT_EQ(said, told);
+    EXPECT_EQ(out, told.empty() ? "" : told + "\n");
+    snes_free(snes);
+
+    // Nothing of either is lost.
+    if (c.keptAs) {
+      EXPECT_EQ(typeOf(f + c.keptAs), c.thing == FIFO ? fs::file_type::fifo : fs::file_type::symlink);
+      if (c.thing == DEVICE) {
+        EXPECT_EQ(fs::read_symlink(f + c.keptAs).string(), target);
+      }
+    }
+    switch (c.thing) {
+      case READ_ONLY: {
+        EXPECT_EQ(contentOf(path), kOld);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+        break;
+      }
+      case MODE_640: {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << "the mode it had";
+        if (geteuid() == 0) {
+          EXPECT_EQ(st.st_uid, uid_t(FE_OTHER_UID)) << "and, for root, its owner";
+          EXPECT_EQ(st.st_gid, gid_t(FE_OTHER_UID));
+        }
+        EXPECT_EQ(contentOf(path), battery);
+        break;
+      }
+      case CHANGED:
+      case CHANGED_IN_PLACE:
+        EXPECT_EQ(typeOf(path), fs::file_type::regular);
+        EXPECT_EQ(contentOf(path), kOther) << "the other save stays";
+        EXPECT_EQ(contentOf(path + ".conflict"), battery) << "and this one is beside it";
+        break;
+      case LINK_MADE:
+        EXPECT_EQ(fs::read_symlink(path).string(), f + "elsewhere/other");
+        EXPECT_EQ(contentOf(f + "elsewhere/other"), kOther);
+        EXPECT_EQ(contentOf(path + ".conflict"), battery);
+        break;
+      case LINK_NOT_YET:
+        EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link stays";
+        EXPECT_EQ(contentOf(target), battery) << "the save made the file it leads to";
+        break;
+      case LINK_NO_FOLDER:
+        EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link is left as it is";
+        EXPECT_FALSE(fe_exists(f + "gone"));
+        break;
+      default:
+        EXPECT_EQ(typeOf(path), fs::file_type::regular);
+        EXPECT_EQ(contentOf(path), battery);
+    }
+    for (const std::string& name : fe_listDir(f)) EXPECT_EQ(name.find("tdb-tmp"), std::string::npos) << name;
+  }
+}
+
+TEST_F(Beside, WhatStandsUnderTheSettingsName) {
+  const std::string written = "net_port = 4321\n";
+  const std::vector<uint8_t> content(written.begin(), written.end());
+  struct Case {
+    const char* name;
+    Thing thing;
+    std::string refusal;  // why it is not read, "" when it is; '@' stands for where a link leads
+    int port;             // as read
+    std::string told;     // what each save says, "" when it saves; '#' stands for the file's path
+  } cases[] = {
+      {"a FIFO", FIFO, "it is not a regular file", 7845,
+       "settings: not saved: # was not read at start: it is not a regular file"},
+      {"a device", DEVICE, "it is a link to @, which is not a regular file", 7845,
+       "settings: not saved: # was not read at start: it is a link to @, which is not a regular file"},
+      {"read-only", READ_ONLY, "", 4321, "can't write #: it is read-only"},
+      {"another owner's, mode 640", MODE_640, "", 4321, ""},
+      {"a link to a file not made yet", LINK_NOT_YET, "", 7845, ""},
+      {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
+       7845, "settings: not saved: # was not read at start: it is a link to @, in a folder that does not exist"},
+  };
+  auto fill = [](std::string text, const std::string& path, const std::string& target) {
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::string f = folder(c.name), path = f + "settings.ini";
+    std::string target = make(c.thing, path, f, content);
+    FeCapture cap;
+    cfgLoad();
+    std::string atStart = cap.finish();
+    std::string refusal = fill(c.refusal, path, target);
+    EXPECT_EQ(atStart, refusal.empty() ? "" : "settings: " + path + " was not read: " + refusal +
+                                                  "; it is not written over, so settings changed in this run are "
+                                                  "not saved\n");
+    char box[8000] = "";
+    EXPECT_EQ(cfgUnread(box, sizeof(box)), !refusal.empty());
+    if (!refusal.empty()) {
+      EXPECT_EQ(box, "The settings file " + path + " was not read: " + refusal +
+                         ".\nIt is left as it is, and settings changed in this run are not saved.");
+    }
+    EXPECT_EQ(g_cfgPort, c.port);
+    g_cfgPort = 2222;
+    char why[8000] = "";
+    FeCapture quiet;
+    bool saved = cfgSave(why, sizeof(why));
+    quiet.finish();
+    std::string told = fill(c.told, path, target);
+    EXPECT_EQ(saved, told.empty());
+    EXPECT_EQ(why, told);
+    switch (c.thing) {
+      case FIFO:
+        EXPECT_EQ(typeOf(path), fs::file_type::fifo);
+        break;
+      case DEVICE:
+      case LINK_NO_FOLDER:
+        EXPECT_EQ(fs::read_symlink(path).string(), target);
+        EXPECT_FALSE(fe_exists(f + "gone"));
+        break;
+      case READ_ONLY:
+        EXPECT_EQ(fe_readText(path), written);
+        break;
+      case MODE_640: {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        if (geteuid() == 0) {
+          EXPECT_EQ(st.st_uid, uid_t(FE_OTHER_UID));
+        }
+        EXPECT_NE(fe_readText(path).find("net_port = 2222"), std::string::npos);
+        break;
+      }
+      case LINK_NOT_YET:
+        EXPECT_EQ(fs::read_symlink(path).string(), target);
+        EXPECT_NE(fe_readText(target).find("net_port = 2222"), std::string::npos) << "saved where the link leads";
+        break;
+      default:
+        break;
+    }
+  }
+  // The next run reads what the link led the save to.
+  fe_resetAll();
+  folder("a link to a file not made yet");
+  cfgLoad();
+  EXPECT_EQ(g_cfgPort, 2222);
+}
+
+TEST_F(Beside, WhatStandsUnderTheInstalledImagesName) {
+  std::vector<uint8_t> other = image;
+  other[100] ^= 1;  // another revision: the image's size, another CRC-32
+  std::vector<uint8_t> headered = image;
+  headered.insert(headered.begin(), 512, 0xEE);
+  struct Case {
+    const char* name;
+    const char* kind;  // "fifo", "link" (to `elsewhere/<file>`), "not yet" (a link to a file not made yet), "folder", "other", "installed"
+    const std::vector<uint8_t>* leadsTo;  // what the link's file holds
+    bool found;                           // the search at start takes it
+    RomFailure why;                       // else why not
+    bool keptAside;
+  } cases[] = {
+      {"a FIFO", "fifo", nullptr, false, ROM_FAIL_NOT_REGULAR, true},
+      {"a link to another revision", "link", &other, false, ROM_FAIL_OTHER_CRC, true},
+      {"a link to the player's headered copy", "link", &headered, true, ROM_FAIL_NONE, true},
+      {"a link to a file not made yet", "not yet", nullptr, false, ROM_FAIL_OPEN, true},
+      {"a folder", "folder", nullptr, false, ROM_FAIL_OPEN, true},
+      {"another revision, read-only", "other", nullptr, false, ROM_FAIL_OTHER_CRC, true},
+      {"the image itself", "installed", nullptr, true, ROM_FAIL_NONE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string f = folder(c.name), path = f + ROM_STANDARD_NAME, kept = path + ".bad";
+    std::string kind = c.kind, linked = f + "elsewhere/theirs.sfc";
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+    if (kind == "link") {
+      fe_writeFile(linked, *c.leadsTo);
+      fs::create_symlink(linked, path);
+    }
+    if (kind == "not yet") fs::create_symlink(linked, path);
+    if (kind == "folder") {
+      fs::create_directory(path);
+      fe_writeText(path + "/inside", "x");
+    }
+    if (kind == "other") {
+      fe_writeFile(path, other);
+      chmod(path.c_str(), 0444);
+    }
+    if (kind == "installed") fe_writeFile(path, image);
+    struct stat before = {};
+    lstat(path.c_str(), &before);
+    fe_writeFile(f + "picked.sfc", image);
+    RomFailure why = ROM_FAIL_NONE;
+    FeCapture cap;
+    // Also nothing under the parent's name is taken: each case's folder has its own parent.
+    bool found = findRom(nullptr, &why);
+    if (!found) {
+      EXPECT_EQ(why, c.why);
+    }
+    bool installed = importRom((f + "picked.sfc").c_str());
+    std::string out = cap.finish();
+    EXPECT_EQ(found, c.found) << out;
+    EXPECT_TRUE(installed) << out;
+    EXPECT_EQ(g_romKeptAside, c.keptAside ? kept : "");
+    EXPECT_EQ(typeOf(path), fs::file_type::regular) << "a copy of its own";
+    EXPECT_EQ(contentOf(path), image);
+    if (c.keptAside) {
+      EXPECT_NE(out.find("ROM: the old " + path + " is kept as " + kept + "\n"), std::string::npos) << out;
+      struct stat now;
+      ASSERT_EQ(lstat(kept.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, before.st_ino) << "kept as it was";
+    } else {
+      struct stat now;
+      ASSERT_EQ(lstat(path.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, before.st_ino) << "left as it is";
+    }
+    if (kind == "link") {
+      EXPECT_EQ(contentOf(linked), *c.leadsTo) << "the file the link led to is left byte for byte";
+      EXPECT_EQ(fs::read_symlink(kept).string(), linked);
+    }
+    if (kind == "not yet") {
+      EXPECT_FALSE(fe_exists(linked)) << "nothing written through the link";
+    }
+    if (kind == "folder") {
+      EXPECT_EQ(fe_readText(kept + "/inside"), "x");
+    }
+    if (kind == "other") {
+      EXPECT_EQ(contentOf(kept), other);
+    }
+  }
+}
+
+// ---- Real runs of the game ------------------------------------------------------------------
+
+// In the child: every box printed (and answered OK), and the window closed as soon as the file
+// g_quitWhen appears (as set before the child is started).
+std::string g_quitWhen;
+
+Uint32 quitWhenAsked(Uint32 interval, void*) {
+  static bool pushed = false;
+  if (!pushed && access(g_quitWhen.c_str(), F_OK) == 0) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    pushed = SDL_PushEvent(&quit) == 1;
+  }
+  return interval;
+}
+
+void boxesPrinted() {
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+// The game in `folder`, its boxes printed, closed by the player when "quit-now" appears there.
+FeChild play(const std::string& folder) {
+  g_quitWhen = folder + "quit-now";
+  return fe_spawn({}, folder, [] {
+    boxesPrinted();
+    SDL_AddTimer(20, quitWhenAsked, nullptr);
+  });
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// A FIFO under any of the three names: the start goes on at once, and the player is told.
+TEST_F(Beside, AFifoUnderAnyNameNeverHoldsTheStart) {
+  std::string f = folder("fifos");
+  fe_writeFile(f + ROM_STANDARD_NAME, image);
+  ASSERT_EQ(mkfifo((f + "tdb.srm").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((f + "settings.ini").c_str(), 0644), 0);
+  FeChild game = play(f);
+  ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+  fe_writeText(f + "quit-now", "");
+  fe_finish(&game);
+  EXPECT_EQ(game.status, 0) << game.text;
+  EXPECT_NE(game.text.find("box: Tidebreaker - online play | The settings file " + f +
+                           "settings.ini was not read: it is not a regular file.\nIt is left as it is, and settings "
+                           "changed in this run are not saved.\n"),
+            std::string::npos)
+      << game.text;
+  EXPECT_NE(game.text.find("box: Tidebreaker - online play | The battery file " + f +
+                           "tdb.srm was not loaded: it is not a regular file.\nIt is kept as " + f +
+                           "tdb.srm.bad, and the game starts with empty battery memory.\n"),
+            std::string::npos)
+      << game.text;
+  EXPECT_EQ(typeOf(f + "settings.ini"), fs::file_type::fifo);
+  EXPECT_EQ(typeOf(f + "tdb.srm.bad"), fs::file_type::fifo);
+  EXPECT_EQ(typeOf(f + "tdb.srm"), fs::file_type::regular) << "the battery saved as a file of its own";
+
+  // Under the image's name: the picker says so, and the picked image takes its place.
+  std::string g = folder("fifo image");
+  ASSERT_EQ(mkfifo((g + ROM_STANDARD_NAME).c_str(), 0644), 0);
+  fe_writeFile(g + "elsewhere/mine.sfc", image);
+  static std::string picked;
+  picked = g + "elsewhere/mine.sfc";
+  g_quitWhen = g + "quit-now";
+  FeChild pick = fe_spawn({}, g, [] {
+    boxesPrinted();
+    mp_file_picker = [](char* out, int n) {
+      std::snprintf(out, size_t(n), "%s", picked.c_str());
+      return 1;
+    };
+    SDL_AddTimer(20, quitWhenAsked, nullptr);
+  });
+  ASSERT_TRUE(fe_readUntil(&pick, "joystick device(s) at start", 15000)) << pick.text;
+  fe_writeText(g + "quit-now", "");
+  fe_finish(&pick);
+  EXPECT_EQ(pick.status, 0) << pick.text;
+  std::string path = g + ROM_STANDARD_NAME;
+  EXPECT_NE(pick.text.find("box: Tidebreaker | The installed image is not a regular file:\n" + path + "\n\nPick "),
+            std::string::npos)
+      << pick.text;
+  EXPECT_NE(pick.text.find("box: Tidebreaker - online play | Your image is installed as\n" + path +
+                           "\nWhat had that name before is kept as\n" + path + ".bad\n"),
+            std::string::npos)
+      << pick.text;
+  EXPECT_EQ(typeOf(path + ".bad"), fs::file_type::fifo);
+  EXPECT_EQ(contentOf(path), image);
+}
+
+// Two copies of the game in one folder: the second is told at start; a file put under the
+// battery's name while both play is left as it is, and each saves its own beside it and says
+// where. Nothing of any of them is lost.
+TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
+  std::string f = folder("two copies"), path = f + "tdb.srm";
+  fe_writeFile(f + ROM_STANDARD_NAME, image);
+  fe_writeFile(path, kOld);
+  // Each copy has loaded the battery once it has read the file and closed it again.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
+  auto loaded = [&](FeChild* c) {
+    pollfd p = {watch, POLLIN, 0};
+    bool read = false;
+    for (int waited = 0; !read && waited < 60000; waited += 20) {
+      fe_readUntil(c, "\x01never", 0);
+      char events[4096];
+      if (poll(&p, 1, 20) == 1) read = ::read(watch, events, sizeof(events)) > 0;
+    }
+    return read;
+  };
+  FeChild first = play(f);
+  ASSERT_TRUE(loaded(&first)) << first.text;
+  FeChild second = play(f);
+  ASSERT_TRUE(loaded(&second)) << second.text;
+  close(watch);
+  ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kOther.data(), kOther.size()));  // a third one's save
+  fe_writeText(f + "quit-now", "");
+  fe_finish(&first);
+  fe_finish(&second);
+  EXPECT_EQ(first.status, 0) << first.text;
+  EXPECT_EQ(second.status, 0) << second.text;
+  const std::string another = "Another copy of the game is running in\n" + f +
+                              "\nBoth keep their battery memory in tdb.srm. The one that ends second leaves the other's "
+                              "save there and saves its own beside it.";
+  EXPECT_EQ(count(first.text, another), 0u) << first.text;
+  EXPECT_NE(second.text.find("\nbattery: another copy of the game runs in " + f), std::string::npos) << second.text;
+  EXPECT_NE(second.text.find("box: Tidebreaker - online play | " + another + "\n"), std::string::npos) << second.text;
+  std::vector<std::string> beside;
+  for (FeChild* c : {&first, &second}) {
+    size_t at = c->text.find("box: Tidebreaker | battery: " + path + " changed while the game ran");
+    ASSERT_NE(at, std::string::npos) << c->text;
+    size_t as = c->text.find("saved as ", at);
+    ASSERT_NE(as, std::string::npos);
+    beside.push_back(c->text.substr(as + 9, c->text.find('\n', as) - as - 9));
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{path + ".conflict", path + ".conflict.2"}));
+  EXPECT_EQ(contentOf(path), kOther);
+  EXPECT_EQ(contentOf(path + ".conflict"), kOld);
+  EXPECT_EQ(contentOf(path + ".conflict.2"), kOld);
+}
+
+// The copy that Leave (as Host and Join) starts is no second copy: the old one has saved and
+// left the folder before it starts it. Here the new copy is a script that asks the system.
+int leaveOnce(void*, SDL_Event* e) {
+  static bool posted = false;
+  if (!posted && e->type == SDL_WINDOWEVENT) {
+    posted = true;
+    mp_post_command(MP_ID_LEAVE, false);
+  }
+  return 0;
+}
+
+TEST_F(Beside, TheCopyThatLeaveStartsIsNoSecondCopy) {
+  std::string f = folder("leave");
+  fe_writeFile(f + ROM_STANDARD_NAME, image);
+  std::string script = f + "elsewhere/next-copy.sh", answer = f + "elsewhere/answer";
+  fe_writeText(script, "#!/bin/sh\nif flock -n -x '" + f + "' -c true; then a=alone; else a='not alone'; fi\n"
+                       "echo \"$a\" > '" + answer + ".tmp' && mv '" + answer + ".tmp' '" + answer + "'\n");
+  chmod(script.c_str(), 0755);
+  const char* program = mp_relaunch_program;
+  mp_relaunch_program = script.c_str();
+  SDL_AddEventWatch(leaveOnce, nullptr);
+  FeCapture cap;
+  int status = fe_run({}, f);
+  std::string out = cap.finish();
+  SDL_DelEventWatch(leaveOnce, nullptr);
+  mp_relaunch_program = program;
+  EXPECT_EQ(status, 0) << out;
+  for (int waited = 0; !fe_exists(answer) && waited < 60000; waited += 20) SDL_Delay(20);
+  EXPECT_EQ(fe_readText(answer), "alone\n") << out;
+  EXPECT_EQ(out.find("another copy"), std::string::npos) << out;
+}
+
+// A read at start that the system holds up (here: another program holds a lease on the file, as
+// a file server may) does not keep a signal from ending the program at once.
+volatile sig_atomic_t g_leaseBroken = 0;
+void onLeaseBreak(int) { g_leaseBroken = 1; }
+
+TEST_F(Beside, ASignalDuringAReadAtStartEndsTheProgramAtOnce) {
+  int breakTime = std::atoi(fe_readText("/proc/sys/fs/lease-break-time").c_str());
+  if (breakTime < 20) GTEST_SKIP() << "the system breaks leases after " << breakTime << " s";
+  struct sigaction was = {}, now = {};
+  now.sa_handler = onLeaseBreak;
+  sigemptyset(&now.sa_mask);
+  sigaction(SIGIO, &now, &was);
+  for (const char* name : {"settings.ini", ROM_STANDARD_NAME, "tdb.srm"}) {
+    SCOPED_TRACE(name);
+    std::string f = folder(name), path = f + name;
+    fe_writeFile(f + ROM_STANDARD_NAME, image);
+    if (std::string(name) != ROM_STANDARD_NAME) fe_writeText(path, "net_port = 4321\n");
+    int held = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    if (fcntl(held, F_SETLEASE, F_WRLCK) != 0) {
+      close(held);
+      GTEST_SKIP() << "no leases here: " << std::strerror(errno);
+    }
+    g_leaseBroken = 0;
+    FeChild game = fe_spawn({}, f, boxesPrinted);
+    // The program waits for the file: the system has asked the holder to let go of it.
+    for (int waited = 0; !g_leaseBroken && waited < 60000; waited += 10) {
+      fe_readUntil(&game, "\x01never", 0);
+      SDL_Delay(10);
+    }
+    ASSERT_TRUE(g_leaseBroken) << game.text;
+    kill(game.pid, SIGTERM);
+    // While the lease is held the read cannot go on: only the signal can have ended it.
+    bool ended = false;
+    for (int waited = 0; !ended && waited < (breakTime - 5) * 1000; waited += 10) {
+      int status = 0;
+      ended = waitpid(game.pid, &status, WNOHANG) == game.pid;
+      if (ended) game.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else SDL_Delay(10);
+    }
+    fcntl(held, F_SETLEASE, F_UNLCK);
+    close(held);
+    if (!ended) fe_finish(&game);
+    else game.pid = -1;
+    fe_finish(&game);
+    EXPECT_TRUE(ended) << "still reading after the signal\n" << game.text;
+    EXPECT_EQ(game.status, -1) << "ended by the signal\n" << game.text;
+  }
+  sigaction(SIGIO, &was, nullptr);
+}
+
+// The program's folder of a path longer than the 1023 characters older builds kept: every file
+// is its own, none is its ancestor's at the 1023rd character (here one that holds a game too).
+std::string deepFolder(const std::string& from, size_t cutAt, size_t length) {
+  std::string path = from;
+  while (path.size() < length) {
+    size_t want = path.size() < cutAt ? cutAt - path.size() : length - path.size();
+    size_t n = std::min<size_t>(want, 200) - 1;  // a part and its "/"
+    if (want > 200 && want - 200 < 2) n = 150;  // the last part of the way is never empty
+    path += std::string(std::max<size_t>(n, 1), 'd') + "/";
+  }
+  fs::create_directories(path);
+  return path;
+}
+
+TEST_F(Beside, AFolderOfALongPathIsUsedWhole) {
+  std::string cut = deepFolder(dir.path, 1023, 1023);
+  ASSERT_EQ(cut.size(), 1023u);
+  std::string deep = deepFolder(cut, 0, 1500);
+  for (const std::string& f : {cut, deep}) fe_writeFile(f + ROM_STANDARD_NAME, image);
+  fe_writeFile(cut + "tdb.srm", kOther);
+  fe_writeFile(deep + "tdb.srm", kOld);
+  struct stat cutBefore, deepBefore;
+  ASSERT_EQ(stat((cut + "tdb.srm").c_str(), &cutBefore), 0);
+  ASSERT_EQ(stat((deep + "tdb.srm").c_str(), &deepBefore), 0);
+  FeChild game = play(deep);
+  ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+  fe_writeText(deep + "quit-now", "");
+  fe_finish(&game);
+  EXPECT_EQ(game.status, 0) << game.text;
+  struct stat cutAfter, deepAfter;
+  ASSERT_EQ(stat((cut + "tdb.srm").c_str(), &cutAfter), 0);
+  ASSERT_EQ(stat((deep + "tdb.srm").c_str(), &deepAfter), 0);
+  EXPECT_EQ(cutAfter.st_ino, cutBefore.st_ino) << "the ancestor's battery is not touched";
+  EXPECT_NE(deepAfter.st_ino, deepBefore.st_ino) << "the program folder's is saved";
+  EXPECT_EQ(contentOf(deep + "tdb.srm"), kOld) << "as it was loaded";
+  std::string wayDown = deep.substr(cut.size(), deep.find('/', cut.size()) - cut.size());
+  EXPECT_EQ(fe_listDir(cut), (std::vector<std::string>{ROM_STANDARD_NAME, wayDown, "tdb.srm"})) << "nothing added";
+}
+
+// Where the files beside the program cannot all be named, it says so and stops before it reads
+// or writes anything.
+TEST_F(Beside, AFolderOfAPathTooLongForItsFilesStopsTheStart) {
+  std::string cut = deepFolder(dir.path, 1023, 1023);
+  fe_writeFile(cut + ROM_STANDARD_NAME, image);
+  fe_writeFile(cut + "tdb.srm", kOther);
+  std::string deep = deepFolder(cut, 0, APP_PATH_SIZE - 40);
+  std::vector<std::string> boxes;
+  static std::vector<std::string>* told;
+  told = &boxes;
+  auto box = mp_message_box;
+  mp_message_box = [](SDL_Window*, Uint32, const char*, const char* text, int) {
+    told->push_back(text);
+    return 1;
+  };
+  std::string line = "The program's folder has a path of " + std::to_string(deep.size()) +
+                     " characters, too long for the files beside it (the system takes paths of up to 4095 "
+                     "characters):\n" +
+                     deep + "\nMove the program to a folder with a shorter path.";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"--import", cut + ROM_STANDARD_NAME}}) {
+    SCOPED_TRACE(args.empty() ? "play" : "import");
+    boxes.clear();
+    fe_resetAll();
+    fe_acceptImage(image);
+    FeCapture cap;
+    int status = fe_run(args, deep);
+    std::string out = cap.finish();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, line + "\n");
+    EXPECT_EQ(boxes, args.empty() ? std::vector<std::string>{line} : std::vector<std::string>{}) << "a box in play";
+    EXPECT_TRUE(fe_listDir(deep).empty());
+  }
+  // Where the system cannot even tell the program's path.
+  fe_resetAll();
+  fe_acceptImage(image);
+  char name[] = "tidebreaker";
+  char* argv[] = {name, nullptr};
+  FeCapture cap;
+  EXPECT_EQ(appRun(1, argv, "", true), 1);
+  EXPECT_EQ(cap.finish(),
+            "The program's folder has a path longer than the system takes (4095 characters), so the files beside it "
+            "cannot be named.\nMove the program to a folder with a shorter path.\n");
+  mp_message_box = box;
+  EXPECT_EQ(contentOf(cut + "tdb.srm"), kOther);
+  EXPECT_EQ(fe_listDir(cut).size(), 3u) << "its image, its battery and the way down";
+}
+
+}  // namespace
