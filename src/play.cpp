@@ -276,13 +276,14 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   }
   // Something else wrote the file, or put another there, since this run read it: both stay.
   if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
-  char told[3 * APP_FILE_SIZE];
-  std::snprintf(told, sizeof(told),
-                "battery: %s changed while the game ran (another copy of the game saved there, or another file was "
-                "put there), so it is left as it is; this play's battery memory is saved as %s",
-                path, kept);
-  std::printf("%s\n", told);
-  if (why && whySize) std::snprintf(why, whySize, "%s", told);
+  std::printf("battery: %s changed while the game ran (another copy of the game saved there, or another file was put "
+              "there), so it is left as it is; this play's battery memory is saved as %s\n",
+              path, kept);
+  if (why && whySize)
+    std::snprintf(why, whySize,
+                  "The battery file %s changed while the game ran: another copy of the game saved there, or another "
+                  "file was put there.\nIt is left as it is, and this play's battery memory is saved beside it as\n%s",
+                  path, kept);
   return true;
 }
 
@@ -596,8 +597,8 @@ void saveAtQuit(Play* p, bool keepRefused) {
     }
     char text[4 * APP_FILE_SIZE];
     std::snprintf(text, sizeof(text),
-                  "%s%s\n\nTry again once that is mended (for instance, once space is freed on the disk), or quit "
-                  "without saving this play's battery memory.",
+                  "%s%s\n\nTry again once that is put right (space freed on the disk, say, or the file made "
+                  "writable), or quit without saving this play's battery memory.",
                   why, files_fileThere(path) ? "\nThe file on disk is left as it was." : "");
     if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", "Quit without saving") != 1) {
       std::printf("battery: not saved: %s\n",

@@ -112,6 +112,15 @@ std::vector<uint8_t> contentOf(const std::string& path) {
   return d;
 }
 
+// What a save says that finds the battery file changed: the line, and the box's words.
+const char kConflict[] = "conflict";
+const std::string kConflictLine =
+    "battery: # changed while the game ran (another copy of the game saved there, or another file was put there), so "
+    "it is left as it is; this play's battery memory is saved as #.conflict";
+const std::string kConflictBox =
+    "The battery file # changed while the game ran: another copy of the game saved there, or another file was put "
+    "there.\nIt is left as it is, and this play's battery memory is saved beside it as\n#.conflict";
+
 TEST_F(Beside, WhatStandsUnderTheBatterysName) {
   struct Case {
     const char* name;
@@ -126,16 +135,13 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       {"read-only", READ_ONLY, "", nullptr, "can't write #: it is read-only", false},
       {"another owner's, mode 640", MODE_640, "", nullptr, "", true},
       {"changed since it was loaded", CHANGED, "", nullptr,
-       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
-       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       kConflict,
        true},
       {"written over in place", CHANGED_IN_PLACE, "", nullptr,
-       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
-       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       kConflict,
        true},
       {"a link made while the game ran", LINK_MADE, "", nullptr,
-       "battery: # changed while the game ran (another copy of the game saved there, or another file was put "
-       "there), so it is left as it is; this play's battery memory is saved as #.conflict",
+       kConflict,
        true},
       {"a link to a file not made yet", LINK_NOT_YET, "", nullptr, "", true},
       {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
@@ -177,8 +183,9 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
     bool saved = saveSram(snes, !loaded && !keptAside, said, sizeof(said));
     std::string out = cap.finish();
     EXPECT_EQ(saved, c.saved) << out;
-    std::string told = fill(c.told, path, target);
-    EXPECT_EQ(said, told);
+    bool conflict = c.told == kConflict;
+    std::string told = fill(conflict ? kConflictLine : c.told, path, target);
+    EXPECT_EQ(said, conflict ? fill(kConflictBox, path, target) : told);
     EXPECT_EQ(out, told.empty() ? "" : told + "\n");
     snes_free(snes);
 
@@ -543,11 +550,13 @@ TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   EXPECT_NE(second.text.find("box: Tidebreaker - online play | " + another + "\n"), std::string::npos) << second.text;
   std::vector<std::string> beside;
   for (FeChild* c : {&first, &second}) {
-    size_t at = c->text.find("box: Tidebreaker | battery: " + path + " changed while the game ran");
+    size_t at = c->text.find("box: Tidebreaker | The battery file " + path + " changed while the game ran");
     ASSERT_NE(at, std::string::npos) << c->text;
-    size_t as = c->text.find("saved as ", at);
+    size_t as = c->text.find("saved beside it as\n", at);
     ASSERT_NE(as, std::string::npos);
-    beside.push_back(c->text.substr(as + 9, c->text.find('\n', as) - as - 9));
+    as += 19;
+    beside.push_back(c->text.substr(as, c->text.find('\n', as) - as));
+    EXPECT_NE(c->text.find("\nbattery: " + path + " changed while the game ran"), std::string::npos) << c->text;
   }
   std::sort(beside.begin(), beside.end());
   EXPECT_EQ(beside, (std::vector<std::string>{path + ".conflict", path + ".conflict.2"}));

@@ -343,18 +343,23 @@ TEST_F(Program, TheRefusedImageIsNamedBeforeThePicker) {
   mp_message_box = saved;
 }
 
-// At start the temporary files of interrupted saves of tdb.srm and settings.ini go, and only
-// they (a player's copies stay, whatever their names); the program says so.
+// At start the temporary files of interrupted saves of tdb.srm and settings.ini, and of an
+// interrupted install of the image, go, and only they (a player's copies stay, whatever their
+// names); the program says so.
 TEST_F(Program, TemporariesOfInterruptedSavesAreRemovedAtStart) {
-  for (const char* name : {"tdb.srm", ".tdb.srm.k3Lm9Q.tdb-tmp", ".settings.ini.Zz0aB1.tdb-tmp", "settings.ini.backup",
-                           "tdb.srm.k3Lm9Q", "tdb.srm.before"})
+  const std::string image = ROM_STANDARD_NAME;
+  for (std::string name : {std::string("tdb.srm"), std::string(".tdb.srm.k3Lm9Q.tdb-tmp"),
+                           std::string(".settings.ini.Zz0aB1.tdb-tmp"), "." + image + ".Qq7rT2.tdb-tmp",
+                           std::string("settings.ini.backup"), std::string("tdb.srm.k3Lm9Q"),
+                           std::string("tdb.srm.before"), image + ".Qq7rT2"})
     fe_writeText(dir / name, "x");
   std::string out;
   EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
-  EXPECT_EQ(fe_listDir(dir.path),
-            (std::vector<std::string>{"settings.ini.backup", "tdb.srm", "tdb.srm.before", "tdb.srm.k3Lm9Q"}));
+  EXPECT_EQ(fe_listDir(dir.path), (std::vector<std::string>{image + ".Qq7rT2", "settings.ini.backup", "tdb.srm",
+                                                             "tdb.srm.before", "tdb.srm.k3Lm9Q"}));
   EXPECT_EQ(out.rfind("removed 1 temporary file(s) of " + dir / "tdb.srm left by an interrupted save\n"
-                      "removed 1 temporary file(s) of " + dir / "settings.ini left by an interrupted save\n", 0),
+                      "removed 1 temporary file(s) of " + dir / "settings.ini left by an interrupted save\n"
+                      "removed 1 temporary file(s) of " + dir / image + " left by an interrupted save\n", 0),
             0u)
       << out;
 }
@@ -705,8 +710,8 @@ void fullDiskAndBoxesPrinted() {
 TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
   std::string path = dir / "tdb.srm";
   std::string line = "can't write " + path + ": File too large";
-  std::string ask = "\n\nTry again once that is mended (for instance, once space is freed on the disk), or quit "
-                    "without saving this play's battery memory.";
+  std::string ask = "\n\nTry again once that is put right (space freed on the disk, say, or the file made writable), "
+                    "or quit without saving this play's battery memory.";
   struct Case {
     const char* name;
     FullDiskQuit how;
