@@ -114,8 +114,13 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   if (!std::strcmp(mode, "import")) return importRom(args.importPath) ? 0 : 1;
   RomFailure why = ROM_FAIL_NONE;
   char refusedPath[APP_FILE_SIZE];
-  // The option's own text, whole.
-  const char* romGiven = g_romArg && g_romArg[0] ? g_romArg : nullptr;
+  const char* romGiven = args.romPath[0] ? args.romPath : nullptr;
+  // Cut short it would name another file.
+  if (romGiven && std::strlen(g_romArg) >= sizeof(args.romPath)) {
+    std::printf("can't open ROM: the path given with --rom is longer than the system takes (%d characters)\n",
+                APP_PATH_SIZE - 1);
+    return 1;
+  }
   if (!findRom(romGiven, &why, refusedPath, sizeof(refusedPath))) {
     char refused[APP_FILE_SIZE + 400];
     if (refusedPath[0]) romRefusalText(refusedPath, romGiven != nullptr, why, refused, sizeof(refused));
