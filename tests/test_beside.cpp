@@ -104,6 +104,13 @@ void meanwhile(Thing t, const std::string& path, const std::string& folder) {
   }
 }
 
+// `text` with '#' standing for the file's path and '@' for where its link leads.
+std::string fill(std::string text, const std::string& path, const std::string& target) {
+  for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
+  return text;
+}
+
 fs::file_type typeOf(const std::string& path) { return fs::symlink_status(path).type(); }
 
 std::vector<uint8_t> contentOf(const std::string& path) {
@@ -148,11 +155,6 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
        nullptr, "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left "
        "as it is",
        false},
-  };
-  auto fill = [](std::string text, const std::string& path, const std::string& target) {
-    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
-    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
-    return text;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,11 +263,6 @@ TEST_F(Beside, WhatStandsUnderTheSettingsName) {
       {"a link to a file not made yet", LINK_NOT_YET, "", 7845, ""},
       {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
        7845, "settings: not saved: # was not read at start: it is a link to @, in a folder that does not exist"},
-  };
-  auto fill = [](std::string text, const std::string& path, const std::string& target) {
-    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
-    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
-    return text;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
