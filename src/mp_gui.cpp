@@ -644,7 +644,8 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     const char* no = b->no ? b->no : "Cancel";
     // A button is as wide as its words need, and never narrower than the usual 90.
     float pad = 2 * ImGui::GetStyle().FramePadding.x;
-    float yesW = std::max(90.0f, ImGui::CalcTextSize(yes).x + pad), noW = std::max(90.0f, ImGui::CalcTextSize(no).x + pad);
+    float yesW = std::max(90.0f, ImGui::CalcTextSize(yes).x + pad);
+    float noW = std::max(90.0f, ImGui::CalcTextSize(no).x + pad);
     float buttons = b->okCancel ? yesW + noW + ImGui::GetStyle().ItemSpacing.x : yesW;
     float right = ImGui::GetCursorPosX() + 460;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
