@@ -152,8 +152,9 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
        true},
       {"a link to a file not made yet", LINK_NOT_YET, "", nullptr, "", true},
       {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
-       nullptr, "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left "
-       "as it is",
+       nullptr,
+       "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left as "
+       "it is",
        false},
   };
   for (const Case& c : cases) {
@@ -335,7 +336,9 @@ TEST_F(Beside, WhatStandsUnderTheInstalledImagesName) {
   headered.insert(headered.begin(), 512, 0xEE);
   struct Case {
     const char* name;
-    const char* kind;  // "fifo", "link" (to `elsewhere/<file>`), "not yet" (a link to a file not made yet), "folder", "other", "installed"
+    // "fifo", "link" (to `elsewhere/<file>`), "not yet" (a link to a file not made yet), "folder", "other" (another
+    // revision, read-only), "installed" (the accepted image)
+    const char* kind;
     const std::vector<uint8_t>* leadsTo;  // what the link's file holds
     bool found;                           // the search at start takes it
     RomFailure why;                       // else why not
@@ -703,7 +706,8 @@ TEST_F(Beside, AFolderOfAPathTooLongForItsFilesStopsTheStart) {
                      " characters, too long for the files beside it (the system takes paths of up to 4095 "
                      "characters):\n" +
                      deep + "\nMove the program to a folder with a shorter path.";
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"--import", cut + ROM_STANDARD_NAME}}) {
+  const std::vector<std::vector<std::string>> runs = {{}, {"--import", cut + ROM_STANDARD_NAME}};
+  for (const std::vector<std::string>& args : runs) {
     SCOPED_TRACE(args.empty() ? "play" : "import");
     boxes.clear();
     fe_resetAll();
