@@ -621,8 +621,8 @@ TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
   }
 }
 
-// A join that fails shows the player its reason beside the usual words: here the host hangs up.
-// The window's title at that moment says what is true.
+// A join that fails shows the player its reason and what to do about it, never words that the
+// reason belies. The window's title at that moment says what is true.
 void boxesPrinted() {
   lan_port = net_test_lan_port();
   mp_message_box = [](SDL_Window* owner, Uint32, const char* title, const char* text, int) {
@@ -632,31 +632,64 @@ void boxesPrinted() {
 }
 
 TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
-  int port = 0;
-  int ls = net_peer_listen(&port);
-  ASSERT_GE(ls, 0);
-  std::string address = "127.0.0.1:" + std::to_string(port);
-  FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
-  int c = net_peer_accept(ls, 15000);
-  ASSERT_GE(c, 0) << play.text;
-  net_peer_close(c);
-  ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
-  size_t box = play.text.find("| Could not join");
-  size_t over = play.text.rfind("box over \"", box);
-  ASSERT_NE(over, std::string::npos) << play.text;
-  EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
-  EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
-      << "offline now: no longer connecting\n"
-      << play.text;
-  ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
-  kill(play.pid, SIGTERM);
-  fe_finish(&play);
-  net_peer_close(ls);
-  EXPECT_NE(play.text.find("| Could not join the game at " + address +
-                           ".\nNo answer from the host, or it runs a different ROM.\nReason: the host closed the "
-                           "connection (it may be running another ROM, or already have a partner).\nPlaying offline."),
-            std::string::npos)
-      << play.text;
+  enum Host { kNobody, kHangsUp, kRefuses };
+  struct Case {
+    const char* name;
+    Host host;
+    std::vector<uint8_t> refusal;  // what a refusing host says
+    std::string told;              // the box after "Could not join the game at ADDRESS.\n"
+  } cases[] = {
+      {"nobody listens", kNobody, {},
+       "No answer from 127.0.0.1:PORT.\nCheck the address and the port, and that the game is hosted there.\n"},
+      {"a host that hangs up without a word, as an older one does", kHangsUp, {},
+       "The host closed the connection (it may be running another ROM, or already have a partner).\nTry again "
+       "later.\n"},
+      {"a host that bars this PC", kRefuses, net_frame(MSG_REFUSE, {5, 3, 118, 0, 0, 0}),
+       "The host refuses joins from this PC for 118 more seconds: its last game there ended before 10 seconds of "
+       "play.\nTry again in 2 minutes.\n"},
+      {"a host that plays with a partner", kRefuses, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0}),
+       "The host refused the join: it is playing with a partner.\nTry again when their game is over.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0;
+    int ls = net_peer_listen(&port);
+    ASSERT_GE(ls, 0);
+    if (c.host == kNobody) {
+      net_peer_close(ls);
+      ls = -1;
+    }
+    std::string address = "127.0.0.1:" + std::to_string(port);
+    FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
+    if (c.host != kNobody) {
+      int g = net_peer_accept(ls, 15000);
+      ASSERT_GE(g, 0) << play.text;
+      uint8_t type;
+      std::vector<uint8_t> hello;
+      EXPECT_TRUE(net_peer_recv_msg(g, &type, &hello, 15000));
+      if (c.host == kRefuses) {
+        EXPECT_TRUE(net_peer_send(g, c.refusal));
+      }
+      net_peer_close(g);
+    }
+    ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+    size_t box = play.text.find("| Could not join");
+    size_t over = play.text.rfind("box over \"", box);
+    ASSERT_NE(over, std::string::npos) << play.text;
+    EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
+    EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
+        << "offline now: no longer connecting\n"
+        << play.text;
+    ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
+    kill(play.pid, SIGTERM);
+    fe_finish(&play);
+    net_peer_close(ls);
+    std::string told = c.told;
+    for (size_t at; (at = told.find("PORT")) != std::string::npos;) told.replace(at, 4, std::to_string(port));
+    EXPECT_NE(play.text.find("| Could not join the game at " + address + ".\n" + told + "Playing offline.\n"),
+              std::string::npos)
+        << play.text;
+  }
 }
 
 // A battery save that fails as the window closes (here the disk fills: the file size limit

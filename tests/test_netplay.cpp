@@ -193,9 +193,10 @@ TEST_F(Lockstep, TheFirstDelayFramesRunWithoutThePartner) {
   EXPECT_EQ(guest_->sent_upto, 7u);  // frames 3..6: up to frame + delay
 }
 
+// After a game (of ten seconds at least: a shorter one would bar this PC), the guest leaves.
 TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   ASSERT_TRUE(start(2));
-  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 50, sideMask, playFrame));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 620, sideMask, playFrame));
   testing::internal::CaptureStdout();
   net_close(guest_.get());
   uint16_t p1, p2;
@@ -220,7 +221,7 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   net_close(second.get());
 }
 
-TEST_F(Lockstep, AThirdPcIsToldThatTheHostClosedTheConnection) {
+TEST_F(Lockstep, AThirdPcIsToldThatTheHostPlaysWithAPartner) {
   ASSERT_TRUE(start(2));
   auto third = std::make_unique<Net>();
   Snes* ts = net_test_console(9);
@@ -250,10 +251,12 @@ TEST_F(Lockstep, AThirdPcIsToldThatTheHostClosedTheConnection) {
   std::string out = testing::internal::GetCapturedStdout();
   snes_free(ts);
   EXPECT_FALSE(joined);
-  EXPECT_NE(out.find("online: the host closed the connection (it may be running another ROM, or already have a "
-                     "partner)\n"),
+  EXPECT_NE(out.find("online: the host refused the join: it is playing with a partner; try again when their game "
+                     "is over\n"),
             std::string::npos)
       << out;
+  EXPECT_STREQ(third->status, "the host refused the join: it is playing with a partner");
+  EXPECT_STREQ(third->advice, "try again when their game is over");
   EXPECT_NE(out.find("online: rejected a connection (already playing with a partner)\n"), std::string::npos) << out;
   EXPECT_EQ(host_->state, NET_PLAYING);
   EXPECT_EQ(guest_->state, NET_PLAYING);

@@ -280,6 +280,26 @@ long net_peer_bytes_before_close(int s, int timeout_ms) {
   }
 }
 
+int net_peer_refusal(int s, int timeout_ms, std::vector<uint8_t>* payload) {
+  long long end = nowMs() + timeout_ms;
+  std::vector<uint8_t> got;
+  for (;;) {
+    long long left = end - nowMs();
+    pollfd pfd = {s, POLLIN, 0};
+    if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return -1;
+    uint8_t buf[4096];
+    ssize_t n = recv(s, buf, sizeof(buf), 0);
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) break;
+    if (n < 0) return -1;
+    got.insert(got.end(), buf, buf + n);
+  }
+  if (got.empty()) return 0;
+  uint32_t len = got.size() >= 5 ? got[1] | got[2] << 8 | got[3] << 16 | static_cast<uint32_t>(got[4]) << 24 : 0;
+  if (got[0] != MSG_REFUSE || len == 0 || got.size() != 5 + size_t(len)) return -1;
+  if (payload) payload->assign(got.begin() + 5, got.end());
+  return got[5];
+}
+
 bool net_peer_closed_now(int s) {
   for (;;) {
     uint8_t buf[4096];
@@ -298,6 +318,20 @@ bool net_peer_sees_close(int s, int timeout_ms) { return net_peer_bytes_before_c
 
 void net_peer_close(int s) {
   if (s >= 0) close(s);
+}
+
+void net_peer_close_gracefully(int s) {
+  shutdown(s, SHUT_WR);
+  uint8_t buf[4096];
+  while (recv(s, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+  }
+  close(s);
+}
+
+void net_peer_reset(int s) {
+  linger l = {1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  close(s);
 }
 
 int net_open_fds() {

@@ -60,7 +60,16 @@ bool net_peer_hung_up(int s);
 bool net_peer_sees_close(int s, int timeout_ms);
 // Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
 long net_peer_bytes_before_close(int s, int timeout_ms);
+// What a host said as it turned this connection away within timeout_ms: the reason byte of its
+// one refusal message (the whole payload in *payload when given); 0 when it closed having sent
+// nothing; -1 when it did not close, or sent anything else.
+int net_peer_refusal(int s, int timeout_ms, std::vector<uint8_t>* payload = nullptr);
 void net_peer_close(int s);
+// Closes as a well-behaved peer does: nothing unread is left, so the other side sees the end
+// of the stream rather than a reset.
+void net_peer_close_gracefully(int s);
+// Closes with a reset, as a system does for a program that ended with bytes unread.
+void net_peer_reset(int s);
 
 int net_open_fds();  // descriptors open in this process
 
