@@ -80,7 +80,8 @@ bool pending(int listenSock) {
 class HostArrival : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000, int(kSilenceMs), int(kProgressMs), int(kFirstMs)}, kCrc);
+    // The program's own bounds: the figures above are what they must be.
+    net_test_enter(net_test_shipped_limits(), kCrc);
     net_test_fake_clock(100000);
     fds_ = net_open_fds();
     console_ = net_test_console(7);
@@ -774,14 +775,19 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
       if (!tookState) continue;
       nextOther = net_test_now();
       if (c.ending == kClosesAfterTheState) hangUp();
-      if (c.ending == kSaysSomethingWrong) EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      if (c.ending == kSaysSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      }
       if (c.ending == kSaysNothing || c.ending == kSaysOnlyOtherMessages || c.ending == kClosesAfterTheState ||
           c.ending == kSaysSomethingWrong)
         continue;
       playAsGuest(g, c.ending == kPlaysTenSeconds ? 600 : c.ending == kPlaysAFrameShortOfTenSeconds ? 599 : 4);
-      if (c.ending == kOneWordThenSomethingWrong) EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
-      if (c.ending == kOneWordThenBye || c.ending == kPlaysAFrameShortOfTenSeconds || c.ending == kPlaysTenSeconds)
+      if (c.ending == kOneWordThenSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      }
+      if (c.ending == kOneWordThenBye || c.ending == kPlaysAFrameShortOfTenSeconds || c.ending == kPlaysTenSeconds) {
         EXPECT_TRUE(net_peer_send(g, net_frame(MSG_BYE, {})));
+      }
       if (c.ending == kOneWordThenCloses) {
         net_peer_close_gracefully(g);
         peers_.pop_back();
@@ -936,6 +942,69 @@ TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinu
   EXPECT_LT(out.size(), 4000u) << "what it says of them is bounded\n" << out;
 }
 
+// What the host says as it turns a guest away is one short message of its own type, then the
+// end of the stream: a guest of an older version, which knows no such message, reads one that is
+// not the state and says that the host did not send the game.
+TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
+  struct Case {
+    const char* name;
+    std::function<int()> refused;  // the guest's connection, turned away
+    std::vector<uint8_t> bytes;    // all that it reads
+  } cases[] = {
+      {"another image",
+       [&] {
+         int s = connect("127.0.0.30");
+         net_peer_send(s, net_hello(kCrc ^ 1));
+         SDL_Delay(2);
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 2, 0, 0, 0, 0, 0}},
+      {"a third connection from one PC",
+       [&] {
+         connect("127.0.0.31");
+         connect("127.0.0.31");
+         turn();
+         int s = connect("127.0.0.31");
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
+      {"a barred PC, 90 s after its join without a word",
+       [&] {
+         int g = connect("127.0.0.32");
+         net_peer_send(g, net_hello(kCrc));
+         uint8_t type;
+         std::vector<uint8_t> state;
+         net_peer_read_while(g, [&] { return turn(); }, &type, &state);
+         for (int i = 0; i < 400 && host_->state == NET_PLAYING; i++) playTurn();
+         uint64_t barredAt = net_test_now() - kTurnMs;
+         net_test_advance(barredAt + 90000 - net_test_now());
+         int s = connect("127.0.0.32");
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 5, 2, 30, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_states();
+    testing::internal::CaptureStdout();
+    int s = c.refused();
+    testing::internal::GetCapturedStdout();
+    std::vector<uint8_t> got;
+    uint8_t buf[256];
+    ssize_t n;
+    while ((n = recv(s, buf, sizeof(buf), 0)) > 0) got.insert(got.end(), buf, buf + n);
+    EXPECT_EQ(n, 0) << "the end of the stream, not a reset";
+    EXPECT_EQ(got, c.bytes);
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got[0], MSG_STATE) << "an older guest: not the game";
+  }
+}
+
 // Two connections from one PC wait for their hellos; more from it are closed at once, while one
 // from another PC waits; once one of the two is done, the PC may have another place.
 TEST_F(HostArrival, OnePcHoldsAtMostTwoPlaces) {
@@ -1080,7 +1149,7 @@ TEST_F(HostArrival, LinesAboutRefusedConnectionsAreBounded) {
     EXPECT_EQ(out.find("more not shown"), std::string::npos) << out;
     std::string unshown = "online: 49 more \"" + std::string(c.kind) + "\" not shown\n";
     if (c.lasts) {
-      net_test_advance(NET_LOG_EVERY_MS);
+      net_test_advance(10000);
       testing::internal::CaptureStdout();
       c.one(50);
       out = testing::internal::GetCapturedStdout();

@@ -327,7 +327,9 @@ TEST_F(Protocol, OnlyAnInputIsAWordFromThePartner) {
     else joinScriptedHost();
     runFreeFrames();
     uint16_t p1, p2;
-    if (host) ASSERT_TRUE(step(&p1, &p2)) << "the frame of its first word";
+    if (host) {
+      ASSERT_TRUE(step(&p1, &p2)) << "the frame of its first word";
+    }
     testing::internal::CaptureStdout();
     ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
     const std::vector<uint8_t> others[] = {net_hash(0, 1), net_frame(9, {1, 2}),

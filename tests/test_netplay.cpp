@@ -263,6 +263,46 @@ TEST_F(Lockstep, AThirdPcIsToldThatTheHostPlaysWithAPartner) {
   EXPECT_EQ(third->state, NET_OFF);
 }
 
+// A guest whose game ended before ten seconds of play comes back: the host turns it away and
+// the guest says for how long and why, and what the player can do.
+TEST_F(Lockstep, ABarredGuestIsToldForHowLongAndWhy) {
+  net_test_fake_clock(900000);
+  ASSERT_TRUE(start(2));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
+  testing::internal::CaptureStdout();
+  net_close(guest_.get());
+  uint16_t p1, p2;
+  for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
+    net_next_frame(host_.get(), 0, &p1, &p2);
+    usleep(1000);
+  }
+  EXPECT_EQ(host_->state, NET_HOST_WAITING);
+  auto again = std::make_unique<Net>();
+  std::atomic<bool> done{false};
+  bool joined = true;
+  std::string address = net_local_address(host_->port);
+  std::thread t([&] {
+    joined = net_join(again.get(), address.c_str(), gs_, 1000);
+    done = true;
+  });
+  while (!done) {
+    net_host_poll(host_.get(), hs_);
+    SDL_Delay(1);
+  }
+  t.join();
+  EXPECT_FALSE(joined);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: the host refuses joins from this PC for 120 more seconds: its last game there ended "
+                     "before 10 seconds of play; try again in 2 minutes\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("online: rejected a connection (a join from 127.0.0.1 failed: refused for 120 more seconds)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(again->state, NET_OFF);
+  EXPECT_STREQ(again->advice, "try again in 2 minutes");
+}
+
 TEST_F(Lockstep, CloseWithoutAConnectionOnlyStopsTheAnnouncement) {
   auto n = std::make_unique<Net>();  // zeroed, as the play loop makes it: descriptor 0 is not its socket
   net_close(n.get());

@@ -143,6 +143,22 @@ int net_peer_listen(int* port) {
   return s;
 }
 
+int net_peer_unanswering(int* port, int* filler) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, 0) != 0) {
+    close(s);
+    return -1;
+  }
+  socklen_t len = sizeof(a);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  *port = ntohs(a.sin_port);
+  *filler = net_peer_connect(*port);  // the one place of its queue, never accepted
+  return s;
+}
+
 int net_peer_accept(int ls, int timeout_ms) {
   pollfd p = {ls, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return -1;
@@ -344,7 +360,10 @@ int net_open_fds() {
   return count - 1;  // the directory's own descriptor
 }
 
+static const NetLimits shippedLimits = net_limits;  // a constant's copy: taken before any test runs
 static NetLimits savedLimits;
+
+NetLimits net_test_shipped_limits() { return shippedLimits; }
 static uint64_t (*savedClock)() = nullptr;
 // Read by a join on a helper thread while the test moves it.
 static std::atomic<uint64_t> fakeNow{0};
