@@ -740,8 +740,9 @@ std::vector<uint8_t> hostState(const std::string& folder) {
   return state;
 }
 
-// Escape during a join ends the program at once, as closing the window does, whether the join
-// waits for its connection or for the state: no box, nothing played.
+// Escape during a join ends the program at once, as closing the window (or a signal) does,
+// whether the join waits for its connection or for the state: no box, nothing played, and the
+// line says that the join was given up.
 TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
   enum Stage { kConnecting, kTakingTheState };
   struct Case {
@@ -755,6 +756,8 @@ TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
       {"the window closed while the connection is made", kConnecting, SIGURG,
        "online: the join was given up before the host answered\n"},
       {"Escape while the state comes", kTakingTheState, SIGUSR1,
+       "online: the join was given up before the game arrived\n"},
+      {"SIGTERM while the state comes", kTakingTheState, SIGTERM,
        "online: the join was given up before the game arrived\n"},
   };
   std::vector<uint8_t> state = hostState(dir.path);
@@ -785,7 +788,9 @@ TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
       SDL_Delay(300);
     }
     kill(play.pid, c.signal);
-    EXPECT_TRUE(fe_readUntil(&play, "test: ", 15000)) << play.text;
+    if (c.signal != SIGTERM) {
+      EXPECT_TRUE(fe_readUntil(&play, "test: ", 15000)) << play.text;
+    }
     bool ended = fe_readUntil(&play, "dropped blocks in", 30000);
     over = true;
     if (host.joinable()) host.join();

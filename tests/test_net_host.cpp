@@ -18,6 +18,7 @@
 
 #include "snes/snes.h"
 #include "src/lan.h"
+#include "src/net_socket.h"
 #include "src/netplay.h"
 #include "tests/support/net_pair.h"
 #include "tests/support/net_peer.h"
@@ -1002,6 +1003,53 @@ TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
     EXPECT_EQ(got, c.bytes);
     ASSERT_FALSE(got.empty());
     EXPECT_NE(got[0], MSG_STATE) << "an older guest: not the game";
+  }
+}
+
+// A peer that takes the state as slowly as it can (3.5 KB/s, within the two minutes), sends one
+// input, leaves and comes back at once, again and again: each such join bars it longer (2, 4, 8,
+// 16, 32, 60 minutes), so over two hours the host's game holds for six journeys and no more.
+TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLongerEachTime) {
+  net_test_use_sized_states(kStateSize);
+  constexpr uint64_t kStep = 100;
+  uint64_t start = net_test_now(), held = 0, nextTry = start;
+  size_t allowed = 0;
+  int g = -1, journeys = 0;
+  std::vector<uint8_t> got;
+  testing::internal::CaptureStdout();
+  while (net_test_now() - start < 2 * 3600 * 1000) {
+    if (g < 0 && net_test_now() >= nextTry) {
+      g = net_peer_connect(host_->port, "127.0.0.40", kSmallBuffer);
+      net_peer_send(g, net_hello(kCrc));
+      got.clear();
+      allowed = 0;
+      SDL_Delay(0);
+    }
+    if (!playTurn(kStep)) held += kStep;
+    if (g < 0) continue;
+    allowed += 350;
+    takeWhatCame(g, &got, allowed);
+    bool whole = got.size() >= 5 && got.size() == 5 + size_t(net_get32(got.data() + 1));
+    if (whole && got[0] == MSG_STATE) {
+      journeys++;
+      net_peer_send(g, net_input(3, 0));
+      net_peer_close(g);
+      g = -1;
+      nextTry = net_test_now();
+    } else if (whole || net_peer_hung_up(g)) {  // turned away
+      net_peer_close(g);
+      g = -1;
+      nextTry = net_test_now() + 1000;
+    }
+  }
+  net_peer_close(g);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(journeys, 6) << out;
+  EXPECT_LE(held, 6u * 120000) << out;
+  size_t at = 0;
+  for (unsigned minutes : {2, 4, 8, 16, 32, 60}) {
+    at = out.find("; joins from 127.0.0.40 refused for " + std::to_string(minutes) + " minutes\n", at);
+    ASSERT_NE(at, std::string::npos) << minutes << "\n" << out;
   }
 }
 
