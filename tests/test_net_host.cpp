@@ -139,6 +139,18 @@ class HostArrival : public ::testing::Test {
     SDL_Delay(5);
     return g;
   }
+  // The host anew, its state of the console's size, and a guest from `from` that has said its
+  // hello, with a receive buffer small enough that what the host counts as taken follows what
+  // it reads.
+  int anewWithAHello(const char* from) {
+    net_close(host_.get());
+    EXPECT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_sized_states(kStateSize);
+    int g = connect(from, kSmallBuffer);
+    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    SDL_Delay(5);
+    return g;
+  }
   // A guest that says hello and reads the state gets into the game within a few frames.
   bool letsInAProperGuest(const char* from = "127.0.0.2") {
     int g = connect(from);
@@ -538,12 +550,7 @@ TEST_F(HostArrival, AGuestThatHangsUpWithItsWholeStateQueuedIsNoticedAtTheNextSt
   } cases[] = {{"closes", kCloses}, {"resets", kResets}, {"shuts its sending side", kShutsItsSide}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    net_close(host_.get());
-    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    net_test_use_sized_states(kStateSize);
-    int g = connect("127.0.0.20", kSmallBuffer);
-    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-    SDL_Delay(5);
+    int g = anewWithAHello("127.0.0.20");
     testing::internal::CaptureStdout();
     for (int i = 0; i < 200 && !(net_host_joining(host_.get()) && host_->joining.sent == host_->joining.len); i++) {
       turn();
@@ -1236,12 +1243,7 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    net_close(host_.get());
-    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    net_test_use_sized_states(kStateSize);
-    int g = connect("127.0.0.19", kSmallBuffer);
-    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-    SDL_Delay(5);
+    int g = anewWithAHello("127.0.0.19");
     testing::internal::CaptureStdout();
     uint64_t start = net_test_now(), nextRead = start + c.everyMs;
     std::vector<uint8_t> got;

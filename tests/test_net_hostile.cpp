@@ -70,6 +70,12 @@ struct HostCase {
   bool readsHello = true;  // else the script runs (and the host hangs up) with the hello unread
 };
 
+// A host that says what the refusal's payload holds.
+std::function<void(int, const std::vector<uint8_t>&)> refuses(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> msg = net_frame(MSG_REFUSE, payload);
+  return [msg](int s, const std::vector<uint8_t>&) { net_peer_send(s, msg); };
+}
+
 std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state) {
   std::vector<uint8_t> p(1 + state.size());
   p[0] = delay;
@@ -130,41 +136,41 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       {"delay 255", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(255, st))); }, kNoLoad},
       // What a host says as it turns this PC away, and what the guest makes of it.
       {"refuses: barred for a state not taken",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {5, 1, 30, 0, 0, 0})); },
+       refuses({5, 1, 30, 0, 0, 0}),
        "online: the host refuses joins from this PC for 30 more seconds: its last join there did not take the game "
        "state in time; try again in 30 seconds\n"},
       {"refuses: barred for a game not started",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {5, 2, 0x10, 0x0E, 0, 0})); },
+       refuses({5, 2, 0x10, 0x0E, 0, 0}),
        "online: the host refuses joins from this PC for 3600 more seconds: its last join there took the game state "
        "but sent no input; try again in 60 minutes\n"},
       {"refuses: barred for a short game",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {5, 3, 61, 0, 0, 0})); },
+       refuses({5, 3, 61, 0, 0, 0}),
        "online: the host refuses joins from this PC for 61 more seconds: its last game there ended before 10 seconds "
        "of play; try again in 2 minutes\n"},
       {"refuses: another player joining",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {3, 0, 0, 0, 0, 0})); },
+       refuses({3, 0, 0, 0, 0, 0}),
        "online: the host refused the join: another player is joining its game; try again in a minute\n"},
       {"refuses: a partner playing",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0})); },
+       refuses({4, 0, 0, 0, 0, 0}),
        "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
       {"refuses: another image",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {2, 0, 0, 0, 0, 0})); },
+       refuses({2, 0, 0, 0, 0, 0}),
        "online: the host refused the join: it runs a different ROM; both PCs need the same Tidebreaker (USA) "
        "version 1.1 ROM\n"},
       {"refuses: not this game",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {1, 0, 0, 0, 0, 0})); },
+       refuses({1, 0, 0, 0, 0, 0}),
        "online: the host refused the join: it did not take this PC's hello (another version of the program, or a "
        "very slow link); both PCs need the same version of this program\n"},
       {"refuses: too many connections",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {6, 0, 0, 0, 0, 0})); },
+       refuses({6, 0, 0, 0, 0, 0}),
        "online: the host refused the join: too many connections were waiting at once; try again in a few seconds\n"},
       {"refuses for a reason of a later version",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {77, 0, 0, 0, 0, 0, 9, 9})); },
+       refuses({77, 0, 0, 0, 0, 0, 9, 9}),
        "online: the host refused the join (for a reason this program does not know: 77)\n"},
       {"a longer refusal of a later version",
-       [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0, 1, 2, 3})); },
+       refuses({4, 0, 0, 0, 0, 0, 1, 2, 3}),
        "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
-      {"a refusal too short", [](int s, const auto&) { net_peer_send(s, net_frame(MSG_REFUSE, {5, 3, 1})); },
+      {"a refusal too short", refuses({5, 3, 1}),
        kNoGame},
       {"a refusal too long",
        [](int s, const auto&) { net_peer_send(s, net_frame_len(MSG_REFUSE, 1 << 20, {5, 3, 1, 0, 0, 0})); }, kNoGame},

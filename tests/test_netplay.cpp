@@ -38,6 +38,15 @@ class Lockstep : public ::testing::Test {
     net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
+  // The guest closes; the host plays on until it notices.
+  void guestLeaves() {
+    net_close(guest_.get());
+    uint16_t p1, p2;
+    for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
+      net_next_frame(host_.get(), 0, &p1, &p2);
+      usleep(1000);
+    }
+  }
   bool start(int delay) {
     if (!net_host_listen(host_.get(), 0, delay)) return false;
     return net_connect_pair(host_.get(), hs_, guest_.get(), gs_);
@@ -198,12 +207,7 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   ASSERT_TRUE(start(2));
   ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 620, sideMask, playFrame));
   testing::internal::CaptureStdout();
-  net_close(guest_.get());
-  uint16_t p1, p2;
-  for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
-    net_next_frame(host_.get(), 0, &p1, &p2);
-    usleep(1000);
-  }
+  guestLeaves();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
   // Its goodbye and its close arrive in one drain: the goodbye says why.
@@ -270,12 +274,7 @@ TEST_F(Lockstep, ABarredGuestIsToldForHowLongAndWhy) {
   ASSERT_TRUE(start(2));
   ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
   testing::internal::CaptureStdout();
-  net_close(guest_.get());
-  uint16_t p1, p2;
-  for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
-    net_next_frame(host_.get(), 0, &p1, &p2);
-    usleep(1000);
-  }
+  guestLeaves();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
   auto again = std::make_unique<Net>();
   std::atomic<bool> done{false};
