@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -24,6 +25,11 @@ uint64_t (*net_clock)() = sdlTicks;
 
 uint64_t net_ticks() { return net_clock(); }
 
+uint64_t net_since(uint64_t t) {
+  uint64_t now = net_ticks();
+  return now > t ? now - t : 0;
+}
+
 net_socket net_tcp_socket() {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (s < 0) g_lastError = errno;
@@ -39,6 +45,19 @@ net_socket net_udp_socket() {
 void net_close_socket(net_socket* s) {
   if (*s != NET_NO_SOCKET) close(*s);
   *s = NET_NO_SOCKET;
+}
+
+void net_close_after_sending(net_socket* s) {
+  if (*s == NET_NO_SOCKET) return;
+  shutdown(*s, SHUT_WR);
+  uint8_t sink[4096];
+  for (int i = 0; i < 256 && recv(*s, sink, sizeof(sink), MSG_DONTWAIT) > 0; i++) {
+  }
+  net_close_socket(s);
+}
+
+void net_dotted(uint32_t ip, char* out, size_t size) {
+  std::snprintf(out, size, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
 }
 
 bool net_bind(net_socket s, int port, bool loopbackOnly) {
@@ -80,6 +99,11 @@ int net_unacked(net_socket s) {
   return ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
 }
 
+bool net_hung_up(net_socket s) {
+  pollfd p = {s, POLLRDHUP, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 static int remaining(uint64_t deadline) {
   uint64_t now = net_ticks();
   return now >= deadline ? 0 : static_cast<int>(deadline - now);
@@ -100,7 +124,7 @@ NetIoResult net_send_all(net_socket s, const void* buf, size_t len, uint64_t dea
     len -= done;
     if (done || len == 0) continue;
     if (remaining(deadline) == 0) return NET_IO_TIMEOUT;
-    if (platform_quitRequested()) return NET_IO_ERROR;
+    if (platform_quitRequested()) return NET_IO_STOPPED;
     SDL_Delay(1);
   }
   return NET_IO_OK;
@@ -145,23 +169,23 @@ NetIoResult net_recv_within(net_socket s, void* buf, size_t len, size_t* done, i
     g_lastError = errno;
     return NET_IO_ERROR;
   }
-  if (platform_quitRequested()) return NET_IO_ERROR;
+  if (platform_quitRequested()) return NET_IO_STOPPED;
   return net_recv_some(s, buf, len, done);
 }
 
-bool net_wait_connected(net_socket s, int timeout_ms) {
-  uint64_t deadline = net_ticks() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    pollfd pfd = {s, POLLOUT, 0};
-    int wait = remaining(deadline);
-    int r = poll(&pfd, 1, slice(wait));
-    if (platform_quitRequested()) return false;
-    if ((r < 0 && errno == EINTR) || (r == 0 && wait > kQuitCheckMs)) continue;
-    if (r <= 0) return false;
-    int err = 0;
-    socklen_t len = sizeof(err);
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
-    if (err != 0) g_lastError = err;
-    return err == 0;
+NetIoResult net_wait_connected(net_socket s, int wait_ms) {
+  pollfd pfd = {s, POLLOUT, 0};
+  int r = poll(&pfd, 1, slice(wait_ms < 0 ? 0 : wait_ms));
+  if (platform_quitRequested()) return NET_IO_STOPPED;
+  if (r < 0 && errno == EINTR) return NET_IO_TIMEOUT;
+  if (r < 0) {
+    g_lastError = errno;
+    return NET_IO_ERROR;
   }
+  if (r == 0) return NET_IO_TIMEOUT;
+  int err = 0;
+  socklen_t len = sizeof(err);
+  if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  if (err != 0) g_lastError = err;
+  return err == 0 ? NET_IO_OK : NET_IO_ERROR;
 }

@@ -1,4 +1,5 @@
-// Lockstep play over TCP: hello, state, input, hash and bye messages between two PCs.
+// Lockstep play over TCP: hello, state, input, hash and bye messages between two PCs. Who may
+// join a host, and what a guest turned away is told, is net_admission's.
 #include "src/netplay.h"
 
 #include <arpa/inet.h>
@@ -20,24 +21,14 @@
 bool net_loopback_only = false;
 uint32_t net_rom_crc = 0;
 // The state may take two minutes on a slow link, as long as it keeps coming; a partner in
-// lockstep may keep this side waiting 15 s for any word at all while a frame is held for it.
+// lockstep may keep this side waiting 15 s for its next input while a frame is held for it.
 NetLimits net_limits = {5000, 120000, 1000, 1000, 15000, 10000, 5000};
 NetJoinWatch net_join_watch = {nullptr, nullptr};
 int (*net_save_state)(Snes*, uint8_t*) = snes_saveState;
 bool (*net_load_state)(Snes*, const uint8_t*, int) = snes_loadState;
 
-static const char kHelloTag[8] = {'T', 'D', 'B', 'N', 'E', 'T', '0', '1'};
-constexpr uint32_t kHelloLength = 12;
-static_assert(sizeof(NetArrival::hello) == 5 + kHelloLength, "the arrival holds one framed hello");
-
 static void put16(uint8_t* p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
-static void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = (v >> (8 * i)) & 0xFF;
-}
 static uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-static uint32_t get32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint32_t net_ram_hash(const Snes* snes) {
   uint32_t h = 0x811C9DC5u;
@@ -57,151 +48,13 @@ static void clear(Net* n) {
 
 static uint64_t deadline_in(int ms) { return net_ticks() + static_cast<uint64_t>(ms < 0 ? 0 : ms); }
 
-static uint64_t since(uint64_t t) {
-  uint64_t now = net_ticks();
-  return now > t ? now - t : 0;
-}
-
-static void dotted(uint32_t ip, char* out, size_t size) {
-  std::snprintf(out, size, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
-}
-
-static void progress_begin(NetProgress* p, uint32_t len) {
-  *p = {};
-  p->len = len;
-  p->began = net_ticks();
-}
-
-static void progress_moved(NetProgress* p, uint32_t moved) {
-  if (moved <= p->moved) return;
-  uint32_t first = p->moved / NET_PROGRESS_GRAIN + 1, last = moved / NET_PROGRESS_GRAIN;
-  if (last >= first + NET_PROGRESS_MARKS) first = last - NET_PROGRESS_MARKS + 1;
-  for (uint32_t k = first; k <= last; k++) p->reached_at[k % NET_PROGRESS_MARKS] = net_ticks();
-  p->moved = moved;
-}
-
-// Whether the journey has failed: less than NET_PROGRESS_BYTES (to within a grain) moved in the
-// last progress_ms, or it took too long in all.
-static bool progress_failed(const NetProgress* p) {
-  if (since(p->began) >= static_cast<uint64_t>(net_limits.state_ms)) return true;
-  uint64_t window = static_cast<uint64_t>(net_limits.progress_ms);
-  if (p->moved < NET_PROGRESS_BYTES) return since(p->began) >= window;
-  // Since when the last NET_PROGRESS_BYTES have been on their way: the first multiple of the
-  // grain above what had moved before them.
-  uint32_t k = (p->moved - NET_PROGRESS_BYTES) / NET_PROGRESS_GRAIN + 1;
-  return since(p->reached_at[k % NET_PROGRESS_MARKS]) >= window;
-}
-
-static unsigned progress_percent(const NetProgress* p) {
-  return p->len ? static_cast<unsigned>(uint64_t(p->moved) * 100 / p->len) : 0;
-}
-
-// "123 of 273141 bytes in 10 seconds": how far a failed journey came.
-static void progress_told(const NetProgress* p, char* out, size_t size) {
-  std::snprintf(out, size, "%u of %u bytes in %g seconds", p->moved, p->len, double(since(p->began) / 100) / 10);
-}
-
-// Lines about refused, evicted and failed connections: one of each kind per NET_LOG_EVERY_MS,
-// the next one shown telling how many were not, so that no peer can fill the log.
-static const char* const kLogKinds[NET_LOG_KINDS] = {
-    "rejected a connection (not this game)",
-    "rejected a connection (different ROM)",
-    "rejected a connection (another player is joining)",
-    "rejected a connection (already playing with a partner)",
-    "rejected a connection (too many connections from one address)",
-    "rejected a connection (too many connections at once)",
-    "rejected a connection (a join from its address failed)",
-    "could not send the game to the joining player",
-    "the joining player did not start the game",
-};
-
-__attribute__((format(printf, 3, 4))) static void log_line(Net* n, NetLogKind kind, const char* fmt, ...) {
-  NetLogGate* g = &n->log[kind];
-  uint64_t now = net_ticks();
-  if (now < g->next) {
-    g->unshown++;
-    return;
-  }
-  char line[256];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(line, sizeof(line), fmt, args);
-  va_end(args);
-  if (g->unshown) std::printf("online: %s [%u more not shown]\n", line, g->unshown);
-  else std::printf("online: %s\n", line);
-  g->unshown = 0;
-  g->next = now + NET_LOG_EVERY_MS;
-}
-
-static void log_refusal(Net* n, NetLogKind kind) { log_line(n, kind, "%s", kLogKinds[kind]); }
-
-// The lines held back when the record closes, so that the log tells them all.
-static void log_unshown(Net* n) {
-  for (int k = 0; k < NET_LOG_KINDS; k++) {
-    if (n->log[k].unshown)
-      std::printf("online: %u more \"%s\" not shown\n", n->log[k].unshown, kLogKinds[k]);
-    n->log[k] = {};
-  }
-}
-
-static NetBar* bar_of(Net* n, uint32_t from) {
-  for (int i = 0; i < n->bars; i++)
-    if (n->bar[i].from == from) return &n->bar[i];
-  return nullptr;
-}
-
-// Milliseconds for which joins from the address are still refused; 0 when they are not.
-static uint64_t barred_for(Net* n, uint32_t from) {
-  NetBar* b = bar_of(n, from);
-  uint64_t now = net_ticks();
-  return b && b->until > now ? b->until - now : 0;
-}
-
-// A join from the address ended without a game: its joins are refused for a while, longer each
-// time. The table keeps the addresses refused longest when it is full. Returns the time.
-static uint64_t bar(Net* n, uint32_t from) {
-  NetBar* b = bar_of(n, from);
-  if (!b) {
-    if (n->bars < NET_MAX_BARS) {
-      b = &n->bar[n->bars++];
-    } else {
-      b = &n->bar[0];
-      for (NetBar& e : n->bar)
-        if (e.until < b->until) b = &e;
-    }
-    *b = {from, 0, 0};
-  }
-  uint64_t ms = NET_BAR_FIRST_MS;
-  for (uint32_t i = 0; i < b->strikes && ms < NET_BAR_LONGEST_MS; i++) ms *= 2;
-  if (ms > NET_BAR_LONGEST_MS) ms = NET_BAR_LONGEST_MS;
-  b->strikes++;
-  b->until = net_ticks() + ms;
-  return ms;
-}
-
-// A game with the address was played: what its earlier joins did is forgotten.
-static void unbar(Net* n, uint32_t from) {
-  if (NetBar* b = bar_of(n, from)) *b = n->bar[--n->bars];
-}
-
-// "; joins from 1.2.3.4 refused for 2 minutes", told with the failure that bars the address.
-static void bar_told(Net* n, uint32_t from, char* out, size_t size) {
-  char addr[16];
-  dotted(from, addr, sizeof(addr));
-  uint64_t minutes = bar(n, from) / 60000;
-  std::snprintf(out, size, "; joins from %s refused for %u minute%s", addr, unsigned(minutes), minutes == 1 ? "" : "s");
-}
-
-// Milliseconds the partner has kept a held frame waiting: since its last word or since the
+// Milliseconds the partner has kept a held frame waiting: since its last input or since the
 // hold began, whichever is later (this side's own stalls before the hold do not count).
-static uint64_t waited_for_partner(const Net* n) {
-  uint64_t from = std::max(n->heard_at, n->held_since), now = net_ticks();
-  return now > from ? now - from : 0;
-}
+static uint64_t waited_for_partner(const Net* n) { return net_since(std::max(n->heard_at, n->held_since)); }
 
 static void put_header(uint8_t* p, uint8_t type, uint32_t len) {
   p[0] = type;
-  put32(p + 1, len);
+  net_put32(p + 1, len);
 }
 
 // One framed message; the small ones go out as a single segment.
@@ -242,33 +95,41 @@ static void begin_lockstep(Net* n) {
               n->delay);
 }
 
-// Lockstep is over: a host waits for a new guest, a guest plays on alone.
-static void end_link(Net* n) {
+// Lockstep is over: a host waits for a new guest, a guest plays on alone; the title says what
+// became of the partner.
+static void end_link(Net* n, bool silent) {
   net_close_socket(&n->sock);
   if (n->is_host && n->listen_sock != NET_NO_SOCKET) {
     n->state = NET_HOST_WAITING;
-    std::snprintf(n->status, sizeof(n->status), "partner left - %s", n->wait_status);
+    std::snprintf(n->status, sizeof(n->status), "%s - %s", silent ? "no word from the partner" : "partner left",
+                  n->wait_status);
   } else {
     n->state = NET_LOST;
-    std::snprintf(n->status, sizeof(n->status), "partner disconnected");
+    std::snprintf(n->status, sizeof(n->status), "%s", silent ? "no word from the partner" : "partner disconnected");
   }
 }
 
-// A guest that took the state but never said a word: its address is barred for a while, and
+// The guest's inputs had not yet reached ten seconds of play: whatever ends the game now, it
+// was no game, and its address is barred.
+static bool short_game(const Net* n) { return n->is_host && n->recv_upto < NET_SHORT_GAME_FRAMES; }
+
+// A guest that took the state but never sent an input: its address is barred for a while, and
 // the host waits as before.
 static void not_started(Net* n, const char* reason) {
   char barred[64];
-  bar_told(n, n->partner_from, barred, sizeof(barred));
-  log_line(n, NET_LOG_NOT_STARTED, "%s (%s)%s", kLogKinds[NET_LOG_NOT_STARTED], reason, barred);
-  end_link(n);
+  net_bar_address(n, n->partner_from, NET_BAR_NOT_STARTED, barred, sizeof(barred));
+  net_log_limited(n, NET_LOG_NOT_STARTED, "%s (%s)%s", net_log_words(NET_LOG_NOT_STARTED), reason, barred);
+  end_link(n, false);
   std::snprintf(n->status, sizeof(n->status), "%s", n->wait_status);
 }
 
 static void lose(Net* n, const char* reason) {
-  if (n->state == NET_PLAYING && n->is_host && !n->heard_first) return not_started(n, reason);
-  if (n->state == NET_PLAYING)
-    std::printf("online: connection lost (%s) - continuing single-player\n", reason);
-  end_link(n);
+  if (n->state != NET_PLAYING) return end_link(n, false);
+  if (n->is_host && !n->heard_first) return not_started(n, reason);
+  char barred[64] = "";
+  if (short_game(n)) net_bar_address(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
+  std::printf("online: connection lost (%s) - continuing single-player%s\n", reason, barred);
+  end_link(n, false);
 }
 
 bool net_host_listen(Net* n, int port, int delay) {
@@ -305,128 +166,10 @@ bool net_host_listen(Net* n, int port, int delay) {
   return true;
 }
 
-// Closes arrival i (telling why, unless kind is NET_LOG_KINDS); the rest stay oldest first.
-static void drop_arrival(Net* n, int i, NetLogKind kind) {
-  if (kind != NET_LOG_KINDS) log_refusal(n, kind);
-  net_close_socket(&n->arrival[i].sock);
-  std::memmove(&n->arrival[i], &n->arrival[i + 1], sizeof(NetArrival) * static_cast<size_t>(n->arrivals - i - 1));
-  n->arrival[--n->arrivals].sock = NET_NO_SOCKET;
-}
-
-static void drop_arrivals(Net* n, NetLogKind kind) {
-  while (n->arrivals > 0) drop_arrival(n, 0, kind);
-}
-
 static void end_state_send(NetStateSend* j) {
   net_close_socket(&j->sock);
   std::free(j->msg);
   j->msg = nullptr;
-}
-
-// Connections beyond the guest being let in (or the partner) are closed at once: their guest
-// learns that the host closed the connection instead of waiting out its time-out.
-static void turn_away_others(Net* n, NetLogKind kind) {
-  for (;;) {
-    uint32_t from;
-    net_socket c = net_accept(n->listen_sock, &from);
-    if (c == NET_NO_SOCKET) return;
-    log_refusal(n, kind);
-    net_close_socket(&c);
-  }
-}
-
-// The hello as far as it has come: NET_LOG_KINDS while it may still become acceptable or once
-// it is, else the kind of refusal. *done tells the two apart.
-static NetLogKind read_hello(NetArrival* a, bool* done) {
-  *done = false;
-  for (;;) {
-    uint32_t want = a->got < 5 ? 5 : sizeof(a->hello);
-    if (a->got == want) break;
-    size_t got;
-    if (net_recv_some(a->sock, a->hello + a->got, want - a->got, &got) != NET_IO_OK) return NET_LOG_NOT_THIS_GAME;
-    if (got == 0) return net_ticks() >= a->deadline ? NET_LOG_NOT_THIS_GAME : NET_LOG_KINDS;
-    a->got += static_cast<uint32_t>(got);
-    if (a->got == 5 && (a->hello[0] != MSG_HELLO || get32(a->hello + 1) != kHelloLength))
-      return NET_LOG_NOT_THIS_GAME;
-  }
-  const uint8_t* payload = a->hello + 5;
-  if (std::memcmp(payload, kHelloTag, sizeof(kHelloTag)) != 0) return NET_LOG_NOT_THIS_GAME;
-  if (get32(payload + 8) != net_rom_crc) return NET_LOG_DIFFERENT_ROM;
-  *done = true;
-  return NET_LOG_KINDS;
-}
-
-// Reads arrival i's hello as far as it has come; true when it is a valid one. A refused
-// arrival is closed and removed.
-static bool hello_valid(Net* n, int i, bool* removed) {
-  bool done;
-  NetLogKind why = read_hello(&n->arrival[i], &done);
-  *removed = why != NET_LOG_KINDS;
-  if (*removed) drop_arrival(n, i, why);
-  return done;
-}
-
-static int arrivals_from(const Net* n, uint32_t from) {
-  int count = 0;
-  for (int i = 0; i < n->arrivals; i++) count += n->arrival[i].from == from;
-  return count;
-}
-
-// A new connection is closed at once when its address is barred, or already holds its share
-// of the places; true when it may wait for its hello.
-static bool may_arrive(Net* n, net_socket* c, uint32_t from) {
-  NetLogKind why = NET_LOG_KINDS;
-  uint64_t left = barred_for(n, from);
-  if (left) why = NET_LOG_BARRED;
-  else if (arrivals_from(n, from) >= NET_MAX_ARRIVALS_FROM_ONE) why = NET_LOG_CROWDED;
-  if (why == NET_LOG_KINDS) return true;
-  if (why == NET_LOG_BARRED) {
-    char addr[16];
-    dotted(from, addr, sizeof(addr));
-    unsigned seconds = unsigned((left + 999) / 1000);
-    log_line(n, why, "rejected a connection (a join from %s failed: refused for %u more second%s)", addr, seconds,
-             seconds == 1 ? "" : "s");
-  } else {
-    log_refusal(n, why);
-  }
-  net_close_socket(c);
-  return false;
-}
-
-// Every waiting connection's hello as far as it has come, oldest first, then the new
-// connections, each read at once (its hello is often in already); when all places are taken
-// the oldest gives its place up, unless its hello has come meanwhile. The index of the first
-// valid hello, or -1.
-static int admit(Net* n) {
-  for (int i = 0; i < n->arrivals;) {
-    bool removed;
-    if (hello_valid(n, i, &removed)) return i;
-    if (!removed) i++;
-  }
-  for (;;) {
-    uint32_t from;
-    net_socket c = net_accept(n->listen_sock, &from);
-    if (c == NET_NO_SOCKET) return -1;
-    if (!may_arrive(n, &c, from)) continue;
-    net_tune_connection(c);
-    if (n->arrivals == NET_MAX_ARRIVALS) {
-      bool removed;
-      if (hello_valid(n, 0, &removed)) {
-        log_refusal(n, NET_LOG_JOINING);
-        net_close_socket(&c);
-        return 0;
-      }
-      if (!removed) drop_arrival(n, 0, NET_LOG_EVICTED);
-    }
-    int i = n->arrivals++;
-    NetArrival* a = &n->arrival[i];
-    std::memset(a, 0, sizeof(*a));
-    a->sock = c;
-    a->from = from;
-    a->deadline = deadline_in(net_limits.hello_ms);
-    bool removed;
-    if (hello_valid(n, i, &removed)) return i;
-  }
 }
 
 // The framed state message of the machine as it is now, with the input delay in front.
@@ -447,34 +190,32 @@ static bool take_state(NetStateSend* j, Snes* snes, int delay) {
 // The state did not reach the guest. When the guest is to blame its address is barred.
 static void state_not_sent(Net* n, const char* why, bool guests_fault) {
   char barred[64] = "";
-  if (guests_fault) bar_told(n, n->joining.from, barred, sizeof(barred));
-  log_line(n, NET_LOG_NOT_SENT, "%s (%s)%s", kLogKinds[NET_LOG_NOT_SENT], why, barred);
+  if (guests_fault) net_bar_address(n, n->joining.from, NET_BAR_STATE_NOT_TAKEN, barred, sizeof(barred));
+  net_log_limited(n, NET_LOG_NOT_SENT, "%s (%s)%s", net_log_words(NET_LOG_NOT_SENT), why, barred);
   end_state_send(&n->joining);
 }
 
-// Arrival i said a valid hello: it takes the slot, every other waiting connection is closed,
-// and the state of this moment starts on its way.
+// Arrival i said a valid hello: it takes the slot, every other waiting connection is turned
+// away, and the state of this moment starts on its way.
 static void start_state_send(Net* n, int i, Snes* snes) {
   NetStateSend* j = &n->joining;
-  j->sock = n->arrival[i].sock;
-  j->from = n->arrival[i].from;
-  n->arrival[i].sock = NET_NO_SOCKET;
-  drop_arrival(n, i, NET_LOG_KINDS);
-  drop_arrivals(n, NET_LOG_JOINING);
+  net_let_in(n, i, &j->sock, &j->from);
   if (!take_state(j, snes, n->delay)) return state_not_sent(n, "the game state could not be taken", false);
-  progress_begin(&j->way, j->len);
+  net_progress_begin(&j->way, j->len);
 }
 
 // One step of the state's way that never waits; true when all of it has reached the guest
-// and lockstep has begun. What waits in this system's queue has not reached it.
+// and lockstep has begun. What waits in this system's queue has not reached it; a guest that
+// closed or reset is noticed at once, however much of the state the system still holds.
 static bool step_state_send(Net* n) {
   NetStateSend* j = &n->joining;
+  static const char kClosed[] = "the player closed the connection";
   while (j->sent < j->len) {
     size_t went;
     if (net_send_some(j->sock, j->msg + j->sent, j->len - j->sent, &went) != NET_IO_OK) {
       int err = net_last_error();
       char why[128];
-      if (err == EPIPE || err == ECONNRESET) std::snprintf(why, sizeof(why), "the player closed the connection");
+      if (err == EPIPE || err == ECONNRESET) std::snprintf(why, sizeof(why), "%s", kClosed);
       else std::snprintf(why, sizeof(why), "network error: %s", std::strerror(err));
       state_not_sent(n, why, true);
       return false;
@@ -484,11 +225,13 @@ static bool step_state_send(Net* n) {
   }
   int queued = net_unacked(j->sock);
   if (queued < 0 || static_cast<uint32_t>(queued) > j->sent) queued = 0;
-  progress_moved(&j->way, j->sent - static_cast<uint32_t>(queued));
+  net_progress_moved(&j->way, j->sent - static_cast<uint32_t>(queued));
   if (j->way.moved < j->len) {
-    if (progress_failed(&j->way)) {
+    if (net_hung_up(j->sock)) {
+      state_not_sent(n, kClosed, true);
+    } else if (net_progress_failed(&j->way)) {
       char why[128], told[80];
-      progress_told(&j->way, told, sizeof(told));
+      net_progress_told(&j->way, told, sizeof(told));
       std::snprintf(why, sizeof(why), "it took %s", told);
       state_not_sent(n, why, true);
     }
@@ -507,9 +250,9 @@ bool net_host_poll(Net* n, Snes* snes) {
   if (n->state != NET_HOST_WAITING) return false;
   lan_announce(n->port, 2, 1);
   if (n->joining.sock != NET_NO_SOCKET) {
-    turn_away_others(n, NET_LOG_JOINING);
+    net_turn_away_new(n, NET_LOG_JOINING);
   } else {
-    int i = admit(n);
+    int i = net_admit(n);
     if (i < 0) return false;
     start_state_send(n, i, snes);
     if (n->joining.sock == NET_NO_SOCKET) return false;
@@ -519,9 +262,18 @@ bool net_host_poll(Net* n, Snes* snes) {
 
 bool net_host_joining(const Net* n) { return n->state == NET_HOST_WAITING && n->joining.sock != NET_NO_SOCKET; }
 
+// The join is over (it failed): the record tells no more of a join under way.
+static void join_over(Net* n, net_socket* s) {
+  n->connecting = false;
+  n->receiving = false;
+  net_close_socket(s);
+}
+
 // A failed join prints its line and closes the socket; the record keeps the line (after its
-// "online: ") in status, so the caller may show the user the same reason.
-__attribute__((format(printf, 3, 4))) static bool join_fail(Net* n, net_socket* s, const char* fmt, ...) {
+// "online: ") in status, so the caller may show the user the same reason, and beside it
+// what the player can do.
+__attribute__((format(printf, 4, 5))) static bool join_fail(Net* n, net_socket* s, const char* advice,
+                                                            const char* fmt, ...) {
   char line[sizeof(n->status) + 8];
   va_list args;
   va_start(args, fmt);
@@ -531,33 +283,59 @@ __attribute__((format(printf, 3, 4))) static bool join_fail(Net* n, net_socket* 
   const char* prefix = "online: ";
   size_t skip = std::strncmp(line, prefix, std::strlen(prefix)) == 0 ? std::strlen(prefix) : 0;
   std::snprintf(n->status, sizeof(n->status), "%s", line + skip);
-  n->receiving = false;
-  net_close_socket(s);
+  std::snprintf(n->advice, sizeof(n->advice), "%s", advice);
+  join_over(n, s);
   return false;
 }
 
+// The host said why it turned this PC away: the line tells it, with what the player can do.
+static bool join_refused(Net* n, net_socket* s, const uint8_t* payload, uint32_t len) {
+  net_refusal_told(payload, len, n->status, sizeof(n->status), n->advice, sizeof(n->advice));
+  std::printf("online: %s%s%s\n", n->status, n->advice[0] ? "; " : "", n->advice);
+  join_over(n, s);
+  return false;
+}
+
+// The caller's turn while the join waits; false when it ends the join.
+static bool watch_says_go_on(const Net* n) { return !net_join_watch.tick || net_join_watch.tick(net_join_watch.ctx, n); }
+
+// Makes the connection within timeout_ms, the caller's watch called between the waits.
+static NetIoResult connect_within(const Net* n, net_socket s, const addrinfo* to, int timeout_ms) {
+  if (connect(s, to->ai_addr, to->ai_addrlen) == 0) return NET_IO_OK;
+  if (errno != EINPROGRESS) return NET_IO_ERROR;
+  uint64_t deadline = deadline_in(timeout_ms);
+  for (;;) {
+    uint64_t left = deadline - std::min(deadline, net_ticks());
+    NetIoResult r = net_wait_connected(s, static_cast<int>(std::min<uint64_t>(left, 100)));
+    if (r != NET_IO_TIMEOUT) return r;
+    if (net_ticks() >= deadline) return NET_IO_TIMEOUT;
+    if (!watch_says_go_on(n)) return NET_IO_STOPPED;
+  }
+}
+
 // Receives len bytes of the state's journey: NET_IO_TIMEOUT when too little came lately or it
-// took too long in all, NET_IO_STOPPED when the caller's watch ended the join.
+// took too long in all, NET_IO_STOPPED when the caller's watch or a request to end the program
+// ended the join.
 static NetIoResult receive_state(Net* n, net_socket s, uint8_t* buf, uint32_t len) {
   NetProgress* way = &n->joining.way;
   uint64_t ticked = net_ticks();
   for (uint32_t got = 0; got < len;) {
-    if (progress_failed(way)) return NET_IO_TIMEOUT;
+    if (net_progress_failed(way)) return NET_IO_TIMEOUT;
     size_t done;
     NetIoResult r = net_recv_within(s, buf + got, len - got, &done, 0);
     if (r == NET_IO_OK && done == 0) {
       // Nothing waiting: the caller's turn, then a wait for more.
-      if (net_join_watch.tick && !net_join_watch.tick(net_join_watch.ctx, n)) return NET_IO_STOPPED;
+      if (!watch_says_go_on(n)) return NET_IO_STOPPED;
       ticked = net_ticks();
-      if (progress_failed(way)) return NET_IO_TIMEOUT;
+      if (net_progress_failed(way)) return NET_IO_TIMEOUT;
       r = net_recv_within(s, buf + got, len - got, &done, 100);
-    } else if (net_join_watch.tick && since(ticked) >= 100) {
-      if (!net_join_watch.tick(net_join_watch.ctx, n)) return NET_IO_STOPPED;
+    } else if (net_since(ticked) >= 100) {
+      if (!watch_says_go_on(n)) return NET_IO_STOPPED;
       ticked = net_ticks();
     }
     if (r != NET_IO_OK) return r;
     got += static_cast<uint32_t>(done);
-    progress_moved(way, way->moved + static_cast<uint32_t>(done));
+    net_progress_moved(way, way->moved + static_cast<uint32_t>(done));
   }
   return NET_IO_OK;
 }
@@ -578,63 +356,77 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   net_socket s = NET_NO_SOCKET;
   if (host[0] == 0 || getaddrinfo(host, port, &hints, &res) != 0 || !res) {
     if (res) freeaddrinfo(res);
-    return join_fail(n, &s, "online: cannot find %s", host);
+    return join_fail(n, &s, "check the address", "online: cannot find %s", host);
   }
   std::printf("online: connecting to %s:%s ...\n", host, port);
+  std::snprintf(n->join_status, sizeof(n->join_status), "connecting to %.60s:%s ...", host, port);
+  n->connecting = true;
   s = net_tcp_socket();
-  bool connected = false;
-  if (s != NET_NO_SOCKET) {
-    int r = connect(s, res->ai_addr, res->ai_addrlen);
-    connected = r == 0 || (errno == EINPROGRESS && net_wait_connected(s, timeout_ms));
-  }
+  NetIoResult c = s == NET_NO_SOCKET ? NET_IO_ERROR : connect_within(n, s, res, timeout_ms);
   freeaddrinfo(res);
-  if (!connected) return join_fail(n, &s, "online: no answer from %s:%s", host, port);
+  if (c == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
+  if (c != NET_IO_OK)
+    return join_fail(n, &s, "check the address and the port, and that the game is hosted there",
+                     "online: no answer from %s:%s", host, port);
+  n->connecting = false;
   net_tune_connection(s);
 
   static const char kNoGame[] = "online: the host did not send the game (is it running this same ROM?)";
   static const char kNoLoad[] = "online: could not load the host's game state";
-  std::snprintf(n->join_status, sizeof(n->join_status), "joining %.64s:%s", host, port);
+  static const char kSameRom[] = "check the address and the port, and that both PCs run the same ROM";
+  static const char kSameProgram[] = "both PCs need the same ROM and the same version of this program";
+  std::snprintf(n->join_status, sizeof(n->join_status), "joining %.60s:%s", host, port);
   NetProgress* way = &n->joining.way;
-  progress_begin(way, 0);
+  net_progress_begin(way, 0);
   n->receiving = true;
-  uint8_t hello[kHelloLength];
-  std::memcpy(hello, kHelloTag, sizeof(kHelloTag));
-  put32(hello + 8, net_rom_crc);
+  uint8_t hello[NET_HELLO_LENGTH];
+  std::memcpy(hello, NET_HELLO_TAG, 8);
+  net_put32(hello + 8, net_rom_crc);
   uint8_t header[5] = {};
   uint8_t* payload = nullptr;
   NetIoResult r = send_msg(s, MSG_HELLO, hello, sizeof(hello), way->began + static_cast<uint64_t>(net_limits.state_ms));
   if (r == NET_IO_OK) r = receive_state(n, s, header, sizeof(header));
-  uint32_t len = get32(header + 1);
-  if (r == NET_IO_OK) {
-    if (header[0] != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE) return join_fail(n, &s, "%s", kNoGame);
+  uint32_t len = net_get32(header + 1);
+  if (r == NET_IO_OK && header[0] == MSG_REFUSE && len >= NET_REFUSAL_LENGTH && len <= NET_REFUSAL_MOST) {
+    uint8_t why[NET_REFUSAL_MOST];
+    way->len = 5 + len;
+    r = receive_state(n, s, why, len);
+    if (r == NET_IO_OK) return join_refused(n, &s, why, len);
+  } else if (r == NET_IO_OK) {
+    if (header[0] != MSG_STATE || len <= 1 || len > NET_MAX_MESSAGE) return join_fail(n, &s, kSameRom, "%s", kNoGame);
     // Only a state of exactly this console's size can be one (same image, same program).
     int expected = net_save_state(snes, nullptr);
-    if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(n, &s, "%s", kNoLoad);
+    if (expected <= 0 || len != 1 + static_cast<uint32_t>(expected)) return join_fail(n, &s, kSameProgram, "%s", kNoLoad);
     payload = static_cast<uint8_t*>(std::malloc(len));
-    if (!payload) return join_fail(n, &s, "%s", kNoLoad);
+    if (!payload) return join_fail(n, &s, kSameProgram, "%s", kNoLoad);
     way->len = 5 + len;
     r = receive_state(n, s, payload, len);
   }
   if (r != NET_IO_OK) {
     std::free(payload);
     if (r == NET_IO_TIMEOUT && way->len == 0)
-      return join_fail(n, &s, "online: no game state arrived from the host within %g seconds",
+      return join_fail(n, &s, "the host may be busy, or the link too slow; try again in a few minutes",
+                       "online: no game state arrived from the host within %g seconds",
                        std::min(net_limits.progress_ms, net_limits.state_ms) / 1000.0);
     if (r == NET_IO_TIMEOUT) {
       char told[80];
-      progress_told(way, told, sizeof(told));
-      return join_fail(n, &s, "online: the game state came too slowly from the host (%s)", told);
+      net_progress_told(way, told, sizeof(told));
+      return join_fail(n, &s,
+                       "the link to the host is too slow for the game to arrive in time; try again in a few "
+                       "minutes, over a faster link if you can",
+                       "online: the game state came too slowly from the host (%s)", told);
     }
-    if (r == NET_IO_STOPPED) return join_fail(n, &s, "online: the join was given up before the game arrived");
-    // A reset is the host closing too: it does so when it hangs up with our hello unread.
-    return join_fail(n, &s, "online: the host closed the connection (it may be running another ROM, or already "
-                            "have a partner)");
+    if (r == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the game arrived");
+    // A reset is the host closing too: an older host hangs up so, with our hello unread.
+    return join_fail(n, &s, "try again later",
+                     "online: the host closed the connection (it may be running another ROM, or already "
+                     "have a partner)");
   }
   int delay = payload[0];
   bool loaded = delay >= 1 && delay <= NET_MAX_DELAY &&
                 net_load_state(snes, payload + 1, static_cast<int>(len - 1));
   std::free(payload);
-  if (!loaded) return join_fail(n, &s, "%s", kNoLoad);
+  if (!loaded) return join_fail(n, &s, kSameProgram, "%s", kNoLoad);
   n->receiving = false;
   n->delay = delay;
   n->sock = s;
@@ -647,23 +439,28 @@ static bool send_lockstep(Net* n, uint8_t type, const uint8_t* payload, uint32_t
   return send_msg(n->sock, type, payload, len, deadline_in(net_limits.send_ms)) == NET_IO_OK;
 }
 
-// Applies one complete lockstep message; a counter out of range ends lockstep.
+// Applies one complete lockstep message; a counter out of range ends lockstep. Only an input
+// is the partner's word: it alone keeps a held frame's wait going.
 static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) {
   // How far ahead of this side an honest partner's counters can be.
   uint32_t ahead = 2 * static_cast<uint32_t>(n->delay) + 1;
   if (type == MSG_INPUT && len == 6) {
-    uint32_t f = get32(p);
+    uint32_t f = net_get32(p);
     if (f != n->recv_upto || f - n->frame > ahead) return lose(n, "bad message from partner");
     n->remote[f & 0xFF] = get16(p + 4);
     n->have_remote[f & 0xFF] = true;
     n->recv_upto++;
+    n->heard_at = net_ticks();
+    n->heard_first = true;
+    // Ten seconds of play: a game with the guest's address was played.
+    if (n->is_host && n->recv_upto == NET_SHORT_GAME_FRAMES) net_forget_strikes(n, n->partner_from);
   } else if (type == MSG_HASH && len == 8) {
-    uint32_t f = get32(p);
+    uint32_t f = net_get32(p);
     bool later = n->their_last_hash == NET_NO_FRAME || f > n->their_last_hash;
     if (f % NET_HASH_EVERY != 0 || !later || f > n->frame + ahead) return lose(n, "bad message from partner");
     int slot = static_cast<int>((f / NET_HASH_EVERY) % NET_HASH_SLOTS);
     n->their_hash_frame[slot] = f;
-    n->their_hash[slot] = get32(p + 4);
+    n->their_hash[slot] = net_get32(p + 4);
     n->their_last_hash = f;
   } else if (type == MSG_BYE && len == 0) {
     lose(n, "partner left");
@@ -683,7 +480,8 @@ static void drain(Net* n) {
     }
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) ended = "network error";
+      if (errno == ECONNRESET) ended = "the partner's program ended or the network failed";
+      else if (errno != EAGAIN && errno != EWOULDBLOCK) ended = "network error";
       break;
     }
     n->rx_len += static_cast<int>(r);
@@ -691,16 +489,11 @@ static void drain(Net* n) {
   int pos = 0;
   while (n->state == NET_PLAYING && n->rx_len - pos >= 5) {
     uint8_t type = n->rx[pos];
-    uint32_t len = get32(n->rx + pos + 1);
+    uint32_t len = net_get32(n->rx + pos + 1);
     if (len > static_cast<uint32_t>(NET_RX_SIZE - 5)) return lose(n, "receive buffer full");
     if (static_cast<uint32_t>(n->rx_len - pos - 5) < len) break;
     apply_message(n, type, n->rx + pos + 5, len);
-    n->heard_at = net_ticks();
     pos += 5 + static_cast<int>(len);
-    if (n->state == NET_PLAYING && n->is_host && !n->heard_first) {
-      n->heard_first = true;  // a game with it is under way
-      unbar(n, n->partner_from);
-    }
   }
   if (n->state != NET_PLAYING) return;
   if (ended) return lose(n, ended);
@@ -710,13 +503,13 @@ static void drain(Net* n) {
 
 bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
   if (n->state != NET_PLAYING) return false;
-  if (n->is_host && n->listen_sock != NET_NO_SOCKET) turn_away_others(n, NET_LOG_PLAYING);
+  if (n->is_host && n->listen_sock != NET_NO_SOCKET) net_turn_away_new(n, NET_LOG_PLAYING);
   drain(n);
   if (n->state != NET_PLAYING) return false;
   if (n->frame + static_cast<uint32_t>(n->delay) >= n->sent_upto) {
     n->local[n->sent_upto & 0xFF] = local_buttons;
     uint8_t msg[6];
-    put32(msg, n->sent_upto);
+    net_put32(msg, n->sent_upto);
     put16(msg + 4, local_buttons);
     if (!send_lockstep(n, MSG_INPUT, msg, sizeof(msg))) {
       lose(n, "send failed");
@@ -731,7 +524,7 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
       n->held_since = net_ticks();
     }
     if (n->is_host && !n->heard_first) {
-      if (since(n->heard_at) >= static_cast<uint64_t>(net_limits.first_ms)) {
+      if (net_since(n->heard_at) >= static_cast<uint64_t>(net_limits.first_ms)) {
         char why[64];
         std::snprintf(why, sizeof(why), "no word from it within %g seconds of the game state",
                       net_limits.first_ms / 1000.0);
@@ -739,9 +532,9 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
       }
     } else if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {
       char barred[64] = "";
-      if (n->is_host && n->recv_upto < NET_SHORT_GAME_FRAMES) bar_told(n, n->partner_from, barred, sizeof(barred));
+      if (short_game(n)) net_bar_address(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
       std::printf("online: no word from the partner for %g seconds%s\n", net_limits.silence_ms / 1000.0, barred);
-      end_link(n);
+      end_link(n, true);
     }
     return false;
   }
@@ -762,8 +555,8 @@ void net_after_frame(Net* n, Snes* snes) {
     n->my_hash_frame[slot] = f;
     n->my_hash[slot] = h;
     uint8_t msg[8];
-    put32(msg, f);
-    put32(msg + 4, h);
+    net_put32(msg, f);
+    net_put32(msg + 4, h);
     send_lockstep(n, MSG_HASH, msg, sizeof(msg));  // a broken link shows at the next frame
   }
   for (int s = 0; s < NET_HASH_SLOTS; s++) {
@@ -786,24 +579,25 @@ void net_close(Net* n) {
   if (n->sock != NET_NO_SOCKET) {
     if (n->state == NET_PLAYING) {
       send_msg(n->sock, MSG_BYE, nullptr, 0, deadline_in(net_limits.bye_ms));
-      shutdown(n->sock, SHUT_WR);
       // Unread bytes would turn the close into a reset that can overtake the goodbye.
-      uint8_t sink[4096];
-      while (recv(n->sock, sink, sizeof(sink), MSG_DONTWAIT) > 0) {
-      }
+      net_close_after_sending(&n->sock);
     }
     net_close_socket(&n->sock);
   }
-  drop_arrivals(n, NET_LOG_KINDS);
+  net_close_arrivals(n);
   end_state_send(&n->joining);
   net_close_socket(&n->listen_sock);
-  log_unshown(n);
+  net_log_held_back(n);
   n->state = NET_OFF;
 }
 
 void net_title(const Net* n, char* out, size_t size) {
+  if (n->connecting) {
+    std::snprintf(out, size, "%s", n->join_status);
+    return;
+  }
   if (net_host_joining(n) || n->receiving) {
-    std::snprintf(out, size, "%s - %u %%", n->join_status, progress_percent(&n->joining.way));
+    std::snprintf(out, size, "%s - %u %%", n->join_status, net_progress_percent(&n->joining.way));
     return;
   }
   if (n->state == NET_PLAYING && n->held) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -430,13 +431,42 @@ int playFrame(void* ctx, int queued) {
   return advanced;
 }
 
-// While a join waits for the host: the title tells how far the game has come and the window
-// stays alive; closing it ends the join.
+// Keys and clicks that came while a join waits act neither now nor after it; Escape ends the
+// program, as in play, the way closing the window does. True while the join may go on.
+bool joinInputTaken() {
+  SDL_PumpEvents();
+  SDL_Event taken[64];
+  bool escape = false;
+  for (int n; (n = SDL_PeepEvents(taken, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0;)
+    for (int i = 0; i < n; i++)
+      escape = escape || (taken[i].type == SDL_KEYDOWN && !taken[i].key.repeat &&
+                          taken[i].key.keysym.scancode == SDL_SCANCODE_ESCAPE);
+  if (escape && !SDL_HasEvent(SDL_QUIT)) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  return !SDL_HasEvent(SDL_QUIT) && !platform_quitRequested();
+}
+
+// While a join waits for the host, from the connect wait on: the title tells how far it has
+// come and the window stays alive; closing it, or Escape, ends the join.
 bool joinTick(void* ctx, const Net*) {
   Play* p = static_cast<Play*>(ctx);
   showOnlineTitle(p);
-  SDL_PumpEvents();
-  return !SDL_HasEvent(SDL_QUIT) && !platform_quitRequested();
+  return joinInputTaken();
+}
+
+// "Could not join the game at A.\nThe host refuses ... of play.\nTry again in 2 minutes.\n
+// Playing offline.": the join's own reason, then what the player can do, each a sentence.
+void joinFailedText(const Net* net, char* out, int n) {
+  char reason[sizeof(net->status)], advice[sizeof(net->advice)];
+  std::snprintf(reason, sizeof(reason), "%s", net->status);
+  std::snprintf(advice, sizeof(advice), "%s", net->advice);
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  advice[0] = char(std::toupper(static_cast<unsigned char>(advice[0])));
+  std::snprintf(out, size_t(n), "Could not join the game at %s.\n%s.\n%s%sPlaying offline.", g_netJoin, reason,
+                advice, advice[0] ? ".\n" : "");
 }
 
 void startOnline(Play* p, char* fail, int n) {
@@ -465,14 +495,12 @@ void startOnline(Play* p, char* fail, int n) {
     net_join_watch = {joinTick, p};
     bool joined = net_join(&p->net, g_netJoin, p->snes, 10000);
     net_join_watch = {};
+    // What came after the last look at the queue, during the join's last moment, goes too.
+    joinInputTaken();
     if (!joined) {
       SDL_SetWindowTitle(p->win, offline);  // it plays offline from now on: the title says no more
       if (SDL_HasEvent(SDL_QUIT) || platform_quitRequested()) return;  // closed meanwhile: nothing to tell
-      // The join's own reason follows, so the player learns what went wrong this time.
-      std::snprintf(fail, size_t(n),
-                    "Could not join the game at %s.\nNo answer from the host, or it runs a different ROM.\n"
-                    "Reason: %s.\nPlaying offline.",
-                    g_netJoin, p->net.status);
+      joinFailedText(&p->net, fail, n);
     } else if (!g_hiddenTest) {
       std::snprintf(g_lastHost, sizeof(g_lastHost), "%s", g_netJoin);
       if (char* colon = std::strrchr(g_lastHost, ':')) *colon = 0;

@@ -134,7 +134,7 @@ TEST_F(Discovery, AnnouncementsAreListedAndForgottenAfterFourSeconds) {
   fakeNow += 2000;  // BETA speaks again, ALPHA falls silent
   send(b, announcement(7900, 2, 2, "BETA"));
   ASSERT_EQ(poll16(out), 2);
-  fakeNow = 100000 + LAN_FORGET_MS;  // exactly 4 s: still there
+  fakeNow = 100000 + 4000;  // exactly 4 s: still there
   ASSERT_EQ(poll16(out), 2);
   fakeNow += 1;
   ASSERT_EQ(poll16(out), 1);
@@ -178,7 +178,7 @@ TEST_F(Discovery, OversizedDatagramsAreSkippedAndTheReadingGoesOn) {
     ASSERT_EQ(poll16(out), 1);
     EXPECT_EQ(out[0].port, 2);
     EXPECT_STREQ(out[0].addr, "127.0.0.2");
-    fakeNow += LAN_ANNOUNCE_EVERY_MS;
+    fakeNow += 500;  // the next announcement
   }
 }
 
@@ -201,8 +201,8 @@ TEST_F(Discovery, OneAddressKeepsAtMostTwoGames) {
   EXPECT_EQ(out[1].port, 2);
   EXPECT_STREQ(out[2].addr, "127.0.0.3");
   EXPECT_STREQ(out[2].name, "REAL");
-  // Port 1 falls silent for three announcement periods: port 3 takes its place, not before.
-  fakeNow += LAN_UNHEARD_MS - 1;
+  // Port 1 falls silent for three announcement periods (1.5 s): port 3 takes its place, not before.
+  fakeNow += 1500 - 1;
   send(flooder, announcement(2, 2, 1, "MANY"));
   send(flooder, announcement(3, 2, 1, "MANY"));
   ASSERT_EQ(poll16(out), 3);
@@ -235,7 +235,7 @@ TEST_F(Discovery, AFullTableLetsANewGameTakeThePlaceOfOneNoLongerHeard) {
   send(late, announcement(17, 2, 1, "LATE"));
   ASSERT_EQ(poll16(out), LAN_MAX_GAMES);
   for (int i = 0; i < LAN_MAX_GAMES; i++) EXPECT_NE(out[i].port, 17) << "all sixteen are heard";
-  fakeNow += LAN_UNHEARD_MS;  // all but one speak again
+  fakeNow += 1500;  // all but one speak again, after three announcement periods
   announceAll(true);
   send(late, announcement(17, 2, 1, "LATE"));
   ASSERT_EQ(poll16(out), LAN_MAX_GAMES);
@@ -246,7 +246,7 @@ TEST_F(Discovery, AFullTableLetsANewGameTakeThePlaceOfOneNoLongerHeard) {
   }
   EXPECT_TRUE(listed);
   EXPECT_FALSE(silentListed) << "its place went to the new game";
-  fakeNow += LAN_FORGET_MS + 1;
+  fakeNow += 4000 + 1;
   EXPECT_EQ(poll16(out), 0) << "and all are forgotten as before";
 }
 
@@ -293,7 +293,7 @@ TEST_F(Discovery, TheTableOutlivesTheListenerUntilTheNextListen) {
   ASSERT_EQ(poll16(out), 1);
   lan_listen_stop();
   EXPECT_EQ(poll16(out), 1);
-  fakeNow += LAN_FORGET_MS + 1;
+  fakeNow += 4000 + 1;  // past 4 s
   EXPECT_EQ(poll16(out), 0) << "expiry goes on without a listener";
   ASSERT_EQ(lan_listen(), 0);
   EXPECT_EQ(poll16(out), 0);

@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "snes/snes.h"
@@ -626,8 +628,8 @@ TEST_F(Modes, NettestFailsWhenTheLinkDrops) {
   }
 }
 
-// A join that fails shows the player its reason beside the usual words: here the host hangs up.
-// The window's title at that moment says what is true.
+// A join that fails shows the player its reason and what to do about it, never words that the
+// reason belies. The window's title at that moment says what is true.
 void boxesPrinted() {
   lan_port = net_test_lan_port();
   mp_message_box = [](SDL_Window* owner, Uint32, const char* title, const char* text, int) {
@@ -637,31 +639,213 @@ void boxesPrinted() {
 }
 
 TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
+  enum Host { kNobody, kHangsUp, kRefuses };
+  struct Case {
+    const char* name;
+    Host host;
+    std::vector<uint8_t> refusal;  // what a refusing host says
+    std::string told;              // the box after "Could not join the game at ADDRESS.\n"
+  } cases[] = {
+      {"nobody listens", kNobody, {},
+       "No answer from 127.0.0.1:PORT.\nCheck the address and the port, and that the game is hosted there.\n"},
+      {"a host that hangs up without a word, as an older one does", kHangsUp, {},
+       "The host closed the connection (it may be running another ROM, or already have a partner).\nTry again "
+       "later.\n"},
+      {"a host that bars this PC", kRefuses, net_frame(MSG_REFUSE, {5, 3, 118, 0, 0, 0}),
+       "The host refuses joins from this PC for 118 more seconds: its last game there ended before 10 seconds of "
+       "play.\nTry again in 2 minutes.\n"},
+      {"a host that plays with a partner", kRefuses, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0}),
+       "The host refused the join: it is playing with a partner.\nTry again when their game is over.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0;
+    int ls = net_peer_listen(&port);
+    ASSERT_GE(ls, 0);
+    if (c.host == kNobody) {
+      net_peer_close(ls);
+      ls = -1;
+    }
+    std::string address = "127.0.0.1:" + std::to_string(port);
+    FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
+    if (c.host != kNobody) {
+      int g = net_peer_accept(ls, 15000);
+      ASSERT_GE(g, 0) << play.text;
+      uint8_t type;
+      std::vector<uint8_t> hello;
+      EXPECT_TRUE(net_peer_recv_msg(g, &type, &hello, 15000));
+      if (c.host == kRefuses) {
+        EXPECT_TRUE(net_peer_send(g, c.refusal));
+      }
+      net_peer_close(g);
+    }
+    ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
+    size_t box = play.text.find("| Could not join");
+    size_t over = play.text.rfind("box over \"", box);
+    ASSERT_NE(over, std::string::npos) << play.text;
+    EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
+    EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
+        << "offline now: no longer connecting\n"
+        << play.text;
+    ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
+    kill(play.pid, SIGTERM);
+    fe_finish(&play);
+    net_peer_close(ls);
+    std::string told = c.told;
+    for (size_t at; (at = told.find("PORT")) != std::string::npos;) told.replace(at, 4, std::to_string(port));
+    EXPECT_NE(play.text.find("| Could not join the game at " + address + ".\n" + told + "Playing offline.\n"),
+              std::string::npos)
+        << play.text;
+  }
+}
+
+// ---- The player's keys while a join waits ----
+
+// In the child: a key the test asks for with a signal (SIGUSR1: Escape, SIGUSR2: F2, SIGURG: the
+// window is closed), put in the window's queue as a player's, each told once it is there.
+std::atomic<int> g_askedFor{0};
+void askFor(int sig) { g_askedFor = sig; }
+Uint32 pressWhatIsAsked(Uint32 interval, void*) {
+  int sig = g_askedFor.exchange(0);
+  SDL_Event e;
+  SDL_zero(e);
+  if (sig == SIGURG) {
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    std::printf("test: the window is closed\n");
+  } else if (sig) {
+    e.key.keysym.scancode = sig == SIGUSR1 ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_F2;
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    std::printf("test: %s pressed\n", sig == SIGUSR1 ? "Escape" : "F2");
+  }
+  return interval;
+}
+void keysOnSignals() {
+  boxesPrinted();
+  for (int sig : {SIGUSR1, SIGUSR2, SIGURG}) signal(sig, askFor);
+  SDL_AddTimer(5, pressWhatIsAsked, nullptr);
+}
+
+// The state of a console of the installed image, as a host sends it (the delay first).
+std::vector<uint8_t> hostState(const std::string& folder) {
+  std::snprintf(g_base, sizeof(g_base), "%s", folder.c_str());
+  EXPECT_TRUE(loadRom((folder + ROM_STANDARD_NAME).c_str()));
+  FeCapture quiet;
+  Snes* snes = newSnes();
+  quiet.finish();
+  std::vector<uint8_t> state(1 + size_t(snes_saveState(snes, nullptr)));
+  state[0] = 3;
+  snes_saveState(snes, state.data() + 1);
+  snes_free(snes);
+  return state;
+}
+
+// Escape during a join ends the program at once, as closing the window (or a signal) does,
+// whether the join waits for its connection or for the state: no box, nothing played, and the
+// line says that the join was given up.
+TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
+  enum Stage { kConnecting, kTakingTheState };
+  struct Case {
+    const char* name;
+    Stage stage;
+    int signal;
+    const char* line;
+  } cases[] = {
+      {"Escape while the connection is made", kConnecting, SIGUSR1,
+       "online: the join was given up before the host answered\n"},
+      {"the window closed while the connection is made", kConnecting, SIGURG,
+       "online: the join was given up before the host answered\n"},
+      {"Escape while the state comes", kTakingTheState, SIGUSR1,
+       "online: the join was given up before the game arrived\n"},
+      {"SIGTERM while the state comes", kTakingTheState, SIGTERM,
+       "online: the join was given up before the game arrived\n"},
+  };
+  std::vector<uint8_t> state = hostState(dir.path);
+  std::vector<uint8_t> msg = net_frame(MSG_STATE, state);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0, filler = -1;
+    int ls = c.stage == kConnecting ? net_peer_unanswering(&port, &filler) : net_peer_listen(&port);
+    ASSERT_GE(ls, 0);
+    FeChild play = fe_spawn({"--join", "127.0.0.1:" + std::to_string(port)}, dir.path, keysOnSignals);
+    ASSERT_TRUE(fe_readUntil(&play, "online: connecting to", 15000)) << play.text;
+    std::atomic<bool> over{false};
+    std::thread host;
+    if (c.stage == kTakingTheState) {
+      int g = net_peer_accept(ls, 15000);
+      ASSERT_GE(g, 0) << play.text;
+      uint8_t type;
+      std::vector<uint8_t> hello;
+      ASSERT_TRUE(net_peer_recv_msg(g, &type, &hello, 15000));
+      // 4 KiB a second: the join goes on for as long as the test needs.
+      host = std::thread([&, g] {
+        for (size_t sent = 0; !over && sent + 4096 < msg.size(); sent += 4096) {
+          if (!net_peer_send(g, std::vector<uint8_t>(msg.begin() + long(sent), msg.begin() + long(sent) + 4096))) break;
+          for (int i = 0; i < 100 && !over; i++) SDL_Delay(10);
+        }
+        net_peer_close(g);
+      });
+      SDL_Delay(300);
+    }
+    kill(play.pid, c.signal);
+    if (c.signal != SIGTERM) {
+      EXPECT_TRUE(fe_readUntil(&play, "test: ", 15000)) << play.text;
+    }
+    bool ended = fe_readUntil(&play, "dropped blocks in", 30000);
+    over = true;
+    if (host.joinable()) host.join();
+    if (!ended) kill(play.pid, SIGKILL);
+    fe_finish(&play);
+    net_peer_close(filler);
+    net_peer_close(ls);
+    EXPECT_TRUE(ended) << play.text;
+    EXPECT_EQ(play.status, 0) << play.text;
+    EXPECT_NE(play.text.find(c.line), std::string::npos) << play.text;
+    EXPECT_EQ(play.text.find("Could not join"), std::string::npos) << "nothing to tell\n" << play.text;
+    EXPECT_EQ(play.text.find("online: connected"), std::string::npos) << play.text;
+    EXPECT_EQ(play.text.find("no answer"), std::string::npos) << play.text;
+    EXPECT_EQ(play.text.find("too slowly"), std::string::npos) << play.text;
+  }
+}
+
+// A key pressed while a join waits does nothing after it either: F2 during the join leaves the
+// console filter on, while F2 once the game runs switches it off.
+TEST_F(Modes, AKeyPressedDuringAJoinDoesNothingAfterIt) {
+  std::vector<uint8_t> msg = net_frame(MSG_STATE, hostState(dir.path));
   int port = 0;
   int ls = net_peer_listen(&port);
   ASSERT_GE(ls, 0);
-  std::string address = "127.0.0.1:" + std::to_string(port);
-  FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
-  int c = net_peer_accept(ls, 15000);
-  ASSERT_GE(c, 0) << play.text;
-  net_peer_close(c);
-  ASSERT_TRUE(fe_readUntil(&play, "| Could not join", 15000)) << play.text;
-  size_t box = play.text.find("| Could not join");
-  size_t over = play.text.rfind("box over \"", box);
-  ASSERT_NE(over, std::string::npos) << play.text;
-  EXPECT_EQ(play.text.find("box over \"Tidebreaker - native", over), over) << play.text;
-  EXPECT_EQ(play.text.substr(over, box - over).find("connecting"), std::string::npos)
-      << "offline now: no longer connecting\n"
-      << play.text;
-  ASSERT_TRUE(fe_readUntil(&play, "Playing offline.\n", 5000)) << play.text;
+  FeChild play = fe_spawn({"--join", "127.0.0.1:" + std::to_string(port)}, dir.path, keysOnSignals);
+  int g = net_peer_accept(ls, 15000);
+  ASSERT_GE(g, 0) << play.text;
+  uint8_t type;
+  std::vector<uint8_t> said;
+  ASSERT_TRUE(net_peer_recv_msg(g, &type, &said, 15000));
+  ASSERT_TRUE(net_peer_send(g, std::vector<uint8_t>(msg.begin(), msg.begin() + 1000)));
+  SDL_Delay(200);
+  kill(play.pid, SIGUSR2);
+  ASSERT_TRUE(fe_readUntil(&play, "test: F2 pressed", 15000)) << play.text;
+  ASSERT_TRUE(net_peer_send(g, std::vector<uint8_t>(msg.begin() + 1000, msg.end())));
+  // The guest's first input comes from its play loop: the game runs.
+  ASSERT_TRUE(net_peer_recv_msg(g, &type, &said, 15000)) << play.text;
+  EXPECT_EQ(type, MSG_INPUT);
+  size_t pressedOnce = play.text.size();
+  kill(play.pid, SIGUSR2);
+  EXPECT_TRUE(fe_readUntil(&play, "console DAC filter", 15000)) << play.text;
   kill(play.pid, SIGTERM);
   fe_finish(&play);
+  net_peer_close(g);
   net_peer_close(ls);
-  EXPECT_NE(play.text.find("| Could not join the game at " + address +
-                           ".\nNo answer from the host, or it runs a different ROM.\nReason: the host closed the "
-                           "connection (it may be running another ROM, or already have a partner).\nPlaying offline."),
-            std::string::npos)
-      << play.text;
+  EXPECT_NE(play.text.find("online: connected, playing as player 2"), std::string::npos) << play.text;
+  size_t toggled = play.text.find("console DAC filter");
+  EXPECT_GT(toggled, pressedOnce) << "not the F2 of the join\n" << play.text;
+  EXPECT_EQ(play.text.find("console DAC filter off\n"), toggled) << play.text;
+  EXPECT_EQ(play.text.find("console DAC filter", toggled + 1), std::string::npos) << "once\n" << play.text;
 }
 
 // A battery save that fails as the game ends (here the disk fills: the file size limit stands in,

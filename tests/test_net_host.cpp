@@ -18,6 +18,7 @@
 
 #include "snes/snes.h"
 #include "src/lan.h"
+#include "src/net_socket.h"
 #include "src/netplay.h"
 #include "tests/support/net_pair.h"
 #include "tests/support/net_peer.h"
@@ -80,7 +81,8 @@ bool pending(int listenSock) {
 class HostArrival : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_test_enter({int(kHelloMs), int(kStateMs), 1000, 1000, int(kSilenceMs), int(kProgressMs), int(kFirstMs)}, kCrc);
+    // The program's own bounds: the figures above are what they must be.
+    net_test_enter(net_test_shipped_limits(), kCrc);
     net_test_fake_clock(100000);
     fds_ = net_open_fds();
     console_ = net_test_console(7);
@@ -137,6 +139,18 @@ class HostArrival : public ::testing::Test {
     SDL_Delay(5);
     return g;
   }
+  // The host anew, its state of the console's size, and a guest from `from` that has said its
+  // hello, with a receive buffer small enough that what the host counts as taken follows what
+  // it reads.
+  int anewWithAHello(const char* from) {
+    net_close(host_.get());
+    EXPECT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_sized_states(kStateSize);
+    int g = connect(from, kSmallBuffer);
+    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    SDL_Delay(5);
+    return g;
+  }
   // A guest that says hello and reads the state gets into the game within a few frames.
   bool letsInAProperGuest(const char* from = "127.0.0.2") {
     int g = connect(from);
@@ -145,11 +159,32 @@ class HostArrival : public ::testing::Test {
     std::vector<uint8_t> state;
     return net_peer_read_while(g, [&] { return turn(); }, &type, &state, 2000) && type == MSG_STATE;
   }
-  // A connection from `from` is closed by the host's next poll, with nothing sent.
+  // The scripted guest on g, the state taken, plays: its inputs for frames 3 up to `upto`
+  // (exclusive), each as soon as the host's game may take it, the host's own messages read.
+  void playAsGuest(int g, uint32_t upto) {
+    uint32_t next = 3;
+    std::vector<uint8_t> sink;
+    // The host begins once it learns that all of the state arrived.
+    for (int t = 0; t < 100 && net_host_joining(host_.get()); t++) playTurn();
+    for (int t = 0; t < 4 * int(upto) + 100 && host_->state == NET_PLAYING && host_->recv_upto < upto; t++) {
+      std::vector<uint8_t> words;
+      for (; next < upto && next <= host_->frame + 3; next++) {
+        std::vector<uint8_t> m = net_input(next, 0);
+        words.insert(words.end(), m.begin(), m.end());
+      }
+      if (!words.empty()) {
+        EXPECT_TRUE(net_peer_send(g, words));
+      }
+      sink.clear();
+      takeWhatCame(g, &sink);
+      playTurn();
+    }
+  }
+  // A connection from `from` is turned away by the host's next poll, told that its address is barred.
   bool refusedAtOnce(const char* from) {
     int s = connect(from);
     turn();
-    return net_peer_bytes_before_close(s, 1000) == 0;
+    return net_peer_refusal(s, 1000) == NET_REFUSED_BARRED;
   }
 
   std::unique_ptr<Net> host_ = std::make_unique<Net>();
@@ -228,7 +263,8 @@ TEST_F(HostArrival, AHelloIsJudgedAsItArrivesOrAtItsDeadline) {
       EXPECT_FALSE(playing);
       EXPECT_NE(out.find(c.expect), std::string::npos) << out;
       EXPECT_EQ(host_->state, NET_HOST_WAITING);
-      EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << "the host hung up without sending anything";
+      EXPECT_EQ(net_peer_refusal(s, 1000), c.expect == kDifferentRom ? NET_REFUSED_DIFFERENT_ROM : NET_REFUSED_NOT_THIS_GAME)
+          << "the host said why, and hung up";
     } else {
       EXPECT_TRUE(playing);
       EXPECT_EQ(out.find("rejected"), std::string::npos) << out;
@@ -365,11 +401,13 @@ TEST_F(HostArrival, AnHonestGuestGetsInPastConnectionsHoldingThePlaces) {
     EXPECT_TRUE(wholeMessage(g, &got, MSG_STATE));
     uint16_t p1, p2;
     net_next_frame(host_.get(), 0, &p1, &p2);  // the game closes what waits in the system's queue
-    // Every holder still there is closed, with nothing sent.
+    // Every holder still there is turned away, told why (its share taken, another player
+    // joining, then playing).
     for (Holder& h : holders) {
       if (h.sock < 0) continue;
       if (net_peer_connected(h.sock)) {
-        EXPECT_EQ(net_peer_bytes_before_close(h.sock, 1000), 0);
+        int why = net_peer_refusal(h.sock, 1000);
+        EXPECT_TRUE(why == NET_REFUSED_BUSY || why == NET_REFUSED_JOINING || why == NET_REFUSED_PLAYING) << why;
       }
       net_peer_close(h.sock);
     }
@@ -400,7 +438,8 @@ TEST_F(HostArrival, TheFirstValidHelloTakesTheSlot) {
   EXPECT_TRUE(net_peer_read_while(proper, [&] { return turn(); }, &type, &state));
   EXPECT_EQ(type, MSG_STATE);
   std::string out = testing::internal::GetCapturedStdout();
-  for (int s : {silent, trickling, wrong}) EXPECT_EQ(net_peer_bytes_before_close(s, 1000), 0) << s;
+  EXPECT_EQ(net_peer_refusal(wrong, 1000), NET_REFUSED_DIFFERENT_ROM);
+  for (int s : {silent, trickling}) EXPECT_EQ(net_peer_refusal(s, 1000), NET_REFUSED_JOINING) << s;
   EXPECT_NE(out.find(kDifferentRom), std::string::npos) << out;
   // The two still waiting were closed: one line tells it, the other is counted.
   size_t first = out.find(kJoining);
@@ -500,6 +539,50 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
   }
 }
 
+// On this PC the whole state goes into the system's queue at once, so no send fails when the
+// guest hangs up: the host notices the close or the reset itself at its next step, frees its
+// game at once and says what happened.
+TEST_F(HostArrival, AGuestThatHangsUpWithItsWholeStateQueuedIsNoticedAtTheNextStep) {
+  enum HangUp { kCloses, kResets, kShutsItsSide };
+  const struct {
+    const char* name;
+    HangUp how;
+  } cases[] = {{"closes", kCloses}, {"resets", kResets}, {"shuts its sending side", kShutsItsSide}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int g = anewWithAHello("127.0.0.20");
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200 && !(net_host_joining(host_.get()) && host_->joining.sent == host_->joining.len); i++) {
+      turn();
+      SDL_Delay(1);
+    }
+    ASSERT_TRUE(net_host_joining(host_.get()));
+    ASSERT_EQ(host_->joining.sent, host_->joining.len) << "all of it is in the system's queue";
+    ASSERT_LT(host_->joining.way.moved, host_->joining.len);
+    if (c.how == kShutsItsSide) {
+      shutdown(g, SHUT_WR);
+    } else {
+      (c.how == kCloses ? net_peer_close : net_peer_reset)(g);
+      peers_.pop_back();
+    }
+    uint64_t hungUp = net_test_now();
+    for (int i = 0; i < 20 && net_host_joining(host_.get()); i++) {
+      SDL_Delay(1);
+      turn();
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(net_host_joining(host_.get())) << out;
+    EXPECT_LE(net_test_now() - hungUp, 20 * kTurnMs) << "not at the progress bound";
+    EXPECT_NE(out.find("online: could not send the game to the joining player (the player closed the connection); "
+                       "joins from 127.0.0.20 refused for 2 minutes\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(host_->state, NET_HOST_WAITING);
+    net_test_use_states();
+    EXPECT_TRUE(letsInAProperGuest("127.0.0.21")) << "the game is free for another at once";
+  }
+}
+
 TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostHeld) {
   int g = helloWithAHugeState();
   std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
@@ -570,7 +653,8 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
-    EXPECT_EQ(net_peer_bytes_before_close(second, 1000), 0) << "closed, with nothing sent";
+    EXPECT_EQ(net_peer_refusal(second, 1000), c.when == kDuringState ? NET_REFUSED_JOINING : NET_REFUSED_PLAYING)
+        << "turned away, told why";
 
     // The first guest's exchange or game is untouched.
     size_t read = 0;
@@ -588,29 +672,75 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
   }
 }
 
-// A join that ends without a game bars the guest's address for two minutes, told in the line
-// that says why the join ended: its connections are closed at once meanwhile, while another
-// PC gets in on its first try. A guest that says a word has played: nothing is barred.
-TEST_F(HostArrival, AJoinThatEndsWithoutAGameBarsItsAddress) {
-  enum Ending { kNeverTakes, kClosesMidState, kSaysNothing, kClosesAfterTheState, kSaysSomethingWrong, kPlays };
+// A join that ends before ten seconds of play (600 frames of the guest's inputs), however it
+// ends, bars the guest's address for two minutes, told in the line that says why it ended: its
+// connections are turned away at once meanwhile, told for how long and why, while another PC
+// gets in on its first try. Only an input is a word from the guest. A game of ten seconds bars
+// nothing.
+TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
+  enum Ending {
+    kNeverTakes,
+    kClosesMidState,
+    kSaysNothing,
+    kClosesAfterTheState,
+    kSaysSomethingWrong,
+    kSaysOnlyOtherMessages,  // a message of no known type every 14 s, never an input
+    kOneWordThenBye,
+    kOneWordThenCloses,
+    kOneWordThenResets,
+    kOneWordThenSilence,
+    kOneWordThenOtherMessages,
+    kOneWordThenSomethingWrong,
+    kPlaysAFrameShortOfTenSeconds,
+    kPlaysTenSeconds,
+  };
+  const char* const kLost = " - continuing single-player";
   struct Case {
     const char* name;
     Ending ending;
-    const char* line;     // what the host says of it (null: the game was played)
+    std::string line;     // what the host says of it, up to the bar it tells (empty: no bar)
     uint64_t heldAtMost;  // the host's game holds no longer than this from the hello on
+    NetBarCause cause;    // what the refusal tells of it
+    const char* title;    // the host's title after it, before its waiting text
   } cases[] = {
       {"never takes the state", kNeverTakes, "online: could not send the game to the joining player (it took ",
-       kProgressMs + kTurnMs},
+       kProgressMs + kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
       {"closes in the middle of the state", kClosesMidState,
-       "online: could not send the game to the joining player (the player closed the connection)", 40 * kTurnMs},
+       "online: could not send the game to the joining player (the player closed the connection)", 40 * kTurnMs,
+       NET_BAR_STATE_NOT_TAKEN, ""},
       {"takes the state and says nothing", kSaysNothing,
        "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
-       kFirstMs + 40 * kTurnMs},
+       kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
       {"takes the state and closes", kClosesAfterTheState,
-       "online: the joining player did not start the game (partner closed the game)", 40 * kTurnMs},
+       "online: the joining player did not start the game (partner closed the game)", 40 * kTurnMs,
+       NET_BAR_NOT_STARTED, ""},
       {"takes the state, then an input out of turn", kSaysSomethingWrong,
-       "online: the joining player did not start the game (bad message from partner)", 40 * kTurnMs},
-      {"takes the state and plays", kPlays, nullptr, 40 * kTurnMs},
+       "online: the joining player did not start the game (bad message from partner)", 40 * kTurnMs,
+       NET_BAR_NOT_STARTED, ""},
+      {"takes the state, then other messages every 14 s", kSaysOnlyOtherMessages,
+       "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
+       kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
+      {"one input, then a goodbye", kOneWordThenBye, std::string("online: connection lost (partner left)") + kLost,
+       40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
+      {"one input, then closes", kOneWordThenCloses,
+       std::string("online: connection lost (partner closed the game)") + kLost, 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "partner left - "},
+      {"one input, then resets", kOneWordThenResets,
+       std::string("online: connection lost (the partner's program ended or the network failed)") + kLost,
+       40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
+      {"one input, then silence", kOneWordThenSilence, "online: no word from the partner for 15 seconds",
+       kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME, "no word from the partner - "},
+      {"one input, then other messages every 14 s", kOneWordThenOtherMessages,
+       "online: no word from the partner for 15 seconds", kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "no word from the partner - "},
+      {"one input, then one out of turn", kOneWordThenSomethingWrong,
+       std::string("online: connection lost (bad message from partner)") + kLost, 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "partner left - "},
+      {"inputs up to frame 598, then a goodbye", kPlaysAFrameShortOfTenSeconds,
+       std::string("online: connection lost (partner left)") + kLost, kSilenceMs, NET_BAR_SHORT_GAME,
+       "partner left - "},
+      {"inputs up to frame 599, then a goodbye", kPlaysTenSeconds, "", kSilenceMs, NET_BAR_SHORT_GAME,
+       "partner left - "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -623,40 +753,65 @@ TEST_F(HostArrival, AJoinThatEndsWithoutAGameBarsItsAddress) {
     ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
     SDL_Delay(5);
     testing::internal::CaptureStdout();
-    uint64_t held = 0;
+    uint64_t held = 0, nextOther = 0;
     std::vector<uint8_t> got;
     bool tookState = false, busy = false, over = false;
-    for (int t = 0; t < 2000 && !over; t++) {
+    auto hangUp = [&] {
+      net_peer_close(g);
+      peers_.pop_back();
+      g = -1;
+    };
+    for (int t = 0; t < 4000 && !over; t++) {
       if (!playTurn()) held += kTurnMs;
       busy = busy || net_host_joining(host_.get()) || host_->state == NET_PLAYING;
       over = busy && host_->state == NET_HOST_WAITING && !net_host_joining(host_.get());
-      if (c.ending == kNeverTakes || tookState || g < 0) continue;
+      if (c.ending == kNeverTakes || g < 0 || over) continue;
+      if (tookState) {
+        if ((c.ending == kSaysOnlyOtherMessages || c.ending == kOneWordThenOtherMessages) &&
+            net_test_now() >= nextOther) {
+          EXPECT_TRUE(net_peer_send(g, net_frame(9, {})));
+          nextOther = net_test_now() + kSilenceMs - 1000;
+        }
+        continue;
+      }
       takeWhatCame(g, &got);
       if (c.ending == kClosesMidState && got.size() > 100000) {
-        net_peer_close(g);
-        peers_.pop_back();
-        g = -1;
+        hangUp();
         continue;
       }
       tookState = got.size() >= 5 && wholeMessage(g, &got, MSG_STATE);
       if (!tookState) continue;
-      if (c.ending == kClosesAfterTheState) {
-        net_peer_close(g);
+      nextOther = net_test_now();
+      if (c.ending == kClosesAfterTheState) hangUp();
+      if (c.ending == kSaysSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      }
+      if (c.ending == kSaysNothing || c.ending == kSaysOnlyOtherMessages || c.ending == kClosesAfterTheState ||
+          c.ending == kSaysSomethingWrong)
+        continue;
+      playAsGuest(g, c.ending == kPlaysTenSeconds ? 600 : c.ending == kPlaysAFrameShortOfTenSeconds ? 599 : 4);
+      if (c.ending == kOneWordThenSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      }
+      if (c.ending == kOneWordThenBye || c.ending == kPlaysAFrameShortOfTenSeconds || c.ending == kPlaysTenSeconds) {
+        EXPECT_TRUE(net_peer_send(g, net_frame(MSG_BYE, {})));
+      }
+      if (c.ending == kOneWordThenCloses) {
+        net_peer_close_gracefully(g);
         peers_.pop_back();
         g = -1;
-      } else if (c.ending == kSaysSomethingWrong) {
-        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
-      } else if (c.ending == kPlays) {
-        std::vector<uint8_t> words = net_input(3, 0);
-        std::vector<uint8_t> bye = net_frame(MSG_BYE, {});
-        words.insert(words.end(), bye.begin(), bye.end());
-        EXPECT_TRUE(net_peer_send(g, words));
+      }
+      if (c.ending == kOneWordThenResets) {
+        net_peer_reset(g);
+        peers_.pop_back();
+        g = -1;
       }
     }
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(over) << out;
     EXPECT_LE(held, c.heldAtMost);
-    if (!c.line) {
+    EXPECT_EQ(std::string(host_->status), c.title + std::string(host_->wait_status));
+    if (c.line.empty()) {
       EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos)
           << out;
       EXPECT_EQ(out.find("refused"), std::string::npos) << out;
@@ -667,70 +822,78 @@ TEST_F(HostArrival, AJoinThatEndsWithoutAGameBarsItsAddress) {
     ASSERT_NE(at, std::string::npos) << out;
     std::string barred = "; joins from 127.0.0.5 refused for 2 minutes\n";
     EXPECT_EQ(out.find(barred, at), out.find('\n', at) + 1 - barred.size()) << out;
-    EXPECT_EQ(out.find("connection lost"), std::string::npos) << "no game was lost\n" << out;
-    EXPECT_EQ(std::string(host_->status), host_->wait_status) << "nor did a partner leave";
+    if (c.title[0] == 0) {
+      EXPECT_EQ(out.find("connection lost"), std::string::npos) << "no game was lost\n" << out;
+    }
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(refusedAtOnce("127.0.0.5"));
+    int s = connect("127.0.0.5");
+    turn();
+    std::vector<uint8_t> refusal;
+    EXPECT_EQ(net_peer_refusal(s, 1000, &refusal), NET_REFUSED_BARRED);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.5 failed: refused for 120 more seconds)\n");
+    EXPECT_EQ(refusal, (std::vector<uint8_t>{5, uint8_t(c.cause), 120, 0, 0, 0})) << "barred, why, for 120 s";
     net_test_use_states();
     EXPECT_TRUE(letsInAProperGuest("127.0.0.6")) << "another PC gets in meanwhile";
   }
 }
 
-// Each repeat doubles the bar, up to an hour; a bar ends on time to the moment; a game played
-// with the address forgets the repeats.
+// Each repeat doubles the bar, up to an hour, whether the guest leaves without a word or after
+// one; a bar ends on time to the moment; only a game of ten seconds forgets the repeats.
 TEST_F(HostArrival, ABarGrowsWithEachRepeatUntilAGameIsPlayed) {
-  net_test_use_sized_states(8 + 0x20000);
   const char* from = "127.0.0.7";
-  uint64_t endedAt = 0;
-  // One join from the PC that takes the state, says its first word when it plays, and leaves.
-  auto join = [&](bool plays) {
-    int g = connect(from);
-    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
-    uint8_t type;
-    std::vector<uint8_t> state;
-    EXPECT_TRUE(net_peer_read_while(g, [&] { return turn(); }, &type, &state));
-    if (plays) {
-      EXPECT_TRUE(net_peer_send(g, net_input(3, 0)));
+  for (bool oneWord : {false, true}) {
+    SCOPED_TRACE(oneWord ? "leaves after one input" : "leaves without a word");
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_sized_states(8 + 0x20000);
+    uint64_t endedAt = 0;
+    // One join from the PC that takes the state, sends its inputs up to `upto` (3: none), and leaves.
+    auto join = [&](uint32_t upto) {
+      int g = connect(from);
+      EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
+      uint8_t type;
+      std::vector<uint8_t> state;
+      EXPECT_TRUE(net_peer_read_while(g, [&] { return turn(); }, &type, &state));
+      playAsGuest(g, upto);
+      net_peer_close(g);
+      peers_.pop_back();
       SDL_Delay(2);
-      playTurn();
+      for (int i = 0; i < 50 && host_->state == NET_PLAYING; i++) playTurn();
+      endedAt = net_test_now() - kTurnMs;
+      EXPECT_EQ(host_->state, NET_HOST_WAITING);
+    };
+    const unsigned minutes[] = {2, 4, 8, 16, 32, 60, 60};
+    for (unsigned m : minutes) {
+      SCOPED_TRACE(m);
+      testing::internal::CaptureStdout();
+      join(oneWord ? 4 : 3);
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("; joins from 127.0.0.7 refused for " + std::to_string(m) + " minutes\n"), std::string::npos)
+          << out;
+      net_test_advance(endedAt + m * 60000 - 1000 - net_test_now());
+      testing::internal::CaptureStdout();
+      EXPECT_TRUE(refusedAtOnce(from));
+      out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.7 failed: refused for 1 more second)\n");
+      net_test_advance(endedAt + m * 60000 - net_test_now());  // the bar's very end
     }
-    net_peer_close(g);
-    SDL_Delay(2);
-    for (int i = 0; i < 50 && host_->state == NET_PLAYING; i++) playTurn();
-    endedAt = net_test_now() - kTurnMs;
-    EXPECT_EQ(host_->state, NET_HOST_WAITING);
-  };
-  const unsigned minutes[] = {2, 4, 8, 16, 32, 60, 60};
-  for (unsigned m : minutes) {
-    SCOPED_TRACE(m);
     testing::internal::CaptureStdout();
-    join(false);
+    join(600);
+    std::string played = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(played.find("refused"), std::string::npos) << "a game of ten seconds\n" << played;
+    testing::internal::CaptureStdout();
+    join(oneWord ? 4 : 3);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("; joins from 127.0.0.7 refused for " + std::to_string(m) + " minutes\n"), std::string::npos)
+    EXPECT_NE(out.find("; joins from 127.0.0.7 refused for 2 minutes\n"), std::string::npos)
+        << "the repeats before it forgotten\n"
         << out;
-    net_test_advance(endedAt + m * 60000 - 1000 - net_test_now());
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(refusedAtOnce(from));
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.7 failed: refused for 1 more second)\n");
-    net_test_advance(endedAt + m * 60000 - net_test_now());  // the bar's very end
   }
-  testing::internal::CaptureStdout();
-  join(true);
-  join(false);
-  std::string out = testing::internal::GetCapturedStdout();
-  size_t lost = out.find("online: connection lost (");
-  EXPECT_NE(lost, std::string::npos) << "the game with it was played\n" << out;
-  EXPECT_NE(out.find("; joins from 127.0.0.7 refused for 2 minutes\n", lost), std::string::npos)
-      << "and the repeats before it forgotten\n"
-      << out;
 }
 
 // The peer the host must withstand: a new connection every 0.5 s from one PC, the right hello,
-// never a read. Over two minutes the host's own game holds at most 15 s, and a guest from
-// another PC that joins every 10 s gets in on its first try each time.
+// never a read. Over two minutes the host's own game holds at most 15 s, and a guest that joins
+// every 10 s, each time from another PC, gets in on its first try each time.
 TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinutes) {
   net_test_use_states();
   std::vector<uint8_t> hello = net_hello(kCrc);
@@ -749,7 +912,7 @@ TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinu
       nextAttack += 500;
     }
     if (guest < 0 && net_test_now() >= nextGuest) {
-      guest = net_peer_connect(host_->port, "127.0.0.10");
+      guest = net_peer_connect(host_->port, ("127.0.7." + std::to_string(tries + 1)).c_str());
       tries++;
       EXPECT_TRUE(net_peer_send(guest, hello));
       got.clear();
@@ -779,12 +942,122 @@ TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinu
   }
   std::string out = testing::internal::GetCapturedStdout();
   for (int s : attacker) net_peer_close(s);
-  const std::string played = "online: connection lost (partner left) - continuing single-player\n";
+  const std::string played = "online: connection lost (partner left) - continuing single-player";
   for (size_t at = out.find(played); at != std::string::npos; at = out.find(played, at + 1)) in++;
   EXPECT_LE(held, 15000u) << out;
   EXPECT_EQ(tries, 11);
   EXPECT_EQ(in, tries) << out;
   EXPECT_LT(out.size(), 4000u) << "what it says of them is bounded\n" << out;
+}
+
+// What the host says as it turns a guest away is one short message of its own type, then the
+// end of the stream: a guest of an older version, which knows no such message, reads one that is
+// not the state and says that the host did not send the game.
+TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
+  struct Case {
+    const char* name;
+    std::function<int()> refused;  // the guest's connection, turned away
+    std::vector<uint8_t> bytes;    // all that it reads
+  } cases[] = {
+      {"another image",
+       [&] {
+         int s = connect("127.0.0.30");
+         net_peer_send(s, net_hello(kCrc ^ 1));
+         SDL_Delay(2);
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 2, 0, 0, 0, 0, 0}},
+      {"a third connection from one PC",
+       [&] {
+         connect("127.0.0.31");
+         connect("127.0.0.31");
+         turn();
+         int s = connect("127.0.0.31");
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
+      {"a barred PC, 90 s after its join without a word",
+       [&] {
+         int g = connect("127.0.0.32");
+         net_peer_send(g, net_hello(kCrc));
+         uint8_t type;
+         std::vector<uint8_t> state;
+         net_peer_read_while(g, [&] { return turn(); }, &type, &state);
+         for (int i = 0; i < 400 && host_->state == NET_PLAYING; i++) playTurn();
+         uint64_t barredAt = net_test_now() - kTurnMs;
+         net_test_advance(barredAt + 90000 - net_test_now());
+         int s = connect("127.0.0.32");
+         turn();
+         return s;
+       },
+       {6, 6, 0, 0, 0, 5, 2, 30, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    net_test_use_states();
+    testing::internal::CaptureStdout();
+    int s = c.refused();
+    testing::internal::GetCapturedStdout();
+    std::vector<uint8_t> got;
+    uint8_t buf[256];
+    ssize_t n;
+    while ((n = recv(s, buf, sizeof(buf), 0)) > 0) got.insert(got.end(), buf, buf + n);
+    EXPECT_EQ(n, 0) << "the end of the stream, not a reset";
+    EXPECT_EQ(got, c.bytes);
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got[0], MSG_STATE) << "an older guest: not the game";
+  }
+}
+
+// A peer that takes the state as slowly as it can (3.5 KB/s, within the two minutes), sends one
+// input, leaves and comes back at once, again and again: each such join bars it longer (2, 4, 8,
+// 16, 32, 60 minutes), so over two hours the host's game holds for six journeys and no more.
+TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLongerEachTime) {
+  net_test_use_sized_states(kStateSize);
+  constexpr uint64_t kStep = 100;
+  uint64_t start = net_test_now(), held = 0, nextTry = start;
+  size_t allowed = 0;
+  int g = -1, journeys = 0;
+  std::vector<uint8_t> got;
+  testing::internal::CaptureStdout();
+  while (net_test_now() - start < 2 * 3600 * 1000) {
+    if (g < 0 && net_test_now() >= nextTry) {
+      g = net_peer_connect(host_->port, "127.0.0.40", kSmallBuffer);
+      net_peer_send(g, net_hello(kCrc));
+      got.clear();
+      allowed = 0;
+      SDL_Delay(0);
+    }
+    if (!playTurn(kStep)) held += kStep;
+    if (g < 0) continue;
+    allowed += 350;
+    takeWhatCame(g, &got, allowed);
+    bool whole = got.size() >= 5 && got.size() == 5 + size_t(net_get32(got.data() + 1));
+    if (whole && got[0] == MSG_STATE) {
+      journeys++;
+      net_peer_send(g, net_input(3, 0));
+      net_peer_close(g);
+      g = -1;
+      nextTry = net_test_now();
+    } else if (whole || net_peer_hung_up(g)) {  // turned away
+      net_peer_close(g);
+      g = -1;
+      nextTry = net_test_now() + 1000;
+    }
+  }
+  net_peer_close(g);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(journeys, 6) << out;
+  EXPECT_LE(held, 6u * 120000) << out;
+  size_t at = 0;
+  for (unsigned minutes : {2, 4, 8, 16, 32, 60}) {
+    at = out.find("; joins from 127.0.0.40 refused for " + std::to_string(minutes) + " minutes\n", at);
+    ASSERT_NE(at, std::string::npos) << minutes << "\n" << out;
+  }
 }
 
 // Two connections from one PC wait for their hellos; more from it are closed at once, while one
@@ -799,7 +1072,7 @@ TEST_F(HostArrival, OnePcHoldsAtMostTwoPlaces) {
   EXPECT_FALSE(turn());
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, kCrowded);
-  EXPECT_EQ(net_peer_bytes_before_close(a3, 1000), 0);
+  EXPECT_EQ(net_peer_refusal(a3, 1000), NET_REFUSED_BUSY);
   int b = connect("127.0.0.12");
   EXPECT_FALSE(turn());
   EXPECT_EQ(host_->arrivals, 3);
@@ -931,7 +1204,7 @@ TEST_F(HostArrival, LinesAboutRefusedConnectionsAreBounded) {
     EXPECT_EQ(out.find("more not shown"), std::string::npos) << out;
     std::string unshown = "online: 49 more \"" + std::string(c.kind) + "\" not shown\n";
     if (c.lasts) {
-      net_test_advance(NET_LOG_EVERY_MS);
+      net_test_advance(10000);
       testing::internal::CaptureStdout();
       c.one(50);
       out = testing::internal::GetCapturedStdout();
@@ -970,12 +1243,7 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    net_close(host_.get());
-    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    net_test_use_sized_states(kStateSize);
-    int g = connect("127.0.0.19", kSmallBuffer);
-    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
-    SDL_Delay(5);
+    int g = anewWithAHello("127.0.0.19");
     testing::internal::CaptureStdout();
     uint64_t start = net_test_now(), nextRead = start + c.everyMs;
     std::vector<uint8_t> got;

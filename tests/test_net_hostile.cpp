@@ -70,6 +70,12 @@ struct HostCase {
   bool readsHello = true;  // else the script runs (and the host hangs up) with the hello unread
 };
 
+// A host that says what the refusal's payload holds.
+std::function<void(int, const std::vector<uint8_t>&)> refuses(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> msg = net_frame(MSG_REFUSE, payload);
+  return [msg](int s, const std::vector<uint8_t>&) { net_peer_send(s, msg); };
+}
+
 std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state) {
   std::vector<uint8_t> p(1 + state.size());
   p[0] = delay;
@@ -128,6 +134,48 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       {"delay 0", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(0, st))); }, kNoLoad},
       {"delay 31", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(31, st))); }, kNoLoad},
       {"delay 255", [](int s, const auto& st) { net_peer_send(s, net_frame(MSG_STATE, withDelay(255, st))); }, kNoLoad},
+      // What a host says as it turns this PC away, and what the guest makes of it.
+      {"refuses: barred for a state not taken",
+       refuses({5, 1, 30, 0, 0, 0}),
+       "online: the host refuses joins from this PC for 30 more seconds: its last join there did not take the game "
+       "state in time; try again in 30 seconds\n"},
+      {"refuses: barred for a game not started",
+       refuses({5, 2, 0x10, 0x0E, 0, 0}),
+       "online: the host refuses joins from this PC for 3600 more seconds: its last join there took the game state "
+       "but sent no input; try again in 60 minutes\n"},
+      {"refuses: barred for a short game",
+       refuses({5, 3, 61, 0, 0, 0}),
+       "online: the host refuses joins from this PC for 61 more seconds: its last game there ended before 10 seconds "
+       "of play; try again in 2 minutes\n"},
+      {"refuses: another player joining",
+       refuses({3, 0, 0, 0, 0, 0}),
+       "online: the host refused the join: another player is joining its game; try again in a minute\n"},
+      {"refuses: a partner playing",
+       refuses({4, 0, 0, 0, 0, 0}),
+       "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
+      {"refuses: another image",
+       refuses({2, 0, 0, 0, 0, 0}),
+       "online: the host refused the join: it runs a different ROM; both PCs need the same Tidebreaker (USA) "
+       "version 1.1 ROM\n"},
+      {"refuses: not this game",
+       refuses({1, 0, 0, 0, 0, 0}),
+       "online: the host refused the join: it did not take this PC's hello (another version of the program, or a "
+       "very slow link); both PCs need the same version of this program\n"},
+      {"refuses: too many connections",
+       refuses({6, 0, 0, 0, 0, 0}),
+       "online: the host refused the join: too many connections were waiting at once; try again in a few seconds\n"},
+      {"refuses for a reason of a later version",
+       refuses({77, 0, 0, 0, 0, 0, 9, 9}),
+       "online: the host refused the join (for a reason this program does not know: 77)\n"},
+      {"a longer refusal of a later version",
+       refuses({4, 0, 0, 0, 0, 0, 1, 2, 3}),
+       "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
+      {"a refusal too short", refuses({5, 3, 1}),
+       kNoGame},
+      {"a refusal too long",
+       [](int s, const auto&) { net_peer_send(s, net_frame_len(MSG_REFUSE, 1 << 20, {5, 3, 1, 0, 0, 0})); }, kNoGame},
+      {"a refusal cut short", [](int s, const auto&) { net_peer_send(s, net_frame_len(MSG_REFUSE, 6, {5, 3})); },
+       kClosed},
       {"damaged stream",
        [](int s, const auto& st) {
          std::vector<uint8_t> bad = st;
@@ -166,8 +214,12 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
     EXPECT_EQ(gotHello, c.readsHello);
     EXPECT_FALSE(joined);
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
-    EXPECT_NE(out.find("online: " + std::string(net_->status) + "\n"), std::string::npos)
+    EXPECT_NE(out.find("online: " + std::string(net_->status)), std::string::npos)
         << "the record keeps the reason: " << net_->status;
+    if (std::string(c.expect).find("; ") != std::string::npos) {
+      EXPECT_NE(out.find("; " + std::string(net_->advice) + "\n"), std::string::npos)
+          << "and what the player can do: " << net_->advice;
+    }
     EXPECT_LT(took, static_cast<uint32_t>(kBoundMs + kSlackMs));
     EXPECT_EQ(net_->state, NET_OFF);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
@@ -181,7 +233,7 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
 TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
   constexpr int kStateSize = 273136;
   constexpr uint64_t kStart = 1000000;
-  net_limits = {5000, 120000, 1000, 1000, 15000, 10000, 5000};
+  net_limits = net_test_shipped_limits();  // 10 s for 4 KiB, 2 minutes in all
   net_test_use_sized_states(kStateSize);
   std::vector<uint8_t> state = net_test_state(peer_);
   std::vector<uint8_t> before = net_test_state(local_);
@@ -343,6 +395,63 @@ TEST_F(Hostile, JoinFailuresBeforeAnyExchange) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
     EXPECT_EQ("online: " + std::string(net_->status) + "\n", c.expect) << "the record keeps the reason";
+    EXPECT_EQ(net_->state, NET_OFF);
+  }
+}
+
+// The join's watch runs while the connection is made too, so that the window stays alive and
+// closing it is noticed: against an address that never answers, the watch ending the join ends
+// it at once; otherwise the wait ends at its bound. The title says what the join waits for.
+TEST_F(Hostile, TheWatchRunsWhileTheConnectionIsMade) {
+  struct Case {
+    const char* name;
+    int giveUpAt;  // the watch's call that ends the join (0: none)
+    const char* expect;
+    uint64_t took;  // on the clock the watch moves, 1 s a call
+  } cases[] = {
+      {"the player gives up", 3, "online: the join was given up before the host answered\n", 2000},
+      {"the player waits", 0, "online: no answer from 127.0.0.1:PORT\n", 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_test_fake_clock(1000000);
+    int port = 0, filler = -1;
+    int ls = net_peer_unanswering(&port, &filler);
+    ASSERT_GE(ls, 0);
+    struct Watch {
+      const Case* c;
+      int calls;
+      std::vector<std::string> titles;
+    } watch{&c, 0, {}};
+    net_join_watch = {[](void* ctx, const Net* n) {
+                        Watch* w = static_cast<Watch*>(ctx);
+                        char title[160];
+                        net_title(n, title, sizeof(title));
+                        w->titles.push_back(title);
+                        if (++w->calls == w->c->giveUpAt) return false;
+                        net_test_advance(1000);
+                        return true;
+                      },
+                      &watch};
+    testing::internal::CaptureStdout();
+    uint32_t realStart = SDL_GetTicks();
+    bool joined = net_join(net_.get(), net_local_address(port).c_str(), local_, 10000);
+    uint32_t real = SDL_GetTicks() - realStart;
+    std::string out = testing::internal::GetCapturedStdout();
+    net_join_watch = {};
+    net_peer_close(filler);
+    net_peer_close(ls);
+    EXPECT_FALSE(joined);
+    std::string expect = c.expect;
+    if (size_t at = expect.find("PORT"); at != std::string::npos) expect.replace(at, 4, std::to_string(port));
+    EXPECT_NE(out.find(expect), std::string::npos) << out;
+    EXPECT_EQ(net_test_now() - 1000000, c.took);
+    EXPECT_LT(real, 5000u) << "no wait but the watch's steps";
+    ASSERT_FALSE(watch.titles.empty());
+    for (const std::string& t : watch.titles) EXPECT_EQ(t, "connecting to 127.0.0.1:" + std::to_string(port) + " ...");
+    char title[160];
+    net_title(net_.get(), title, sizeof(title));
+    EXPECT_EQ(std::string(title).find("connecting"), std::string::npos) << "no longer connecting: " << title;
     EXPECT_EQ(net_->state, NET_OFF);
   }
 }

@@ -54,6 +54,7 @@ class Protocol : public ::testing::Test {
     ASSERT_TRUE(net_join(net_.get(), net_local_address(port).c_str(), local_, 1000));
     host.join();
     net_peer_close(ls);
+    partnerNext_ = kDelay;
   }
   void joinAsScriptedGuest() {
     ASSERT_TRUE(net_host_listen(net_.get(), 0, kDelay));
@@ -64,8 +65,9 @@ class Protocol : public ::testing::Test {
     ASSERT_TRUE(net_peer_read_while(peer_, [&] { return net_host_poll(net_.get(), local_); }, &type, &state));
     ASSERT_EQ(net_->state, NET_PLAYING);
     ASSERT_EQ(type, MSG_STATE);
-    // Its first word, a message of no known type: the game with it is under way.
-    ASSERT_TRUE(net_peer_send(peer_, net_frame(9, {})));
+    // Its first word, its input for the first frame that waits for it: the game is under way.
+    ASSERT_TRUE(net_peer_send(peer_, net_input(kDelay, 0)));
+    partnerNext_ = kDelay + 1;
   }
   // Runs the frames that need nothing from the partner.
   void runFreeFrames() {
@@ -87,6 +89,7 @@ class Protocol : public ::testing::Test {
   Snes* remote_ = nullptr;
   int peer_ = -1;
   int fds_ = 0;
+  uint32_t partnerNext_ = kDelay;  // the next frame the scripted partner sends its input for
 };
 
 TEST_F(Protocol, AMessageSplitAcrossReadsWaitsUntilComplete) {
@@ -141,22 +144,6 @@ struct LossCase {
   const char* reason;
 };
 
-// Closes as a well-behaved peer does: nothing unread is left, so the other side sees the end
-// of the stream rather than a reset.
-void closeGracefully(int s) {
-  shutdown(s, SHUT_WR);
-  uint8_t buf[4096];
-  while (recv(s, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
-  }
-  close(s);
-}
-
-void closeWithReset(int s) {
-  linger l = {1, 0};
-  setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
-  close(s);
-}
-
 std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& messages) {
   std::vector<uint8_t> all;
   for (const auto& m : messages) all.insert(all.end(), m.begin(), m.end());
@@ -174,7 +161,7 @@ TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
        "partner closed the game"},
       {"goodbye and reset", net_frame(MSG_BYE, {}), kResets, "partner left"},
       {"close", {}, kCloses, "partner closed the game"},
-      {"reset", {}, kResets, "network error"},
+      {"reset", {}, kResets, "the partner's program ended or the network failed"},
       {"input for a frame already past", net_input(0, 1), kStays, "bad message from partner"},
       {"input skipping a frame", net_input(kDelay + 1, 1), kStays, "bad message from partner"},
       {"input far ahead", net_input(kDelay + 200, 1), kStays, "bad message from partner"},
@@ -191,7 +178,7 @@ TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
       ASSERT_TRUE(net_peer_send(peer_, c.bytes));
     }
     if (c.ending != kStays) {
-      (c.ending == kCloses ? closeGracefully : closeWithReset)(peer_);
+      (c.ending == kCloses ? net_peer_close_gracefully : net_peer_reset)(peer_);
       peer_ = -1;
     }
     SDL_Delay(20);
@@ -218,7 +205,9 @@ TEST_F(Protocol, AGoodbyeOnTheHostReturnsItToWaiting) {
   uint16_t p1, p2;
   EXPECT_FALSE(step(&p1, &p2, 50));
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos);
+  EXPECT_EQ(out, "online: connection lost (partner left) - continuing single-player; joins from 127.0.0.1 refused for 2 "
+                 "minutes\n")
+      << "a game of less than ten seconds";
   EXPECT_EQ(net_->state, NET_HOST_WAITING);
   EXPECT_EQ(std::string(net_->status), "partner left - " + std::string(net_->wait_status));
   EXPECT_EQ(std::string(net_->wait_status).rfind("hosting at ", 0), 0u);
@@ -246,23 +235,26 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
 }
 
 // A partner that sends nothing while a frame waits for it is given up at the bound (counted
-// from its last word, or from the start of the wait when this side was itself away longer);
-// the title says the game waits for it once the wait is noticeable. A guest that falls silent
-// before ten seconds of play had not played a game: the host bars its address.
+// from its last input, or from the start of the wait when this side was itself away longer);
+// the title says the game waits for it once the wait is noticeable, and then that no word came.
+// A guest that falls silent before ten seconds of play (600 frames of its inputs) had not
+// played a game: the host bars its address.
 TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   constexpr uint64_t kBound = 15000;
   struct Case {
     const char* name;
     bool host;
     uint64_t ownPauseMs;  // this side ran no frame attempt for this long before the wait
-    uint32_t played;      // frames the partner's inputs covered before it fell silent
+    uint32_t played;      // frames the partner's inputs covered before it fell silent (on the host, the
+                          // first of them is its first word)
     const char* line;
   } cases[] = {
       {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n"},
-      {"host, at the start of the game", true, 0, 0,
+      {"host, at the start of the game", true, 0, 1,
        "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
-      {"host, after ten seconds of play", true, 0, NET_SHORT_GAME_FRAMES - kDelay,
-       "online: no word from the partner for 15 seconds\n"},
+      {"host, a frame short of ten seconds of play", true, 0, 599 - kDelay,
+       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
+      {"host, after ten seconds of play", true, 0, 600 - kDelay, "online: no word from the partner for 15 seconds\n"},
       {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n"},
       {"host back from its own pause", true, 20000, 6,
        "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
@@ -275,14 +267,16 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     runFreeFrames();
     uint16_t p1, p2;
     // The partner's inputs six at a time (no further ahead than an honest partner can be).
-    for (uint32_t f = kDelay; f < kDelay + c.played; f += 6) {
-      std::vector<uint8_t> inputs;
-      for (uint32_t g = f; g < f + 6 && g < kDelay + c.played; g++) {
-        std::vector<uint8_t> m = net_input(g, 1);
-        inputs.insert(inputs.end(), m.begin(), m.end());
+    for (uint32_t f = kDelay; f < kDelay + c.played; f++) {
+      if (f == partnerNext_) {
+        std::vector<uint8_t> inputs;
+        for (; partnerNext_ < f + 6 && partnerNext_ < kDelay + c.played; partnerNext_++) {
+          std::vector<uint8_t> m = net_input(partnerNext_, 1);
+          inputs.insert(inputs.end(), m.begin(), m.end());
+        }
+        ASSERT_TRUE(net_peer_send(peer_, inputs));
       }
-      ASSERT_TRUE(net_peer_send(peer_, inputs));
-      for (size_t i = 0; i < inputs.size() / 11; i++) ASSERT_TRUE(step(&p1, &p2)) << f + i;
+      ASSERT_TRUE(step(&p1, &p2)) << f;
     }
     net_test_advance(c.ownPauseMs);
     std::string status = net_->status;
@@ -308,10 +302,10 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
     if (c.host) {
       EXPECT_EQ(net_->state, NET_HOST_WAITING);
-      EXPECT_EQ(std::string(net_->status), "partner left - " + std::string(net_->wait_status));
+      EXPECT_EQ(std::string(net_->status), "no word from the partner - " + std::string(net_->wait_status));
     } else {
       EXPECT_EQ(net_->state, NET_LOST);
-      EXPECT_STREQ(net_->status, "partner disconnected");
+      EXPECT_STREQ(net_->status, "no word from the partner");
     }
     net_title(net_.get(), title, sizeof(title));
     EXPECT_STREQ(title, net_->status);
@@ -322,26 +316,61 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   }
 }
 
-// Any message is a word from the partner: others than the input awaited keep the wait going.
-TEST_F(Protocol, EveryMessageIsAWordFromThePartner) {
+// Only an input is a word from the partner: a hash, a message of no known type and an input of
+// the wrong length, each within the bound of the one before, do not keep a held frame's wait
+// going; the partner is given up 15 s after its last input, on either side.
+TEST_F(Protocol, OnlyAnInputIsAWordFromThePartner) {
+  for (bool host : {false, true}) {
+    SCOPED_TRACE(host ? "host" : "guest");
+    net_test_fake_clock(500000);
+    if (host) joinAsScriptedGuest();
+    else joinScriptedHost();
+    runFreeFrames();
+    uint16_t p1, p2;
+    if (host) {
+      ASSERT_TRUE(step(&p1, &p2)) << "the frame of its first word";
+    }
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    const std::vector<uint8_t> others[] = {net_hash(0, 1), net_frame(9, {1, 2}),
+                                           net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0))};
+    for (const auto& other : others) {
+      SCOPED_TRACE(other[0]);
+      net_test_advance(4900);
+      ASSERT_TRUE(net_peer_send(peer_, other));
+      SDL_Delay(20);
+      ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+      ASSERT_EQ(net_->state, NET_PLAYING);
+    }
+    net_test_advance(15000 - 3 * 4900 - 1);
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    ASSERT_EQ(net_->state, NET_PLAYING) << "not a moment before 15 s";
+    net_test_advance(1);
+    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, host ? "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"
+                        : "online: no word from the partner for 15 seconds\n");
+    EXPECT_NE(net_->state, NET_PLAYING);
+    net_close(net_.get());
+    net_peer_close(peer_);
+    peer_ = -1;
+  }
+}
+
+// An input is: one that comes within the bound keeps the game going.
+TEST_F(Protocol, AnInputWithinTheBoundKeepsTheGameGoing) {
   net_test_fake_clock(500000);
   joinScriptedHost();
   runFreeFrames();
   uint16_t p1, p2;
   ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
-  const std::vector<uint8_t> words[] = {net_hash(0, 1), net_frame(9, {1, 2}), net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0))};
-  for (const auto& word : words) {
-    SCOPED_TRACE(word[0]);
-    net_test_advance(10000);
-    ASSERT_TRUE(net_peer_send(peer_, word));
-    SDL_Delay(20);
-    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
-    ASSERT_EQ(net_->state, NET_PLAYING);
-  }
-  net_test_advance(10000);
+  net_test_advance(14999);
   ASSERT_TRUE(net_peer_send(peer_, net_input(kDelay, 0x0456)));
   ASSERT_TRUE(step(&p1, &p2));
   EXPECT_EQ(p1, 0x0456);
+  net_test_advance(14999);
+  ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+  EXPECT_EQ(net_->state, NET_PLAYING);
 }
 
 TEST_F(Protocol, HashesAreComparedForTheSameFrame) {

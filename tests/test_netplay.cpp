@@ -38,6 +38,15 @@ class Lockstep : public ::testing::Test {
     net_test_leave();
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
+  // The guest closes; the host plays on until it notices.
+  void guestLeaves() {
+    net_close(guest_.get());
+    uint16_t p1, p2;
+    for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
+      net_next_frame(host_.get(), 0, &p1, &p2);
+      usleep(1000);
+    }
+  }
   bool start(int delay) {
     if (!net_host_listen(host_.get(), 0, delay)) return false;
     return net_connect_pair(host_.get(), hs_, guest_.get(), gs_);
@@ -193,16 +202,12 @@ TEST_F(Lockstep, TheFirstDelayFramesRunWithoutThePartner) {
   EXPECT_EQ(guest_->sent_upto, 7u);  // frames 3..6: up to frame + delay
 }
 
+// After a game (of ten seconds at least: a shorter one would bar this PC), the guest leaves.
 TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   ASSERT_TRUE(start(2));
-  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 50, sideMask, playFrame));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 620, sideMask, playFrame));
   testing::internal::CaptureStdout();
-  net_close(guest_.get());
-  uint16_t p1, p2;
-  for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
-    net_next_frame(host_.get(), 0, &p1, &p2);
-    usleep(1000);
-  }
+  guestLeaves();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
   // Its goodbye and its close arrive in one drain: the goodbye says why.
@@ -220,7 +225,7 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   net_close(second.get());
 }
 
-TEST_F(Lockstep, AThirdPcIsToldThatTheHostClosedTheConnection) {
+TEST_F(Lockstep, AThirdPcIsToldThatTheHostPlaysWithAPartner) {
   ASSERT_TRUE(start(2));
   auto third = std::make_unique<Net>();
   Snes* ts = net_test_console(9);
@@ -250,14 +255,51 @@ TEST_F(Lockstep, AThirdPcIsToldThatTheHostClosedTheConnection) {
   std::string out = testing::internal::GetCapturedStdout();
   snes_free(ts);
   EXPECT_FALSE(joined);
-  EXPECT_NE(out.find("online: the host closed the connection (it may be running another ROM, or already have a "
-                     "partner)\n"),
+  EXPECT_NE(out.find("online: the host refused the join: it is playing with a partner; try again when their game "
+                     "is over\n"),
             std::string::npos)
       << out;
+  EXPECT_STREQ(third->status, "the host refused the join: it is playing with a partner");
+  EXPECT_STREQ(third->advice, "try again when their game is over");
   EXPECT_NE(out.find("online: rejected a connection (already playing with a partner)\n"), std::string::npos) << out;
   EXPECT_EQ(host_->state, NET_PLAYING);
   EXPECT_EQ(guest_->state, NET_PLAYING);
   EXPECT_EQ(third->state, NET_OFF);
+}
+
+// A guest whose game ended before ten seconds of play comes back: the host turns it away and
+// the guest says for how long and why, and what the player can do.
+TEST_F(Lockstep, ABarredGuestIsToldForHowLongAndWhy) {
+  net_test_fake_clock(900000);
+  ASSERT_TRUE(start(2));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
+  testing::internal::CaptureStdout();
+  guestLeaves();
+  EXPECT_EQ(host_->state, NET_HOST_WAITING);
+  auto again = std::make_unique<Net>();
+  std::atomic<bool> done{false};
+  bool joined = true;
+  std::string address = net_local_address(host_->port);
+  std::thread t([&] {
+    joined = net_join(again.get(), address.c_str(), gs_, 1000);
+    done = true;
+  });
+  while (!done) {
+    net_host_poll(host_.get(), hs_);
+    SDL_Delay(1);
+  }
+  t.join();
+  EXPECT_FALSE(joined);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: the host refuses joins from this PC for 120 more seconds: its last game there ended "
+                     "before 10 seconds of play; try again in 2 minutes\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("online: rejected a connection (a join from 127.0.0.1 failed: refused for 120 more seconds)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(again->state, NET_OFF);
+  EXPECT_STREQ(again->advice, "try again in 2 minutes");
 }
 
 TEST_F(Lockstep, CloseWithoutAConnectionOnlyStopsTheAnnouncement) {

@@ -128,18 +128,26 @@ std::vector<uint8_t> net_hash(uint32_t frame, uint32_t hash) {
   return net_frame(MSG_HASH, p);
 }
 
-int net_peer_listen(int* port) {
+static int listenOnLoopback(int backlog, int* port) {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = {};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, 4) != 0) {
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(s, backlog) != 0) {
     close(s);
     return -1;
   }
   socklen_t len = sizeof(a);
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   *port = ntohs(a.sin_port);
+  return s;
+}
+
+int net_peer_listen(int* port) { return listenOnLoopback(4, port); }
+
+int net_peer_unanswering(int* port, int* filler) {
+  int s = listenOnLoopback(0, port);
+  if (s >= 0) *filler = net_peer_connect(*port);  // the one place of its queue, never accepted
   return s;
 }
 
@@ -265,19 +273,34 @@ bool net_peer_read_while(int s, const std::function<bool()>& poll, uint8_t* type
   return false;
 }
 
-long net_peer_bytes_before_close(int s, int timeout_ms) {
+// What arrived before the other side closed within timeout_ms; false when it did not close.
+static bool readUntilClosed(int s, int timeout_ms, std::vector<uint8_t>* got) {
   long long end = nowMs() + timeout_ms;
-  long bytes = 0;
   for (;;) {
     long long left = end - nowMs();
     pollfd pfd = {s, POLLIN, 0};
-    if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return -1;
+    if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return false;
     uint8_t buf[4096];
     ssize_t n = recv(s, buf, sizeof(buf), 0);
-    if (n == 0 || (n < 0 && errno == ECONNRESET)) return bytes;
-    if (n < 0) return -1;
-    bytes += n;
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    if (n < 0) return false;
+    got->insert(got->end(), buf, buf + n);
   }
+}
+
+long net_peer_bytes_before_close(int s, int timeout_ms) {
+  std::vector<uint8_t> got;
+  return readUntilClosed(s, timeout_ms, &got) ? long(got.size()) : -1;
+}
+
+int net_peer_refusal(int s, int timeout_ms, std::vector<uint8_t>* payload) {
+  std::vector<uint8_t> got;
+  if (!readUntilClosed(s, timeout_ms, &got)) return -1;
+  if (got.empty()) return 0;
+  uint32_t len = got.size() >= 5 ? got[1] | got[2] << 8 | got[3] << 16 | static_cast<uint32_t>(got[4]) << 24 : 0;
+  if (got[0] != MSG_REFUSE || len == 0 || got.size() != 5 + size_t(len)) return -1;
+  if (payload) payload->assign(got.begin() + 5, got.end());
+  return got[5];
 }
 
 bool net_peer_closed_now(int s) {
@@ -300,6 +323,20 @@ void net_peer_close(int s) {
   if (s >= 0) close(s);
 }
 
+void net_peer_close_gracefully(int s) {
+  shutdown(s, SHUT_WR);
+  uint8_t buf[4096];
+  while (recv(s, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+  }
+  close(s);
+}
+
+void net_peer_reset(int s) {
+  linger l = {1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  close(s);
+}
+
 int net_open_fds() {
   int count = 0;
   if (DIR* d = opendir("/proc/self/fd")) {
@@ -310,7 +347,10 @@ int net_open_fds() {
   return count - 1;  // the directory's own descriptor
 }
 
+static const NetLimits shippedLimits = net_limits;  // a constant's copy: taken before any test runs
 static NetLimits savedLimits;
+
+NetLimits net_test_shipped_limits() { return shippedLimits; }
 static uint64_t (*savedClock)() = nullptr;
 // Read by a join on a helper thread while the test moves it.
 static std::atomic<uint64_t> fakeNow{0};

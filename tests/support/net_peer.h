@@ -30,6 +30,10 @@ std::vector<uint8_t> net_input(uint32_t frame, uint16_t mask);
 std::vector<uint8_t> net_hash(uint32_t frame, uint32_t hash);
 
 int net_peer_listen(int* port);  // blocking listening socket on 127.0.0.1, ephemeral port
+// A port on 127.0.0.1 that never answers a connection, as an address that drops the attempt:
+// its listening socket's queue is full (held by *filler), so the system drops what comes.
+// Returns the listening socket; close both when done.
+int net_peer_unanswering(int* port, int* filler);
 int net_peer_accept(int ls, int timeout_ms);
 // A blocking client to 127.0.0.1:port from the loopback address `from` (127.x.y.z all stand
 // for other PCs); rcvbuf as below.
@@ -60,10 +64,21 @@ bool net_peer_hung_up(int s);
 bool net_peer_sees_close(int s, int timeout_ms);
 // Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
 long net_peer_bytes_before_close(int s, int timeout_ms);
+// What a host said as it turned this connection away within timeout_ms: the reason byte of its
+// one refusal message (the whole payload in *payload when given); 0 when it closed having sent
+// nothing; -1 when it did not close, or sent anything else.
+int net_peer_refusal(int s, int timeout_ms, std::vector<uint8_t>* payload = nullptr);
 void net_peer_close(int s);
+// Closes as a well-behaved peer does: nothing unread is left, so the other side sees the end
+// of the stream rather than a reset.
+void net_peer_close_gracefully(int s);
+// Closes with a reset, as a system does for a program that ended with bytes unread.
+void net_peer_reset(int s);
 
 int net_open_fds();  // descriptors open in this process
 
+// The bounds the program ships with, as they were before any test changed them.
+NetLimits net_test_shipped_limits();
 // Settings every online-play test runs with: sockets on 127.0.0.1 only, a discovery port of
 // its own (parallel tests never share one), state calls that work, the given bounds and digest.
 // net_test_leave restores the bounds.
