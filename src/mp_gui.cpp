@@ -88,17 +88,22 @@ static void barKeyCame(mp_gui* g, mp_input* in) {
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
   if (e->type == SDL_TEXTINPUT) {
-    // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
-    if (!g->text) return;
+    // Typed text queues up until a frame is drawn, with the key that typed it (the window
+    // system sends the text right after the key's press): text that comes before a dialog
+    // opens is the dialog's, unless its key was the one that opened it.
     in.text = true;
+    in.scancode = g->typing;
     std::snprintf(in.chars, sizeof(in.chars), "%s", e->text.text);
     enqueue(g, in);
     return;
   }
   if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
     int sc = e->key.keysym.scancode;
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES) return;
+    if (e->type == SDL_KEYDOWN) g->typing = sc;
+    else if (g->typing == sc) g->typing = 0;
     // A held key's repeats: the interface repeats held keys itself.
-    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return;
+    if (e->key.repeat) return;
     in.down = e->type == SDL_KEYDOWN;
     in.scancode = sc;
     in.sym = e->key.keysym.sym;
@@ -111,9 +116,16 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   if (e->type == SDL_MOUSEBUTTONDOWN ||
       (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
     g->altAlone = false;
+  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) &&
+              e->button.windowID == SDL_GetWindowID(g->win);
   // A click in the window gives it the keyboard, also where no window manager would.
-  if (e->type == SDL_MOUSEBUTTONDOWN && g->win && e->button.windowID == SDL_GetWindowID(g->win))
-    g->clicked = true;
+  if (here && e->type == SDL_MOUSEBUTTONDOWN) g->clicked = true;
+  // Keys typed after a click (on the menu item that opens a dialog, in a field) wait for the
+  // frame that sees it.
+  if (here) {
+    in.click = true;
+    enqueue(g, in);
+  }
   if (e->type == SDL_TEXTEDITING || !g->win) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
@@ -165,7 +177,14 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
   bool anyKey = false, anyText = false;
   for (; g->queued > 0; dequeue(g)) {
     const mp_input& in = g->queue[g->head];
+    if (in.click) {
+      if (anyKey || anyText) break;
+      dequeue(g);
+      break;
+    }
     if (in.text) {
+      // Nothing takes text but a dialog's field, nor the text of a key held from before it.
+      if (!g->text || (in.scancode && !g->pressedHere[in.scancode])) continue;
       if (anyKey) break;
       // Typed while the field that takes it is still getting the keyboard (a dialog just
       // opened, a field just refilled): it waits for it, a few frames at most.
@@ -178,6 +197,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    g->pressedHere[in.scancode] = in.down;
     if (!in.down && in.scancode == g->walkKey) g->walkKey = 0;
     // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
     // with Alt). Each lands before the next key, as a move does.
@@ -207,6 +227,13 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
       arrow = in.scancode;
+      dequeue(g);
+      break;
+    }
+    // So does what follows a key that chooses in a menu: it may be for the dialog it opens.
+    bool chooses = in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER ||
+                   in.scancode == SDL_SCANCODE_SPACE;
+    if (in.down && chooses && !g->modal) {
       dequeue(g);
       break;
     }
@@ -272,7 +299,12 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
     *g = {};
     return false;
   }
-  if (win && watchers++ == 0) SDL_AddEventWatch(feed, nullptr);
+  if (win) {
+    // Once: a restart of SDL's events forgets the watch, and the count with it would not know.
+    SDL_DelEventWatch(feed, nullptr);
+    SDL_AddEventWatch(feed, nullptr);
+    watchers++;
+  }
   ImGui::SetCurrentContext(prev ? prev : g->ctx);
   return true;
 }
@@ -293,7 +325,15 @@ void mp_gui_close(mp_gui* g) {
   *g = {};
 }
 
-void mp_gui_activate(mp_gui* g) { active = g; }
+void mp_gui_activate(mp_gui* g) {
+  active = g;
+  if (!g || !g->ctx) return;
+  std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g->ctx);
+  std::memset(ImGui::GetIO().KeysDown, 0, sizeof(ImGui::GetIO().KeysDown));
+  ImGui::SetCurrentContext(prev);
+}
 mp_gui* mp_gui_active() { return active; }
 
 int mp_gui_take_keys(mp_gui* g) {
@@ -407,8 +447,15 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
-  if (g->modal) trickle(g, true, false);
-  else menuKeys(g);
+  // (nothing else clears them where there is no window)
+  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  if (g->modal) {
+    // A dialog or a box: the arrows move the keyboard's frame from control to control.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    trickle(g, true, false);
+  } else {
+    menuKeys(g);
+  }
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
   if (g->closePopups) {
@@ -497,11 +544,73 @@ void mp_gui_draw_menubar(const mp_menu* bar) {
   }
 }
 
-static int digitsOnly(ImGuiInputTextCallbackData* data) {
-  return data->EventChar >= '0' && data->EventChar <= '9' ? 0 : 1;
+// ---- Dialogs and boxes ---------------------------------------------------------------------
+
+constexpr float kButtonWidth = 90;
+
+// Where a dialog or a box may lie, in the interface's coordinates: the part of the window that
+// the screen's usable area shows (a window larger than the screen, or partly off it, keeps its
+// dialogs where they can be seen), less a margin when there is room for one.
+static ImRect dialogArea() {
+  ImVec2 size = ImGui::GetIO().DisplaySize;
+  ImRect area(ImVec2(0, 0), size);
+  SDL_Window* win = drawing ? drawing->win : nullptr;
+  SDL_Rect usable;
+  int d = win ? SDL_GetWindowDisplayIndex(win) : -1;
+  if (d >= 0 && SDL_GetDisplayUsableBounds(d, &usable) == 0) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(win, &wx, &wy);
+    ImRect seen(ImVec2(float(usable.x - wx), float(usable.y - wy)),
+                ImVec2(float(usable.x + usable.w - wx), float(usable.y + usable.h - wy)));
+    seen.ClipWithFull(area);
+    if (seen.GetWidth() >= 1 && seen.GetHeight() >= 1) area = seen;
+  }
+  float margin = std::min(8.0f, std::min(area.GetWidth(), area.GetHeight()) / 16);
+  area.Expand(-margin);
+  return area;
 }
 
+// A dialog's or a box's window: centred in the area, at most `width` wide (narrower where the
+// area is), as high as its contents or the area, which it then scrolls.
+static bool beginFitted(const char* name, bool* open, ImGuiWindowFlags flags, float width) {
+  ImRect area = dialogArea();
+  float w = std::max(1.0f, std::min(width, area.GetWidth()));
+  ImGui::SetNextWindowPos(area.GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, std::max(1.0f, area.GetHeight())));
+  return ImGui::Begin(name, open, flags | ImGuiWindowFlags_AlwaysAutoResize);
+}
+
+// The keyboard's frame is on the item just drawn (moved there by the keyboard, not the pointer).
+static bool framed() { return ImGui::IsItemFocused() && !ImGui::GetCurrentContext()->NavDisableHighlight; }
+
 static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP_WM_COMMAND, id, code); }
+
+// A push button of a dialog; with the keyboard's frame on it, Return presses it.
+static bool button(mp_dlg* d, const char* text, int id) {
+  bool pressed = ImGui::Button(text, ImVec2(kButtonWidth, 0));
+  if (framed()) d->button = id;
+  return pressed;
+}
+
+// Edit fields: digits only where asked; text the dialog put in a field that takes the keyboard is
+// all selected, so that what the player types replaces it.
+struct Field {
+  mp_dlg* d;
+  int id;
+  bool digits;
+};
+
+static int fieldCallback(ImGuiInputTextCallbackData* data) {
+  const Field* f = static_cast<const Field*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter)
+    return f->digits && !(data->EventChar >= '0' && data->EventChar <= '9');
+  if (f->d->selectAll == f->id) {
+    data->SelectionStart = 0;
+    data->SelectionEnd = data->CursorPos = data->BufTextLen;
+    f->d->selectAll = 0;
+  }
+  return 0;
+}
 
 // An edit field; the procedure hears of the user's changes as the window system tells them.
 static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
@@ -515,47 +624,72 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->refocus = id;
   }
   ImGui::SetNextItemWidth(width);
-  ImGuiInputTextFlags flags = digits ? ImGuiInputTextFlags_CallbackCharFilter : 0;
   if (d->refocus == id) {
     ImGui::SetKeyboardFocusHere();
     d->refocus = 0;
+    d->selectAll = id;
   }
-  bool changed = ImGui::InputText(name, buf, size, flags, digits ? digitsOnly : nullptr);
+  Field f = {d, id, digits};
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0);
+  bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
+  // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
+  // the focus.
+  if (framed() && !ImGui::IsItemActive() && !d->refocus) d->refocus = id;
   if (ImGui::IsItemActive()) d->focus = id;
   if (changed) command(d, id, MP_EN_CHANGE);
 }
 
+// A label and a short digits-only field beside it, the fields of a dialog in one column.
 static void labelled(mp_dlg* d, const char* text, int id, char* buf, size_t size) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(text);
-  ImGui::SameLine(190);
-  edit(d, id, buf, size, 90, true);
+  float room = ImGui::GetContentRegionMax().x;
+  float width = std::min(kButtonWidth, std::max(40.0f, room - ImGui::CalcTextSize(text).x - 8));
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), std::min(190.0f, room - width)));
+  edit(d, id, buf, size, width, true);
 }
 
 static void drawHost(mp_dlg* d) {
   ImGui::TextWrapped("You are player 1. Your partner joins as player 2 (the game's own 2-player Team mode).");
   ImGui::Spacing();
   ImGui::TextUnformatted("Your address (give it to your partner):");
-  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), 330, false);
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false);
   ImGui::SameLine();
-  if (ImGui::Button("Copy", ImVec2(90, 0))) command(d, MP_IDC_COPY);
+  if (button(d, "Copy", MP_IDC_COPY)) command(d, MP_IDC_COPY);
   ImGui::TextWrapped("%s", d->note);
   ImGui::Spacing();
   labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
   labelled(d, "Input delay (frames):", MP_IDC_DELAY, d->delay, sizeof(d->delay));
 }
 
-static void drawJoin(mp_dlg* d) {
-  ImGui::TextUnformatted(d->heading);
+// The list of games found. Up and Down move the pick from line to line as the keyboard's frame
+// goes, filling the fields; Down from the last line goes on to the address field. A line is
+// known by its game, so the frame and the pick stay with their games as the list changes.
+static void drawList(mp_dlg* d) {
+  ImGuiContext& c = *ImGui::GetCurrentContext();
+  ImGuiID listId = ImGui::GetID("##1008");
+  // The frame came onto the list as a whole (from the field below, or its game left the list):
+  // it goes onto the picked line, or the first.
+  bool enter = d->nlines > 0 && (c.NavId == listId || d->reframe);
+  d->reframe = false;
+  int target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
+  int onLine = -1;
   if (ImGui::BeginListBox("##1008", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
     for (int i = 0; i < d->nlines; i++) {
-      // Each line is known by its place, and its text (from the network) is drawn as it is: as a
-      // label the interface would take "##" in it for the start of an identifier.
-      ImGui::PushID(i);
+      // Each line's text (from the network) is drawn as it is: as a label the interface would
+      // take "##" in it for the start of an identifier.
+      ImGui::PushID(static_cast<int>(d->games[i]));
       ImVec2 at = ImGui::GetCursorScreenPos();
       bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
+      if (enter && i == target) {
+        ImGui::FocusWindow(ImGui::GetCurrentWindow());
+        ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+        c.NavDisableHighlight = false;
+        ImGui::SetScrollHereY();
+      }
+      if (ImGui::IsItemFocused()) onLine = i;
       if (picked) {
         d->sel = i;
         d->focus = MP_IDC_LIST;
@@ -566,6 +700,27 @@ static void drawJoin(mp_dlg* d) {
     }
     ImGui::EndListBox();
   }
+  unsigned before = d->framed;
+  d->framed = onLine >= 0 ? d->games[onLine] : 0;
+  if (onLine < 0) {
+    d->reframe = c.NavWindow && c.NavWindow->ChildId == listId;  // its game left the list
+    return;
+  }
+  d->focus = MP_IDC_LIST;
+  // The frame moved by the keyboard from one game to another: that one is picked.
+  if (before && before != d->framed && onLine != d->sel && !c.NavDisableHighlight) {
+    d->sel = onLine;
+    command(d, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  }
+  if (onLine == d->nlines - 1 && ImGui::IsKeyPressed(SDL_SCANCODE_DOWN, false)) {
+    ImGui::NavMoveRequestCancel();
+    d->refocus = MP_IDC_ADDRESS;
+  }
+}
+
+static void drawJoin(mp_dlg* d) {
+  ImGui::TextUnformatted(d->heading);
+  drawList(d);
   ImGui::Spacing();
   ImGui::TextUnformatted("Host address (filled in when a game is found, you can type another):");
   edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -1, false);
@@ -573,16 +728,19 @@ static void drawJoin(mp_dlg* d) {
   labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
 }
 
+// Buttons at the right end of the row, as many as fit the width.
+static void buttonRow(int count) {
+  float row = count * kButtonWidth + (count - 1) * ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - row));
+}
+
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Always);
   bool open = true;
   const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
-  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-  if (ImGui::Begin(caption, &open, flags)) {
-    ImGui::PushTextWrapPos(500);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  d->button = 0;
+  if (beginFitted(caption, &open, flags, 520)) {
+    ImGui::PushTextWrapPos(0);
     if (d->resource == MP_DLG_JOIN)
       drawJoin(d);
     else
@@ -590,24 +748,31 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
     ImGui::Separator();
-    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * 90 - ImGui::GetStyle().ItemSpacing.x);
-    if (ImGui::Button(d->resource == MP_DLG_JOIN ? "Join" : "Host", ImVec2(90, 0))) command(d, MP_IDOK);
+    buttonRow(2);
+    if (button(d, d->resource == MP_DLG_JOIN ? "Join" : "Host", MP_IDOK)) command(d, MP_IDOK);
     ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(90, 0))) command(d, MP_IDCANCEL);
+    if (button(d, "Cancel", MP_IDCANCEL)) command(d, MP_IDCANCEL);
 
     if (d->box_open && !ImGui::IsPopupOpen(d->box_title)) ImGui::OpenPopup(d->box_title);
+    ImRect area = dialogArea();
+    ImGui::SetNextWindowPos(area.GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ImGui::BeginPopupModal(d->box_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+      float wrap = std::min(460.0f, area.GetWidth() - 2 * ImGui::GetStyle().WindowPadding.x);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(kButtonWidth, wrap));
       ImGui::TextUnformatted(d->box_text);
-      if (ImGui::Button("OK", ImVec2(90, 0)) || keys) {
+      ImGui::PopTextWrapPos();
+      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || keys) {
         d->box_open = false;
         d->refocus = d->focus;  // the field being corrected gets the keyboard back
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndPopup();
     } else if (d->result < 0) {
-      // The default button and the dialog manager's Escape.
+      // The dialog manager's Escape; Return presses the button the frame is on, else the default.
       if (keys & MP_KEY_ESCAPE)
         command(d, MP_IDCANCEL);
+      else if ((keys & MP_KEY_ENTER) && d->button && d->button != MP_IDOK)
+        command(d, d->button);
       else if (keys & MP_KEY_ENTER)
         d->posted = MP_IDOK;
     }
@@ -621,6 +786,11 @@ void mp_gui_draw_box(mp_box* b, int keys) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
   bool open = true;
+  char name[96];
+  std::snprintf(name, sizeof(name), "%s##box", b->title);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float textWidth = 460;
+  bool shown;
   if (b->ownWindow) {
     // The window of its own carries the title; the box is all of it, once it has its size.
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
@@ -629,25 +799,32 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
       flags &= ~ImGuiWindowFlags_AlwaysAutoResize;
     }
+    shown = ImGui::Begin(name, nullptr, flags);
   } else {
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    float width = textWidth + 2 * style.WindowPadding.x;
+    textWidth = std::min(textWidth, dialogArea().GetWidth() - 2 * style.WindowPadding.x);
+    shown = beginFitted(name, &open, flags, width);
   }
-  char name[96];
-  std::snprintf(name, sizeof(name), "%s##box", b->title);
-  if (ImGui::Begin(name, b->ownWindow ? nullptr : &open, flags)) {
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  if (shown) {
+    textWidth = std::max(textWidth, 2 * kButtonWidth + style.ItemSpacing.x);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
     ImGui::TextUnformatted(b->text);
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
     ImGui::Spacing();
-    float buttons = b->okCancel ? 2 * 90 + ImGui::GetStyle().ItemSpacing.x : 90;
-    float right = ImGui::GetCursorPosX() + 460;
+    float buttons = b->okCancel ? 2 * kButtonWidth + style.ItemSpacing.x : kButtonWidth;
+    float right = ImGui::GetCursorPosX() + textWidth;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
-    if (ImGui::Button("OK", ImVec2(90, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
+    // Return presses the button the keyboard's frame is on, else OK.
+    bool ok = ImGui::Button("OK", ImVec2(kButtonWidth, 0));
+    bool cancel = false, cancelFramed = false;
     if (b->okCancel) {
       ImGui::SameLine();
-      if (ImGui::Button("Cancel", ImVec2(90, 0))) b->result = 0;
+      cancel = ImGui::Button("Cancel", ImVec2(kButtonWidth, 0));
+      cancelFramed = framed();
     }
+    if (ok || ((keys & MP_KEY_ENTER) && !cancelFramed)) b->result = 1;
+    if (cancel || ((keys & MP_KEY_ENTER) && cancelFramed)) b->result = 0;
     if (keys & MP_KEY_ESCAPE) b->result = 0;
     if (!b->ownWindow || b->measuring) {
       b->width = ImGui::GetWindowWidth();

@@ -191,15 +191,16 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_STREQ(d.lines[0], "marker");
   EXPECT_EQ(d.sel, 2);
 
-  // The third goes away while selected: the first line is selected and fills the fields.
+  // The third goes away while picked: nothing is picked, and the fields keep its address.
   fakeNow += 3000;
   announce(7001, 1, "ONE");
   announce(7002, 1, "TWO");
   fakeNow += 1500;
   tick(&d);
   ASSERT_EQ(d.nlines, 2);
-  EXPECT_EQ(d.sel, 0);
-  EXPECT_STREQ(d.port, "7001");
+  EXPECT_EQ(d.sel, -1);
+  EXPECT_STREQ(d.address, "127.0.0.2");
+  EXPECT_STREQ(d.port, "7003");
 
   // Once the user types, new games still show but no longer overwrite the fields.
   mp_dlg_type(&d, MP_IDC_ADDRESS, "192.0.2.5");
@@ -207,7 +208,7 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   tick(&d);
   EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  2 of 2 players");
   EXPECT_STREQ(d.address, "192.0.2.5");
-  EXPECT_STREQ(d.port, "7001");
+  EXPECT_STREQ(d.port, "7003");
   // A programmatic change while the focus is elsewhere is not typing.
   d.focus = MP_IDC_LIST;
   d.proc(&d, MP_WM_COMMAND, MP_IDC_ADDRESS, MP_EN_CHANGE);
@@ -244,6 +245,73 @@ TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
   EXPECT_STREQ(d.address, "127.0.0.1") << "the address field keeps the address alone";
   EXPECT_STREQ(d.port, "7846");
   press(&d, MP_IDCANCEL);
+}
+
+// The pick stays with its game, whatever comes into the list above it or leaves it; when the
+// picked game itself leaves, the fields keep what they held and nothing is picked until it is
+// heard again.
+TEST_F(Dialogs, TheJoinListsPickStaysWithItsGame) {
+  struct Case {
+    const char* what;
+    bool aboveAtFirst;  // the game above the pick is heard from the start, else it comes later
+  } cases[] = {
+      {"a game comes into the list above the pick", false},
+      {"the game above the pick leaves the list", true},
+  };
+  int other = net_peer_udp("127.0.0.2", 0);
+  auto picked = [&] { net_peer_datagram(other, lan_port, net_announcement(7003, 2, 1, "PICKED")); };
+  auto above = [&] { announce(7001, 1, "ABOVE"); };  // 127.0.0.1 is listed before 127.0.0.2
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeNow += 10000;
+    mp_dialog_prepare(7845, 3, "");
+    mp_dlg d;
+    mp_dlg_create(&d, MP_DLG_JOIN);
+    picked();
+    if (c.aboveAtFirst) above();
+    usleep(2000);
+    tick(&d);
+    ASSERT_EQ(d.nlines, c.aboveAtFirst ? 2 : 1);
+    d.sel = d.nlines - 1;
+    d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+    ASSERT_STREQ(d.port, "7003");
+    unsigned game = d.games[d.sel];
+    fakeNow += 3000;
+    picked();
+    if (!c.aboveAtFirst) above();
+    usleep(2000);
+    fakeNow += 1500;  // a game heard from the start and not since is forgotten
+    tick(&d);
+    ASSERT_EQ(d.nlines, c.aboveAtFirst ? 1 : 2);
+    ASSERT_GE(d.sel, 0);
+    EXPECT_EQ(std::string(d.lines[d.sel]).rfind("PICKED", 0), 0u) << "the highlight stays on its game";
+    EXPECT_EQ(d.games[d.sel], game) << "and the interface knows it as the same line";
+    EXPECT_STREQ(d.address, "127.0.0.2");
+    EXPECT_STREQ(d.port, "7003");
+
+    // The picked game leaves; the other is heard on.
+    fakeNow += 3000;
+    above();
+    fakeNow += 1500;
+    tick(&d);
+    ASSERT_EQ(d.nlines, 1);
+    EXPECT_EQ(d.sel, -1);
+    EXPECT_STREQ(d.address, "127.0.0.2") << "the fields keep what they held";
+    EXPECT_STREQ(d.port, "7003");
+    announce(7001, 2, "ABOVE");  // the list changes again
+    tick(&d);
+    EXPECT_EQ(d.sel, -1);
+    EXPECT_STREQ(d.port, "7003");
+    picked();  // back: picked again
+    usleep(2000);
+    tick(&d);
+    ASSERT_EQ(d.nlines, 2);
+    EXPECT_EQ(d.sel, 1);
+    press(&d, MP_IDOK);
+    EXPECT_STREQ(mp_dialog_choice()->addr, "127.0.0.2");
+    EXPECT_EQ(mp_dialog_choice()->port, 7003);
+  }
+  close(other);
 }
 
 // The Join dialog drawn on a surface, with the pointer as a test moves it.
@@ -501,22 +569,28 @@ TEST_F(Dialogs, KeysFasterThanFramesAllReachTheFieldInOrder) {
 
 // The Join dialog opens with the keyboard in its address field: what is typed at once lands
 // there, and a game heard afterwards leaves it as typed; untouched, the field takes the game's
-// address and shows it, so that typing goes on from what is there.
+// address, all of it selected, so that typing replaces it (or, after End, goes on from it). A
+// port typed keeps the game from the fields too.
 struct JoinTyping {
   const char* what;
   const char* typed;  // right as the dialog opens, or null
-  const char* after;  // typed after the game was heard (after End), or null
+  const char* after;  // typed after the game was heard, or null
+  bool end;           // End pressed before `after`
+  const char* port;   // typed into the port field before the game was heard, or null
   const char* joined;
+  int joinedPort;
 };
 const JoinTyping* joinTyping = nullptr;
 int tx = -1;
 
 TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
   const JoinTyping cases[] = {
-      {"typed at once", "192.0.2.7", nullptr, "192.0.2.7"},
-      {"typed at once, then more", "192.0.2.7", ":9000", "192.0.2.7:9000"},
-      {"nothing typed: the game's address", nullptr, nullptr, "127.0.0.1"},
-      {"typed after the game filled it in", nullptr, ":7001", "127.0.0.1:7001"},
+      {"typed at once", "192.0.2.7", nullptr, false, nullptr, "192.0.2.7", 7845},
+      {"typed at once, then more", "192.0.2.7", ":9000", true, nullptr, "192.0.2.7:9000", 7845},
+      {"nothing typed: the game's address", nullptr, nullptr, false, nullptr, "127.0.0.1", 7001},
+      {"typed after End, from the game's address", nullptr, ":7001", true, nullptr, "127.0.0.1:7001", 7001},
+      {"typed over the game's address", nullptr, "10.0.0.7", false, nullptr, "10.0.0.7", 7001},
+      {"a port typed: the game fills neither field", nullptr, nullptr, false, "9000", "remembered", 9000},
   };
   tx = tx_;
   for (const JoinTyping& c : cases) {
@@ -529,6 +603,15 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
         case 1:
           if (joinTyping->typed) pushText(joinTyping->typed);
           break;
+        case 10:
+          if (joinTyping->port) {
+            mp_dlg_type(d, MP_IDC_PORT, "");
+            d->refocus = MP_IDC_PORT;
+          }
+          break;
+        case 14:
+          if (joinTyping->port) pushText(joinTyping->port);
+          break;
         case 20:
           net_peer_datagram(tx, lan_port, net_announcement(7001, 2, 1, "DESK"));
           usleep(2000);
@@ -536,19 +619,121 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
           EXPECT_EQ(d->nlines, 1);
           break;
         case 25:
-          if (joinTyping->after) {
+          if (joinTyping->end) {
             pushKey(SDL_SCANCODE_END, true);
             pushKey(SDL_SCANCODE_END, false);
-            pushText(joinTyping->after);
           }
+          if (joinTyping->after) pushText(joinTyping->after);
           break;
         case 40: tapKey(SDLK_RETURN); break;
         case 100: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when Return works
       }
     };
     mp_choice out = {};
-    ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+    ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, c.typed || c.port ? "remembered" : "", &out), 1);
     EXPECT_STREQ(out.addr, c.joined);
+    EXPECT_EQ(out.port, c.joinedPort);
+  }
+}
+
+// The keys of text typed, each pressed, typing its character, and released.
+void typeKeys(const char* text) {
+  for (const char* p = text; *p; p++) {
+    SDL_Scancode sc = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(*p));
+    pushKey(sc, true);
+    char one[2] = {*p, 0};
+    pushText(one);
+    pushKey(sc, false);
+  }
+}
+// A held key's repeat, with the character it types (if any).
+void repeatKey(SDL_Scancode sc, const char* typed) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = 1;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+  if (typed) pushText(typed);
+}
+
+// The game window with its menu bar, as the play loop drives them: each turn takes the window's
+// events (a menu command among them), then draws the bar.
+struct GameWindow {
+  SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  mp_handle bar = ren ? mp_attach(win, 0) : nullptr;
+  ~GameWindow() {
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+  }
+  // Turns until a menu command comes (at most `turns` of them); MP_NONE when none did.
+  int commandWithin(int turns) {
+    for (int i = 0; i < turns; i++) {
+      SDL_Event e;
+      int cmd = MP_NONE;
+      while (SDL_PollEvent(&e))
+        if (int got = mp_event_command(&e, nullptr, nullptr)) cmd = got;
+      if (cmd != MP_NONE) return cmd;
+      mp_render(bar);
+      SDL_RenderPresent(ren);
+    }
+    return MP_NONE;
+  }
+};
+
+// The Join dialog opened from the menu takes every key typed after the key that chose it, however
+// soon: those typed before it shows, and in its first frames. The key that chose it, held on, and
+// its repeats type nothing.
+struct OpenedBy {
+  const char* what;
+  std::vector<SDL_Scancode> choose;  // pressed and released to reach the item, then...
+  SDL_Scancode chooser;              // ...the key that chooses it, held
+  const char* chooserTypes;          // what that key types (and its repeats would)
+  int repeatsBefore, repeatsIn;      // its repeats before the dialog opens, and in its first frames
+  const char* before;                // typed before the dialog opens, right after the choice
+  const char* in;                    // typed in the dialog's first frames
+};
+const OpenedBy* openedBy = nullptr;
+
+TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  ASSERT_EQ(game.commandWithin(2), MP_NONE);  // the bar as drawn before
+  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN;
+  const OpenedBy cases[] = {
+      {"F10, J", {f10}, SDL_SCANCODE_J, "j", 0, 0, "10.", "0.0.7"},
+      {"F10, J held: its repeats", {f10}, SDL_SCANCODE_J, "j", 3, 4, "", "10.0.0.7"},
+      {"F10, J held while typing", {f10}, SDL_SCANCODE_J, "j", 1, 0, "10.0.0.7", ""},
+      {"F10, Down, Return", {f10, down}, SDL_SCANCODE_RETURN, nullptr, 2, 2, "10.0", ".0.7"},
+      {"F10, Down, Space", {f10, down}, SDL_SCANCODE_SPACE, " ", 2, 2, "", "10.0.0.7"},
+  };
+  for (const OpenedBy& c : cases) {
+    SCOPED_TRACE(c.what);
+    openedBy = &c;
+    for (SDL_Scancode sc : c.choose) {
+      pushKey(sc, true);
+      pushKey(sc, false);
+    }
+    pushKey(c.chooser, true);
+    if (c.chooserTypes) pushText(c.chooserTypes);
+    for (int i = 0; i < c.repeatsBefore; i++) repeatKey(c.chooser, c.chooserTypes);
+    typeKeys(c.before);
+    ASSERT_EQ(game.commandWithin(60), MP_JOIN);
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns <= openedBy->repeatsIn) repeatKey(openedBy->chooser, openedBy->chooserTypes);
+      if (turns == 1) typeKeys(openedBy->in);
+      if (turns == openedBy->repeatsIn + 1) pushKey(openedBy->chooser, false);
+      if (turns == 30) tapKey(SDLK_RETURN);
+      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return joins
+    };
+    mp_choice out = {};
+    ASSERT_EQ(mp_dialog(game.bar, 1, 7845, 3, "198.51.100.1", &out), 1);
+    EXPECT_STREQ(out.addr, "10.0.0.7");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
 
