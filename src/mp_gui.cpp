@@ -663,17 +663,32 @@ static void drawHost(mp_dlg* d) {
   labelled(d, "Input delay (frames):", MP_IDC_DELAY, d->delay, sizeof(d->delay));
 }
 
-// The list of games found. Up and Down move the pick from line to line as the keyboard's frame
-// goes, filling the fields; Down from the last line goes on to the address field. A line is
-// known by its game, so the frame and the pick stay with their games as the list changes.
+// The list of games found. With the keyboard's frame in it, Up and Down move the frame from line
+// to line and the pick with it, filling the fields; Down from the last line goes on to the address
+// field. A line is known by its game, so the frame and the pick stay with their games as the
+// list changes.
 static void drawList(mp_dlg* d) {
   ImGuiContext& c = *ImGui::GetCurrentContext();
   ImGuiID listId = ImGui::GetID("##1008");
-  // The frame came onto the list as a whole (from the field below, or its game left the list):
-  // it goes onto the picked line, or the first.
-  bool enter = d->nlines > 0 && (c.NavId == listId || d->reframe);
+  int framedLine = -1;
+  for (int i = 0; i < d->nlines; i++)
+    if (d->framed && d->games[i] == d->framed) framedLine = i;
+  int target = -1;
+  if (d->nlines > 0 && (c.NavId == listId || d->reframe)) {
+    // The frame came onto the list as a whole (from the field below), or its game left the list:
+    // it goes onto the picked line, or the first.
+    target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
+  } else if (framedLine >= 0 && c.NavWindow && c.NavWindow->ChildId == listId) {
+    // From line to line by their order, wherever the interface last saw them.
+    bool up = ImGui::IsKeyPressed(SDL_SCANCODE_UP), down = ImGui::IsKeyPressed(SDL_SCANCODE_DOWN);
+    if (up || down) ImGui::NavMoveRequestCancel();
+    if (down && framedLine == d->nlines - 1) {
+      if (ImGui::IsKeyPressed(SDL_SCANCODE_DOWN, false)) d->refocus = MP_IDC_ADDRESS;  // not held on
+    } else if (up || down) {
+      target = std::max(0, framedLine + (down ? 1 : -1));
+    }
+  }
   d->reframe = false;
-  int target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
   int onLine = -1;
   if (ImGui::BeginListBox("##1008", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
     for (int i = 0; i < d->nlines; i++) {
@@ -683,11 +698,12 @@ static void drawList(mp_dlg* d) {
       ImVec2 at = ImGui::GetCursorScreenPos();
       bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
-      if (enter && i == target) {
-        ImGui::FocusWindow(ImGui::GetCurrentWindow());
-        ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+      ImGuiWindow* list = ImGui::GetCurrentWindow();
+      if (i == target) {
+        ImGui::FocusWindow(list);
+        ImGui::SetFocusID(ImGui::GetItemID(), list);
         c.NavDisableHighlight = false;
-        ImGui::SetScrollHereY();
+        ImGui::ScrollToBringRectIntoView(list, c.LastItemData.Rect);
       }
       if (ImGui::IsItemFocused()) onLine = i;
       if (picked) {
@@ -711,10 +727,6 @@ static void drawList(mp_dlg* d) {
   if (before && before != d->framed && onLine != d->sel && !c.NavDisableHighlight) {
     d->sel = onLine;
     command(d, MP_IDC_LIST, MP_LBN_SELCHANGE);
-  }
-  if (onLine == d->nlines - 1 && ImGui::IsKeyPressed(SDL_SCANCODE_DOWN, false)) {
-    ImGui::NavMoveRequestCancel();
-    d->refocus = MP_IDC_ADDRESS;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -734,6 +735,177 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
     ASSERT_EQ(mp_dialog(game.bar, 1, 7845, 3, "198.51.100.1", &out), 1);
     EXPECT_STREQ(out.addr, "10.0.0.7");
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
+// Return presses the button the keyboard's frame is on (moved there with the arrows), Space too;
+// with the frame in a field, Return is the default button.
+struct ButtonKeys {
+  const char* what;
+  int join;
+  std::vector<SDL_Scancode> keys;  // one every few frames, Return last
+  int result;
+};
+const ButtonKeys* buttonKeys = nullptr;
+bool timedOut = false;
+
+TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
+  const SDL_Scancode down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT;
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN, space = SDL_SCANCODE_SPACE;
+  const ButtonKeys cases[] = {
+      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, down, right, ret}, 0},
+      {"Host: down to Host, Return", 0, {down, down, down, ret}, 1},
+      {"Host: Cancel and back to Host, Return", 0, {down, down, down, right, left, ret}, 1},
+      {"Host: in the port field, Return", 0, {down, ret}, 1},
+      {"Host: Space on Cancel", 0, {down, down, down, right, space}, 0},
+      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, 0},
+      {"Join: down to Join, Return", 1, {down, down, ret}, 1},
+      {"Join: in the port field, Return", 1, {down, ret}, 1},
+      {"Join: in the address field, Return", 1, {ret}, 1},
+  };
+  for (const ButtonKeys& c : cases) {
+    SCOPED_TRACE(c.what);
+    buttonKeys = &c;
+    turns = 0;
+    timedOut = false;
+    mp_dialog_tick = [](mp_dlg* d) {
+      size_t k = static_cast<size_t>(++turns / 4);
+      if (turns % 4 == 0 && k <= buttonKeys->keys.size()) {
+        pushKey(buttonKeys->keys[k - 1], true);
+        pushKey(buttonKeys->keys[k - 1], false);
+      }
+      if (k == buttonKeys->keys.size() + 20) {
+        timedOut = true;
+        d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+      }
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), c.result);
+    EXPECT_FALSE(timedOut) << "the last key did nothing";
+  }
+}
+
+// The Join list by keyboard: Up from the address field puts the frame on the picked line; Up and
+// Down move the pick from line to line, filling the fields, and stay with their game as another
+// comes into the list above it; Down from the last line goes back to the address field.
+struct ListStep {
+  SDL_Scancode key;
+  int sel;
+  const char* address;
+  const char* port;
+  int focus;
+};
+const ListStep* listSteps = nullptr;
+size_t listStepCount = 0;
+int announcer[3] = {-1, -1, -1};  // 127.0.0.1 (the game that comes later), .2 and .3
+
+void announceFrom(int who, int port) {
+  net_peer_datagram(announcer[who], lan_port, net_announcement(port, 2, 1, "DESK"));
+  usleep(2000);
+}
+
+TEST_F(Dialogs, TheJoinListByUpAndDown) {
+  const SDL_Scancode up = SDL_SCANCODE_UP, down = SDL_SCANCODE_DOWN;
+  const int list = MP_IDC_LIST, field = MP_IDC_ADDRESS;
+  const ListStep steps[] = {
+      {up, 0, "127.0.0.2", "7003", list},
+      {down, 1, "127.0.0.3", "7004", list},  // then the game of 127.0.0.1 comes first in the list
+      {up, 1, "127.0.0.2", "7003", list},
+      {up, 0, "127.0.0.1", "7001", list},
+      {up, 0, "127.0.0.1", "7001", list},  // the first line: it stays
+      {down, 1, "127.0.0.2", "7003", list},
+      {down, 2, "127.0.0.3", "7004", list},
+      {down, 2, "127.0.0.3", "7004", field},  // the last line: on to the address field
+      {up, 2, "127.0.0.3", "7004", list},
+  };
+  listSteps = steps;
+  listStepCount = std::size(steps);
+  const char* from[3] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  for (int i = 0; i < 3; i++) announcer[i] = net_peer_udp(from[i], 0);
+  turns = 0;
+  timedOut = false;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 2) {  // (heard once the dialog listens)
+      announceFrom(1, 7003);
+      announceFrom(2, 7004);
+      d->proc(d, MP_WM_TIMER, 1, 0);
+      EXPECT_EQ(d->nlines, 2);
+    }
+    if (turns % 6 || turns < 6) return;
+    size_t k = static_cast<size_t>(turns / 6);  // the step whose key comes now, from 1
+    if (k >= 2 && k - 2 < listStepCount) {
+      const ListStep& was = listSteps[k - 2];
+      SCOPED_TRACE("after step " + std::to_string(k - 1));
+      EXPECT_EQ(d->sel, was.sel);
+      EXPECT_STREQ(d->address, was.address);
+      EXPECT_STREQ(d->port, was.port);
+      EXPECT_EQ(d->focus, was.focus);
+    }
+    if (k == 3) {
+      announceFrom(0, 7001);
+      d->proc(d, MP_WM_TIMER, 1, 0);
+      EXPECT_EQ(d->nlines, 3);
+    }
+    if (k <= listStepCount) {
+      pushKey(listSteps[k - 1].key, true);
+      pushKey(listSteps[k - 1].key, false);
+    } else if (k == listStepCount + 1) {
+      tapKey(SDLK_RETURN);
+    } else {
+      timedOut = true;
+      d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+  EXPECT_FALSE(timedOut);
+  EXPECT_STREQ(out.addr, "127.0.0.3");
+  EXPECT_EQ(out.port, 7004);
+  for (int& a : announcer) close(a);
+}
+
+// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel.
+TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
+  const SDL_Scancode right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT, ret = SDL_SCANCODE_RETURN;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Scancode> keys;
+    int result;
+  } cases[] = {
+      {"Return", {ret}, 1},
+      {"Right to Cancel, Return", {right, ret}, 0},
+      {"Right, Left, Return", {right, left, ret}, 1},
+      {"Right to Cancel, Space", {right, SDL_SCANCODE_SPACE}, 0},
+      {"Escape", {SDL_SCANCODE_ESCAPE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnGui drawn;
+    ASSERT_TRUE(drawn.open);
+    drawn.gui.modal = true;
+    mp_box b = {};
+    b.title = "Tidebreaker";
+    b.text = "Tidebreaker needs your own game ROM.";
+    b.okCancel = true;
+    b.result = -1;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n && b.result < 0; i++) {
+        drawn.begin(-1, -1, false);
+        mp_gui_draw_box(&b, mp_gui_take_keys(&drawn.gui));
+        drawn.end();
+      }
+    };
+    frames(3);
+    for (SDL_Scancode sc : c.keys) {
+      for (bool down : {true, false}) {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        mp_gui_input(&drawn.gui, &e);
+      }
+      frames(4);
+    }
+    EXPECT_EQ(b.result, c.result);
   }
 }
 
