@@ -1,4 +1,5 @@
 // The Host and Join dialogs, their self-test, message boxes and the cartridge-image picker.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -318,6 +319,30 @@ static void ownClose(OwnWindow* o) {
   *o = {};
 }
 
+// A dialog's window of its own, with the window manager's frame around it, inside the screen's
+// usable area (the desktop without its panels), centred there; smaller where the area is (the
+// dialog then scrolls).
+static void placeInUsableArea(SDL_Window* w) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0) return;
+  // A window manager tells its frame soon after the window is shown; without one there is none.
+  bool framed = platform_fullscreenByDesktop(w);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int waited = 0; framed && waited < 200; waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (top || left || bottom || right) break;
+    SDL_Delay(10);
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+  int fitW = std::max(1, std::min(width, roomW)), fitH = std::max(1, std::min(height, roomH));
+  if (fitW != width || fitH != height) SDL_SetWindowSize(w, fitW, fitH);
+  SDL_SetWindowPosition(w, usable.x + left + std::max(0, (roomW - fitW) / 2),
+                        usable.y + top + std::max(0, (roomH - fitH) / 2));
+}
+
 // The start of one frame of a modal window; false when it must end now instead.
 static bool modalFrame(mp_gui* gui, SDL_Window* win) {
   SDL_PumpEvents();
@@ -417,6 +442,7 @@ int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastho
   int result;
   {
     ModalKeys keys(gui, true);
+    if (own.win) placeInUsableArea(own.win);  // (what is typed meanwhile waits for the dialog)
     mp_dlg d;
     mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
     result = runModal(&d, gui, own.win ? own.win : view.window);

@@ -483,8 +483,10 @@ void mp_gui_end(mp_gui* g) {
   if (lw) SDL_RenderSetLogicalSize(g->ren, lw, lh);
 }
 
-// "&Host a game..." is shown as "Host a game..."; "&&" stands for one '&'.
-static void label(const mp_item& it, int index, char* out, size_t size) {
+// "&Host a game..." is shown as "Host a game..."; "&&" stands for one '&'. Where it is wider than
+// `room` (0: any width) its end gives way to "...". The item's identity is its place, whatever the
+// text shows.
+static void label(const mp_item& it, int index, float room, char* out, size_t size) {
   size_t o = 0;
   for (const char* p = it.text; *p && o + 1 < size; p++) {
     if (*p == '&' && p[1] != '&') continue;
@@ -492,11 +494,65 @@ static void label(const mp_item& it, int index, char* out, size_t size) {
     out[o++] = *p;
   }
   out[o] = 0;
-  std::snprintf(out + o, size - o, "##%d", index);
+  if (room > 0 && ImGui::CalcTextSize(out).x > room) {
+    const float dots = ImGui::CalcTextSize("...").x;
+    while (o > 0 && ImGui::CalcTextSize(out, out + o).x + dots > room) {
+      do o--;
+      while (o > 0 && (static_cast<unsigned char>(out[o]) & 0xC0) == 0x80);  // a character at a time
+    }
+    std::snprintf(out + o, size - o, "...");
+    o = std::strlen(out);
+  }
+  std::snprintf(out + o, size - o, "###%d", index);
 }
 
-// The items of menu m at `depth` (0: the bar), each remembered for the keyboard.
-static void drawItems(const mp_menu* m, int depth) {
+// The width a popup menu takes beside its widest label (the check mark's column and the margins).
+static float menuChrome() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return 2 * style.WindowPadding.x + style.ItemSpacing.x + std::floor(ImGui::GetFontSize() * 1.2f) + 2;
+}
+
+static float widestLabel(const mp_menu* m) {
+  float w = 0;
+  char text[220];
+  for (int i = 0; m && i < m->count; i++) {
+    if (m->items[i].separator) continue;
+    label(m->items[i], i, 0, text, sizeof(text));
+    w = std::max(w, ImGui::CalcTextSize(text, nullptr, true).x);
+  }
+  return w;
+}
+
+// How a menu of the bar and its submenus fit the window side by side, so that a submenu never
+// covers the menu it came from: the room for their labels, and how much further left than the
+// window's right edge the menu must end to leave its submenus room on its right.
+struct MenuFit {
+  float room[MP_MENU_DEPTH];
+  float shift;
+};
+
+static MenuFit fitMenu(const mp_menu* m) {
+  MenuFit fit = {};
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float chrome = menuChrome(), overlap = style.ItemInnerSpacing.x;
+  float avail = ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2;
+  float own = widestLabel(m) + chrome, sub = 0;
+  for (int i = 0; m && i < m->count; i++)
+    if (m->items[i].sub >= 0) sub = std::max(sub, widestLabel(mp_menu_at(m->items[i].sub)) + chrome);
+  float together = sub > 0 ? own + sub - overlap : own;
+  // Too wide for the window: both give up the same share of their width.
+  float scale = together > avail ? std::max(0.0f, avail / together) : 1.0f;
+  if (scale < 1) {
+    fit.room[1] = std::max(1.0f, own * scale - chrome);
+    fit.room[2] = std::max(1.0f, sub * scale - chrome);
+  }
+  if (sub > 0) fit.shift = sub * scale - overlap;
+  return fit;
+}
+
+// The items of menu m at `depth` (0: the bar), each remembered for the keyboard; `room` for the
+// labels of the menus below the bar (0: any width).
+static void drawItems(const mp_menu* m, int depth, const float* room = nullptr) {
   mp_gui* g = depth < MP_MENU_DEPTH ? drawing : nullptr;
   if (g) {
     g->shownMenu[depth] = m;
@@ -510,12 +566,21 @@ static void drawItems(const mp_menu* m, int depth) {
       continue;
     }
     char text[220];
-    label(it, i, text, sizeof(text));
+    label(it, i, room && depth < MP_MENU_DEPTH ? room[depth] : 0, text, sizeof(text));
     if (it.sub >= 0) {
-      if (ImGui::BeginMenu(text, !it.grey)) {
+      MenuFit fit = {};
+      if (depth == 0) fit = fitMenu(mp_menu_at(it.sub));
+      // A menu of the bar is placed within the window less its submenus' room: the interface
+      // then finds that room on its right.
+      ImGuiViewport* screen = ImGui::GetMainViewport();
+      float width = screen->Size.x;
+      screen->Size.x = std::max(1.0f, width - fit.shift);
+      bool open = ImGui::BeginMenu(text, !it.grey);
+      screen->Size.x = width;
+      if (open) {
         // (its identity was taken while it was closed: it is the same from frame to frame)
         if (g) g->shownOpen[depth] = i;
-        drawItems(mp_menu_at(it.sub), depth + 1);
+        drawItems(mp_menu_at(it.sub), depth + 1, depth == 0 ? fit.room : room);
         ImGui::EndMenu();
       } else if (g) {
         g->shownIds[depth][i] = ImGui::GetItemID();

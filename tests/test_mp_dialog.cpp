@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -952,6 +953,60 @@ TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   mp_render(bar);  // the bar draws on as before
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
+}
+
+// A dialog over the game window lies in the part of the window the screen shows (the dummy
+// display is 1024x768), and where that is smaller than the dialog it scrolls.
+struct Placed {
+  SDL_Rect window;  // the game window, on the screen
+  bool scrolls;
+};
+const Placed* placed = nullptr;
+ImRect dialogRect;
+float dialogScroll = 0;
+
+TEST_F(Dialogs, ADialogLiesWhereTheScreenShowsItsWindow) {
+  const Placed cases[] = {
+      {{0, 0, 1024, 768}, false},
+      {{-300, -200, 1600, 1200}, false},  // larger than the screen, partly off it
+      {{700, 500, 1024, 896}, true},      // most of it off the screen
+      {{100, 100, 300, 250}, true},
+  };
+  for (int join = 0; join < 2; join++) {
+    for (const Placed& c : cases) {
+      SCOPED_TRACE(std::string(join ? "Join" : "Host") + " in " + std::to_string(c.window.w) + "x" +
+                   std::to_string(c.window.h) + " at " + std::to_string(c.window.x) + "," + std::to_string(c.window.y));
+      placed = &c;
+      SDL_Window* win = SDL_CreateWindow("game", c.window.x, c.window.y, c.window.w, c.window.h, SDL_WINDOW_HIDDEN);
+      SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+      mp_handle bar = mp_attach(win, 0);
+      ASSERT_NE(bar, nullptr);
+      turns = 0;
+      dialogRect = ImRect();
+      mp_dialog_tick = [](mp_dlg* d) {
+        if (++turns < 6) return;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+          if (!std::strncmp(w->Name, "Multiplayer - ", 14) && w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
+            dialogRect = w->Rect();
+            dialogScroll = w->ScrollMax.y;
+          }
+        d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+      };
+      mp_choice out = {};
+      mp_dialog(bar, join, 7845, 3, nullptr, &out);
+      // The part of the window on the screen, in the window's own coordinates.
+      float x0 = std::max(0, -c.window.x), y0 = std::max(0, -c.window.y);
+      float x1 = std::min(c.window.w, 1024 - c.window.x), y1 = std::min(c.window.h, 768 - c.window.y);
+      EXPECT_GE(dialogRect.Min.x, x0);
+      EXPECT_GE(dialogRect.Min.y, y0);
+      EXPECT_LE(dialogRect.Max.x, x1);
+      EXPECT_LE(dialogRect.Max.y, y1);
+      EXPECT_GT(dialogRect.GetWidth(), 200);
+      EXPECT_EQ(dialogScroll > 0, c.scrolls);
+      SDL_DestroyRenderer(ren);
+      SDL_DestroyWindow(win);
+    }
+  }
 }
 
 // Where no window can be seen, a dialog is not waited for: it is cancelled at once and says so.
