@@ -709,9 +709,11 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
 static void labelled(mp_dlg* d, const char* text, int id, char* buf, size_t size) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(text);
+  // (where the dialog is narrow, closer to the label and shorter)
+  float after = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
   float room = ImGui::GetContentRegionMax().x;
-  float width = std::min(kButtonWidth, std::max(40.0f, room - ImGui::CalcTextSize(text).x - 8));
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), std::min(190.0f, room - width)));
+  float width = std::min(kButtonWidth, std::max(40.0f, room - after));
+  ImGui::SameLine(std::max(after, std::min(190.0f, room - width)));
   edit(d, id, buf, size, width, true);
 }
 
