@@ -325,8 +325,10 @@ static void ownClose(OwnWindow* o) {
 static void placeInUsableArea(SDL_Window* w) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0) return;
-  // A window manager tells its frame soon after the window is shown; without one there is none.
-  bool framed = platform_fullscreenByDesktop(w);
+  // An X window manager tells its frame soon after the window is shown; without one there is
+  // none (and elsewhere it is not told).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool framed = driver && std::strcmp(driver, "x11") == 0 && platform_fullscreenByDesktop(w);
   int top = 0, left = 0, bottom = 0, right = 0;
   for (int waited = 0; framed && waited < 200; waited += 10) {
     SDL_PumpEvents();

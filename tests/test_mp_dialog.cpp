@@ -252,6 +252,26 @@ TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
 // The pick stays with its game, whatever comes into the list above it or leaves it; when the
 // picked game itself leaves, the fields keep what they held and nothing is picked until it is
 // heard again.
+// Polls discovery until `heard` holds, for 10 s at most: what was sent is on its way through
+// loopback (each step below sends something the list shows, so that its arrival can be seen).
+template <class Heard>
+void pollUntil(mp_dlg* d, Heard heard) {
+  for (int i = 0; i < 10000; i++) {
+    d->proc(d, MP_WM_TIMER, 1, 0);
+    if (heard()) return;
+    usleep(1000);
+  }
+}
+// The line of the game named `name`, or "".
+std::string lineOf(const mp_dlg& d, const char* name) {
+  for (int i = 0; i < d.nlines; i++)
+    if (std::string(d.lines[i]).rfind(name, 0) == 0) return d.lines[i];
+  return "";
+}
+bool counts(const mp_dlg& d, const char* name, const char* players) {
+  return lineOf(d, name).find(players) != std::string::npos;
+}
+
 TEST_F(Dialogs, TheJoinListsPickStaysWithItsGame) {
   struct Case {
     const char* what;
@@ -261,27 +281,28 @@ TEST_F(Dialogs, TheJoinListsPickStaysWithItsGame) {
       {"the game above the pick leaves the list", true},
   };
   int other = net_peer_udp("127.0.0.2", 0);
-  auto picked = [&] { net_peer_datagram(other, lan_port, net_announcement(7003, 2, 1, "PICKED")); };
-  auto above = [&] { announce(7001, 1, "ABOVE"); };  // 127.0.0.1 is listed before 127.0.0.2
+  auto picked = [&](int joined) { net_peer_datagram(other, lan_port, net_announcement(7003, 2, joined, "PICKED")); };
+  auto above = [&](int joined) {  // 127.0.0.1 is listed before 127.0.0.2
+    net_peer_datagram(tx_, lan_port, net_announcement(7001, 2, joined, "ABOVE"));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fakeNow += 10000;
     mp_dialog_prepare(7845, 3, "");
     mp_dlg d;
     mp_dlg_create(&d, MP_DLG_JOIN);
-    picked();
-    if (c.aboveAtFirst) above();
-    usleep(2000);
-    tick(&d);
+    picked(1);
+    if (c.aboveAtFirst) above(1);
+    pollUntil(&d, [&] { return d.nlines == (c.aboveAtFirst ? 2 : 1); });
     ASSERT_EQ(d.nlines, c.aboveAtFirst ? 2 : 1);
     d.sel = d.nlines - 1;
     d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
     ASSERT_STREQ(d.port, "7003");
     unsigned game = d.games[d.sel];
     fakeNow += 3000;
-    picked();
-    if (!c.aboveAtFirst) above();
-    usleep(2000);
+    picked(2);
+    if (!c.aboveAtFirst) above(1);
+    pollUntil(&d, [&] { return counts(d, "PICKED", "2 of 2") && d.nlines == 2; });
     fakeNow += 1500;  // a game heard from the start and not since is forgotten
     tick(&d);
     ASSERT_EQ(d.nlines, c.aboveAtFirst ? 1 : 2);
@@ -293,20 +314,20 @@ TEST_F(Dialogs, TheJoinListsPickStaysWithItsGame) {
 
     // The picked game leaves; the other is heard on.
     fakeNow += 3000;
-    above();
+    above(2);
+    pollUntil(&d, [&] { return counts(d, "ABOVE", "2 of 2"); });
     fakeNow += 1500;
     tick(&d);
     ASSERT_EQ(d.nlines, 1);
     EXPECT_EQ(d.sel, -1);
     EXPECT_STREQ(d.address, "127.0.0.2") << "the fields keep what they held";
     EXPECT_STREQ(d.port, "7003");
-    announce(7001, 2, "ABOVE");  // the list changes again
-    tick(&d);
+    above(1);  // the list changes again
+    pollUntil(&d, [&] { return counts(d, "ABOVE", "1 of 2"); });
     EXPECT_EQ(d.sel, -1);
     EXPECT_STREQ(d.port, "7003");
-    picked();  // back: picked again
-    usleep(2000);
-    tick(&d);
+    picked(1);  // back: picked again
+    pollUntil(&d, [&] { return d.nlines == 2; });
     ASSERT_EQ(d.nlines, 2);
     EXPECT_EQ(d.sel, 1);
     press(&d, MP_IDOK);
@@ -616,8 +637,7 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
           break;
         case 20:
           net_peer_datagram(tx, lan_port, net_announcement(7001, 2, 1, "DESK"));
-          usleep(2000);
-          d->proc(d, MP_WM_TIMER, 1, 0);
+          pollUntil(d, [d] { return d->nlines == 1; });
           EXPECT_EQ(d->nlines, 1);
           break;
         case 25:
@@ -800,10 +820,7 @@ const ListStep* listSteps = nullptr;
 size_t listStepCount = 0;
 int announcer[3] = {-1, -1, -1};  // 127.0.0.1 (the game that comes later), .2 and .3
 
-void announceFrom(int who, int port) {
-  net_peer_datagram(announcer[who], lan_port, net_announcement(port, 2, 1, "DESK"));
-  usleep(2000);
-}
+void announceFrom(int who, int port) { net_peer_datagram(announcer[who], lan_port, net_announcement(port, 2, 1, "DESK")); }
 
 TEST_F(Dialogs, TheJoinListByUpAndDown) {
   const SDL_Scancode up = SDL_SCANCODE_UP, down = SDL_SCANCODE_DOWN;
@@ -829,7 +846,7 @@ TEST_F(Dialogs, TheJoinListByUpAndDown) {
     if (++turns == 2) {  // (heard once the dialog listens)
       announceFrom(1, 7003);
       announceFrom(2, 7004);
-      d->proc(d, MP_WM_TIMER, 1, 0);
+      pollUntil(d, [d] { return d->nlines == 2; });
       EXPECT_EQ(d->nlines, 2);
     }
     if (turns % 6 || turns < 6) return;
@@ -844,7 +861,7 @@ TEST_F(Dialogs, TheJoinListByUpAndDown) {
     }
     if (k == 3) {
       announceFrom(0, 7001);
-      d->proc(d, MP_WM_TIMER, 1, 0);
+      pollUntil(d, [d] { return d->nlines == 3; });
       EXPECT_EQ(d->nlines, 3);
     }
     if (k <= listStepCount) {
