@@ -1,4 +1,5 @@
 // The Host and Join dialogs, their self-test, message boxes and the cartridge-image picker.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,10 @@ static char last_host[64];
 static int edited = 0;
 static lan_game found[MP_LIST_LINES];
 static int nfound = 0;
+// The game picked in the Join list (by its address and port), kept while it is not listed.
+static lan_game pick;
+static bool picked = false;
+static unsigned lastGame = 0;  // the number given to the last game that came into the list
 
 static const char kJoinHeading[] = "Games found on your network and Radmin VPN:";
 static const char kNoSearch[] = "Games found: (search not available - another copy is already searching)";
@@ -98,20 +103,31 @@ void mp_plain_text(const char* text, char* out, int size) {
   out[o] = 0;
 }
 
+static bool sameGame(const lan_game& a, const lan_game& b) { return std::strcmp(a.addr, b.addr) == 0 && a.port == b.port; }
+
 static void showGame(mp_dlg* d, int i) {
   std::snprintf(d->address, sizeof(d->address), "%s", found[i].addr);
   setUint(d->port, sizeof(d->port), static_cast<unsigned>(found[i].port));
+  pick = found[i];
+  picked = true;
 }
 
 static void joinTimer(mp_dlg* d) {
   lan_game now[MP_LIST_LINES];
   int n = lan_poll(now, MP_LIST_LINES);
   bool same = n == nfound;
-  for (int i = 0; same && i < n; i++)
-    same = std::strcmp(now[i].addr, found[i].addr) == 0 && now[i].port == found[i].port &&
-           now[i].joined == found[i].joined;
+  for (int i = 0; same && i < n; i++) same = sameGame(now[i], found[i]) && now[i].joined == found[i].joined;
   if (same) return;
-  int remembered = d->sel;
+  // Each game keeps its number while it is listed, so that the interface knows it wherever it moves.
+  unsigned games[MP_LIST_LINES];
+  for (int i = 0; i < n; i++) {
+    games[i] = 0;
+    for (int j = 0; j < nfound && !games[i]; j++)
+      if (sameGame(now[i], found[j])) games[i] = d->games[j];
+    if (games[i]) continue;
+    if (++lastGame == 0) lastGame = 1;  // 0 names no game
+    games[i] = lastGame;
+  }
   d->nlines = 0;
   d->sel = -1;
   for (int i = 0; i < n; i++) {
@@ -126,12 +142,26 @@ static void joinTimer(mp_dlg* d) {
                   now[i].total);
     std::snprintf(d->lines[i], sizeof(d->lines[i]), "%s%s", line.c_str(), counts);
     found[i] = now[i];
+    d->games[i] = games[i];
   }
   d->nlines = n;
   nfound = n;
+  // The pick stays with its game wherever the list puts it; while it is not listed nothing is
+  // picked and the fields keep what they hold. The first games heard, with none picked yet, give
+  // the first line.
+  if (picked) {
+    for (int i = 0; i < n; i++)
+      if (sameGame(found[i], pick)) d->sel = i;
+    return;
+  }
   if (n == 0) return;
-  d->sel = remembered >= 0 && remembered < n ? remembered : 0;
-  if (!edited) showGame(d, d->sel);
+  d->sel = 0;
+  if (edited) {
+    pick = found[0];
+    picked = true;
+  } else {
+    showGame(d, 0);
+  }
 }
 
 static void endJoin(mp_dlg* d, int result) {
@@ -146,6 +176,7 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     setUint(d->port, sizeof(d->port), static_cast<unsigned>(ch.port));
     edited = 0;
     nfound = 0;
+    picked = false;
     std::snprintf(d->heading, sizeof(d->heading), "%s", lan_listen() == 0 ? kJoinHeading : kNoSearch);
     d->timer_ms = 300;
     // The address is what a player comes to type.
@@ -164,8 +195,9 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     }
   } else if (id == MP_IDC_LIST && code == MP_LBN_DBLCLK) {
     d->posted = MP_IDOK;
-  } else if (id == MP_IDC_ADDRESS && code == MP_EN_CHANGE) {
-    if (d->focus == MP_IDC_ADDRESS) edited = 1;
+  } else if ((id == MP_IDC_ADDRESS || id == MP_IDC_PORT) && code == MP_EN_CHANGE) {
+    // The player typed: what discovery finds no longer fills the fields.
+    if (d->focus == id) edited = 1;
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
     if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
@@ -287,6 +319,32 @@ static void ownClose(OwnWindow* o) {
   *o = {};
 }
 
+// A dialog's window of its own, with the window manager's frame around it, inside the screen's
+// usable area (the desktop without its panels), centred there; smaller where the area is (the
+// dialog then scrolls).
+static void placeInUsableArea(SDL_Window* w) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0) return;
+  // An X window manager tells its frame soon after the window is shown; without one there is
+  // none (and elsewhere it is not told).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool framed = driver && std::strcmp(driver, "x11") == 0 && platform_fullscreenByDesktop(w);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int waited = 0; framed && waited < 200; waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (top || left || bottom || right) break;
+    SDL_Delay(10);
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+  int fitW = std::max(1, std::min(width, roomW)), fitH = std::max(1, std::min(height, roomH));
+  if (fitW != width || fitH != height) SDL_SetWindowSize(w, fitW, fitH);
+  SDL_SetWindowPosition(w, usable.x + left + std::max(0, (roomW - fitW) / 2),
+                        usable.y + top + std::max(0, (roomH - fitH) / 2));
+}
+
 // The start of one frame of a modal window; false when it must end now instead.
 static bool modalFrame(mp_gui* gui, SDL_Window* win) {
   SDL_PumpEvents();
@@ -386,6 +444,7 @@ int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastho
   int result;
   {
     ModalKeys keys(gui, true);
+    if (own.win) placeInUsableArea(own.win);  // (what is typed meanwhile waits for the dialog)
     mp_dlg d;
     mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
     result = runModal(&d, gui, own.win ? own.win : view.window);

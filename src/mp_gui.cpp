@@ -88,17 +88,22 @@ static void barKeyCame(mp_gui* g, mp_input* in) {
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
   if (e->type == SDL_TEXTINPUT) {
-    // Typed text queues up until a frame is drawn: the bar alone, drawn or not, takes none.
-    if (!g->text) return;
+    // Typed text queues up until a frame is drawn, with the key that typed it (the window
+    // system sends the text right after the key's press): text that comes before a dialog
+    // opens is the dialog's, unless its key was the one that opened it.
     in.text = true;
+    in.scancode = g->typing;
     std::snprintf(in.chars, sizeof(in.chars), "%s", e->text.text);
     enqueue(g, in);
     return;
   }
   if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
     int sc = e->key.keysym.scancode;
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES) return;
+    if (e->type == SDL_KEYDOWN) g->typing = sc;
+    else if (g->typing == sc) g->typing = 0;
     // A held key's repeats: the interface repeats held keys itself.
-    if (sc <= 0 || sc >= SDL_NUM_SCANCODES || e->key.repeat) return;
+    if (e->key.repeat) return;
     in.down = e->type == SDL_KEYDOWN;
     in.scancode = sc;
     in.sym = e->key.keysym.sym;
@@ -111,9 +116,16 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   if (e->type == SDL_MOUSEBUTTONDOWN ||
       (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
     g->altAlone = false;
+  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) &&
+              e->button.windowID == SDL_GetWindowID(g->win);
   // A click in the window gives it the keyboard, also where no window manager would.
-  if (e->type == SDL_MOUSEBUTTONDOWN && g->win && e->button.windowID == SDL_GetWindowID(g->win))
-    g->clicked = true;
+  if (here && e->type == SDL_MOUSEBUTTONDOWN) g->clicked = true;
+  // Keys typed after a click (on the menu item that opens a dialog, in a field) wait for the
+  // frame that sees it.
+  if (here) {
+    in.click = true;
+    enqueue(g, in);
+  }
   if (e->type == SDL_TEXTEDITING || !g->win) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
@@ -165,7 +177,14 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
   bool anyKey = false, anyText = false;
   for (; g->queued > 0; dequeue(g)) {
     const mp_input& in = g->queue[g->head];
+    if (in.click) {
+      if (anyKey || anyText) break;
+      dequeue(g);
+      break;
+    }
     if (in.text) {
+      // Nothing takes text but a dialog's field, nor the text of a key held from before it.
+      if (!g->text || (in.scancode && !g->pressedHere[in.scancode])) continue;
       if (anyKey) break;
       // Typed while the field that takes it is still getting the keyboard (a dialog just
       // opened, a field just refilled): it waits for it, a few frames at most.
@@ -178,6 +197,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    g->pressedHere[in.scancode] = in.down;
     if (!in.down && in.scancode == g->walkKey) g->walkKey = 0;
     // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
     // with Alt). Each lands before the next key, as a move does.
@@ -207,6 +227,13 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
       arrow = in.scancode;
+      dequeue(g);
+      break;
+    }
+    // So does what follows a key that chooses in a menu: it may be for the dialog it opens.
+    bool chooses = in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER ||
+                   in.scancode == SDL_SCANCODE_SPACE;
+    if (in.down && chooses && !g->modal) {
       dequeue(g);
       break;
     }
@@ -272,7 +299,12 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
     *g = {};
     return false;
   }
-  if (win && watchers++ == 0) SDL_AddEventWatch(feed, nullptr);
+  if (win) {
+    // Once: a restart of SDL's events forgets the watch, and the count with it would not know.
+    SDL_DelEventWatch(feed, nullptr);
+    SDL_AddEventWatch(feed, nullptr);
+    watchers++;
+  }
   ImGui::SetCurrentContext(prev ? prev : g->ctx);
   return true;
 }
@@ -293,7 +325,15 @@ void mp_gui_close(mp_gui* g) {
   *g = {};
 }
 
-void mp_gui_activate(mp_gui* g) { active = g; }
+void mp_gui_activate(mp_gui* g) {
+  active = g;
+  if (!g || !g->ctx) return;
+  std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g->ctx);
+  std::memset(ImGui::GetIO().KeysDown, 0, sizeof(ImGui::GetIO().KeysDown));
+  ImGui::SetCurrentContext(prev);
+}
 mp_gui* mp_gui_active() { return active; }
 
 int mp_gui_take_keys(mp_gui* g) {
@@ -407,8 +447,15 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = 1.0f / 60.0f;
   }
-  if (g->modal) trickle(g, true, false);
-  else menuKeys(g);
+  // (nothing else clears them where there is no window)
+  std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  if (g->modal) {
+    // A dialog or a box: the arrows move the keyboard's frame from control to control.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    trickle(g, true, false);
+  } else {
+    menuKeys(g);
+  }
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
   if (g->closePopups) {
@@ -436,8 +483,10 @@ void mp_gui_end(mp_gui* g) {
   if (lw) SDL_RenderSetLogicalSize(g->ren, lw, lh);
 }
 
-// "&Host a game..." is shown as "Host a game..."; "&&" stands for one '&'.
-static void label(const mp_item& it, int index, char* out, size_t size) {
+// "&Host a game..." is shown as "Host a game..."; "&&" stands for one '&'. Where it is wider than
+// `room` (0: any width) its end gives way to "...". The item's identity is its place, whatever the
+// text shows.
+static void label(const mp_item& it, int index, float room, char* out, size_t size) {
   size_t o = 0;
   for (const char* p = it.text; *p && o + 1 < size; p++) {
     if (*p == '&' && p[1] != '&') continue;
@@ -445,11 +494,65 @@ static void label(const mp_item& it, int index, char* out, size_t size) {
     out[o++] = *p;
   }
   out[o] = 0;
-  std::snprintf(out + o, size - o, "##%d", index);
+  if (room > 0 && ImGui::CalcTextSize(out).x > room) {
+    const float dots = ImGui::CalcTextSize("...").x;
+    while (o > 0 && ImGui::CalcTextSize(out, out + o).x + dots > room) {
+      do o--;
+      while (o > 0 && (static_cast<unsigned char>(out[o]) & 0xC0) == 0x80);  // a character at a time
+    }
+    std::snprintf(out + o, size - o, "...");
+    o = std::strlen(out);
+  }
+  std::snprintf(out + o, size - o, "###%d", index);
 }
 
-// The items of menu m at `depth` (0: the bar), each remembered for the keyboard.
-static void drawItems(const mp_menu* m, int depth) {
+// The width a popup menu takes beside its widest label (the check mark's column and the margins).
+static float menuChrome() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return 2 * style.WindowPadding.x + style.ItemSpacing.x + std::floor(ImGui::GetFontSize() * 1.2f) + 2;
+}
+
+static float widestLabel(const mp_menu* m) {
+  float w = 0;
+  char text[220];
+  for (int i = 0; m && i < m->count; i++) {
+    if (m->items[i].separator) continue;
+    label(m->items[i], i, 0, text, sizeof(text));
+    w = std::max(w, ImGui::CalcTextSize(text, nullptr, true).x);
+  }
+  return w;
+}
+
+// How a menu of the bar and its submenus fit the window side by side, so that a submenu never
+// covers the menu it came from: the room for their labels, and how much further left than the
+// window's right edge the menu must end to leave its submenus room on its right.
+struct MenuFit {
+  float room[MP_MENU_DEPTH];
+  float shift;
+};
+
+static MenuFit fitMenu(const mp_menu* m) {
+  MenuFit fit = {};
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float chrome = menuChrome(), overlap = style.ItemInnerSpacing.x;
+  float avail = ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2;
+  float own = widestLabel(m) + chrome, sub = 0;
+  for (int i = 0; m && i < m->count; i++)
+    if (m->items[i].sub >= 0) sub = std::max(sub, widestLabel(mp_menu_at(m->items[i].sub)) + chrome);
+  float together = sub > 0 ? own + sub - overlap : own;
+  // Too wide for the window: both give up the same share of their width.
+  float scale = together > avail ? std::max(0.0f, avail / together) : 1.0f;
+  if (scale < 1) {
+    fit.room[1] = std::max(1.0f, own * scale - chrome);
+    fit.room[2] = std::max(1.0f, sub * scale - chrome);
+  }
+  if (sub > 0) fit.shift = sub * scale - overlap;
+  return fit;
+}
+
+// The items of menu m at `depth` (0: the bar), each remembered for the keyboard; `room` for the
+// labels of the menus below the bar (0: any width).
+static void drawItems(const mp_menu* m, int depth, const float* room = nullptr) {
   mp_gui* g = depth < MP_MENU_DEPTH ? drawing : nullptr;
   if (g) {
     g->shownMenu[depth] = m;
@@ -463,12 +566,21 @@ static void drawItems(const mp_menu* m, int depth) {
       continue;
     }
     char text[220];
-    label(it, i, text, sizeof(text));
+    label(it, i, room && depth < MP_MENU_DEPTH ? room[depth] : 0, text, sizeof(text));
     if (it.sub >= 0) {
-      if (ImGui::BeginMenu(text, !it.grey)) {
+      MenuFit fit = {};
+      if (depth == 0) fit = fitMenu(mp_menu_at(it.sub));
+      // A menu of the bar is placed within the window less its submenus' room: the interface
+      // then finds that room on its right.
+      ImGuiViewport* screen = ImGui::GetMainViewport();
+      float width = screen->Size.x;
+      screen->Size.x = std::max(1.0f, width - fit.shift);
+      bool open = ImGui::BeginMenu(text, !it.grey);
+      screen->Size.x = width;
+      if (open) {
         // (its identity was taken while it was closed: it is the same from frame to frame)
         if (g) g->shownOpen[depth] = i;
-        drawItems(mp_menu_at(it.sub), depth + 1);
+        drawItems(mp_menu_at(it.sub), depth + 1, depth == 0 ? fit.room : room);
         ImGui::EndMenu();
       } else if (g) {
         g->shownIds[depth][i] = ImGui::GetItemID();
@@ -497,11 +609,73 @@ void mp_gui_draw_menubar(const mp_menu* bar) {
   }
 }
 
-static int digitsOnly(ImGuiInputTextCallbackData* data) {
-  return data->EventChar >= '0' && data->EventChar <= '9' ? 0 : 1;
+// ---- Dialogs and boxes ---------------------------------------------------------------------
+
+constexpr float kButtonWidth = 90;
+
+// Where a dialog or a box may lie, in the interface's coordinates: the part of the window that
+// the screen's usable area shows (a window larger than the screen, or partly off it, keeps its
+// dialogs where they can be seen), less a margin when there is room for one.
+static ImRect dialogArea() {
+  ImVec2 size = ImGui::GetIO().DisplaySize;
+  ImRect area(ImVec2(0, 0), size);
+  SDL_Window* win = drawing ? drawing->win : nullptr;
+  SDL_Rect usable;
+  int d = win ? SDL_GetWindowDisplayIndex(win) : -1;
+  if (d >= 0 && SDL_GetDisplayUsableBounds(d, &usable) == 0) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(win, &wx, &wy);
+    ImRect seen(ImVec2(float(usable.x - wx), float(usable.y - wy)),
+                ImVec2(float(usable.x + usable.w - wx), float(usable.y + usable.h - wy)));
+    seen.ClipWithFull(area);
+    if (seen.GetWidth() >= 1 && seen.GetHeight() >= 1) area = seen;
+  }
+  float margin = std::min(8.0f, std::min(area.GetWidth(), area.GetHeight()) / 16);
+  area.Expand(-margin);
+  return area;
 }
 
+// A dialog's or a box's window: centred in the area, at most `width` wide (narrower where the
+// area is), as high as its contents or the area, which it then scrolls.
+static bool beginFitted(const char* name, bool* open, ImGuiWindowFlags flags, float width) {
+  ImRect area = dialogArea();
+  float w = std::max(1.0f, std::min(width, area.GetWidth()));
+  ImGui::SetNextWindowPos(area.GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(w, std::max(1.0f, area.GetHeight())));
+  return ImGui::Begin(name, open, flags | ImGuiWindowFlags_AlwaysAutoResize);
+}
+
+// The keyboard's frame is on the item just drawn (moved there by the keyboard, not the pointer).
+static bool framed() { return ImGui::IsItemFocused() && !ImGui::GetCurrentContext()->NavDisableHighlight; }
+
 static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP_WM_COMMAND, id, code); }
+
+// A push button of a dialog; with the keyboard's frame on it, Return presses it.
+static bool button(mp_dlg* d, const char* text, int id) {
+  bool pressed = ImGui::Button(text, ImVec2(kButtonWidth, 0));
+  if (framed()) d->button = id;
+  return pressed;
+}
+
+// Edit fields: digits only where asked; text the dialog put in a field that takes the keyboard is
+// all selected, so that what the player types replaces it.
+struct Field {
+  mp_dlg* d;
+  int id;
+  bool digits;
+};
+
+static int fieldCallback(ImGuiInputTextCallbackData* data) {
+  const Field* f = static_cast<const Field*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter)
+    return f->digits && !(data->EventChar >= '0' && data->EventChar <= '9');
+  if (f->d->selectAll == f->id) {
+    data->SelectionStart = 0;
+    data->SelectionEnd = data->CursorPos = data->BufTextLen;
+    f->d->selectAll = 0;
+  }
+  return 0;
+}
 
 // An edit field; the procedure hears of the user's changes as the window system tells them.
 static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
@@ -515,47 +689,90 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->refocus = id;
   }
   ImGui::SetNextItemWidth(width);
-  ImGuiInputTextFlags flags = digits ? ImGuiInputTextFlags_CallbackCharFilter : 0;
   if (d->refocus == id) {
     ImGui::SetKeyboardFocusHere();
     d->refocus = 0;
+    d->selectAll = id;
   }
-  bool changed = ImGui::InputText(name, buf, size, flags, digits ? digitsOnly : nullptr);
+  Field f = {d, id, digits};
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0);
+  bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
+  // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
+  // the focus.
+  if (framed() && !ImGui::IsItemActive() && !d->refocus) d->refocus = id;
   if (ImGui::IsItemActive()) d->focus = id;
   if (changed) command(d, id, MP_EN_CHANGE);
 }
 
+// A label and a short digits-only field beside it, the fields of a dialog in one column.
 static void labelled(mp_dlg* d, const char* text, int id, char* buf, size_t size) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(text);
-  ImGui::SameLine(190);
-  edit(d, id, buf, size, 90, true);
+  // (where the dialog is narrow, closer to the label and shorter)
+  float after = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+  float room = ImGui::GetContentRegionMax().x;
+  float width = std::min(kButtonWidth, std::max(40.0f, room - after));
+  ImGui::SameLine(std::max(after, std::min(190.0f, room - width)));
+  edit(d, id, buf, size, width, true);
 }
 
 static void drawHost(mp_dlg* d) {
   ImGui::TextWrapped("You are player 1. Your partner joins as player 2 (the game's own 2-player Team mode).");
   ImGui::Spacing();
   ImGui::TextUnformatted("Your address (give it to your partner):");
-  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), 330, false);
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false);
   ImGui::SameLine();
-  if (ImGui::Button("Copy", ImVec2(90, 0))) command(d, MP_IDC_COPY);
+  if (button(d, "Copy", MP_IDC_COPY)) command(d, MP_IDC_COPY);
   ImGui::TextWrapped("%s", d->note);
   ImGui::Spacing();
   labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
   labelled(d, "Input delay (frames):", MP_IDC_DELAY, d->delay, sizeof(d->delay));
 }
 
-static void drawJoin(mp_dlg* d) {
-  ImGui::TextUnformatted(d->heading);
+// The list of games found. With the keyboard's frame in it, Up and Down move the frame from line
+// to line and the pick with it, filling the fields; Down from the last line goes on to the address
+// field. A line is known by its game, so the frame and the pick stay with their games as the
+// list changes.
+static void drawList(mp_dlg* d) {
+  ImGuiContext& c = *ImGui::GetCurrentContext();
+  ImGuiID listId = ImGui::GetID("##1008");
+  int framedLine = -1;
+  for (int i = 0; i < d->nlines; i++)
+    if (d->framed && d->games[i] == d->framed) framedLine = i;
+  int target = -1;
+  if (d->nlines > 0 && (c.NavId == listId || d->reframe)) {
+    // The frame came onto the list as a whole (from the field below), or its game left the list:
+    // it goes onto the picked line, or the first.
+    target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
+  } else if (framedLine >= 0 && c.NavWindow && c.NavWindow->ChildId == listId) {
+    // From line to line by their order, wherever the interface last saw them.
+    bool up = ImGui::IsKeyPressed(SDL_SCANCODE_UP), down = ImGui::IsKeyPressed(SDL_SCANCODE_DOWN);
+    if (up || down) ImGui::NavMoveRequestCancel();
+    if (down && framedLine == d->nlines - 1) {
+      if (ImGui::IsKeyPressed(SDL_SCANCODE_DOWN, false)) d->refocus = MP_IDC_ADDRESS;  // not held on
+    } else if (up || down) {
+      target = std::max(0, framedLine + (down ? 1 : -1));
+    }
+  }
+  d->reframe = false;
+  int onLine = -1;
   if (ImGui::BeginListBox("##1008", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
     for (int i = 0; i < d->nlines; i++) {
-      // Each line is known by its place, and its text (from the network) is drawn as it is: as a
-      // label the interface would take "##" in it for the start of an identifier.
-      ImGui::PushID(i);
+      // Each line's text (from the network) is drawn as it is: as a label the interface would
+      // take "##" in it for the start of an identifier.
+      ImGui::PushID(static_cast<int>(d->games[i]));
       ImVec2 at = ImGui::GetCursorScreenPos();
       bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
+      ImGuiWindow* list = ImGui::GetCurrentWindow();
+      if (i == target) {
+        ImGui::FocusWindow(list);
+        ImGui::SetFocusID(ImGui::GetItemID(), list);
+        c.NavDisableHighlight = false;
+        ImGui::ScrollToBringRectIntoView(list, c.LastItemData.Rect);
+      }
+      if (ImGui::IsItemFocused()) onLine = i;
       if (picked) {
         d->sel = i;
         d->focus = MP_IDC_LIST;
@@ -566,6 +783,23 @@ static void drawJoin(mp_dlg* d) {
     }
     ImGui::EndListBox();
   }
+  unsigned before = d->framed;
+  d->framed = onLine >= 0 ? d->games[onLine] : 0;
+  if (onLine < 0) {
+    d->reframe = c.NavWindow && c.NavWindow->ChildId == listId;  // its game left the list
+    return;
+  }
+  d->focus = MP_IDC_LIST;
+  // The frame moved by the keyboard from one game to another: that one is picked.
+  if (before && before != d->framed && onLine != d->sel && !c.NavDisableHighlight) {
+    d->sel = onLine;
+    command(d, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  }
+}
+
+static void drawJoin(mp_dlg* d) {
+  ImGui::TextUnformatted(d->heading);
+  drawList(d);
   ImGui::Spacing();
   ImGui::TextUnformatted("Host address (filled in when a game is found, you can type another):");
   edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -1, false);
@@ -573,16 +807,19 @@ static void drawJoin(mp_dlg* d) {
   labelled(d, "Port:", MP_IDC_PORT, d->port, sizeof(d->port));
 }
 
+// Buttons at the right end of the row, as many as fit the width.
+static void buttonRow(int count) {
+  float row = count * kButtonWidth + (count - 1) * ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - row));
+}
+
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Always);
   bool open = true;
   const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
-  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-  if (ImGui::Begin(caption, &open, flags)) {
-    ImGui::PushTextWrapPos(500);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  d->button = 0;
+  if (beginFitted(caption, &open, flags, 520)) {
+    ImGui::PushTextWrapPos(0);
     if (d->resource == MP_DLG_JOIN)
       drawJoin(d);
     else
@@ -590,24 +827,31 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
     ImGui::Separator();
-    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * 90 - ImGui::GetStyle().ItemSpacing.x);
-    if (ImGui::Button(d->resource == MP_DLG_JOIN ? "Join" : "Host", ImVec2(90, 0))) command(d, MP_IDOK);
+    buttonRow(2);
+    if (button(d, d->resource == MP_DLG_JOIN ? "Join" : "Host", MP_IDOK)) command(d, MP_IDOK);
     ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(90, 0))) command(d, MP_IDCANCEL);
+    if (button(d, "Cancel", MP_IDCANCEL)) command(d, MP_IDCANCEL);
 
     if (d->box_open && !ImGui::IsPopupOpen(d->box_title)) ImGui::OpenPopup(d->box_title);
+    ImRect area = dialogArea();
+    ImGui::SetNextWindowPos(area.GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ImGui::BeginPopupModal(d->box_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+      float wrap = std::min(460.0f, area.GetWidth() - 2 * ImGui::GetStyle().WindowPadding.x);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(kButtonWidth, wrap));
       ImGui::TextUnformatted(d->box_text);
-      if (ImGui::Button("OK", ImVec2(90, 0)) || keys) {
+      ImGui::PopTextWrapPos();
+      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || keys) {
         d->box_open = false;
         d->refocus = d->focus;  // the field being corrected gets the keyboard back
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndPopup();
     } else if (d->result < 0) {
-      // The default button and the dialog manager's Escape.
+      // The dialog manager's Escape; Return presses the button the frame is on, else the default.
       if (keys & MP_KEY_ESCAPE)
         command(d, MP_IDCANCEL);
+      else if ((keys & MP_KEY_ENTER) && d->button && d->button != MP_IDOK)
+        command(d, d->button);
       else if (keys & MP_KEY_ENTER)
         d->posted = MP_IDOK;
     }
@@ -621,6 +865,11 @@ void mp_gui_draw_box(mp_box* b, int keys) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
   bool open = true;
+  char name[96];
+  std::snprintf(name, sizeof(name), "%s##box", b->title);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float textWidth = 460;
+  bool shown;
   if (b->ownWindow) {
     // The window of its own carries the title; the box is all of it, once it has its size.
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
@@ -629,31 +878,38 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
       flags &= ~ImGuiWindowFlags_AlwaysAutoResize;
     }
+    shown = ImGui::Begin(name, nullptr, flags);
   } else {
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    float width = textWidth + 2 * style.WindowPadding.x;
+    textWidth = std::min(textWidth, dialogArea().GetWidth() - 2 * style.WindowPadding.x);
+    shown = beginFitted(name, &open, flags, width);
   }
-  char name[96];
-  std::snprintf(name, sizeof(name), "%s##box", b->title);
-  if (ImGui::Begin(name, b->ownWindow ? nullptr : &open, flags)) {
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  if (shown) {
+    textWidth = std::max(textWidth, 2 * kButtonWidth + style.ItemSpacing.x);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
     ImGui::TextUnformatted(b->text);
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
     ImGui::Spacing();
     const char* yes = b->yes ? b->yes : "OK";
     const char* no = b->no ? b->no : "Cancel";
-    // A button is as wide as its words need, and never narrower than the usual 90.
-    float pad = 2 * ImGui::GetStyle().FramePadding.x;
-    float yesW = std::max(90.0f, ImGui::CalcTextSize(yes).x + pad);
-    float noW = std::max(90.0f, ImGui::CalcTextSize(no).x + pad);
-    float buttons = b->okCancel ? yesW + noW + ImGui::GetStyle().ItemSpacing.x : yesW;
-    float right = ImGui::GetCursorPosX() + 460;
+    // A button is as wide as its words need, and never narrower than the usual one.
+    float pad = 2 * style.FramePadding.x;
+    float yesW = std::max(kButtonWidth, ImGui::CalcTextSize(yes).x + pad);
+    float noW = std::max(kButtonWidth, ImGui::CalcTextSize(no).x + pad);
+    float buttons = b->okCancel ? yesW + noW + style.ItemSpacing.x : yesW;
+    float right = ImGui::GetCursorPosX() + textWidth;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
-    if (ImGui::Button(yes, ImVec2(yesW, 0)) || (keys & MP_KEY_ENTER)) b->result = 1;
+    // Return presses the button the keyboard's frame is on, else the first.
+    bool ok = ImGui::Button(yes, ImVec2(yesW, 0));
+    bool cancel = false, cancelFramed = false;
     if (b->okCancel) {
       ImGui::SameLine();
-      if (ImGui::Button(no, ImVec2(noW, 0))) b->result = 0;
+      cancel = ImGui::Button(no, ImVec2(noW, 0));
+      cancelFramed = framed();
     }
+    if (ok || ((keys & MP_KEY_ENTER) && !cancelFramed)) b->result = 1;
+    if (cancel || ((keys & MP_KEY_ENTER) && cancelFramed)) b->result = 0;
     if (keys & MP_KEY_ESCAPE) b->result = 0;
     if (!b->ownWindow || b->measuring) {
       b->width = ImGui::GetWindowWidth();

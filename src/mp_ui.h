@@ -71,10 +71,15 @@ struct mp_dlg {
   char note[240];             // 1006
   char heading[120];          // 1009
   char lines[MP_LIST_LINES][160];  // 1008
+  unsigned games[MP_LIST_LINES];   // the game each line shows, by a number of its own for the dialog's life
   int nlines;
   int sel;                    // selected line, -1 for none
   int focus;                  // control with the keyboard focus
   int refocus;                // edit field to give the keyboard to (at the start, after an input-error box)
+  int selectAll;              // edit field whose text is all selected as it takes the keyboard: typing replaces it
+  int button;                 // the button the keyboard's frame is on (Return presses it), 0 for none
+  unsigned framed;            // the game whose line the keyboard's frame is on, 0 for none
+  bool reframe;               // the frame is in the list on no line: it goes to the picked one
   char drawn[3][64];          // 1003-1005 as last drawn: what the procedure wrote since is taken up
   int timer_ms;               // period of timer 1, 0 when stopped
   int result;                 // -1 while open, else the value it ended with
@@ -105,11 +110,12 @@ unsigned mp_field_uint(const char* text);
 
 struct ImGuiContext;
 
-// A key going down or up, or typed text, as it came from the window.
+// A key going down or up, typed text, or a click, as it came from the window.
 struct mp_input {
   bool text;        // typed text, else a key
+  bool click;       // a mouse button went down or up (the interface has it already): what follows waits for it
   bool down;        // the key went down (else up)
-  int scancode;
+  int scancode;     // the key; for typed text the key whose press or repeat typed it (0 when unknown)
   int sym;          // the key as the keyboard's layout names it (its letter)
   Uint16 mod;       // the modifiers as they were with the key
   bool toggle;      // F10, or Alt pressed and released alone: the bar's menus open or close
@@ -139,6 +145,10 @@ struct mp_gui {
   int barFrom, barDir;  // the bar's menu that arrow left, and which way (+1 right, -1 left)
   int settling;      // frames the menu's keyboard has waited for a move to land
   int textWait;      // frames typed text has waited for the field that takes it
+  int typing;        // the key pressed or repeated last: the text that follows is its
+  // Keys pressed since this context got the window's input: a key held from before (the one
+  // that chose the menu item opening a dialog) types nothing here until it is released.
+  bool pressedHere[SDL_NUM_SCANCODES];
   // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
   // its identity in the interface (to choose it from the keyboard) and which one is open.
   const mp_menu* shownMenu[MP_MENU_DEPTH];
@@ -160,7 +170,8 @@ enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
-// Makes g the context that receives the window's input (null: none); the one that does.
+// Makes g the context that receives the window's input (null: none); the one that does. Keys
+// held at that moment were pressed for another: they press and type nothing in g.
 void mp_gui_activate(mp_gui* g);
 mp_gui* mp_gui_active();
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window

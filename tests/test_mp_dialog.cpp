@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,15 +193,16 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   EXPECT_STREQ(d.lines[0], "marker");
   EXPECT_EQ(d.sel, 2);
 
-  // The third goes away while selected: the first line is selected and fills the fields.
+  // The third goes away while picked: nothing is picked, and the fields keep its address.
   fakeNow += 3000;
   announce(7001, 1, "ONE");
   announce(7002, 1, "TWO");
   fakeNow += 1500;
   tick(&d);
   ASSERT_EQ(d.nlines, 2);
-  EXPECT_EQ(d.sel, 0);
-  EXPECT_STREQ(d.port, "7001");
+  EXPECT_EQ(d.sel, -1);
+  EXPECT_STREQ(d.address, "127.0.0.2");
+  EXPECT_STREQ(d.port, "7003");
 
   // Once the user types, new games still show but no longer overwrite the fields.
   mp_dlg_type(&d, MP_IDC_ADDRESS, "192.0.2.5");
@@ -207,7 +210,7 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   tick(&d);
   EXPECT_STREQ(d.lines[1], "TWO  -  127.0.0.1:7002  -  2 of 2 players");
   EXPECT_STREQ(d.address, "192.0.2.5");
-  EXPECT_STREQ(d.port, "7001");
+  EXPECT_STREQ(d.port, "7003");
   // A programmatic change while the focus is elsewhere is not typing.
   d.focus = MP_IDC_LIST;
   d.proc(&d, MP_WM_COMMAND, MP_IDC_ADDRESS, MP_EN_CHANGE);
@@ -244,6 +247,94 @@ TEST_F(Dialogs, TwoGamesOnOneAddressAreToldApartByThePort) {
   EXPECT_STREQ(d.address, "127.0.0.1") << "the address field keeps the address alone";
   EXPECT_STREQ(d.port, "7846");
   press(&d, MP_IDCANCEL);
+}
+
+// The pick stays with its game, whatever comes into the list above it or leaves it; when the
+// picked game itself leaves, the fields keep what they held and nothing is picked until it is
+// heard again.
+// Polls discovery until `heard` holds, for 10 s at most: what was sent is on its way through
+// loopback (each step below sends something the list shows, so that its arrival can be seen).
+template <class Heard>
+void pollUntil(mp_dlg* d, Heard heard) {
+  for (int i = 0; i < 10000; i++) {
+    d->proc(d, MP_WM_TIMER, 1, 0);
+    if (heard()) return;
+    usleep(1000);
+  }
+}
+// The line of the game named `name`, or "".
+std::string lineOf(const mp_dlg& d, const char* name) {
+  for (int i = 0; i < d.nlines; i++)
+    if (std::string(d.lines[i]).rfind(name, 0) == 0) return d.lines[i];
+  return "";
+}
+bool counts(const mp_dlg& d, const char* name, const char* players) {
+  return lineOf(d, name).find(players) != std::string::npos;
+}
+
+TEST_F(Dialogs, TheJoinListsPickStaysWithItsGame) {
+  struct Case {
+    const char* what;
+    bool aboveAtFirst;  // the game above the pick is heard from the start, else it comes later
+  } cases[] = {
+      {"a game comes into the list above the pick", false},
+      {"the game above the pick leaves the list", true},
+  };
+  int other = net_peer_udp("127.0.0.2", 0);
+  auto picked = [&](int joined) { net_peer_datagram(other, lan_port, net_announcement(7003, 2, joined, "PICKED")); };
+  auto above = [&](int joined) {  // 127.0.0.1 is listed before 127.0.0.2
+    net_peer_datagram(tx_, lan_port, net_announcement(7001, 2, joined, "ABOVE"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeNow += 10000;
+    mp_dialog_prepare(7845, 3, "");
+    mp_dlg d;
+    mp_dlg_create(&d, MP_DLG_JOIN);
+    picked(1);
+    if (c.aboveAtFirst) above(1);
+    pollUntil(&d, [&] { return d.nlines == (c.aboveAtFirst ? 2 : 1); });
+    ASSERT_EQ(d.nlines, c.aboveAtFirst ? 2 : 1);
+    d.sel = d.nlines - 1;
+    d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+    ASSERT_STREQ(d.port, "7003");
+    unsigned game = d.games[d.sel];
+    fakeNow += 3000;
+    picked(2);
+    if (!c.aboveAtFirst) above(1);
+    pollUntil(&d, [&] { return counts(d, "PICKED", "2 of 2") && d.nlines == 2; });
+    fakeNow += 1500;  // a game heard from the start and not since is forgotten
+    tick(&d);
+    ASSERT_EQ(d.nlines, c.aboveAtFirst ? 1 : 2);
+    ASSERT_GE(d.sel, 0);
+    EXPECT_EQ(std::string(d.lines[d.sel]).rfind("PICKED", 0), 0u) << "the highlight stays on its game";
+    EXPECT_EQ(d.games[d.sel], game) << "and the interface knows it as the same line";
+    EXPECT_STREQ(d.address, "127.0.0.2");
+    EXPECT_STREQ(d.port, "7003");
+
+    // The picked game leaves; the other is heard on.
+    fakeNow += 3000;
+    above(2);
+    pollUntil(&d, [&] { return counts(d, "ABOVE", "2 of 2"); });
+    fakeNow += 1500;
+    tick(&d);
+    ASSERT_EQ(d.nlines, 1);
+    EXPECT_EQ(d.sel, -1);
+    EXPECT_STREQ(d.address, "127.0.0.2") << "the fields keep what they held";
+    EXPECT_STREQ(d.port, "7003");
+    above(1);  // the list changes again
+    pollUntil(&d, [&] { return counts(d, "ABOVE", "1 of 2"); });
+    EXPECT_EQ(d.sel, -1);
+    EXPECT_STREQ(d.port, "7003");
+    picked(1);  // back: picked again
+    pollUntil(&d, [&] { return d.nlines == 2; });
+    ASSERT_EQ(d.nlines, 2);
+    EXPECT_EQ(d.sel, 1);
+    press(&d, MP_IDOK);
+    EXPECT_STREQ(mp_dialog_choice()->addr, "127.0.0.2");
+    EXPECT_EQ(mp_dialog_choice()->port, 7003);
+  }
+  close(other);
 }
 
 // The Join dialog drawn on a surface, with the pointer as a test moves it.
@@ -501,22 +592,28 @@ TEST_F(Dialogs, KeysFasterThanFramesAllReachTheFieldInOrder) {
 
 // The Join dialog opens with the keyboard in its address field: what is typed at once lands
 // there, and a game heard afterwards leaves it as typed; untouched, the field takes the game's
-// address and shows it, so that typing goes on from what is there.
+// address, all of it selected, so that typing replaces it (or, after End, goes on from it). A
+// port typed keeps the game from the fields too.
 struct JoinTyping {
   const char* what;
   const char* typed;  // right as the dialog opens, or null
-  const char* after;  // typed after the game was heard (after End), or null
+  const char* after;  // typed after the game was heard, or null
+  bool end;           // End pressed before `after`
+  const char* port;   // typed into the port field before the game was heard, or null
   const char* joined;
+  int joinedPort;
 };
 const JoinTyping* joinTyping = nullptr;
 int tx = -1;
 
 TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
   const JoinTyping cases[] = {
-      {"typed at once", "192.0.2.7", nullptr, "192.0.2.7"},
-      {"typed at once, then more", "192.0.2.7", ":9000", "192.0.2.7:9000"},
-      {"nothing typed: the game's address", nullptr, nullptr, "127.0.0.1"},
-      {"typed after the game filled it in", nullptr, ":7001", "127.0.0.1:7001"},
+      {"typed at once", "192.0.2.7", nullptr, false, nullptr, "192.0.2.7", 7845},
+      {"typed at once, then more", "192.0.2.7", ":9000", true, nullptr, "192.0.2.7:9000", 7845},
+      {"nothing typed: the game's address", nullptr, nullptr, false, nullptr, "127.0.0.1", 7001},
+      {"typed after End, from the game's address", nullptr, ":7001", true, nullptr, "127.0.0.1:7001", 7001},
+      {"typed over the game's address", nullptr, "10.0.0.7", false, nullptr, "10.0.0.7", 7001},
+      {"a port typed: the game fills neither field", nullptr, nullptr, false, "9000", "remembered", 9000},
   };
   tx = tx_;
   for (const JoinTyping& c : cases) {
@@ -529,26 +626,304 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
         case 1:
           if (joinTyping->typed) pushText(joinTyping->typed);
           break;
+        case 10:
+          if (joinTyping->port) {
+            mp_dlg_type(d, MP_IDC_PORT, "");
+            d->refocus = MP_IDC_PORT;
+          }
+          break;
+        case 14:
+          if (joinTyping->port) pushText(joinTyping->port);
+          break;
         case 20:
           net_peer_datagram(tx, lan_port, net_announcement(7001, 2, 1, "DESK"));
-          usleep(2000);
-          d->proc(d, MP_WM_TIMER, 1, 0);
+          pollUntil(d, [d] { return d->nlines == 1; });
           EXPECT_EQ(d->nlines, 1);
           break;
         case 25:
-          if (joinTyping->after) {
+          if (joinTyping->end) {
             pushKey(SDL_SCANCODE_END, true);
             pushKey(SDL_SCANCODE_END, false);
-            pushText(joinTyping->after);
           }
+          if (joinTyping->after) pushText(joinTyping->after);
           break;
         case 40: tapKey(SDLK_RETURN); break;
         case 100: d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED); break;  // never reached when Return works
       }
     };
     mp_choice out = {};
-    ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+    ASSERT_EQ(mp_dialog(nullptr, 1, 7845, 3, c.typed || c.port ? "remembered" : "", &out), 1);
     EXPECT_STREQ(out.addr, c.joined);
+    EXPECT_EQ(out.port, c.joinedPort);
+  }
+}
+
+// The keys of text typed, each pressed, typing its character, and released.
+void typeKeys(const char* text) {
+  for (const char* p = text; *p; p++) {
+    SDL_Scancode sc = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(*p));
+    pushKey(sc, true);
+    char one[2] = {*p, 0};
+    pushText(one);
+    pushKey(sc, false);
+  }
+}
+// A held key's repeat, with the character it types (if any).
+void repeatKey(SDL_Scancode sc, const char* typed) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = 1;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+  if (typed) pushText(typed);
+}
+
+// The game window with its menu bar, as the play loop drives them: each turn takes the window's
+// events (a menu command among them), then draws the bar.
+struct GameWindow {
+  SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  mp_handle bar = ren ? mp_attach(win, 0) : nullptr;
+  ~GameWindow() {
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+  }
+  // Turns until a menu command comes (at most `turns` of them); MP_NONE when none did.
+  int commandWithin(int turns) {
+    for (int i = 0; i < turns; i++) {
+      SDL_Event e;
+      int cmd = MP_NONE;
+      while (SDL_PollEvent(&e))
+        if (int got = mp_event_command(&e, nullptr, nullptr)) cmd = got;
+      if (cmd != MP_NONE) return cmd;
+      mp_render(bar);
+      SDL_RenderPresent(ren);
+    }
+    return MP_NONE;
+  }
+};
+
+// The Join dialog opened from the menu takes every key typed after the key that chose it, however
+// soon: those typed before it shows, and in its first frames. The key that chose it, held on, and
+// its repeats type nothing.
+struct OpenedBy {
+  const char* what;
+  std::vector<SDL_Scancode> choose;  // pressed and released to reach the item, then...
+  SDL_Scancode chooser;              // ...the key that chooses it, held
+  const char* chooserTypes;          // what that key types (and its repeats would)
+  int repeatsBefore, repeatsIn;      // its repeats before the dialog opens, and in its first frames
+  const char* before;                // typed before the dialog opens, right after the choice
+  const char* in;                    // typed in the dialog's first frames
+};
+const OpenedBy* openedBy = nullptr;
+
+TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  ASSERT_EQ(game.commandWithin(2), MP_NONE);  // the bar as drawn before
+  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN;
+  const OpenedBy cases[] = {
+      {"F10, J", {f10}, SDL_SCANCODE_J, "j", 0, 0, "10.", "0.0.7"},
+      {"F10, J held: its repeats", {f10}, SDL_SCANCODE_J, "j", 3, 4, "", "10.0.0.7"},
+      {"F10, J held while typing", {f10}, SDL_SCANCODE_J, "j", 1, 0, "10.0.0.7", ""},
+      {"F10, Down, Return", {f10, down}, SDL_SCANCODE_RETURN, nullptr, 2, 2, "10.0", ".0.7"},
+      {"F10, Down, Space", {f10, down}, SDL_SCANCODE_SPACE, " ", 2, 2, "", "10.0.0.7"},
+  };
+  for (const OpenedBy& c : cases) {
+    SCOPED_TRACE(c.what);
+    openedBy = &c;
+    for (SDL_Scancode sc : c.choose) {
+      pushKey(sc, true);
+      pushKey(sc, false);
+    }
+    pushKey(c.chooser, true);
+    if (c.chooserTypes) pushText(c.chooserTypes);
+    for (int i = 0; i < c.repeatsBefore; i++) repeatKey(c.chooser, c.chooserTypes);
+    typeKeys(c.before);
+    ASSERT_EQ(game.commandWithin(60), MP_JOIN);
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns <= openedBy->repeatsIn) repeatKey(openedBy->chooser, openedBy->chooserTypes);
+      if (turns == 1) typeKeys(openedBy->in);
+      if (turns == openedBy->repeatsIn + 1) pushKey(openedBy->chooser, false);
+      if (turns == 30) tapKey(SDLK_RETURN);
+      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return joins
+    };
+    mp_choice out = {};
+    ASSERT_EQ(mp_dialog(game.bar, 1, 7845, 3, "198.51.100.1", &out), 1);
+    EXPECT_STREQ(out.addr, "10.0.0.7");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
+// Return presses the button the keyboard's frame is on (moved there with the arrows), Space too;
+// with the frame in a field, Return is the default button.
+struct ButtonKeys {
+  const char* what;
+  int join;
+  std::vector<SDL_Scancode> keys;  // one every few frames, Return last
+  int result;
+};
+const ButtonKeys* buttonKeys = nullptr;
+bool timedOut = false;
+
+TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
+  const SDL_Scancode down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT;
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN, space = SDL_SCANCODE_SPACE;
+  const ButtonKeys cases[] = {
+      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, down, right, ret}, 0},
+      {"Host: down to Host, Return", 0, {down, down, down, ret}, 1},
+      {"Host: Cancel and back to Host, Return", 0, {down, down, down, right, left, ret}, 1},
+      {"Host: in the port field, Return", 0, {down, ret}, 1},
+      {"Host: Space on Cancel", 0, {down, down, down, right, space}, 0},
+      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, 0},
+      {"Join: down to Join, Return", 1, {down, down, ret}, 1},
+      {"Join: in the port field, Return", 1, {down, ret}, 1},
+      {"Join: in the address field, Return", 1, {ret}, 1},
+  };
+  for (const ButtonKeys& c : cases) {
+    SCOPED_TRACE(c.what);
+    buttonKeys = &c;
+    turns = 0;
+    timedOut = false;
+    mp_dialog_tick = [](mp_dlg* d) {
+      size_t k = static_cast<size_t>(++turns / 4);
+      if (turns % 4 == 0 && k <= buttonKeys->keys.size()) {
+        pushKey(buttonKeys->keys[k - 1], true);
+        pushKey(buttonKeys->keys[k - 1], false);
+      }
+      if (k == buttonKeys->keys.size() + 20) {
+        timedOut = true;
+        d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+      }
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), c.result);
+    EXPECT_FALSE(timedOut) << "the last key did nothing";
+  }
+}
+
+// The Join list by keyboard: Up from the address field puts the frame on the picked line; Up and
+// Down move the pick from line to line, filling the fields, and stay with their game as another
+// comes into the list above it; Down from the last line goes back to the address field.
+struct ListStep {
+  SDL_Scancode key;
+  int sel;
+  const char* address;
+  const char* port;
+  int focus;
+};
+const ListStep* listSteps = nullptr;
+size_t listStepCount = 0;
+int announcer[3] = {-1, -1, -1};  // 127.0.0.1 (the game that comes later), .2 and .3
+
+void announceFrom(int who, int port) { net_peer_datagram(announcer[who], lan_port, net_announcement(port, 2, 1, "DESK")); }
+
+TEST_F(Dialogs, TheJoinListByUpAndDown) {
+  const SDL_Scancode up = SDL_SCANCODE_UP, down = SDL_SCANCODE_DOWN;
+  const int list = MP_IDC_LIST, field = MP_IDC_ADDRESS;
+  const ListStep steps[] = {
+      {up, 0, "127.0.0.2", "7003", list},
+      {down, 1, "127.0.0.3", "7004", list},  // then the game of 127.0.0.1 comes first in the list
+      {up, 1, "127.0.0.2", "7003", list},
+      {up, 0, "127.0.0.1", "7001", list},
+      {up, 0, "127.0.0.1", "7001", list},  // the first line: it stays
+      {down, 1, "127.0.0.2", "7003", list},
+      {down, 2, "127.0.0.3", "7004", list},
+      {down, 2, "127.0.0.3", "7004", field},  // the last line: on to the address field
+      {up, 2, "127.0.0.3", "7004", list},
+  };
+  listSteps = steps;
+  listStepCount = std::size(steps);
+  const char* from[3] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  for (int i = 0; i < 3; i++) announcer[i] = net_peer_udp(from[i], 0);
+  turns = 0;
+  timedOut = false;
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (++turns == 2) {  // (heard once the dialog listens)
+      announceFrom(1, 7003);
+      announceFrom(2, 7004);
+      pollUntil(d, [d] { return d->nlines == 2; });
+      EXPECT_EQ(d->nlines, 2);
+    }
+    if (turns % 6 || turns < 6) return;
+    size_t k = static_cast<size_t>(turns / 6);  // the step whose key comes now, from 1
+    if (k >= 2 && k - 2 < listStepCount) {
+      const ListStep& was = listSteps[k - 2];
+      SCOPED_TRACE("after step " + std::to_string(k - 1));
+      EXPECT_EQ(d->sel, was.sel);
+      EXPECT_STREQ(d->address, was.address);
+      EXPECT_STREQ(d->port, was.port);
+      EXPECT_EQ(d->focus, was.focus);
+    }
+    if (k == 3) {
+      announceFrom(0, 7001);
+      pollUntil(d, [d] { return d->nlines == 3; });
+      EXPECT_EQ(d->nlines, 3);
+    }
+    if (k <= listStepCount) {
+      pushKey(listSteps[k - 1].key, true);
+      pushKey(listSteps[k - 1].key, false);
+    } else if (k == listStepCount + 1) {
+      tapKey(SDLK_RETURN);
+    } else {
+      timedOut = true;
+      d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+    }
+  };
+  mp_choice out = {};
+  EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+  EXPECT_FALSE(timedOut);
+  EXPECT_STREQ(out.addr, "127.0.0.3");
+  EXPECT_EQ(out.port, 7004);
+  for (int& a : announcer) close(a);
+}
+
+// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel.
+TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
+  const SDL_Scancode right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT, ret = SDL_SCANCODE_RETURN;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Scancode> keys;
+    int result;
+  } cases[] = {
+      {"Return", {ret}, 1},
+      {"Right to Cancel, Return", {right, ret}, 0},
+      {"Right, Left, Return", {right, left, ret}, 1},
+      {"Right to Cancel, Space", {right, SDL_SCANCODE_SPACE}, 0},
+      {"Escape", {SDL_SCANCODE_ESCAPE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnGui drawn;
+    ASSERT_TRUE(drawn.open);
+    drawn.gui.modal = true;
+    mp_box b = {};
+    b.title = "Tidebreaker";
+    b.text = "Tidebreaker needs your own game ROM.";
+    b.okCancel = true;
+    b.result = -1;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n && b.result < 0; i++) {
+        drawn.begin(-1, -1, false);
+        mp_gui_draw_box(&b, mp_gui_take_keys(&drawn.gui));
+        drawn.end();
+      }
+    };
+    frames(3);
+    for (SDL_Scancode sc : c.keys) {
+      for (bool down : {true, false}) {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        mp_gui_input(&drawn.gui, &e);
+      }
+      frames(4);
+    }
+    EXPECT_EQ(b.result, c.result);
   }
 }
 
@@ -595,6 +970,60 @@ TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   mp_render(bar);  // the bar draws on as before
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
+}
+
+// A dialog over the game window lies in the part of the window the screen shows (the dummy
+// display is 1024x768), and where that is smaller than the dialog it scrolls.
+struct Placed {
+  SDL_Rect window;  // the game window, on the screen
+  bool scrolls;
+};
+const Placed* placed = nullptr;
+ImRect dialogRect;
+float dialogScroll = 0;
+
+TEST_F(Dialogs, ADialogLiesWhereTheScreenShowsItsWindow) {
+  const Placed cases[] = {
+      {{0, 0, 1024, 768}, false},
+      {{-300, -200, 1600, 1200}, false},  // larger than the screen, partly off it
+      {{700, 500, 1024, 896}, true},      // most of it off the screen
+      {{100, 100, 300, 250}, true},
+  };
+  for (int join = 0; join < 2; join++) {
+    for (const Placed& c : cases) {
+      SCOPED_TRACE(std::string(join ? "Join" : "Host") + " in " + std::to_string(c.window.w) + "x" +
+                   std::to_string(c.window.h) + " at " + std::to_string(c.window.x) + "," + std::to_string(c.window.y));
+      placed = &c;
+      SDL_Window* win = SDL_CreateWindow("game", c.window.x, c.window.y, c.window.w, c.window.h, SDL_WINDOW_HIDDEN);
+      SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+      mp_handle bar = mp_attach(win, 0);
+      ASSERT_NE(bar, nullptr);
+      turns = 0;
+      dialogRect = ImRect();
+      mp_dialog_tick = [](mp_dlg* d) {
+        if (++turns < 6) return;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+          if (!std::strncmp(w->Name, "Multiplayer - ", 14) && w->Active && !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
+            dialogRect = w->Rect();
+            dialogScroll = w->ScrollMax.y;
+          }
+        d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+      };
+      mp_choice out = {};
+      mp_dialog(bar, join, 7845, 3, nullptr, &out);
+      // The part of the window on the screen, in the window's own coordinates.
+      float x0 = std::max(0, -c.window.x), y0 = std::max(0, -c.window.y);
+      float x1 = std::min(c.window.w, 1024 - c.window.x), y1 = std::min(c.window.h, 768 - c.window.y);
+      EXPECT_GE(dialogRect.Min.x, x0);
+      EXPECT_GE(dialogRect.Min.y, y0);
+      EXPECT_LE(dialogRect.Max.x, x1);
+      EXPECT_LE(dialogRect.Max.y, y1);
+      EXPECT_GT(dialogRect.GetWidth(), 200);
+      EXPECT_EQ(dialogScroll > 0, c.scrolls);
+      SDL_DestroyRenderer(ren);
+      SDL_DestroyWindow(win);
+    }
+  }
 }
 
 // Where no window can be seen, a dialog is not waited for: it is cancelled at once and says so.

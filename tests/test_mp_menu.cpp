@@ -2,8 +2,10 @@
 // drawing inside the game window.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -504,6 +506,55 @@ TEST_F(Menus, HeldLeftOrRightWalksFromMenuToMenu) {
   b.key(SDL_SCANCODE_LEFT);
   b.frames(20);
   EXPECT_EQ(b.openMenu(), 1);
+}
+
+// In a narrow window a player's submenu opens beside the Controllers menu, never over it: the
+// menu moves left to leave it room, and where the window is narrower than both, their labels give
+// up their ends alike. Both stay inside the window.
+TEST_F(Menus, ASubmenuNeverCoversTheMenuItCameFrom) {
+  struct Case {
+    float width;
+    const char* pad;  // the name of a controller in slot 0, or null
+  } cases[] = {
+      {1024, nullptr}, {640, nullptr}, {512, nullptr}, {400, nullptr}, {300, nullptr}, {256, nullptr},
+      {1024, "Nintendo Switch Pro Controller (wired, second edition)"},
+      {512, "Nintendo Switch Pro Controller (wired, second edition)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.width)) + (c.pad ? " with a long controller name" : ""));
+    pads = {};
+    pads.names[0] = c.pad;
+    mp_build_menus(0);
+    DrawnBar b;
+    ASSERT_TRUE(b.open);
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; i++) {
+        ImGui::SetCurrentContext(b.gui.ctx);
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        mp_gui_begin(&b.gui, int(c.width), 480);
+        mp_gui_draw_menubar(mp_menubar());
+        b.end();
+      }
+    };
+    frames(2);
+    b.key(SDL_SCANCODE_C, KMOD_LALT);  // Controllers
+    frames(6);
+    b.key(SDL_SCANCODE_1);  // Player 1's submenu
+    frames(6);
+    ImGuiWindow* menu = ImGui::FindWindowByName("##Menu_00");
+    ImGuiWindow* sub = ImGui::FindWindowByName("##Menu_01");
+    ASSERT_TRUE(menu && sub && menu->Active && sub->Active) << "both open";
+    ImRect m = menu->Rect(), s = sub->Rect();
+    float overlap = ImGui::GetStyle().ItemInnerSpacing.x;
+    EXPECT_TRUE(s.Min.x >= m.Max.x - overlap - 0.5f || s.Max.x <= m.Min.x + overlap + 0.5f)
+        << "menu " << m.Min.x << ".." << m.Max.x << ", submenu " << s.Min.x << ".." << s.Max.x;
+    EXPECT_GE(m.Min.x, 0);
+    EXPECT_GE(s.Min.x, 0);
+    EXPECT_LE(m.Max.x, c.width);
+    EXPECT_LE(s.Max.x, c.width);
+    mp_gui_close_popups(&b.gui);
+    frames(1);
+  }
 }
 
 // With no menu open the keys are the game's: the bar takes none of them.

@@ -34,6 +34,16 @@
 #     dialog of --mp open (no game starts), with the file chooser open (status 1), with the
 #     chooser's own popup up ("The folder contents could not be displayed": within a second,
 #     status 1), and SIGINT during the game (status 0, battery saved).
+# Then, on 1366x768 without a window manager and with one:
+#   - the Join dialog opened by F10 and J at once, by J held, or by a click takes an address typed
+#     with no wait (J and its repeats type nothing);
+#   - Return with the frame moved onto Cancel (by the arrows) cancels the Host and Join dialogs;
+#   - with games hosted on 127.0.0.1 (in a network of its own): typing replaces the address a game
+#     filled in, and Up and Down pick among the games found, Return joining the one picked;
+#   - in a 512x473 and a 300x290 window a player's submenu leaves the Controllers menu's rows as
+#     they were, the Host and Join dialogs lie inside the window and their Cancel is reached by
+#     the arrows; in a window larger than the screen and partly off it the Host dialog is on the
+#     screen.
 # It runs in a network of its own where it can (as root, or with user namespaces), so that no
 # other program hosting a game on this machine shows in its Join lists and its ports are free;
 # elsewhere the one check that needs that is skipped.
@@ -699,6 +709,208 @@ check "signal: SIGTERM with the chooser's own popup up ends the program within a
 # SIGINT during the game.
 signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does"
 stop_x
+
+# ---- The dialogs' keyboard and a small window, without and with a window manager ----
+# The window's client area below the bar and the picture's colour there, in screenshot $1, made
+# black: the bounding box "w h x y" of what is drawn over the picture (a menu), relative to it.
+drawn_box() {
+  convert "$1" -crop "${w}x$((h - bar))+$x+$((y + bar))" +repage -fill black -opaque "rgb($teal)" -format "%@\n" info: |
+    sed 's/[x+]/ /g'
+}
+# A copy hosting on 127.0.0.1 at port $2, its window put aside at height $3.
+hosting_copy() {  # hosting_copy TAG PORT Y
+  local host="$work/run_$1_host_$2"
+  rm -rf "$host"
+  mkdir -p "$host"
+  cp "$program" "$work/image.sfc" "$host/"
+  mv "$host/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
+  TBR_RELAUNCH_WINDOW=1000,$3,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host "$2" \
+    >"$out/log_$1_host_$2.txt" 2>&1 &
+  pids+=("$!")
+}
+# The arguments of the copy a confirmed Join started.
+joining_args() {
+  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
+    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+    [ -n "$other" ] && [ "$other" != "$prog" ] && tr '\0' ' ' <"/proc/$other/cmdline" 2>/dev/null
+  done | grep -o -- '--join [^ ]*' | head -1 || true
+}
+for wm in none openbox; do
+  if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
+    echo "skip  the dialogs' keyboard with a window manager: openbox is not installed"
+    continue
+  fi
+  start_x 1366x768 "$wm"
+
+  # The Join dialog takes what is typed with no wait after the key or click that opened it; the
+  # key that chose it, held on, types nothing.
+  for how in letter held click; do
+    folder "keys_${wm}_$how"
+    launch "keys_${wm}_$how"
+    read -r x y w h < <(geometry "$win")
+    bar=$((h - w * 7 / 8))
+    case $how in
+      letter) xdotool key --delay 0 F10 j && xdotool type --delay 0 "127.0.0.9" ;;
+      held)
+        xdotool key F10
+        sleep 0.4
+        xdotool keydown j
+        sleep 0.8
+        xdotool type --delay 30 "127.0.0.9"
+        xdotool keyup j
+        ;;
+      click)
+        xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+        sleep 0.6
+        xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1 && xdotool type --delay 0 "127.0.0.9"
+        ;;
+    esac
+    join_confirmed "keys_${wm}_$how"
+    ok=1
+    [ "$kept" = "127.0.0.9" ] && ok=0
+    what="F10 and J"
+    [ "$how" = held ] && what="J held"
+    [ "$how" = click ] && what="a click"
+    check "keys, $wm: the Join dialog opened by $what takes an address typed at once" $ok "last_host '$kept'"
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+  done
+
+  # Return on a button the arrows put the frame on presses it: Cancel cancels (no game hosted,
+  # none joined, nothing saved).
+  folder "buttons_$wm"
+  launch "buttons_$wm"
+  xdotool key alt+m
+  sleep 0.4
+  xdotool key h
+  sleep 0.8
+  for k in Down Down Down Right; do xdotool key "$k"; sleep 0.2; done
+  key_shot Return 1.5 "buttons_${wm}_1_host_cancel"
+  xdotool key alt+m
+  sleep 0.4
+  xdotool key j
+  sleep 0.8
+  xdotool type --delay 30 "127.0.0.9"
+  for k in Down Down Right; do xdotool key "$k"; sleep 0.2; done
+  key_shot Return 1.5 "buttons_${wm}_2_join_cancel"
+  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  ok=1
+  alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
+  check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
+    "$copies window(s), $(cat "$run/settings.ini" 2>/dev/null | tr '\n' ' ')"
+  end_relaunched
+  kill "$prog" 2>/dev/null || true
+  ended "$prog"
+
+  if [ "$TDB_TRIAL_NETWORK" = own ]; then
+    # Two games found: what is typed replaces the address filled in, and Up and Down move the
+    # pick in the list, filling the fields (Down from the last line back to the address field).
+    hosting_copy "list_$wm" 7911 40
+    sleep 3
+    join_by_keys "list_${wm}_typed"
+    sleep 1.5
+    xdotool type --delay 30 "10.0.0.7"
+    join_confirmed "list_${wm}_1_typed_over"
+    ok=1
+    [ "$kept" = "10.0.0.7" ] && ok=0
+    check "list, $wm: an address typed over the one a game filled in replaces it" $ok "last_host '$kept'"
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+    # The second game comes once the first is listed, so it is listed after it.
+    hosting_copy "list_$wm" 7911 40
+    sleep 3
+    join_by_keys "list_${wm}_keys"
+    sleep 1.5
+    hosting_copy "list_$wm" 7912 400
+    sleep 4
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
+    sleep 0.3
+    for k in Up Down Down Up; do xdotool key "$k"; sleep 0.3; done  # 7911, 7912, the field, 7912
+    shot "list_${wm}_2_up_down"
+    xdotool key Return
+    sleep 1.5
+    args=$(joining_args)
+    ok=1
+    [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
+    check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
+    end_relaunched
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+  else
+    echo "skip  list, $wm: the games found (no network of its own, so others' games could be heard)"
+  fi
+
+  # A small window: a player's submenu opens beside the Controllers menu, whose rows stay as
+  # they were; the dialogs lie inside it with room around them, and their buttons are reached.
+  for size in 512x473 300x290; do
+    folder "small_${wm}_$size"
+    launch "small_${wm}_$size"
+    read -r x y w h < <(geometry "$win")
+    bar=$((h - w * 7 / 8))
+    xdotool windowsize "$win" "${size%x*}" "${size#*x}"
+    sleep 1
+    read -r x y w h < <(geometry "$win")
+    key_shot alt+c 0.7 "small_${wm}_${size}_1_controllers"
+    key_shot 1 0.7 "small_${wm}_${size}_2_player_1"
+    xdotool key Escape
+    sleep 0.4
+    read -r bw bh bx by < <(drawn_box "$out/small_${wm}_${size}_1_controllers.png")
+    read -r both _ < <(drawn_box "$out/small_${wm}_${size}_2_player_1.png")
+    rows="$((bw - 8))x$((bh - bh * 2 / 5))+$((x + bx))+$((y + bar + by + bh * 2 / 5))"
+    convert "$out/small_${wm}_${size}_1_controllers.png" -crop "$rows" +repage "$work/before.png"
+    convert "$out/small_${wm}_${size}_2_player_1.png" -crop "$rows" +repage "$work/after.png"
+    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    ok=1
+    [ "$bw" -gt 60 ] && [ "$both" -gt $((bw + 60)) ] && [ "$diff" = 0 ] && ok=0
+    check "small, $wm, $size: a player's submenu opens beside the Controllers menu, leaving it uncovered" $ok \
+      "menu ${bw}x$bh, with the submenu $both wide, $diff pixels of its rows changed"
+    edges_clear=0
+    for dialog in h j; do
+      xdotool key alt+m
+      sleep 0.4
+      key_shot "$dialog" 0.8 "small_${wm}_${size}_3_dialog_$dialog"
+      f="$out/small_${wm}_${size}_3_dialog_$dialog.png"
+      back="24,28,36"
+      for at in "$((x + 1)) $((y + h / 2))" "$((x + w - 2)) $((y + h / 2))" "$((x + w / 2)) $((y + 1))" \
+        "$((x + w / 2)) $((y + h - 2))"; do
+        # shellcheck disable=SC2086
+        [ "$(pixel "$f" $at)" = "$back" ] || edges_clear=1
+      done
+      [ "$(pixel "$f" $((x + w / 2)) $((y + h / 2)))" != "$back" ] || edges_clear=1
+      if [ "$dialog" = h ]; then keys="Down Down Down Right"; else keys="Down Down Right"; fi
+      for k in $keys; do xdotool key "$k"; sleep 0.2; done
+      key_shot Return 0.8 "small_${wm}_${size}_4_cancelled_$dialog"
+    done
+    copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+    ok=1
+    [ "$edges_clear" = 0 ] && alive "$prog" && [ "$copies" = 1 ] && ok=0
+    check "small, $wm, $size: the Host and Join dialogs lie inside the window, their Cancel reached" $ok \
+      "edges $([ "$edges_clear" = 0 ] && echo clear || echo covered), $copies window(s)"
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+  done
+
+  # A window larger than the screen and partly off it: its dialog lies on the screen.
+  folder "large_$wm"
+  launch "large_$wm"
+  xdotool windowsize "$win" 1800 1100
+  xdotool windowmove "$win" -200 -100
+  sleep 1
+  key_shot alt+m 0.4 "large_${wm}_1_menu"
+  key_shot h 0.8 "large_${wm}_2_host"
+  f="$out/large_${wm}_2_host.png"
+  ok=1
+  [ "$(pixel "$f" 683 384)" != "24,28,36" ] && [ "$(pixel "$f" 2 384)" = "24,28,36" ] &&
+    [ "$(pixel "$f" 1363 384)" = "24,28,36" ] && [ "$(pixel "$f" 683 2)" = "24,28,36" ] &&
+    [ "$(pixel "$f" 683 765)" = "24,28,36" ] && ok=0
+  check "large, $wm: the Host dialog of a window larger than the screen lies on the screen" $ok \
+    "centre $(pixel "$f" 683 384), edges $(pixel "$f" 2 384) $(pixel "$f" 1363 384) $(pixel "$f" 683 2) $(pixel "$f" 683 765)"
+  xdotool key Escape
+  sleep 0.4
+  kill "$prog" 2>/dev/null || true
+  ended "$prog"
+  stop_x
+done
 
 echo "screenshots and logs in $out"
 [ "$failures" = 0 ] || { echo "x11_trial: $failures check(s) failed"; exit 1; }
