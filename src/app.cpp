@@ -70,6 +70,7 @@ int appRun(int argc, char** argv, const char* base) {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::fputs(args.skipped, stdout);
   // A play session ends on SIGTERM or SIGINT as its window closes, whatever is on the screen.
   if (play) platform_catchQuit(true);
   files_removeStaleTemps();

@@ -97,6 +97,44 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   fe_resetAll();
 }
 
+// Each argument skipped gets a line naming it, for the output once it is chosen.
+TEST(CommandLine, WhatItDoesNotKnowIsNamedAndSkipped) {
+  auto line = [](const char* arg, const char* why) {
+    return std::string("command line: \"") + arg + "\" " + why +
+           ", skipped (README.md lists the options under \"Command line\")\n";
+  };
+  const char* unknown = "is not an option of the program";
+  struct Case {
+    std::vector<std::string> args;
+    std::string lines;
+    const char* mode;
+  } cases[] = {
+      {{"--jion", "10.0.0.7"}, line("--jion", unknown) + line("10.0.0.7", unknown), "play"},
+      {{"--help"}, line("--help", unknown), "play"},
+      {{"--bot", "-h", "--interp"}, line("-h", unknown), "interp"},
+      {{"--join"}, line("--join", "needs a value after it"), "play"},
+      {{"--nettest", "host", "7845"},
+       line("--nettest", "needs three values after it") + line("host", unknown) + line("7845", unknown), "play"},
+      {{"--interp", "\x1b]0;x\a"}, line("\\x1b]0;x\\x07", unknown), "interp"},
+      {{"--host", "--delay", "5", "--rom", "a.sfc", "--mp", "join"}, "", "play"},
+      {{}, "", "play"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "nothing" : c.args[0]);
+    fe_resetAll();
+    std::vector<std::string> keep = c.args;
+    keep.insert(keep.begin(), "tidebreaker");
+    std::vector<char*> argv;
+    for (std::string& a : keep) argv.push_back(a.data());
+    AppArgs out;
+    parseArgs(int(argv.size()), argv.data(), &out);
+    EXPECT_EQ(out.skipped, c.lines);
+    EXPECT_STREQ(out.mode, c.mode);
+    EXPECT_EQ(g_netJoin, nullptr);
+  }
+  fe_resetAll();
+}
+
 TEST(CommandLine, SwitchesAndCounts) {
   fe_resetAll();
   std::string longPath(1500, 'p');
@@ -193,6 +231,16 @@ TEST_F(Program, FindHostsWithNoTimeAnswersAtOnce) {
   EXPECT_EQ(run({"--find-hosts", "0"}, &out), 0);
   ASSERT_EQ(out.rfind("this PC: ", 0), 0u) << out;
   EXPECT_EQ(out.substr(out.find('\n') + 1), "no games found\n");
+}
+
+TEST_F(Program, SkippedArgumentsAreToldWhereTheOutputGoes) {
+  std::string out;
+  EXPECT_EQ(run({"--jion", "--find-hosts", "0"}, &out), 0);
+  EXPECT_EQ(out.rfind("command line: \"--jion\" is not an option of the program, skipped (README.md lists the "
+                      "options under \"Command line\")\nthis PC: ",
+                      0),
+            0u)
+      << out;
 }
 
 TEST_F(Program, DelayFromTheCommandLineOnlyWhenValid) {
@@ -657,6 +705,131 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
                            "connection (it may be running another ROM, or already have a partner).\nPlaying offline."),
             std::string::npos)
       << play.text;
+}
+
+// Escape held on from a box answered before play, be it the box about the battery file or the
+// one asking for the image at start: its repeats come to the game window as presses (SDL never
+// saw it go down, only the system tells that it is held), and they end nothing; once released,
+// Escape pressed again quits.
+std::string g_pickedImage;
+void escapeHeldFromTheBox() {
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char*, int) {
+    std::printf("box answered: %s\n", title);
+    return 1;
+  };
+  mp_file_picker = [](char* out, int n) {
+    std::snprintf(out, size_t(n), "%s", g_pickedImage.c_str());
+    return 1;
+  };
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    static int asked = 0;
+    auto press = [] {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      e.key.keysym.sym = SDLK_ESCAPE;
+      SDL_PushEvent(&e);
+    };
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    asked++;
+    if (asked < 6) down[SDL_SCANCODE_ESCAPE] = 1;
+    if (asked == 1) press();  // its first repeat
+    if (asked == 6) {
+      std::printf("Escape released and pressed again\n");
+      press();
+    }
+    return true;
+  };
+}
+
+TEST_F(Modes, EscapeStillDownFromABoxBeforePlayEndsNothingUntilPressedAgain) {
+  struct Case {
+    const char* name;
+    bool installed;
+    size_t battery;  // bytes of a battery file already there (8192 is the game's own size)
+    const char* box;
+  } cases[] = {
+      {"the battery box", true, 5000, "Tidebreaker - online play"},
+      {"the image asked for at start", false, 8192, "Tidebreaker"},
+  };
+  std::filesystem::remove(dir / ROM_STANDARD_NAME);  // the folders' parent: looked in too
+  g_pickedImage = dir / "mine.sfc";
+  fe_writeFile(g_pickedImage, image);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = dir / c.name + "/";
+    std::filesystem::create_directories(folder);
+    if (c.installed) fe_writeFile(folder + ROM_STANDARD_NAME, image);
+    fe_writeFile(folder + "tdb.srm", std::vector<uint8_t>(c.battery, 0));
+    FeChild play = fe_spawn({}, folder, escapeHeldFromTheBox);
+    fe_finish(&play);
+    const std::string& out = play.text;
+    EXPECT_EQ(play.status, 0) << out;
+    size_t box = out.find(std::string("box answered: ") + c.box + "\n"),
+           again = out.find("Escape released and pressed again\n"), end = out.find("audio (new): ");
+    ASSERT_NE(box, std::string::npos) << out;
+    ASSERT_NE(again, std::string::npos) << "the repeat ended the game\n" << out;
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_LT(box, again) << out;
+    EXPECT_LT(again, end) << "the press again ended it\n" << out;
+  }
+}
+
+// Without a display SDL comes up drawing off screen, where the game would play on unseen: the
+// player is told so and how to give one, and the program ends with status 1. A driver that shows
+// nothing is taken when asked for by name (the tests' own dummy driver among them).
+const char* g_videoDriver;  // SDL_VIDEODRIVER in the child, null for none
+const char* g_xDisplay;     // DISPLAY in the child, null for none
+void videoAsGiven() {
+  if (g_videoDriver) setenv("SDL_VIDEODRIVER", g_videoDriver, 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  if (g_xDisplay) setenv("DISPLAY", g_xDisplay, 1);
+  else unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  // Where it finds no display SDL falls back to its off-screen driver; this stands in for that
+  // search, which on a machine with a display would find it.
+  if (!g_videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
+
+TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
+  const std::string how =
+      ", so nobody would see the game. Start it in a desktop session, or give it the display to show its window "
+      "on: DISPLAY=:0 (X11; ssh -X brings yours along) or WAYLAND_DISPLAY=wayland-0 (Wayland) before the command. "
+      "SDL_VIDEODRIVER=dummy runs it without a window on purpose.\n";
+  struct Case {
+    const char* name;
+    const char* driver;
+    const char* display;
+    const char* told;  // the reason given, null when the game plays
+  } cases[] = {
+      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened"},
+      {"asked for drawing off screen", "offscreen", nullptr, nullptr},
+      {"asked for by another spelling", "OffScreen", nullptr, nullptr},
+      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr},
+      {"asked for the dummy driver", "dummy", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_videoDriver = c.driver;
+    g_xDisplay = c.display;
+    FeChild play = fe_spawn({"--hidden-test", "3"}, dir.path, videoAsGiven);
+    fe_finish(&play);
+    const std::string& out = play.text;
+    if (c.told) {
+      EXPECT_EQ(play.status, 1) << out;
+      EXPECT_EQ(out, std::string("window: no display found (") + c.told + ")" + how);
+    } else {
+      EXPECT_EQ(play.status, 0) << out;
+      EXPECT_NE(out.find(" dropped blocks in "), std::string::npos) << out;
+      EXPECT_EQ(out.find("no display"), std::string::npos) << out;
+    }
+  }
+  EXPECT_TRUE(play_noDisplay("evdev", nullptr)) << "the dummy driver that reads the keyboard's devices";
+  EXPECT_FALSE(play_noDisplay("x11", nullptr));
+  EXPECT_FALSE(play_noDisplay("KMSDRM", ""));
+  EXPECT_TRUE(play_noDisplay("offscreen", "offscreenx,dummy"));
 }
 
 // A battery save that fails as the window closes (here the disk fills: the file size limit

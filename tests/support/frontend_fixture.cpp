@@ -27,6 +27,10 @@
 // Tests start SDL many times in one process, and SDL's udev device watcher leaks each time;
 // they use virtual controllers only, which need no device discovery.
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
+// Run by hand as ctest runs them: on SDL's dummy drivers, never the machine's display or sound
+// (where SDL would find no display the program would end at once, as it does for a player).
+static const bool kDummyDrivers =
+    setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
   ConsoleImage layout;
