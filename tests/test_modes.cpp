@@ -331,6 +331,27 @@ TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
   EXPECT_EQ(out.find("no cartridge image"), std::string::npos) << out;
 }
 
+// A box before the game opens SDL's video part, and closing it would close the program's last
+// display connection: an X server left without a client resets, and the file chooser or the game
+// window coming next would find no display. So it stays up until one of those has its own.
+TEST_F(Program, TheDisplayConnectionOfABoxStaysOpenUntilTheNextWindowHasItsOwn) {
+  ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  FeCapture quiet;  // on the dummy driver the boxes are told, not waited for
+  mp_message(nullptr, "one");
+  EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO)) << "kept after the box";
+  mp_message(nullptr, "two");
+  mp_release_kept_video();
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "kept once, let go once";
+  // Started by someone else (the game), it is theirs: a box neither keeps it nor lets it go.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  mp_message(nullptr, "three");
+  mp_release_kept_video();
+  EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string said = quiet.finish();
+  EXPECT_NE(said.find("window: Tidebreaker - online play: three\n(not shown: "), std::string::npos) << said;
+}
+
 // The boxes the program shows, as text: "title | text".
 std::vector<std::string> g_boxes;
 int g_boxAnswer = 0;

@@ -20,6 +20,7 @@
 #include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/image.h"
+#include "src/mpmenu.h"
 #include "src/platform.h"
 #include "src/rc_rt.h"
 #include "src/settings.h"
@@ -173,6 +174,7 @@ void fe_resetAll() {
   rc_allocCoverage();
   rc_clearStats();
   platform_catchQuit(false);
+  mp_release_kept_video();
 }
 
 int fe_run(const std::vector<std::string>& args, const std::string& base) {
