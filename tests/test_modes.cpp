@@ -43,6 +43,19 @@ struct ArgCase {
   int32_t mpStart;
 };
 
+// The command line as the program reads it; the arguments live on, as the globals point into them.
+AppArgs parsed(const std::vector<std::string>& args) {
+  static std::vector<std::string> keep;
+  static std::vector<char*> argv;
+  keep = args;
+  keep.insert(keep.begin(), "tidebreaker");
+  argv.clear();
+  for (std::string& a : keep) argv.push_back(a.data());
+  AppArgs out;
+  parseArgs(int(argv.size()), argv.data(), &out);
+  return out;
+}
+
 TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   const ArgCase cases[] = {
       {"nothing", {}, "play", 0, kNone, kNone, kNone, 0, 0},
@@ -79,12 +92,7 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   for (const ArgCase& c : cases) {
     SCOPED_TRACE(c.name);
     fe_resetAll();
-    std::vector<std::string> keep = c.args;
-    keep.insert(keep.begin(), "tidebreaker");
-    std::vector<char*> argv;
-    for (std::string& a : keep) argv.push_back(a.data());
-    AppArgs out;
-    parseArgs(int(argv.size()), argv.data(), &out);
+    AppArgs out = parsed(c.args);
     EXPECT_STREQ(out.mode, c.mode);
     EXPECT_EQ(out.frames, c.frames);
     EXPECT_EQ(show(g_romArg), c.rom);
@@ -122,12 +130,7 @@ TEST(CommandLine, WhatItDoesNotKnowIsNamedAndSkipped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "nothing" : c.args[0]);
     fe_resetAll();
-    std::vector<std::string> keep = c.args;
-    keep.insert(keep.begin(), "tidebreaker");
-    std::vector<char*> argv;
-    for (std::string& a : keep) argv.push_back(a.data());
-    AppArgs out;
-    parseArgs(int(argv.size()), argv.data(), &out);
+    AppArgs out = parsed(c.args);
     EXPECT_EQ(out.skipped, c.lines);
     EXPECT_STREQ(out.mode, c.mode);
     EXPECT_EQ(g_netJoin, nullptr);
@@ -138,13 +141,8 @@ TEST(CommandLine, WhatItDoesNotKnowIsNamedAndSkipped) {
 TEST(CommandLine, SwitchesAndCounts) {
   fe_resetAll();
   std::string longPath(1500, 'p');
-  std::vector<std::string> keep = {"tidebreaker", "--shots", "--audio-old", "--no-console-filter", "--loopback",
-                                   "--hidden-test", "120", "--virtual-pads", "2", "--import", "f.sfc",
-                                   "--rom", longPath};
-  std::vector<char*> argv;
-  for (std::string& a : keep) argv.push_back(a.data());
-  AppArgs out;
-  parseArgs(int(argv.size()), argv.data(), &out);
+  AppArgs out = parsed({"--shots", "--audio-old", "--no-console-filter", "--loopback", "--hidden-test", "120",
+                        "--virtual-pads", "2", "--import", "f.sfc", "--rom", longPath});
   EXPECT_TRUE(g_shots);
   EXPECT_TRUE(g_audioOld);
   EXPECT_FALSE(g_consoleFilter);
