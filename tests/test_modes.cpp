@@ -18,6 +18,7 @@
 #include "src/controls.h"
 #include "src/image.h"
 #include "src/lan.h"
+#include "src/mp_ui.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
 #include "src/play.h"
@@ -348,6 +349,38 @@ TEST_F(Program, TheDisplayConnectionOfABoxStaysOpenUntilTheNextWindowHasItsOwn) 
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::string said = quiet.finish();
   EXPECT_NE(said.find("window: Tidebreaker - online play: three\n(not shown: "), std::string::npos) << said;
+}
+
+// Where the desktop's file chooser cannot open, the line says why: no desktop session at all, or
+// one named that cannot be reached (as plain text: it comes from the environment).
+TEST_F(Program, WhyNoFileChooserOpens) {
+  struct Case {
+    const char* display;
+    const char* said;
+  } cases[] = {
+      {nullptr, "window: no file chooser available (no desktop session)\n"},
+      {":4711\n", "window: no file chooser available (the display :4711\\n cannot be opened)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "none");
+    int status = -1;
+    std::string out = fe_runAsPlayer(
+        [&] {
+          if (c.display) setenv("DISPLAY", c.display, 1);
+          else unsetenv("DISPLAY");
+          unsetenv("WAYLAND_DISPLAY");
+          setenv("GDK_BACKEND", "x11", 1);  // a Wayland session's own socket is not looked for
+          char path[64] = "";
+          std::printf("picked %d\n", mp_pick_with_desktop(path, sizeof(path)));
+        },
+        &status);
+    EXPECT_EQ(status, 0);
+#ifdef TDB_HAVE_GTK
+    EXPECT_EQ(out, std::string(c.said) + "picked 0\n");
+#else
+    EXPECT_EQ(out, "window: no file chooser available (built without GTK)\npicked 0\n");
+#endif
+  }
 }
 
 // The boxes the program shows, as text: "title | text".

@@ -512,7 +512,8 @@ for screen in 1366x768 1280x1024; do
         xdotool keydown "$key"
         win=$(find_window '^Tidebreaker - native')
         sleep 2  # the X server repeats a held key after 660 ms
-        read -r gx gy gw gh < <(geometry "$win")
+        read -r x y w h < <(geometry "$win")
+        cx=$((x + w / 2)) cy=$((y + h / 2))
         shot "${tag}_18_held_$held"
         xdotool keyup "$key"
         sleep 0.3
@@ -520,8 +521,7 @@ for screen in 1366x768 1280x1024; do
         sleep 0.5
         shot "${tag}_19_held_${held}_then_return"
         xdotool keyup Return
-        during=$(pixel "$out/${tag}_18_held_$held.png" $((gx + gw / 2)) $((gy + gh / 2)))
-        again=$(pixel "$out/${tag}_19_held_${held}_then_return.png" $((gx + gw / 2)) $((gy + gh / 2)))
+        during=$(game_in "$out/${tag}_18_held_$held.png") again=$(game_in "$out/${tag}_19_held_${held}_then_return.png")
         ok=1
         [ -n "$box" ] && [ -n "$win" ] && [ "$during" = "$teal" ] && [ "$again" = "$red" ] && alive "$prog" && ok=0
         check "$tag: the $key that answered the $what before play, held on, presses nothing; Return again is Start" \
