@@ -50,7 +50,12 @@ static gboolean chooserShown(GtkWidget* widget, GdkEvent*, gpointer) {
     int w = 0, h = 0;
     gtk_window_get_size(window, &w, &h);
     int frameW = std::max(0, frame.width - w), frameH = std::max(0, frame.height - h);  // a window manager's
-    int fitW = std::min(w, area.width - frameW), fitH = std::min(h, area.height - frameH);
+    // As large at most: the chooser sizes itself again once its lists are filled.
+    GdkGeometry most = {};
+    most.max_width = area.width - frameW;
+    most.max_height = area.height - frameH;
+    gtk_window_set_geometry_hints(window, nullptr, &most, GDK_HINT_MAX_SIZE);
+    int fitW = std::min(w, most.max_width), fitH = std::min(h, most.max_height);
     bool inside = frame.x >= area.x && frame.y >= area.y && frame.x + frame.width <= area.x + area.width &&
                   frame.y + frame.height <= area.y + area.height;
     if (!inside || fitW != w || fitH != h) {
@@ -59,7 +64,9 @@ static gboolean chooserShown(GtkWidget* widget, GdkEvent*, gpointer) {
                       area.y + std::max(0, area.height - fitH - frameH) / 2);
     }
   }
-  gtk_window_present_with_time(window, GDK_CURRENT_TIME);
+  // At the server's time: the toolkit's own is that of the last key it saw, in the chooser before,
+  // and the server refuses a focus older than the last one given (to the box just answered).
+  if (shown) gdk_window_focus(shown, GDK_CURRENT_TIME);
   return FALSE;
 }
 

@@ -39,8 +39,8 @@
 #     status 1), and SIGINT during the game (status 0, battery saved).
 # Then the file chooser at the first start (no image installed): with the program the X server's
 # only client and no window manager, it opens at each of six starts, inside the screen, with the
-# keyboard wherever the pointer is (the path typed installs the image); on 800x600, without and
-# with a window manager, it fits the usable area.
+# keyboard wherever the pointer is (the path typed installs the image), as it has when it comes
+# again after a wrong file; on 800x600, without and with a window manager, it fits the usable area.
 # It runs in a network of its own where it can (as root, or with user namespaces), so that no
 # other program hosting a game on this machine shows in its Join lists and its ports are free;
 # elsewhere the one check that needs that is skipped.
@@ -751,8 +751,9 @@ stop_x
 # client of the X server: the box asking for the image is answered by Return with the pointer in
 # a corner away from where the chooser opens. The chooser opens every time, inside the screen,
 # with the keyboard: the path typed (Ctrl+L, the path, Return) installs the image and the game
-# starts. Then on an 800x600 screen, without and with a window manager (its panel's 32 rows kept
-# free): the chooser fits the usable area.
+# starts; after a wrong file the chooser that comes again has the keyboard too. Then on an
+# 800x600 screen, without and with a window manager (its panel's 32 rows kept free): the chooser
+# fits the usable area.
 wait_window() {  # wait_window PATTERN SECONDS: the first visible window whose title matches, or empty
   local id=""
   for _ in $(seq $(($2 * 4))); do
@@ -762,7 +763,10 @@ wait_window() {  # wait_window PATTERN SECONDS: the first visible window whose t
   done
   echo "$id"
 }
-pick_by_keys() {  # pick_by_keys TAG: sets chooser, outside (the chooser's frame past the usable area), game
+# pick_by_keys TAG [WRONG]: sets chooser, outside (the chooser's frame past the usable area), game.
+# With WRONG, the file first picked is one that is not the image: the box that says so and the one
+# asking again are answered by Return, and the chooser that comes again is the one tried.
+pick_by_keys() {
   folder "$1" bare
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
@@ -773,6 +777,22 @@ pick_by_keys() {  # pick_by_keys TAG: sets chooser, outside (the chooser's frame
   xdotool key Return
   chooser=$(wait_window 'Pick your Tidebreaker' 10)
   sleep 1
+  if [ -n "${2:-}" ]; then
+    head -c 1000 /dev/zero >"$work/wrong.sfc"
+    xdotool key ctrl+l
+    sleep 0.5
+    xdotool type --delay 20 "$work/wrong.sfc"
+    sleep 0.5
+    xdotool key Return
+    wait_window '^Tidebreaker - online play$' 10 >/dev/null
+    sleep 0.5
+    xdotool key Return  # "That file is not Tidebreaker ..."
+    sleep 1
+    xdotool key Return  # asked for the image again
+    sleep 0.5
+    chooser=$(wait_window 'Pick your Tidebreaker' 10)
+    sleep 1
+  fi
   shot "$1_chooser"
   outside=1
   if [ -n "$chooser" ]; then
@@ -813,6 +833,13 @@ ok=1
 [ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
 check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
   "the typed path installed the image $typed of $starts times; inside the screen $fits times"
+start_x 1366x768 none
+pick_by_keys chooser_again wrong
+ok=1
+[ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
+check "chooser: after a wrong file, the chooser that comes again has the keyboard too" $ok \
+  "chooser '$chooser', game '$game'"
+stop_x
 for wm in none openbox; do
   if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
     echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
