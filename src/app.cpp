@@ -93,6 +93,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
     mp_console();
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::fputs(args.skipped, stdout);
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) platform_catchQuit(true);
   files_removeStaleTemps(ROM_STANDARD_NAME);

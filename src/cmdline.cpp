@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/lan.h"
+#include "src/mpmenu.h"
 #include "src/netplay.h"
 
 char g_base[APP_PATH_SIZE] = "";
@@ -74,11 +75,36 @@ static uint32_t toCount(const char* text) {
 
 static void setMode(AppArgs* out, const char* mode) { std::snprintf(out->mode, sizeof(out->mode), "%s", mode); }
 
+// The options that take values, and how many.
+static int valuesOf(const char* option) {
+  static const char* const one[] = {"--rom", "--import", "--join", "--delay", "--mp", "--find-hosts",
+                                    "--hidden-test", "--virtual-pads", "--trace", "--verify", "--bench",
+                                    "--wav", "--sprites"};
+  for (const char* o : one)
+    if (!std::strcmp(option, o)) return 1;
+  return !std::strcmp(option, "--nettest") ? 3 : 0;
+}
+
+// A line naming an argument that is skipped, and where the options are told.
+static void skip(AppArgs* out, const char* arg) {
+  char shown[200];
+  mp_plain_text(arg, shown, sizeof(shown));  // as typed, but no control character reaches a terminal
+  int values = valuesOf(arg);
+  char why[64];
+  if (values) std::snprintf(why, sizeof(why), "needs %s after it", values == 1 ? "a value" : "three values");
+  else std::snprintf(why, sizeof(why), "is not an option of the program");
+  size_t used = std::strlen(out->skipped);
+  std::snprintf(out->skipped + used, sizeof(out->skipped) - used,
+                "command line: \"%s\" %s, skipped (README.md lists the options under \"Command line\")\n", shown,
+                why);
+}
+
 void parseArgs(int argc, char** argv, AppArgs* out) {
   setMode(out, "play");
   out->frames = 0;
   out->romPath[0] = 0;
   out->importPath = nullptr;
+  out->skipped[0] = 0;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     bool more = i + 1 < argc;
@@ -144,6 +170,8 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
       setMode(out, a + 2);
       out->frames = toCount(next);
       i++;
+    } else {
+      skip(out, a);
     }
   }
 }

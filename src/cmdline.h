@@ -30,11 +30,14 @@ struct AppArgs {
   uint32_t frames;        // frame count of the developer modes; seconds for find-hosts
   char romPath[APP_PATH_SIZE];  // "--rom", or empty (g_romArg holds it whole)
   const char* importPath; // "--import", or null
+  char skipped[2048];     // a line for each argument skipped (one it does not know, or an option
+                          // without its value), for the output once it is chosen
 };
 
 // Puts every global above (and the online-play switches) back to its start value.
 void appResetGlobals();
-// Reads the options into the globals and `out`; unknown or incomplete options are skipped.
+// Reads the options into the globals and `out`; unknown or incomplete options are skipped, each
+// with a line in `out->skipped` that names it.
 void parseArgs(int argc, char** argv, AppArgs* out);
 bool isPlayMode(const char* mode);
 

@@ -7,6 +7,11 @@
 
 #include "snes/snes.h"
 
+#ifdef TDB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#endif
+
 InputSource g_playerInput[2] = {{SRC_AUTO, 0}, {SRC_AUTO, 0}};
 
 bool controls_virtualOnly = false;
@@ -136,14 +141,27 @@ uint16_t controls_clean(uint16_t m) {
   return m;
 }
 
-// Keys the menus have taken, each until it is released.
+// Keys a menu or a box has taken, each until it is released.
 static bool heldBack[SDL_NUM_SCANCODES];
 
-void controls_holdKeys(const uint8_t* keys, bool hold) {
+void controls_holdKeys(const uint8_t* keys, bool hold, const uint8_t* system) {
   for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
-    if (!keys[sc]) heldBack[sc] = false;
+    bool down = keys[sc] || (system && system[sc]);
+    if (!down) heldBack[sc] = false;
     else if (hold) heldBack[sc] = true;
   }
+}
+
+bool controls_keptUnseen(const uint8_t* keys) {
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if (heldBack[sc] && !keys[sc]) return true;
+  return false;
+}
+
+bool controls_kept(int scancode) { return scancode > 0 && scancode < SDL_NUM_SCANCODES && heldBack[scancode]; }
+
+void controls_released(int scancode) {
+  if (scancode > 0 && scancode < SDL_NUM_SCANCODES) heldBack[scancode] = false;
 }
 
 uint16_t controls_gameKeys(const uint8_t* keys) {
@@ -151,6 +169,47 @@ uint16_t controls_gameKeys(const uint8_t* keys) {
   for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) free[sc] = keys[sc] && !heldBack[sc];
   return controls_keyboardMask(free);
 }
+
+#ifdef TDB_HAVE_X11
+// The keys the game and the play loop read, by the names the X server gives their places on the
+// keyboard (the same places SDL's scancodes name, whatever the layout).
+static const struct {
+  SDL_Scancode scancode;
+  char place[5];
+} kKeyPlaces[] = {
+    {SDL_SCANCODE_Z, "AB01"},     {SDL_SCANCODE_X, "AB02"},     {SDL_SCANCODE_C, "AB03"},
+    {SDL_SCANCODE_A, "AC01"},     {SDL_SCANCODE_S, "AC02"},     {SDL_SCANCODE_D, "AC03"},
+    {SDL_SCANCODE_RSHIFT, "RTSH"}, {SDL_SCANCODE_RETURN, "RTRN"}, {SDL_SCANCODE_UP, "UP"},
+    {SDL_SCANCODE_DOWN, "DOWN"},  {SDL_SCANCODE_LEFT, "LEFT"},  {SDL_SCANCODE_RIGHT, "RGHT"},
+    {SDL_SCANCODE_ESCAPE, "ESC"}, {SDL_SCANCODE_F1, "FK01"},    {SDL_SCANCODE_F2, "FK02"},
+};
+
+static bool xKeysDown(SDL_Window* window, uint8_t* down) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
+  if (!xkb) return false;
+  bool named = XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names && xkb->names->keys;
+  if (named) {
+    char keymap[32];
+    XQueryKeymap(d, keymap);
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    for (int kc = xkb->min_key_code; kc <= xkb->max_key_code && kc < 256; kc++) {
+      if (!(keymap[kc / 8] & (1 << (kc % 8)))) continue;
+      const char* place = xkb->names->keys[kc].name;  // up to four letters, not always ended
+      for (const auto& k : kKeyPlaces)
+        if (std::strncmp(place, k.place, XkbKeyNameLength) == 0) down[k.scancode] = 1;
+    }
+  }
+  XkbFreeKeyboard(xkb, 0, True);
+  return named;
+}
+bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
+#else
+bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
+#endif
 
 static uint16_t rawMask(int player) {
   bool kb;

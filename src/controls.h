@@ -39,12 +39,27 @@ void controls_fromText(int player, const char* text);
 // The buttons that a keyboard state (SDL scancode array) and an open controller hold.
 uint16_t controls_keyboardMask(const uint8_t* keys);
 uint16_t controls_padMask(SDL_GameController* pad);
-// While a menu has the keyboard (`hold`), every key that is down is kept from the game, and
-// stays kept until it is released: the Return that chose a menu item presses no Start.
-// `keys`: SDL's keyboard state (SDL_NUM_SCANCODES entries).
-void controls_holdKeys(const uint8_t* keys, bool hold);
+// While a menu or a box has the keyboard (`hold`), every key that is down is kept from the game,
+// and stays kept until it is released: the Return that chose a menu item or answered a box
+// presses no Start, nor do its repeats. `keys`: SDL's keyboard state (SDL_NUM_SCANCODES
+// entries); `system`: the keys the system itself holds down (same form), or null where it
+// cannot tell. SDL knows only of keys pressed while a window of the program had the keyboard:
+// one pressed for a box in a window of its own is down only as the system tells, and is kept
+// until the system has it up too.
+void controls_holdKeys(const uint8_t* keys, bool hold, const uint8_t* system = nullptr);
+// A key is kept that SDL's state has up: only the system can tell when it is released.
+bool controls_keptUnseen(const uint8_t* keys);
+// Whether a key is kept from the game: its presses (repeats that SDL takes for presses among
+// them) do nothing in the game.
+bool controls_kept(int scancode);
+// A key went up (SDL_KEYUP): it is no longer kept, and its next press is one.
+void controls_released(int scancode);
 // The buttons the keyboard state gives the game: those of the keys not kept.
 uint16_t controls_gameKeys(const uint8_t* keys);
+// Which of the keys the game and the play loop read the system holds down, into `down`
+// (SDL_NUM_SCANCODES entries), seen from `window`: on X11 the X server's own state. False where
+// the system cannot tell beyond SDL's state. Tests put their own here.
+extern bool (*controls_systemKeys)(SDL_Window* window, uint8_t* down);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

@@ -291,12 +291,23 @@ struct OwnWindow {
   SDL_Window* keyboardBefore;
 };
 
+// The video part an own window started, kept up once the window has gone (see mpmenu.h).
+static bool keptVideo = false;
+
+void mp_release_kept_video() {
+  if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  keptVideo = false;
+}
+
 static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags) {
   *o = {};
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+  if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO)) {
+    o->video = true;  // this window takes it over
+  } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     o->video = true;
   }
+  keptVideo = false;
   o->keyboardBefore = keyboardHolder();
   o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
@@ -305,7 +316,7 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
   if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) return true;
   if (o->ren) SDL_DestroyRenderer(o->ren);
   if (o->win) SDL_DestroyWindow(o->win);
-  if (o->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  keptVideo = o->video;
   *o = {};
   return false;
 }
@@ -314,7 +325,7 @@ static void ownClose(OwnWindow* o) {
   mp_gui_close(&o->gui);
   SDL_DestroyRenderer(o->ren);
   SDL_DestroyWindow(o->win);
-  if (o->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (o->video) keptVideo = true;
   else giveKeyboardBack(o->keyboardBefore);
   *o = {};
 }

@@ -38,6 +38,10 @@ void mp_message(mp_handle owner, const char* text);
 // The explanation opens with `refused` when given (why an image was not taken), else with
 // "Tidebreaker needs your own game ROM."
 int mp_ask_rom(char* out, int n, const char* refused = nullptr);
+// SDL's video part that a box or a dialog started before the game stays up after its window has
+// closed: an X server left without a client resets, and the next window (the file chooser's, the
+// game's) would find no display. Whoever has a display connection of its own then lets it go.
+void mp_release_kept_video();
 // Text that came from the network (a game's name or address), as it may be drawn or printed
 // whatever it holds: every byte that is not a printable ASCII character is written as an
 // escape ("\n", "\t", "\x1b"); the rest, "##" and "%" among it, stays as it is. Cut to fit `size`.

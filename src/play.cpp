@@ -93,6 +93,20 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
 
 const char* const play_keptWindowVar = "TBR_RELAUNCH_WINDOW";
 
+bool play_noDisplay(const char* driver, const char* asked) {
+  if (!driver) return false;
+  bool unseen = false;
+  for (const char* name : {"dummy", "offscreen", "evdev"}) unseen |= SDL_strcasecmp(driver, name) == 0;
+  if (!unseen) return false;
+  for (const char* p = asked; p && *p;) {
+    const char* end = std::strchr(p, ',');
+    size_t n = end ? size_t(end - p) : std::strlen(p);
+    if (n == std::strlen(driver) && SDL_strncasecmp(p, driver, n) == 0) return false;
+    p = end ? end + 1 : p + n;
+  }
+  return true;
+}
+
 namespace {
 
 // A whole number of at most six digits, optionally negative, ending at `end`.
@@ -509,6 +523,28 @@ void startOnline(Play* p, char* fail, int n) {
   }
 }
 
+// Where the display is to be found, told as the player gave it (as plain text: it is theirs to
+// type, but a terminal is no place for control characters).
+void tellNoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  char why[600];
+  if ((x && *x) || (wayland && *wayland)) {
+    char xs[200] = "", ws[200] = "";
+    if (x && *x) mp_plain_text(x, xs, sizeof(xs));
+    if (wayland && *wayland) mp_plain_text(wayland, ws, sizeof(ws));
+    std::snprintf(why, sizeof(why), "%s%s%s%s%s cannot be opened", xs[0] ? "the display DISPLAY=" : "", xs,
+                  xs[0] && ws[0] ? " and " : "", ws[0] ? "the display WAYLAND_DISPLAY=" : "", ws);
+  } else {
+    std::snprintf(why, sizeof(why), "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  }
+  std::printf("window: no display found (%s), so nobody would see the game. Start it in a desktop session, or "
+              "give it the display to show its window on: DISPLAY=:0 (X11; ssh -X brings yours along) or "
+              "WAYLAND_DISPLAY=wayland-0 (Wayland) before the command. SDL_VIDEODRIVER=dummy runs it without a "
+              "window on purpose.\n",
+              why);
+}
+
 void keptTooLarge(PlayRect usable) {
   std::printf("window: the place handed over by the copy before is larger than the screen's usable %dx%d; "
               "fitted to the screen instead\n",
@@ -595,6 +631,18 @@ void toggleFullscreen(Play* p) {
     SDL_SetWindowSize(p->win, p->windowedW, p->windowedH);
     SDL_SetWindowPosition(p->win, p->windowedX, p->windowedY);
   }
+}
+
+// Keys that a menu or a box took stay kept from the game until they are released; with `hold`
+// every key down now is taken too, with `askSystem` also those SDL knows nothing of (pressed for
+// a box in a window of its own, or before the window had the keyboard: their repeats would
+// reach the game as presses). The system is asked besides only while a kept key is down only as
+// it tells.
+void holdKeys(Play* p, bool hold, bool askSystem) {
+  const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = (askSystem || controls_keptUnseen(keys)) && controls_systemKeys(p->win, system);
+  controls_holdKeys(keys, hold, told ? system : nullptr);
 }
 
 // A save that failed while the window closes: the player would otherwise believe it done.
@@ -706,6 +754,13 @@ int modePlay(bool interp, bool bot) {
     std::printf("SDL init failed: %s\n", SDL_GetError());
     return 1;
   }
+  mp_release_kept_video();  // the game's own display connection is open now
+  // Where SDL found no display it draws off screen: the game would play on unseen, and not end.
+  if (play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    tellNoDisplay();
+    SDL_Quit();
+    return 1;
+  }
   uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (g_hiddenTest ? SDL_WINDOW_HIDDEN : 0);
   // Fitted to the screen from the start; the bar and the frame are reckoned once known.
   PlayWindow start{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 896, true};
@@ -778,7 +833,7 @@ int modePlay(bool interp, bool bot) {
   char relaunchArgs[200] = "";
   bool relaunch = false, testPosted = false, quitPosted = false;
   // A key still down from a box answered before play (its Return) presses nothing until released.
-  controls_holdKeys(SDL_GetKeyboardState(nullptr), true);
+  holdKeys(p, true, true);
   for (bool running = true; running;) {
     int menuCmd = MP_NONE;
     // SIGTERM or SIGINT: as the window closing, for everything that hears of that.
@@ -805,8 +860,9 @@ int modePlay(bool interp, bool bot) {
       } else if (e.type == SDL_QUIT) {
         running = false;
       } else if (e.type == SDL_KEYDOWN) {
-        if (e.key.repeat) continue;
         SDL_Scancode sc = e.key.keysym.scancode;
+        // A kept key's first repeat may come as a press: SDL never saw it go down.
+        if (e.key.repeat || controls_kept(sc)) continue;
         bool menu = mp_menu_open(p->hwnd);
         if (sc == SDL_SCANCODE_ESCAPE) {
           // An open menu of the bar is closed first, as a window system's menu is.
@@ -822,13 +878,17 @@ int modePlay(bool interp, bool bot) {
           p->rs.console = !p->rs.console;
           std::printf("console DAC filter %s\n", p->rs.console ? "on" : "off");
         }
-      } else if (e.type != SDL_KEYUP) {
+      } else if (e.type == SDL_KEYUP) {
+        controls_released(e.key.keysym.scancode);
+      } else {
+        // The window's keyboard back from elsewhere: what is down now was pressed there.
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) holdKeys(p, true, true);
         controls_event(&e);
       }
     }
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
     // Keys pressed for an open menu never reach the game, not even once it has closed.
-    controls_holdKeys(SDL_GetKeyboardState(nullptr), mp_menu_open(p->hwnd) != 0);
+    holdKeys(p, mp_menu_open(p->hwnd) != 0, false);
 
     if (menuCmd == MP_LEAVE) {
       relaunch = true;
@@ -847,7 +907,7 @@ int modePlay(bool interp, bool bot) {
         break;
       }
       pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
-      controls_holdKeys(SDL_GetKeyboardState(nullptr), true);  // nor are the keys it had
+      holdKeys(p, true, true);  // nor are the keys it had
     }
     if (g_hiddenTest) {
       if (!testPosted && p->frame > 59 && p->hwnd) {

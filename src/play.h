@@ -106,4 +106,9 @@ bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect
 // than the `usable` area either way; a larger one is placed as at the first start instead.
 bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame);
 
+// Whether SDL came up on a video driver that shows nobody a window (its dummy and off-screen
+// ones, which it falls back to where it finds no display) that the player did not name in
+// SDL_VIDEODRIVER: `asked` is its value (drivers separated by commas, as SDL reads it), or null.
+bool play_noDisplay(const char* driver, const char* asked);
+
 int modePlay(bool interp, bool bot);

@@ -58,6 +58,53 @@ TEST(ControlsKeyboard, OpposedDirectionsCancel) {
   for (const Case& c : cases) EXPECT_EQ(controls_clean(c.in), c.out) << std::hex << c.in;
 }
 
+// The play loop's keys after a box: a key that answered a box in a window of its own is one SDL
+// never saw go down, so only the system tells that it is held, and its first repeat comes to the
+// game window as a press. Neither it nor its repeats reach the game until it is released; the
+// next press does.
+TEST(ControlsKeyboard, AKeyThatAnsweredABoxReachesTheGameOnlyOncePressedAgain) {
+  using Keys = std::initializer_list<SDL_Scancode>;
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN, z = SDL_SCANCODE_Z;
+  enum Kind { BOX_CLOSED, TURN, RELEASED };  // the loop after a box, a turn, a key-up then a turn
+  struct Step {
+    const char* what;
+    Kind kind;
+    Keys sdl;     // SDL's keyboard state
+    Keys system;  // what the system holds down
+    bool tells;   // the system can tell (X11)
+    uint16_t game;
+    bool kept;    // Return is kept from the game
+  } steps[] = {
+      {"a box answered by Return in a window of its own", BOX_CLOSED, {}, {ret}, true, 0, true},
+      {"held on, SDL knows nothing of it", TURN, {}, {ret}, true, 0, true},
+      {"its first repeat, a press to SDL", TURN, {ret}, {ret}, true, 0, true},
+      {"Z pressed meanwhile", TURN, {ret, z}, {ret, z}, true, B(BTN_B), true},
+      {"Return released", RELEASED, {z}, {z}, true, B(BTN_B), false},
+      {"Return pressed again", TURN, {ret, z}, {ret, z}, true, uint16_t(B(BTN_START) | B(BTN_B)), false},
+      {"another box answered", BOX_CLOSED, {}, {ret}, true, 0, true},
+      {"released before any repeat came", TURN, {}, {}, true, 0, false},
+      {"the next press is one", TURN, {ret}, {ret}, true, B(BTN_START), false},
+      {"a box over the game window, answered", BOX_CLOSED, {ret}, {ret}, true, 0, true},
+      {"released and pressed again within a turn", RELEASED, {ret}, {ret}, true, B(BTN_START), false},
+      {"where the system cannot tell, SDL's state is all", BOX_CLOSED, {}, {ret}, false, 0, false},
+      {"then a press is one", TURN, {ret}, {ret}, false, B(BTN_START), false},
+  };
+  controls_reset();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    uint8_t sdl[SDL_NUM_SCANCODES] = {}, system[SDL_NUM_SCANCODES] = {};
+    for (SDL_Scancode sc : s.sdl) sdl[sc] = 1;
+    for (SDL_Scancode sc : s.system) system[sc] = 1;
+    if (s.kind == RELEASED) controls_released(ret);
+    // As the play loop asks: after a box always, else while a kept key is up in SDL's state.
+    bool ask = s.kind == BOX_CLOSED || controls_keptUnseen(sdl);
+    controls_holdKeys(sdl, s.kind == BOX_CLOSED, ask && s.tells ? system : nullptr);
+    EXPECT_EQ(controls_gameKeys(sdl), s.game);
+    EXPECT_EQ(controls_kept(ret), s.kept);
+  }
+  controls_reset();
+}
+
 TEST(ControlsChoice, ChoosingResolvesConflictsAndTextsRoundTrip) {
   struct Step {
     int player;

@@ -20,6 +20,7 @@
 #include "src/controls.h"
 #include "src/image.h"
 #include "src/lan.h"
+#include "src/mp_ui.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
 #include "src/play.h"
@@ -44,6 +45,19 @@ struct ArgCase {
   int32_t delay;
   int32_t mpStart;
 };
+
+// The command line as the program reads it; the arguments live on, as the globals point into them.
+AppArgs parsed(const std::vector<std::string>& args) {
+  static std::vector<std::string> keep;
+  static std::vector<char*> argv;
+  keep = args;
+  keep.insert(keep.begin(), "tidebreaker");
+  argv.clear();
+  for (std::string& a : keep) argv.push_back(a.data());
+  AppArgs out;
+  parseArgs(int(argv.size()), argv.data(), &out);
+  return out;
+}
 
 TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   const ArgCase cases[] = {
@@ -81,12 +95,7 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   for (const ArgCase& c : cases) {
     SCOPED_TRACE(c.name);
     fe_resetAll();
-    std::vector<std::string> keep = c.args;
-    keep.insert(keep.begin(), "tidebreaker");
-    std::vector<char*> argv;
-    for (std::string& a : keep) argv.push_back(a.data());
-    AppArgs out;
-    parseArgs(int(argv.size()), argv.data(), &out);
+    AppArgs out = parsed(c.args);
     EXPECT_STREQ(out.mode, c.mode);
     EXPECT_EQ(out.frames, c.frames);
     EXPECT_EQ(show(g_romArg), c.rom);
@@ -99,16 +108,44 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
   fe_resetAll();
 }
 
+// Each argument skipped gets a line naming it, for the output once it is chosen.
+TEST(CommandLine, WhatItDoesNotKnowIsNamedAndSkipped) {
+  auto line = [](const char* arg, const char* why) {
+    return std::string("command line: \"") + arg + "\" " + why +
+           ", skipped (README.md lists the options under \"Command line\")\n";
+  };
+  const char* unknown = "is not an option of the program";
+  struct Case {
+    std::vector<std::string> args;
+    std::string lines;
+    const char* mode;
+  } cases[] = {
+      {{"--jion", "10.0.0.7"}, line("--jion", unknown) + line("10.0.0.7", unknown), "play"},
+      {{"--help"}, line("--help", unknown), "play"},
+      {{"--bot", "-h", "--interp"}, line("-h", unknown), "interp"},
+      {{"--join"}, line("--join", "needs a value after it"), "play"},
+      {{"--nettest", "host", "7845"},
+       line("--nettest", "needs three values after it") + line("host", unknown) + line("7845", unknown), "play"},
+      {{"--interp", "\x1b]0;x\a"}, line("\\x1b]0;x\\x07", unknown), "interp"},
+      {{"--host", "--delay", "5", "--rom", "a.sfc", "--mp", "join"}, "", "play"},
+      {{}, "", "play"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "nothing" : c.args[0]);
+    fe_resetAll();
+    AppArgs out = parsed(c.args);
+    EXPECT_EQ(out.skipped, c.lines);
+    EXPECT_STREQ(out.mode, c.mode);
+    EXPECT_EQ(g_netJoin, nullptr);
+  }
+  fe_resetAll();
+}
+
 TEST(CommandLine, SwitchesAndCounts) {
   fe_resetAll();
   std::string longPath(1500, 'p');
-  std::vector<std::string> keep = {"tidebreaker", "--shots", "--audio-old", "--no-console-filter", "--loopback",
-                                   "--hidden-test", "120", "--virtual-pads", "2", "--import", "f.sfc",
-                                   "--rom", longPath};
-  std::vector<char*> argv;
-  for (std::string& a : keep) argv.push_back(a.data());
-  AppArgs out;
-  parseArgs(int(argv.size()), argv.data(), &out);
+  AppArgs out = parsed({"--shots", "--audio-old", "--no-console-filter", "--loopback", "--hidden-test", "120",
+                        "--virtual-pads", "2", "--import", "f.sfc", "--rom", longPath});
   EXPECT_TRUE(g_shots);
   EXPECT_TRUE(g_audioOld);
   EXPECT_FALSE(g_consoleFilter);
@@ -197,6 +234,16 @@ TEST_F(Program, FindHostsWithNoTimeAnswersAtOnce) {
   EXPECT_EQ(out.substr(out.find('\n') + 1), "no games found\n");
 }
 
+TEST_F(Program, SkippedArgumentsAreToldWhereTheOutputGoes) {
+  std::string out;
+  EXPECT_EQ(run({"--jion", "--find-hosts", "0"}, &out), 0);
+  EXPECT_EQ(out.rfind("command line: \"--jion\" is not an option of the program, skipped (README.md lists the "
+                      "options under \"Command line\")\nthis PC: ",
+                      0),
+            0u)
+      << out;
+}
+
 TEST_F(Program, DelayFromTheCommandLineOnlyWhenValid) {
   fe_writeText(dir / "settings.ini", "net_delay = 7\n");
   struct Case {
@@ -283,6 +330,59 @@ TEST_F(Program, WithoutAWindowTheCommandLineWayIsTold) {
   EXPECT_NE(out.find(hint), std::string::npos) << out;
   EXPECT_EQ(run({"--rom", dir / "gone.sfc", "--verify", "1"}, &out), 1);
   EXPECT_EQ(out.find("no cartridge image"), std::string::npos) << out;
+}
+
+// A box before the game opens SDL's video part, and closing it would close the program's last
+// display connection: an X server left without a client resets, and the file chooser or the game
+// window coming next would find no display. So it stays up until one of those has its own.
+TEST_F(Program, TheDisplayConnectionOfABoxStaysOpenUntilTheNextWindowHasItsOwn) {
+  ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  FeCapture quiet;  // on the dummy driver the boxes are told, not waited for
+  mp_message(nullptr, "one");
+  EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO)) << "kept after the box";
+  mp_message(nullptr, "two");
+  mp_release_kept_video();
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "kept once, let go once";
+  // Started by someone else (the game), it is theirs: a box neither keeps it nor lets it go.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  mp_message(nullptr, "three");
+  mp_release_kept_video();
+  EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string said = quiet.finish();
+  EXPECT_NE(said.find("window: Tidebreaker - online play: three\n(not shown: "), std::string::npos) << said;
+}
+
+// Where the desktop's file chooser cannot open, the line says why: no desktop session at all, or
+// one named that cannot be reached (as plain text: it comes from the environment).
+TEST_F(Program, WhyNoFileChooserOpens) {
+  struct Case {
+    const char* display;
+    const char* said;
+  } cases[] = {
+      {nullptr, "window: no file chooser available (no desktop session)\n"},
+      {":4711\n", "window: no file chooser available (the display :4711\\n cannot be opened)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "none");
+    int status = -1;
+    std::string out = fe_runAsPlayer(
+        [&] {
+          if (c.display) setenv("DISPLAY", c.display, 1);
+          else unsetenv("DISPLAY");
+          unsetenv("WAYLAND_DISPLAY");
+          setenv("GDK_BACKEND", "x11", 1);  // a Wayland session's own socket is not looked for
+          char path[64] = "";
+          std::printf("picked %d\n", mp_pick_with_desktop(path, sizeof(path)));
+        },
+        &status);
+    EXPECT_EQ(status, 0);
+#ifdef TDB_HAVE_GTK
+    EXPECT_EQ(out, std::string(c.said) + "picked 0\n");
+#else
+    EXPECT_EQ(out, "window: no file chooser available (built without GTK)\npicked 0\n");
+#endif
+  }
 }
 
 // The boxes the program shows, as text: "title | text".
@@ -846,6 +946,131 @@ TEST_F(Modes, AKeyPressedDuringAJoinDoesNothingAfterIt) {
   EXPECT_GT(toggled, pressedOnce) << "not the F2 of the join\n" << play.text;
   EXPECT_EQ(play.text.find("console DAC filter off\n"), toggled) << play.text;
   EXPECT_EQ(play.text.find("console DAC filter", toggled + 1), std::string::npos) << "once\n" << play.text;
+}
+
+// Escape held on from a box answered before play, be it the box about the battery file or the
+// one asking for the image at start: its repeats come to the game window as presses (SDL never
+// saw it go down, only the system tells that it is held), and they end nothing; once released,
+// Escape pressed again quits.
+std::string g_pickedImage;
+void escapeHeldFromTheBox() {
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char*, int) {
+    std::printf("box answered: %s\n", title);
+    return 1;
+  };
+  mp_file_picker = [](char* out, int n) {
+    std::snprintf(out, size_t(n), "%s", g_pickedImage.c_str());
+    return 1;
+  };
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    static int asked = 0;
+    auto press = [] {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      e.key.keysym.sym = SDLK_ESCAPE;
+      SDL_PushEvent(&e);
+    };
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    asked++;
+    if (asked < 6) down[SDL_SCANCODE_ESCAPE] = 1;
+    if (asked == 1) press();  // its first repeat
+    if (asked == 6) {
+      std::printf("Escape released and pressed again\n");
+      press();
+    }
+    return true;
+  };
+}
+
+TEST_F(Modes, EscapeStillDownFromABoxBeforePlayEndsNothingUntilPressedAgain) {
+  struct Case {
+    const char* name;
+    bool installed;
+    size_t battery;  // bytes of a battery file already there (8192 is the game's own size)
+    const char* box;
+  } cases[] = {
+      {"the battery box", true, 5000, "Tidebreaker - online play"},
+      {"the image asked for at start", false, 8192, "Tidebreaker"},
+  };
+  std::filesystem::remove(dir / ROM_STANDARD_NAME);  // the folders' parent: looked in too
+  g_pickedImage = dir / "mine.sfc";
+  fe_writeFile(g_pickedImage, image);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = dir / c.name + "/";
+    std::filesystem::create_directories(folder);
+    if (c.installed) fe_writeFile(folder + ROM_STANDARD_NAME, image);
+    fe_writeFile(folder + "tdb.srm", std::vector<uint8_t>(c.battery, 0));
+    FeChild play = fe_spawn({}, folder, escapeHeldFromTheBox);
+    fe_finish(&play);
+    const std::string& out = play.text;
+    EXPECT_EQ(play.status, 0) << out;
+    size_t box = out.find(std::string("box answered: ") + c.box + "\n"),
+           again = out.find("Escape released and pressed again\n"), end = out.find("audio (new): ");
+    ASSERT_NE(box, std::string::npos) << out;
+    ASSERT_NE(again, std::string::npos) << "the repeat ended the game\n" << out;
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_LT(box, again) << out;
+    EXPECT_LT(again, end) << "the press again ended it\n" << out;
+  }
+}
+
+// Without a display SDL comes up drawing off screen, where the game would play on unseen: the
+// player is told so and how to give one, and the program ends with status 1. A driver that shows
+// nothing is taken when asked for by name (the tests' own dummy driver among them).
+const char* g_videoDriver;  // SDL_VIDEODRIVER in the child, null for none
+const char* g_xDisplay;     // DISPLAY in the child, null for none
+void videoAsGiven() {
+  if (g_videoDriver) setenv("SDL_VIDEODRIVER", g_videoDriver, 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  if (g_xDisplay) setenv("DISPLAY", g_xDisplay, 1);
+  else unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  // Where it finds no display SDL falls back to its off-screen driver; this stands in for that
+  // search, which on a machine with a display would find it.
+  if (!g_videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
+
+TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
+  const std::string how =
+      ", so nobody would see the game. Start it in a desktop session, or give it the display to show its window "
+      "on: DISPLAY=:0 (X11; ssh -X brings yours along) or WAYLAND_DISPLAY=wayland-0 (Wayland) before the command. "
+      "SDL_VIDEODRIVER=dummy runs it without a window on purpose.\n";
+  struct Case {
+    const char* name;
+    const char* driver;
+    const char* display;
+    const char* told;  // the reason given, null when the game plays
+  } cases[] = {
+      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened"},
+      {"asked for drawing off screen", "offscreen", nullptr, nullptr},
+      {"asked for by another spelling", "OffScreen", nullptr, nullptr},
+      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr},
+      {"asked for the dummy driver", "dummy", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_videoDriver = c.driver;
+    g_xDisplay = c.display;
+    FeChild play = fe_spawn({"--hidden-test", "3"}, dir.path, videoAsGiven);
+    fe_finish(&play);
+    const std::string& out = play.text;
+    if (c.told) {
+      EXPECT_EQ(play.status, 1) << out;
+      EXPECT_EQ(out, std::string("window: no display found (") + c.told + ")" + how);
+    } else {
+      EXPECT_EQ(play.status, 0) << out;
+      EXPECT_NE(out.find(" dropped blocks in "), std::string::npos) << out;
+      EXPECT_EQ(out.find("no display"), std::string::npos) << out;
+    }
+  }
+  EXPECT_TRUE(play_noDisplay("evdev", nullptr)) << "the dummy driver that reads the keyboard's devices";
+  EXPECT_FALSE(play_noDisplay("x11", nullptr));
+  EXPECT_FALSE(play_noDisplay("KMSDRM", ""));
+  EXPECT_TRUE(play_noDisplay("offscreen", "offscreenx,dummy"));
 }
 
 // A battery save that fails as the game ends (here the disk fills: the file size limit stands in,

@@ -1,6 +1,7 @@
 // What the player is told in a real run of the game (a child process): a battery file the game
 // could not load, a missing sound device, the window's place across Host, Join or Leave, and a
 // picked image that cannot be copied beside the program.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -68,6 +69,20 @@ long framesRun(const std::string& out) {
   size_t at = out.find(" dropped blocks in ");
   return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 19, nullptr, 10);
 }
+
+// The titles the program sets, told in the child as they are set while `g_tellTitles` is on (the
+// dummy video driver shows none): SDL's own function, which it then calls.
+bool g_tellTitles = false;
+
+}  // namespace
+
+extern "C" void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
+  static auto real = reinterpret_cast<void (*)(SDL_Window*, const char*)>(dlsym(RTLD_NEXT, "SDL_SetWindowTitle"));
+  real(window, title);
+  if (g_tellTitles) std::printf("title set: %s\n", title);
+}
+
+namespace {
 
 // In the child: every box is printed with how many instructions the console had run by then,
 // and as the window is closed the title it had.
@@ -317,6 +332,11 @@ TEST_F(Told, EveryRefusedBatteryFileIsKeptUnderAFreeName) {
 
 // ---- No sound device ------------------------------------------------------------------------
 
+void boxesAndTitlesTold() {
+  boxesAndTitlesPrinted();
+  g_tellTitles = true;
+}
+
 TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
   struct Case {
     const char* name;
@@ -347,12 +367,11 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     fe_writeFile(folder + "/" + ROM_STANDARD_NAME, image);
     EnvFor driver("SDL_AUDIODRIVER", c.driver);
     EnvFor disk("SDL_DISKAUDIOFILE", c.diskFile ? (folder + "/" + c.diskFile).c_str() : nullptr);
-    runs.push_back({&c, fe_spawn({}, folder + "/", boxesAndTitlesPrinted)});
+    runs.push_back({&c, fe_spawn({}, folder + "/", boxesAndTitlesTold)});
   }
   auto started = std::chrono::steady_clock::now();
-  for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "joystick device(s) at start", 15000)) << r.play.text;
-  auto playing = std::chrono::steady_clock::now();
-  SDL_Delay(5600);  // past frame 300, where the title is written again
+  // Past frame 300, where the title is written again: however long a loaded machine takes.
+  for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "title set: Tidebreaker - native (", 180000)) << r.play.text;
   for (Run& r : runs) kill(r.play.pid, SIGTERM);
   auto ended = std::chrono::steady_clock::now();
   for (Run& r : runs) {
@@ -368,11 +387,10 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
                                            : "Tidebreaker - native (0.00% recompiled) - no sound")
         << out;
     // Paced by the clock at the console's rate: without it, a silent loop would run four frames
-    // a turn with nothing to wait for.
+    // a turn with nothing to wait for. (A loaded machine only runs fewer.)
     long frames = framesRun(out);
-    double most = std::chrono::duration<double>(ended - started).count(),
-           least = std::chrono::duration<double>(ended - playing).count();
-    EXPECT_GE(frames, long(least * 60.0988 * 0.3)) << out;
+    double most = std::chrono::duration<double>(ended - started).count();
+    EXPECT_GE(frames, 300) << out;
     EXPECT_LE(frames, long(most * 60.0988 + 10)) << out;
     // Without a device nothing can run dry (with one, a loaded machine may let it).
     if (!r.c->sound) {

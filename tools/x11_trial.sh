@@ -21,7 +21,10 @@
 #     Multiplayer menu starts again with its window at the same place and size;
 #   - without a sound device the game plays on and its title says "no sound";
 #   - on 1366x768: after the box about a refused battery file (a window of its own) is answered
-#     by Return, Escape or a click, a held key reaches the game.
+#     by Return, Escape or a click, a held key reaches the game; the Return or the Escape that
+#     answered it, and the Return that confirmed the start-up Host dialog of --mp, held on past
+#     the X server's repeat delay, press nothing in the game (no Start, no quit), and Return
+#     pressed again is Start.
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
@@ -44,6 +47,10 @@
 #     they were, the Host and Join dialogs lie inside the window and their Cancel is reached by
 #     the arrows; in a window larger than the screen and partly off it the Host dialog is on the
 #     screen.
+# Last, the file chooser at the first start (no image installed): with the program the X server's
+# only client and no window manager, it opens at each of six starts, inside the screen, with the
+# keyboard wherever the pointer is (the path typed installs the image), as it has when it comes
+# again after a wrong file; on 800x600, without and with a window manager, it fits the usable area.
 # It runs in a network of its own where it can (as root, or with user namespaces), so that no
 # other program hosting a game on this machine shows in its Join lists and its ports are free;
 # elsewhere the one check that needs that is skipped.
@@ -493,6 +500,45 @@ for screen in 1366x768 1280x1024; do
         kill "$prog" 2>/dev/null || true
         ended "$prog"
       done
+
+      # A key that answered a box before play, held on past the X server's repeat delay, presses
+      # nothing in the game, nor do its repeats: the battery box's Return gives no Start and its
+      # Escape ends nothing, the Return that confirmed the start-up Host dialog of --mp gives no
+      # Start; released and pressed again, Return is Start.
+      for held in Return Escape dialog; do
+        folder "${tag}_held_$held"
+        key=$held what="battery box" title='^Tidebreaker - online play$' args=()
+        if [ "$held" = dialog ]; then
+          key=Return what="start-up Host dialog" title='^Multiplayer - Host a game' args=(--mp host --loopback)
+          echo "net_port = $((48000 + RANDOM % 1000))" >"$run/settings.ini"
+        else
+          head -c 5000 /dev/zero >"$run/tdb.srm"
+        fi
+        SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${args[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
+        prog=$!
+        pids+=("$prog")
+        box=$(find_window "$title")
+        sleep 1
+        xdotool keydown "$key"
+        win=$(find_window '^Tidebreaker - native')
+        sleep 2  # the X server repeats a held key after 660 ms
+        read -r x y w h < <(geometry "$win")
+        cx=$((x + w / 2)) cy=$((y + h / 2))
+        shot "${tag}_18_held_$held"
+        xdotool keyup "$key"
+        sleep 0.3
+        xdotool keydown Return
+        sleep 0.5
+        shot "${tag}_19_held_${held}_then_return"
+        xdotool keyup Return
+        during=$(game_in "$out/${tag}_18_held_$held.png") again=$(game_in "$out/${tag}_19_held_${held}_then_return.png")
+        ok=1
+        [ -n "$box" ] && [ -n "$win" ] && [ "$during" = "$teal" ] && [ "$again" = "$red" ] && alive "$prog" && ok=0
+        check "$tag: the $key that answered the $what before play, held on, presses nothing; Return again is Start" \
+          $ok "box '$box', picture $during while held, then $again; $(alive "$prog" && echo running || echo ended)"
+        kill "$prog" 2>/dev/null || true
+        ended "$prog"
+      done
     fi
     stop_x
   done
@@ -909,6 +955,114 @@ for wm in none openbox; do
   sleep 0.4
   kill "$prog" 2>/dev/null || true
   ended "$prog"
+  stop_x
+done
+
+# ---- The file chooser at the first start ----
+# Without an image installed, on a screen without a window manager where the program is the only
+# client of the X server: the box asking for the image is answered by Return with the pointer in
+# a corner away from where the chooser opens. The chooser opens every time, inside the screen,
+# with the keyboard: the path typed (Ctrl+L, the path, Return) installs the image and the game
+# starts; after a wrong file the chooser that comes again has the keyboard too. Then on an
+# 800x600 screen, without and with a window manager (its panel's 32 rows kept free): the chooser
+# fits the usable area.
+wait_window() {  # wait_window PATTERN SECONDS: the first visible window whose title matches, or empty
+  local id=""
+  for _ in $(seq $(($2 * 4))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  echo "$id"
+}
+# pick_by_keys TAG [WRONG]: sets chooser, outside (the chooser's frame past the usable area), game.
+# With WRONG, the file first picked is one that is not the image: the box that says so and the one
+# asking again are answered by Return, and the chooser that comes again is the one tried.
+pick_by_keys() {
+  folder "$1" bare
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  wait_window '^Tidebreaker$' 20 >/dev/null
+  sleep 0.5
+  xdotool mousemove 2 $((sh - 2))
+  xdotool key Return
+  chooser=$(wait_window 'Pick your Tidebreaker' 10)
+  sleep 1
+  if [ -n "${2:-}" ]; then
+    head -c 1000 /dev/zero >"$work/wrong.sfc"
+    xdotool key ctrl+l
+    sleep 0.5
+    xdotool type --delay 20 "$work/wrong.sfc"
+    sleep 0.5
+    xdotool key Return
+    wait_window '^Tidebreaker - online play$' 10 >/dev/null
+    sleep 0.5
+    xdotool key Return  # "That file is not Tidebreaker ..."
+    sleep 1
+    xdotool key Return  # asked for the image again
+    sleep 0.5
+    chooser=$(wait_window 'Pick your Tidebreaker' 10)
+    sleep 1
+  fi
+  shot "$1_chooser"
+  outside=1
+  if [ -n "$chooser" ]; then
+    read -r px py pw ph < <(geometry "$chooser")
+    fl=0 fr=0 ft=0 fb=0
+    if extents=$(xprop -id "$chooser" _NET_FRAME_EXTENTS 2>/dev/null) && [[ $extents == *=* ]]; then
+      read -r fl fr ft fb < <(echo "${extents#*= }" | sed 's/,//g')
+    fi
+    [ $((px - fl)) -ge "$ux" ] && [ $((py - ft)) -ge "$uy" ] && [ $((px + pw + fr)) -le $((ux + uw)) ] &&
+      [ $((py + ph + fb)) -le $((uy + uh)) ] && outside=0
+  fi
+  xdotool key ctrl+l
+  sleep 0.5
+  xdotool type --delay 20 "$work/image.sfc"
+  sleep 0.5
+  xdotool key Return
+  game=$(wait_window '^Tidebreaker - native' 20)
+  sleep 1
+  shot "$1_game"
+  kill "$prog" 2>/dev/null || true
+  ended "$prog"
+}
+opened=0 typed=0 fits=0 starts=6
+for n in $(seq $starts); do
+  start_x 1366x768 none
+  pick_by_keys "chooser_$n"
+  [ -n "$chooser" ] && opened=$((opened + 1))
+  [ "$outside" = 0 ] && fits=$((fits + 1))
+  [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && typed=$((typed + 1))
+  stop_x
+done
+said=$(cat "$out"/log_chooser_*.txt | grep -c 'no file chooser available' || true)
+ok=1
+[ "$opened" = "$starts" ] && [ "$said" = 0 ] && ok=0
+check "chooser: with the program the X server's only client, it opens at each of $starts first starts" $ok \
+  "opened $opened times; 'no file chooser available' said $said times"
+ok=1
+[ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
+check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
+  "the typed path installed the image $typed of $starts times; inside the screen $fits times"
+start_x 1366x768 none
+pick_by_keys chooser_again wrong
+ok=1
+[ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
+check "chooser: after a wrong file, the chooser that comes again has the keyboard too" $ok \
+  "chooser '$chooser', game '$game'"
+stop_x
+for wm in none openbox; do
+  if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
+    echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
+    continue
+  fi
+  start_x 800x600 "$wm"
+  pick_by_keys "chooser_800x600_$wm"
+  ok=1
+  [ -n "$chooser" ] && [ "$outside" = 0 ] && [ -n "$game" ] && ok=0
+  check "chooser: on 800x600 ($wm) it fits the usable area ${uw}x$uh+$ux+$uy, Open and Cancel in reach" $ok \
+    "chooser '$chooser' ${pw:-0}x${ph:-0}+${px:-0}+${py:-0}, frame l$fl r$fr t$ft b$fb; game '$game'"
   stop_x
 done
 

@@ -20,6 +20,7 @@
 #include "src/cmdline.h"
 #include "src/controls.h"
 #include "src/image.h"
+#include "src/mpmenu.h"
 #include "src/platform.h"
 #include "src/play.h"
 #include "src/rc_rt.h"
@@ -28,6 +29,10 @@
 // Tests start SDL many times in one process, and SDL's udev device watcher leaks each time;
 // they use virtual controllers only, which need no device discovery.
 static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
+// Run by hand as ctest runs them: on SDL's dummy drivers, never the machine's display or sound
+// (where SDL would find no display the program would end at once, as it does for a player).
+static const bool kDummyDrivers =
+    setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
   ConsoleImage layout;
@@ -171,6 +176,7 @@ void fe_resetAll() {
   rc_clearStats();
   platform_catchQuit(false);
   sramForget();
+  mp_release_kept_video();
 }
 
 int fe_run(const std::vector<std::string>& args, const std::string& base) {
