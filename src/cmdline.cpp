@@ -107,13 +107,18 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
   out->skipped[0] = 0;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
+    // An option without all its values is skipped (and told).
+    if (i + valuesOf(a) >= argc) {
+      skip(out, a);
+      continue;
+    }
     bool more = i + 1 < argc;
     const char* next = more ? argv[i + 1] : nullptr;
-    if (!std::strcmp(a, "--rom") && more) {
+    if (!std::strcmp(a, "--rom")) {
       g_romArg = next;
       std::snprintf(out->romPath, sizeof(out->romPath), "%s", next);
       i++;
-    } else if (!std::strcmp(a, "--import") && more) {
+    } else if (!std::strcmp(a, "--import")) {
       setMode(out, "import");
       out->importPath = next;
       i++;
@@ -136,36 +141,36 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
       } else {
         g_netHost = "";
       }
-    } else if (!std::strcmp(a, "--join") && more) {
+    } else if (!std::strcmp(a, "--join")) {
       g_netJoin = next;
       i++;
-    } else if (!std::strcmp(a, "--delay") && more) {
+    } else if (!std::strcmp(a, "--delay")) {
       g_netDelay = toInt(next);
       i++;
-    } else if (!std::strcmp(a, "--mp") && more) {
+    } else if (!std::strcmp(a, "--mp")) {
       g_mpStart = !std::strcmp(next, "join") ? 2 : 1;
       i++;
     } else if (!std::strcmp(a, "--mp-selftest")) {
       setMode(out, "mp-selftest");
-    } else if (!std::strcmp(a, "--find-hosts") && more) {
+    } else if (!std::strcmp(a, "--find-hosts")) {
       setMode(out, "find-hosts");
       out->frames = toCount(next);
       i++;
-    } else if (!std::strcmp(a, "--hidden-test") && more) {
+    } else if (!std::strcmp(a, "--hidden-test")) {
       g_hiddenTest = toCount(next);
       i++;
-    } else if (!std::strcmp(a, "--virtual-pads") && more) {
+    } else if (!std::strcmp(a, "--virtual-pads")) {
       g_virtualPads = toInt(next);
       i++;
     } else if (!std::strcmp(a, "--loopback")) {
       net_loopback_only = true;
-    } else if (!std::strcmp(a, "--nettest") && i + 3 < argc) {
+    } else if (!std::strcmp(a, "--nettest")) {
       setMode(out, "nettest");
       g_netJoin = argv[i + 1];
       g_netHost = argv[i + 2];
       out->frames = toCount(argv[i + 3]);
       i += 3;
-    } else if (more && (!std::strcmp(a, "--trace") || !std::strcmp(a, "--verify") || !std::strcmp(a, "--bench") ||
+    } else if ((!std::strcmp(a, "--trace") || !std::strcmp(a, "--verify") || !std::strcmp(a, "--bench") ||
                         !std::strcmp(a, "--wav") || !std::strcmp(a, "--sprites"))) {
       setMode(out, a + 2);
       out->frames = toCount(next);

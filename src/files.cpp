@@ -57,17 +57,23 @@ static void nthName(const char* path, const char* suffix, int n, char* out, size
   else std::snprintf(out, outSize, "%s%s.%d", path, suffix, n);
 }
 
-bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
-                      size_t usedSize, char* why, size_t whySize) {
+bool files_saveNew(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w) {
   PlatformFile nothing;
   nothing.known = true;
+  nothing.target = path;
+  w->expect = &nothing;
+  w->noFollow = true;
+  bool saved = files_save(path, data, size, why, whySize, w);
+  w->expect = nullptr;
+  return saved;
+}
+
+bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
+                      size_t usedSize, char* why, size_t whySize) {
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
-    nothing.target = used;
     PlatformWrite w;
-    w.expect = &nothing;
-    w.noFollow = true;
-    if (files_save(used, data, size, why, whySize, &w)) return true;
+    if (files_saveNew(used, data, size, why, whySize, &w)) return true;
     if (w.fail != PLATFORM_WRITE_CHANGED) return false;  // taken: the next name
   }
   return false;

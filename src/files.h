@@ -24,6 +24,10 @@ bool files_writeCoverage(const char* kind);
 // before returning false. `w` (when given) carries the expectation of what stands there and
 // tells what was written, or why not (a file changed since it was read is left as it is).
 bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w = nullptr);
+// Writes `path` as a new regular file of its own, only where nothing has that name (never
+// through a link, never over anything): otherwise `w->fail` is PLATFORM_WRITE_CHANGED, said by
+// nobody. On other failures as files_save.
+bool files_saveNew(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w);
 // Writes a new file `path` + `suffix` ("tdb.srm.conflict"), or when that name is taken the next
 // free one (+ ".2", ... ".999"), never replacing any; `used` is the name written (or the last one
 // tried). On failure as files_save.

@@ -129,13 +129,8 @@ bool importRom(const char* path, RomFailure* why) {
   }
   // A failed copy must never leave a damaged image under the standard name; one that appeared
   // meanwhile is not replaced either.
-  PlatformFile nothing;
-  nothing.known = true;
-  nothing.target = dest;
   PlatformWrite w;
-  w.expect = &nothing;
-  w.noFollow = true;
-  if (!files_save(dest, g_rom, ROM_SIZE, nullptr, 0, &w)) {
+  if (!files_saveNew(dest, g_rom, ROM_SIZE, nullptr, 0, &w)) {
     g_romError = w.fail == PLATFORM_WRITE_CHANGED ? EEXIST : w.err;
     if (w.fail == PLATFORM_WRITE_CHANGED) std::printf("can't write %s: %s\n", dest, std::strerror(g_romError));
     if (why) *why = ROM_FAIL_COPY;

@@ -336,17 +336,11 @@ static void ownClose(OwnWindow* o) {
 static void placeInUsableArea(SDL_Window* w) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0) return;
-  // An X window manager tells its frame soon after the window is shown; without one there is
-  // none (and elsewhere it is not told).
+  // Only an X window manager puts a frame there that is worth waiting for.
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool framed = driver && std::strcmp(driver, "x11") == 0 && platform_fullscreenByDesktop(w);
   int top = 0, left = 0, bottom = 0, right = 0;
-  for (int waited = 0; framed && waited < 200; waited += 10) {
-    SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-    if (top || left || bottom || right) break;
-    SDL_Delay(10);
-  }
+  if (driver && std::strcmp(driver, "x11") == 0 && platform_fullscreenByDesktop(w))
+    platform_windowFrame(w, &top, &left, &bottom, &right);
   int width = 0, height = 0;
   SDL_GetWindowSize(w, &width, &height);
   int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
@@ -424,12 +418,17 @@ struct ModalKeys {
   }
 };
 
-// Whether a window shown now can be seen: SDL's dummy driver, and the one that draws off screen
-// (where there is no display SDL falls back to it), show nobody anything, and a box there would
+bool mp_video_unseen(const char* driver) {
+  for (const char* name : {"dummy", "offscreen", "evdev"})
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  return false;
+}
+
+// Whether a window shown now can be seen: a box on a driver that shows nobody anything would
 // wait for ever.
 static bool windowsSeen() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  return driver && !mp_video_unseen(driver);
 }
 bool (*mp_windows_seen)() = windowsSeen;
 static const char kUnseen[] = "no window can be seen on this video driver";

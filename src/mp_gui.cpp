@@ -885,12 +885,6 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     shown = beginFitted(name, &open, flags, width);
   }
   if (shown) {
-    textWidth = std::max(textWidth, 2 * kButtonWidth + style.ItemSpacing.x);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
-    ImGui::TextUnformatted(b->text);
-    ImGui::PopTextWrapPos();
-    ImGui::Spacing();
-    ImGui::Spacing();
     const char* yes = b->yes ? b->yes : "OK";
     const char* no = b->no ? b->no : "Cancel";
     // A button is as wide as its words need, and never narrower than the usual one.
@@ -898,6 +892,12 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     float yesW = std::max(kButtonWidth, ImGui::CalcTextSize(yes).x + pad);
     float noW = std::max(kButtonWidth, ImGui::CalcTextSize(no).x + pad);
     float buttons = b->okCancel ? yesW + noW + style.ItemSpacing.x : yesW;
+    textWidth = std::max(textWidth, std::max(buttons, 2 * kButtonWidth + style.ItemSpacing.x));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
+    ImGui::TextUnformatted(b->text);
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    ImGui::Spacing();
     float right = ImGui::GetCursorPosX() + textWidth;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
     // Return presses the button the keyboard's frame is on, else the first.

@@ -42,6 +42,10 @@ int mp_ask_rom(char* out, int n, const char* refused = nullptr);
 // closed: an X server left without a client resets, and the next window (the file chooser's, the
 // game's) would find no display. Whoever has a display connection of its own then lets it go.
 void mp_release_kept_video();
+// Whether SDL's video driver of that name shows nobody a window: its dummy ones (one reads the
+// keyboard's devices) and the one that draws off screen, which it falls back to where it finds
+// no display.
+bool mp_video_unseen(const char* driver);
 // Text that came from the network (a game's name or address), as it may be drawn or printed
 // whatever it holds: every byte that is not a printable ASCII character is written as an
 // escape ("\n", "\t", "\x1b"); the rest, "##" and "%" among it, stays as it is. Cut to fit `size`.

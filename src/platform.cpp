@@ -70,6 +70,16 @@ bool platform_saveTarget(const char* path, std::string* out) {
   return false;
 }
 
+void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
+  *top = *left = *bottom = *right = 0;
+  for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
+    if (*top || *left || *bottom || *right || waited >= 200) break;
+    SDL_Delay(10);
+  }
+}
+
 // Reads of files at start: a signal then ends the program at once (a read that hangs on a slow
 // or stuck file system would otherwise keep it from ending).
 static volatile sig_atomic_t quitAtOnce = 0;

@@ -115,3 +115,7 @@ bool platform_quitRequested();
 // windows to full screen does it (without one the window would stay as it is while SDL takes it
 // for the whole screen); elsewhere the system does.
 bool platform_fullscreenByDesktop(SDL_Window* window);
+
+// The frame a window manager puts around the shown window, as SDL tells it (all 0 without one):
+// a window manager tells it soon after the window is shown, so it is waited for a little.
+void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right);

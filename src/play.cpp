@@ -94,10 +94,7 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
 const char* const play_keptWindowVar = "TBR_RELAUNCH_WINDOW";
 
 bool play_noDisplay(const char* driver, const char* asked) {
-  if (!driver) return false;
-  bool unseen = false;
-  for (const char* name : {"dummy", "offscreen", "evdev"}) unseen |= SDL_strcasecmp(driver, name) == 0;
-  if (!unseen) return false;
+  if (!driver || !mp_video_unseen(driver)) return false;
   for (const char* p = asked; p && *p;) {
     const char* end = std::strchr(p, ',');
     size_t n = end ? size_t(end - p) : std::strlen(p);
@@ -561,16 +558,10 @@ bool usableArea(SDL_Window* win, PlayRect* out) {
   return true;
 }
 
-// The window manager's frame around the shown window. A window manager tells it soon after the
-// window is shown; without one there is none to wait for, so the wait is short.
+// The window manager's frame around the shown window.
 PlayFrame windowFrame(Play* p) {
   PlayFrame frame{};
-  for (int waited = 0; !(SDL_GetWindowFlags(p->win) & SDL_WINDOW_HIDDEN); waited += 10) {
-    SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(p->win, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-    if (frame.top || frame.left || frame.bottom || frame.right || waited >= 200) break;
-    SDL_Delay(10);
-  }
+  platform_windowFrame(p->win, &frame.top, &frame.left, &frame.bottom, &frame.right);
   return frame;
 }
 
