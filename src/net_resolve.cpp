@@ -22,20 +22,17 @@ struct NetLookup {
 // Lookups given up while the library still worked on them, freed once it is done.
 static NetLookup* g_givenUp = nullptr;
 
-static void net_free_lookup(NetLookup* l) {
-  if (gai_error(&l->request) == 0 && l->request.ar_result) freeaddrinfo(l->request.ar_result);
-  delete l;
-}
-
 static void net_free_finished_lookups() {
   for (NetLookup** at = &g_givenUp; *at;) {
     NetLookup* l = *at;
-    if (gai_error(&l->request) == EAI_INPROGRESS) {
+    int found = gai_error(&l->request);
+    if (found == EAI_INPROGRESS) {
       at = &l->next;
-    } else {
-      *at = l->next;
-      net_free_lookup(l);
+      continue;
     }
+    *at = l->next;
+    if (found == 0 && l->request.ar_result) freeaddrinfo(l->request.ar_result);
+    delete l;
   }
 }
 
@@ -52,11 +49,10 @@ NetIoResult net_resolve(const char* host, const char* port, addrinfo** out, bool
   if (numeric != EAI_NONAME) return NET_IO_ERROR;
   hints.ai_flags = 0;
 
+  // No name of the network is longer than 253 characters.
+  if (std::strlen(host) >= sizeof(NetLookup::host) || std::strlen(port) >= sizeof(NetLookup::port)) return NET_IO_ERROR;
   NetLookup* l = new (std::nothrow) NetLookup{};
-  if (!l || std::strlen(host) >= sizeof(l->host) || std::strlen(port) >= sizeof(l->port)) {
-    delete l;
-    return NET_IO_ERROR;  // no name of the network is this long
-  }
+  if (!l) return NET_IO_ERROR;
   l->hints = hints;
   std::snprintf(l->host, sizeof(l->host), "%s", host);
   std::snprintf(l->port, sizeof(l->port), "%s", port);

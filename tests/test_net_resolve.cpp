@@ -192,7 +192,7 @@ TEST(NameLookup, AJoinToANameWaitsForItsLookupWatched) {
       const char* name;
       int answerAfter;  // turns after the question (-1: never)
       uint32_t address;
-      bool giveUp;  // once asked, or else once the join waits for the game
+      bool giveUp;  // the player gives up once the name server is asked (else once the game is awaited)
       const char* line;
     } cases[] = {
         {"the name server answers", 2, 0x7F000009, false, "online: the join was given up before the game arrived\n"},

@@ -85,7 +85,8 @@ bool dns_own_network(std::string* why) {
   std::string d = std::string(dir) + "/";
   bool ok = cover(d, "/etc/resolv.conf", "resolv.conf", "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n", why);
   struct stat st;
-  if (ok && stat("/etc/nsswitch.conf", &st) == 0) ok = cover(d, "/etc/nsswitch.conf", "nsswitch.conf", "hosts: files dns\n", why);
+  if (ok && stat("/etc/nsswitch.conf", &st) == 0)
+    ok = cover(d, "/etc/nsswitch.conf", "nsswitch.conf", "hosts: files dns\n", why);
   rmdir(dir);
   return ok;
 }
