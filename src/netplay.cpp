@@ -16,6 +16,7 @@
 
 #include "snes/snes.h"
 #include "src/lan.h"
+#include "src/net_resolve.h"
 #include "src/net_socket.h"
 
 bool net_loopback_only = false;
@@ -349,18 +350,16 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
     std::snprintf(port, sizeof(port), "%s", colon + 1);
     *colon = 0;
   }
-  addrinfo hints = {};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
   net_socket s = NET_NO_SOCKET;
-  if (host[0] == 0 || getaddrinfo(host, port, &hints, &res) != 0 || !res) {
-    if (res) freeaddrinfo(res);
-    return join_fail(n, &s, "check the address", "online: cannot find %s", host);
-  }
-  std::printf("online: connecting to %s:%s ...\n", host, port);
+  // The name's lookup is the first part of the connection's wait, watched and told as it is.
   std::snprintf(n->join_status, sizeof(n->join_status), "connecting to %.60s:%s ...", host, port);
   n->connecting = true;
+  addrinfo* res = nullptr;
+  auto go_on = [](void* net) { return watch_says_go_on(static_cast<const Net*>(net)); };
+  NetIoResult found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_IO_ERROR;
+  if (found == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
+  if (found != NET_IO_OK) return join_fail(n, &s, "check the address", "online: cannot find %s", host);
+  std::printf("online: connecting to %s:%s ...\n", host, port);
   s = net_tcp_socket();
   NetIoResult c = s == NET_NO_SOCKET ? NET_IO_ERROR : connect_within(n, s, res, timeout_ms);
   freeaddrinfo(res);

@@ -27,6 +27,7 @@
 #include "src/rc_rt.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/name_server.h"
 #include "tests/support/net_peer.h"
 
 namespace {
@@ -831,6 +832,26 @@ void keysOnSignals() {
   SDL_AddTimer(5, pressWhatIsAsked, nullptr);
 }
 
+// In the child too: a network of its own, whose name server tells when it is asked and never
+// answers (where the machine gives it none, the child says so and ends).
+void keysOnSignalsAndASilentNameServer() {
+  std::string why;
+  int dns = dns_own_network(&why) ? dns_listen() : -1;
+  if (dns < 0) {
+    std::printf("test: no network of its own (%s)\n", why.c_str());
+    std::fflush(stdout);
+    _exit(0);
+  }
+  std::thread([dns] {
+    DnsQuery q;
+    while (!dns_next_query(dns, &q, 1000)) {
+    }
+    std::printf("test: the name server was asked for %s\n", q.name.c_str());
+    std::fflush(stdout);
+  }).detach();
+  keysOnSignals();
+}
+
 // The state of a console of the installed image, as a host sends it (the delay first).
 std::vector<uint8_t> hostState(const std::string& folder) {
   std::snprintf(g_base, sizeof(g_base), "%s", folder.c_str());
@@ -846,16 +867,20 @@ std::vector<uint8_t> hostState(const std::string& folder) {
 }
 
 // Escape during a join ends the program at once, as closing the window (or a signal) does,
-// whether the join waits for its connection or for the state: no box, nothing played, and the
-// line says that the join was given up.
+// whether the join waits for the host's name, its connection or the state: no box, nothing
+// played, and the line says that the join was given up.
 TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
-  enum Stage { kConnecting, kTakingTheState };
+  enum Stage { kLookingUp, kConnecting, kTakingTheState };
   struct Case {
     const char* name;
     Stage stage;
     int signal;
     const char* line;
   } cases[] = {
+      {"Escape while the name is looked up", kLookingUp, SIGUSR1,
+       "online: the join was given up before the host answered\n"},
+      {"SIGTERM while the name is looked up", kLookingUp, SIGTERM,
+       "online: the join was given up before the host answered\n"},
       {"Escape while the connection is made", kConnecting, SIGUSR1,
        "online: the join was given up before the host answered\n"},
       {"the window closed while the connection is made", kConnecting, SIGURG,
@@ -869,11 +894,21 @@ TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
   std::vector<uint8_t> msg = net_frame(MSG_STATE, state);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int port = 0, filler = -1;
-    int ls = c.stage == kConnecting ? net_peer_unanswering(&port, &filler) : net_peer_listen(&port);
-    ASSERT_GE(ls, 0);
-    FeChild play = fe_spawn({"--join", "127.0.0.1:" + std::to_string(port)}, dir.path, keysOnSignals);
-    ASSERT_TRUE(fe_readUntil(&play, "online: connecting to", 15000)) << play.text;
+    int port = 0, filler = -1, ls = -1;
+    if (c.stage == kConnecting) ls = net_peer_unanswering(&port, &filler);
+    if (c.stage == kTakingTheState) ls = net_peer_listen(&port);
+    ASSERT_TRUE(c.stage == kLookingUp || ls >= 0);
+    FeChild play = c.stage == kLookingUp
+                       ? fe_spawn({"--join", "gamehost.lan"}, dir.path, keysOnSignalsAndASilentNameServer)
+                       : fe_spawn({"--join", "127.0.0.1:" + std::to_string(port)}, dir.path, keysOnSignals);
+    const char* waiting =
+        c.stage == kLookingUp ? "test: the name server was asked for gamehost.lan\n" : "online: connecting to";
+    if (!fe_readUntil(&play, waiting, 15000) && play.text.find("test: no network of its own") != std::string::npos) {
+      std::printf("%s: skipped, %s", c.name, play.text.c_str() + play.text.find("no network"));
+      fe_finish(&play);
+      continue;
+    }
+    ASSERT_NE(play.text.find(waiting), std::string::npos) << play.text;
     std::atomic<bool> over{false};
     std::thread host;
     if (c.stage == kTakingTheState) {
