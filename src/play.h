@@ -60,6 +60,11 @@ bool sramHeld();
 // although the result is true. False when the battery RAM could not be saved: the line that
 // said so (and why) is then also left in `why` when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
+// Whether a play saved beside the battery file ("tdb.srm.conflict", ...) is later than the file
+// itself (or the file is not there): then `text` tells the player which file holds it and how to
+// play on from it. Told at every start until the player has renamed it over the battery file,
+// removed it, or saved a later play in the battery file.
+bool sramLaterBeside(char* text, size_t textSize);
 // Forgets what this run knew of the battery file (tests start over with it).
 void sramForget();
 // Marks this copy as running in the program folder until sramLeaveFolder; true, with what the
