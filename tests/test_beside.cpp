@@ -621,6 +621,58 @@ TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   EXPECT_EQ(contentOf(path + ".conflict.2"), kOld);
 }
 
+// A play saved beside the battery file that is later than the file itself is told at each start,
+// with which file holds it and how to play on from it, until the battery file holds a later play
+// (here: the run that was told saves one as it ends).
+TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
+  auto at = [](const std::string& path, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  time_t past = time(nullptr) - 1000;
+  for (bool batteryThere : {true, false}) {
+    SCOPED_TRACE(batteryThere ? "an older tdb.srm" : "no tdb.srm");
+    std::string f = folder(batteryThere ? "older" : "none"), path = f + "tdb.srm";
+    fe_writeFile(f + ROM_STANDARD_NAME, image);
+    if (batteryThere) {
+      fe_writeFile(path, kOld);
+      at(path, past);
+    }
+    fe_writeFile(path + ".conflict", kOther);
+    at(path + ".conflict", past + 10);
+    fe_writeFile(path + ".conflict.2", kPlay);
+    at(path + ".conflict.2", past + 20);
+    fe_writeFile(path + ".conflict.3", kPlay);
+    at(path + ".conflict.3", past - 10);  // older than the battery file: resolved
+    fs::create_directory(path + ".conflict.4");  // no play
+    for (int run = 0; run < 2; run++) {
+      SCOPED_TRACE(run == 0 ? "first start" : "after a play saved in tdb.srm");
+      FeChild game = play(f);
+      ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+      fe_writeText(f + "quit-now", "");
+      fe_finish(&game);
+      fs::remove(f + "quit-now");
+      EXPECT_EQ(game.status, 0) << game.text;
+      // Without a battery file every play beside it is a later one.
+      std::string more = batteryThere ? "1 more such file" : "2 more such files";
+      std::string line = "battery: " + path + ".conflict.2 holds a later play than " + path +
+                         (batteryThere ? "" : " (which is not there)") + " (and " + more +
+                         "); to play on from it, rename it to tdb.srm\n";
+      std::string box = "box: Tidebreaker - online play | " +
+                        std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
+                                                 : "There is no battery file tdb.srm now, but a play is kept as\n") +
+                        path + ".conflict.2\n(and " + more + " beside it)\nA game saved it there when it found "
+                        "tdb.srm changed as it ended. To play on from it, quit the game and rename it to tdb.srm "
+                        "(move tdb.srm elsewhere first to keep it too). Each start tells this until that file is "
+                        "renamed or removed, or tdb.srm holds a later play.\n";
+      EXPECT_EQ(count(game.text, line), run == 0 ? 1u : 0u) << game.text;
+      EXPECT_EQ(count(game.text, box), run == 0 ? 1u : 0u) << game.text;
+      EXPECT_EQ(count(game.text, "later play"), run == 0 ? 2u : 0u) << game.text;
+    }
+    EXPECT_EQ(contentOf(path + ".conflict.2"), kPlay) << "left as it is";
+  }
+}
+
 // The copy that Leave (as Host and Join) starts is no second copy: the old one has saved and
 // left the folder before it starts it. Here the new copy is a script that asks the system.
 int leaveOnce(void*, SDL_Event* e) {
