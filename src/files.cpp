@@ -72,6 +72,7 @@ bool files_saveBeside(const char* path, const char* suffix, const void* data, si
                       size_t usedSize, char* why, size_t whySize) {
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
+    if (platform_nameExists(used)) continue;  // seen taken: no file written to learn it
     PlatformWrite w;
     if (files_saveNew(used, data, size, why, whySize, &w)) return true;
     if (w.fail != PLATFORM_WRITE_CHANGED) return false;  // taken (a folder too): the next name

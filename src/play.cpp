@@ -260,8 +260,6 @@ namespace {
 // Why a save left what it found under the battery's name as it is, as the player is told it.
 std::string changeReason(const PlatformWrite& w) {
   switch (w.change) {
-    case PLATFORM_CHANGE_UNREADABLE:
-      return std::string("it cannot be read now (") + std::strerror(w.err) + ")";
     case PLATFORM_CHANGE_FOLDER:
       return "a folder has its name now";
     case PLATFORM_CHANGE_LINK:
@@ -269,8 +267,8 @@ std::string changeReason(const PlatformWrite& w) {
     case PLATFORM_CHANGE_OTHER:
       return "something that is no regular file was put in its place";
     default:
-      return w.expect && w.expect->present ? "it holds other contents (another copy of the game or another program "
-                                             "saved there)"
+      return w.expect && w.expect->present ? "it holds other contents, saved by another copy of the game or another "
+                                             "program"
                                            : "another file was put there";
   }
 }
@@ -313,21 +311,21 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
     return true;
   }
   if (w.fail != PLATFORM_WRITE_CHANGED) return false;
-  // What stands there now is not what this run knew: both stay.
-  std::string reason = changeReason(w);
+  // What stands there now is not what this run knew (or cannot be told): both stay.
   if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
   bool unreadable = w.change == PLATFORM_CHANGE_UNREADABLE;
+  std::string cannot = std::string("cannot be read now (") + std::strerror(w.err) + ")";
+  std::string line = unreadable ? cannot : "changed while the game ran (" + changeReason(w) + ")";
+  std::string box = unreadable ? cannot + ", so the game cannot tell whether it changed while it ran"
+                               : "changed while the game ran: " + changeReason(w);
   std::printf("battery: %s %s, so it is left as it is; this play's battery memory is saved as %s\n", path,
-              unreadable ? reason.c_str() : ("changed while the game ran (" + reason + ")").c_str(), kept);
+              line.c_str(), kept);
   if (why && whySize)
     std::snprintf(why, whySize,
                   "The battery file %s %s.\nIt is left as it is, and this play's battery memory is saved beside it "
                   "as\n%s\nTo play on from it, rename it to %s once the game has ended (move what has that name "
                   "now elsewhere first if you want to keep that too).",
-                  path,
-                  unreadable ? (reason + ", so the game cannot tell whether it changed while it ran").c_str()
-                             : ("changed while the game ran: " + reason).c_str(),
-                  kept, files_battery);
+                  path, box.c_str(), kept, files_battery);
   return true;
 }
 
@@ -344,9 +342,9 @@ bool sramLaterBeside(char* text, size_t textSize) {
   std::string box = (there ? "The battery file " + b + " holds an earlier play than\n"
                            : "There is no battery file " + b + " now, but a play is kept as\n") +
                     latest + "\n" + (more.empty() ? "" : "(and " + more + " beside it)\n") +
-                    "A game saved it there when it found " + b + " changed as it ended. To play on from it, quit the "
-                    "game and rename it to " + b + " (move " + b + " elsewhere first to keep it too). Each start tells "
-                    "this until that file is renamed or removed, or " + b + " holds a later play.";
+                    "A game saved it there when it found " + b + " changed as it ended. To play on from it, quit now "
+                    "and rename it to " + b + " (move " + b + " elsewhere first to keep it too). Playing on with " + b +
+                    " instead saves a later play there, and the starts after that tell this no more.";
   std::snprintf(text, textSize, "%s", box.c_str());
   return true;
 }

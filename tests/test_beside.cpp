@@ -152,7 +152,7 @@ std::string conflictBox(const std::string& why, const std::string& as) {
          "\nTo play on from it, rename it to tdb.srm once the game has ended (move what has that name now elsewhere "
          "first if you want to keep that too).";
 }
-const std::string kOtherContents = "it holds other contents (another copy of the game or another program saved there)";
+const std::string kOtherContents = "it holds other contents, saved by another copy of the game or another program";
 
 TEST_F(Beside, WhatStandsUnderTheBatterysName) {
   struct Case {
@@ -662,9 +662,9 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
                         std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
                                                  : "There is no battery file tdb.srm now, but a play is kept as\n") +
                         path + ".conflict.2\n(and " + more + " beside it)\nA game saved it there when it found "
-                        "tdb.srm changed as it ended. To play on from it, quit the game and rename it to tdb.srm "
-                        "(move tdb.srm elsewhere first to keep it too). Each start tells this until that file is "
-                        "renamed or removed, or tdb.srm holds a later play.\n";
+                        "tdb.srm changed as it ended. To play on from it, quit now and rename it to tdb.srm (move "
+                        "tdb.srm elsewhere first to keep it too). Playing on with tdb.srm instead saves a later play "
+                        "there, and the starts after that tell this no more.\n";
       EXPECT_EQ(count(game.text, line), run == 0 ? 1u : 0u) << game.text;
       EXPECT_EQ(count(game.text, box), run == 0 ? 1u : 0u) << game.text;
       EXPECT_EQ(count(game.text, "later play"), run == 0 ? 2u : 0u) << game.text;
