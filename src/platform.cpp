@@ -388,16 +388,13 @@ bool platform_writeFile(const char* path, const void* data, size_t size, Platfor
     } else if (S_ISDIR(st.st_mode)) {
       err = EISDIR;
     }
-    if (err || why != PLATFORM_WRITE_FAILED) {
-    } else if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-      why = PLATFORM_WRITE_READ_ONLY;
-    } else if (!modeSet(fchmod(fd, st.st_mode & 0777)) ||
-               (geteuid() == 0 && !modeSet(fchown(fd, st.st_uid, st.st_gid)))) {
-      err = errno;
-    } else if (std::rename(tmp.data(), target.c_str()) != 0) {
-      err = errno;
-    } else {
-      renamed = true;
+    if (!err && why == PLATFORM_WRITE_FAILED) {
+      if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) why = PLATFORM_WRITE_READ_ONLY;
+      else if (!modeSet(fchmod(fd, st.st_mode & 0777)) ||
+               (geteuid() == 0 && !modeSet(fchown(fd, st.st_uid, st.st_gid))))
+        err = errno;
+      else if (std::rename(tmp.data(), target.c_str()) != 0) err = errno;
+      else renamed = true;
     }
     if (held >= 0) close(held);
   }

@@ -69,7 +69,7 @@ struct PlatformWrite {
   int err = 0;
   bool inFolder = false;
   bool madeAnew = false;    // written where the file expected was no more (deleted meanwhile)
-  std::string target;       // the file that was (or would have been) written; a link's end for a change
+  std::string target;       // the file that was (or would have been) written
 };
 // Writes `size` bytes to `path` through a temporary file beside it (hidden, named
 // ".<name>.XXXXXX.tdb-tmp", locked from its creation until it is renamed, so a second copy's
