@@ -72,11 +72,39 @@ bool files_saveBeside(const char* path, const char* suffix, const void* data, si
                       size_t usedSize, char* why, size_t whySize) {
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
+    if (platform_nameExists(used)) continue;  // seen taken: no file written to learn it
     PlatformWrite w;
     if (files_saveNew(used, data, size, why, whySize, &w)) return true;
-    if (w.fail != PLATFORM_WRITE_CHANGED) return false;  // taken: the next name
+    if (w.fail != PLATFORM_WRITE_CHANGED) return false;  // taken (a folder too): the next name
   }
+  char first[APP_FILE_SIZE + 16];
+  nthName(path, suffix, 1, first, sizeof(first));
+  std::string line = "can't write " + std::string(first) + ": it and every next name up to " + used + " are taken";
+  std::printf("%s\n", line.c_str());
+  if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
+  errno = EEXIST;
   return false;
+}
+
+static bool later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize) {
+  struct stat st;
+  struct timespec since = {0, 0}, newest = {0, 0};
+  if (stat(path, &st) == 0) since = st.st_mtim;
+  int count = 0;
+  char name[APP_FILE_SIZE + 16];
+  for (int n = 1; n <= 999; n++) {
+    nthName(path, suffix, n, name, sizeof(name));
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || !later(st.st_mtim, since)) continue;
+    if (count++ == 0 || later(st.st_mtim, newest)) {
+      newest = st.st_mtim;
+      std::snprintf(latest, latestSize, "%s", name);
+    }
+  }
+  return count;
 }
 
 void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t whySize) {

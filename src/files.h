@@ -29,10 +29,15 @@ bool files_save(const char* path, const void* data, size_t size, char* why, size
 // nobody. On other failures as files_save.
 bool files_saveNew(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w);
 // Writes a new file `path` + `suffix` ("tdb.srm.conflict"), or when that name is taken the next
-// free one (+ ".2", ... ".999"), never replacing any; `used` is the name written (or the last one
-// tried). On failure as files_save.
+// free one (+ ".2", ... ".999"), never replacing any (a folder takes a name too); `used` is the
+// name written (or the last one tried). On failure as files_save; when every name is taken that
+// is the reason told.
 bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
                       size_t usedSize, char* why, size_t whySize);
+
+// The regular files `path` + `suffix` ("tdb.srm.conflict", + ".2", ... ".999") changed later than
+// `path` (all of them where nothing has that name): how many, and the latest one's name in `latest`.
+int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize);
 
 // Why `path`, which exists, was refused by platform_readFile (`r`, `err`), as the player is told
 // it: "it cannot be opened (<reason>)", "it cannot be read (<reason>)", "it is not a regular

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,43 +193,75 @@ static int lockedTemp(const std::string& path, std::vector<char>* tmp, bool* mad
   return -1;
 }
 
-// The regular file under `path`, opened and locked as every write and setting aside of this
-// program locks the file it replaces or moves, and still the file of that name; `st` is what it
-// is. -1 when nothing is there (`st` then untouched, errno ENOENT), when it is no regular file or
-// it cannot be opened (`st` says what is there, errno 0): then nothing is locked.
-static int lockNamed(const char* path, struct stat* st) {
+// Another program's lock on a file (a backup or a copying tool holds one as long as it likes)
+// holds a save up this long at most; the file is then replaced unlocked, as on a file system
+// without locks. The wait is by short tries, so signals are heard meanwhile.
+static const double kLockWait = 1.5;
+
+static double monotonicSeconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Takes `fd`'s exclusive lock, trying until the time `until`; false when it could not be had.
+static bool lockUntil(int fd, double until) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || monotonicSeconds() >= until) return false;  // no locks here, or waited enough
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The regular file under `path`, opened for reading and still the file of that name, locked as
+// every write and setting aside of this program locks the file it replaces or moves where that
+// lock can be had by `until`; `st` is what it is. -1 when nothing is there (`st` untouched,
+// errno ENOENT), when it is no regular file (`st` says what is there, errno 0) or when it cannot
+// be opened (errno tells why).
+static int openNamed(const char* path, struct stat* st, double until) {
   for (int attempt = 0; attempt < 100; attempt++) {
     if (lstat(path, st) != 0) return -1;
     errno = 0;
     if (!S_ISREG(st->st_mode)) return -1;
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    if (fd < 0 && errno == ENOENT) continue;  // gone meanwhile: look again
+    if (fd < 0) return -1;
+    lockUntil(fd, until);
+    struct stat opened, named;
+    if (fstat(fd, &opened) == 0 && lstat(path, &named) == 0 && sameFile(opened, named)) {
+      *st = opened;
+      if (S_ISREG(opened.st_mode)) return fd;
+      close(fd);
       errno = 0;
       return -1;
     }
-    int r;
-    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    struct stat locked, named;
-    if (r == 0 && fstat(fd, &locked) == 0 && lstat(path, &named) == 0 && sameFile(locked, named)) {
-      *st = locked;
-      return fd;
-    }
-    close(fd);
-    if (r != 0) {  // a file system without locks: the file goes unlocked
-      errno = 0;
-      return -1;
-    }
-    // Replaced before the lock was had: the file there now is the one to lock.
+    close(fd);  // replaced before the lock was had: the file there now is the one to lock
   }
-  errno = 0;
+  errno = EAGAIN;
   return -1;
+}
+
+// A file system that keeps no modes or owners (FAT, exFAT, many network shares) says so with
+// one of these: the file is then saved without them.
+static bool keepsNoModes(int err) { return err == ENOSYS || err == EPERM || err == EOPNOTSUPP; }
+static bool modeSet(int result) { return result == 0 || keepsNoModes(errno); }
+
+// A rename that replaces nothing, where the file system has neither the no-replace rename nor
+// hard links: the plain rename, once the name is seen to be free.
+static bool renameIfFree(const char* from, const char* to) {
+  if (platform_nameExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to) == 0;
 }
 
 // `from` gets the second name `to`, then loses the first: for file systems without a rename that
 // refuses to replace. `from` stays where it is when it was replaced between the two steps.
 static bool linkThenUnlink(const char* from, const char* to) {
-  if (link(from, to) != 0) return false;
+  if (link(from, to) != 0) return keepsNoModes(errno) && renameIfFree(from, to);  // no hard links either
   struct stat first, second;
   if (lstat(from, &first) != 0 || lstat(to, &second) != 0 || !sameFile(first, second)) return true;
   if (unlink(from) == 0) return true;
@@ -242,7 +275,7 @@ static bool renameNoReplace(const char* from, const char* to, bool lockFrom) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   struct stat st;
-  int fd = lockFrom ? lockNamed(from, &st) : -1;
+  int fd = lockFrom ? openNamed(from, &st, monotonicSeconds() + kLockWait) : -1;
   bool ok = linkThenUnlink(from, to);
   int err = errno;
   if (fd >= 0) close(fd);
@@ -252,38 +285,62 @@ static bool renameNoReplace(const char* from, const char* to, bool lockFrom) {
 
 bool platform_renameNoReplace(const char* from, const char* to) { return renameNoReplace(from, to, true); }
 
-// Whether the file now under the name (`st`, opened as `fd`, or -1) is what `expect` recorded.
-static bool asRecorded(const PlatformFile& expect, const struct stat& st, int fd) {
-  if (!expect.present || uint64_t(st.st_ino) != expect.ino || uint64_t(st.st_dev) != expect.dev) return false;
-  if (fd < 0) return false;
+// Whether the open file `fd` holds what `expect` recorded: 1 it does, 0 it holds other contents,
+// -1 when it cannot be read (errno).
+static int sameContent(const PlatformFile& expect, int fd) {
   std::vector<uint8_t> now(expect.content.size() + 1);
   size_t got = 0;
   while (got < now.size()) {
     ssize_t r = pread(fd, now.data() + got, now.size() - got, off_t(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) return -1;
+    if (r == 0) break;
     got += size_t(r);
   }
   return got == expect.content.size() && std::equal(expect.content.begin(), expect.content.end(), now.begin());
 }
 
+// What stands under the name (`st`, opened as `fd` or -1 with `openErr`) against what `expect`
+// recorded: PLATFORM_CHANGE_NONE when replacing it loses nothing; `err` tells why it cannot be read.
+static PlatformChange changeFound(const PlatformFile& expect, const struct stat& st, int fd, int openErr, int* err) {
+  *err = 0;
+  if (S_ISDIR(st.st_mode)) return PLATFORM_CHANGE_FOLDER;
+  if (S_ISLNK(st.st_mode)) return PLATFORM_CHANGE_LINK;
+  if (!S_ISREG(st.st_mode)) return PLATFORM_CHANGE_OTHER;
+  if (!expect.present) return PLATFORM_CHANGE_CONTENT;
+  int same = fd < 0 ? -1 : sameContent(expect, fd);
+  if (same < 0) *err = fd < 0 ? openErr : errno;
+  return same < 0 ? PLATFORM_CHANGE_UNREADABLE : same ? PLATFORM_CHANGE_NONE : PLATFORM_CHANGE_CONTENT;
+}
+
 bool platform_writeFile(const char* path, const void* data, size_t size, PlatformWrite* w) {
   w->fail = PLATFORM_WRITE_FAILED;
+  w->change = PLATFORM_CHANGE_NONE;
   w->err = 0;
   w->inFolder = false;
+  w->madeAnew = false;
   auto failed = [w](PlatformWriteFail why, int err) {
     w->fail = why;
     w->err = err;
     return false;
   };
+  const PlatformFile* expect = w->expect && w->expect->known ? w->expect : nullptr;
   std::string target = path;
+  w->target = target;
   struct stat named;
   bool link = lstat(path, &named) == 0 && S_ISLNK(named.st_mode);
   // Through a link the file it leads to is replaced, and the link stays.
-  if (!w->noFollow && !platform_saveTarget(path, &target)) return failed(PLATFORM_WRITE_FAILED, errno);
+  if (!w->noFollow && !platform_saveTarget(path, &target)) {
+    if (!expect) return failed(PLATFORM_WRITE_FAILED, errno);
+    w->change = PLATFORM_CHANGE_LINK;  // a circle of links put in the file's place
+    return failed(PLATFORM_WRITE_CHANGED, 0);
+  }
   w->target = target;
-  const PlatformFile* expect = w->expect && w->expect->known ? w->expect : nullptr;
-  if (expect && (expect->link != link || (link && expect->target != target))) return failed(PLATFORM_WRITE_CHANGED, 0);
+  // A link put there, or one that leads elsewhere now, is not the file this run knew.
+  if (expect && link && !w->noFollow && (!expect->link || expect->target != target)) {
+    w->change = PLATFORM_CHANGE_LINK;
+    return failed(PLATFORM_WRITE_CHANGED, 0);
+  }
   std::vector<char> tmp;
   bool made = true;
   int fd = lockedTemp(target, &tmp, &made);
@@ -306,41 +363,40 @@ bool platform_writeFile(const char* path, const void* data, size_t size, Platfor
     }
   }
   if (!err && fsync(fd) != 0) err = errno;
+  double until = monotonicSeconds() + kLockWait;
   bool renamed = false;
-  for (int attempt = 0; !err && !renamed; attempt++) {
+  for (int attempt = 0; !err && !renamed && why == PLATFORM_WRITE_FAILED; attempt++) {
     struct stat st;
-    int held = lockNamed(target.c_str(), &st);
-    int lookErr = held < 0 ? errno : 0;
-    if (lookErr == ENOENT) {
-      // Nothing there: the name is taken without replacing what may come meanwhile.
-      if (expect && expect->present) {
-        why = PLATFORM_WRITE_CHANGED;
-        break;
-      }
+    int held = openNamed(target.c_str(), &st, until);
+    int openErr = held < 0 ? errno : 0;
+    if (held < 0 && openErr == ENOENT) {
+      // Nothing there: the name is taken without replacing what may come meanwhile (which is
+      // then looked at as anything there is).
       mode_t mask = umask(0);
       umask(mask);
       // Still locked: closing first would free the lock, and a clean-up at a second copy's start
       // could remove the finished temporary before it took the file's place.
-      if (fchmod(fd, 0666 & ~mask) != 0) err = errno;
+      if (!modeSet(fchmod(fd, 0666 & ~mask))) err = errno;
       else if (renameNoReplace(tmp.data(), target.c_str(), false)) renamed = true;
       else if (errno != EEXIST || attempt >= 100) err = errno;
-      else if (expect) why = PLATFORM_WRITE_CHANGED;
-      else continue;  // made meanwhile: that one is replaced
-      break;
+      w->madeAnew = renamed && expect && expect->present;
+      continue;
     }
-    if (lookErr) {
-      err = lookErr;
-      break;
+    if (expect) {
+      w->change = changeFound(*expect, st, held, openErr, &w->err);
+      if (w->change != PLATFORM_CHANGE_NONE) why = PLATFORM_WRITE_CHANGED;
+    } else if (S_ISDIR(st.st_mode)) {
+      err = EISDIR;
     }
-    if (S_ISDIR(st.st_mode)) err = EISDIR;
-    else if (expect && !asRecorded(*expect, st, held)) why = PLATFORM_WRITE_CHANGED;
-    else if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) why = PLATFORM_WRITE_READ_ONLY;
-    else if (fchmod(fd, st.st_mode & 0777) != 0 || (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0))
-      err = errno;
-    else if (std::rename(tmp.data(), target.c_str()) != 0) err = errno;
-    else renamed = true;
+    if (!err && why == PLATFORM_WRITE_FAILED) {
+      if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) why = PLATFORM_WRITE_READ_ONLY;
+      else if (!modeSet(fchmod(fd, st.st_mode & 0777)) ||
+               (geteuid() == 0 && !modeSet(fchown(fd, st.st_uid, st.st_gid))))
+        err = errno;
+      else if (std::rename(tmp.data(), target.c_str()) != 0) err = errno;
+      else renamed = true;
+    }
     if (held >= 0) close(held);
-    break;
   }
   if (renamed && w->wrote) {
     struct stat st;
@@ -360,8 +416,14 @@ bool platform_writeFile(const char* path, const void* data, size_t size, Platfor
   close(fd);  // after fsync and rename nothing is left to fail
   if (renamed) {
     w->fail = PLATFORM_WRITE_OK;
+    w->change = PLATFORM_CHANGE_NONE;
     return true;
   }
+  if (why == PLATFORM_WRITE_CHANGED) {
+    w->fail = why;
+    return false;
+  }
+  w->change = PLATFORM_CHANGE_NONE;
   return failed(err ? PLATFORM_WRITE_FAILED : why, err);
 }
 
@@ -440,19 +502,22 @@ int platform_enterFolder(const char* folder, bool* others) {
   *others = false;
   int fd = open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
-  // Every running copy holds the folder shared; a copy that cannot have it alone is not alone.
+  // Every running copy holds the folder shared; a copy that cannot have it alone is not alone,
+  // unless another program holds it alone (a backup script): that tells nothing. No step waits.
   int r;
   while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  *others = r != 0 && errno == EWOULDBLOCK;
-  while ((r = flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+  bool alone = r == 0;
+  if (alone || errno == EWOULDBLOCK) {
+    while ((r = flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) {
+      *others = !alone;
+      return fd;
+    }
   }
-  if (r != 0) {  // a file system without locks: nothing can be told
-    close(fd);
-    *others = false;
-    return -1;
-  }
-  return fd;
+  close(fd);  // a file system without locks, or another program's lock: nothing can be told
+  return -1;
 }
 
 void platform_leaveFolder(int mark) {

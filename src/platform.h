@@ -49,15 +49,26 @@ enum PlatformWriteFail {
   PLATFORM_WRITE_OK = 0,
   PLATFORM_WRITE_FAILED,     // `err`; `inFolder` when no temporary could be made in the folder
   PLATFORM_WRITE_READ_ONLY,  // the file there has no write permission for its owner: not replaced
-  PLATFORM_WRITE_CHANGED,    // not what `expect` recorded: left as it is
+  PLATFORM_WRITE_CHANGED,    // not what `expect` recorded (`change` says what is there): left as it is
+};
+// What a write with an expectation found in the place of the file it expected.
+enum PlatformChange {
+  PLATFORM_CHANGE_NONE = 0,
+  PLATFORM_CHANGE_CONTENT,     // a regular file with other contents (or one where nothing was)
+  PLATFORM_CHANGE_UNREADABLE,  // a regular file that cannot be read now (`err` tells why)
+  PLATFORM_CHANGE_FOLDER,      // a folder
+  PLATFORM_CHANGE_LINK,        // a symbolic link where none was or to elsewhere (`target`), or a circle of them
+  PLATFORM_CHANGE_OTHER,       // a FIFO, socket or device
 };
 struct PlatformWrite {
   const PlatformFile* expect = nullptr;  // compared before the name is replaced, when known
   bool noFollow = false;    // the name itself is written, never a file a link of that name leads to
   PlatformFile* wrote = nullptr;  // what stands under the name after a write (content included)
   PlatformWriteFail fail = PLATFORM_WRITE_OK;
+  PlatformChange change = PLATFORM_CHANGE_NONE;
   int err = 0;
   bool inFolder = false;
+  bool madeAnew = false;    // written where the file expected was no more (deleted meanwhile)
   std::string target;       // the file that was (or would have been) written
 };
 // Writes `size` bytes to `path` through a temporary file beside it (hidden, named
@@ -65,9 +76,13 @@ struct PlatformWrite {
 // clean-up at start never takes it) that is renamed over the old one, so the file is either the
 // complete new content or untouched. Where `path` is a symbolic link, the file it leads to is
 // written that way (its temporary beside it) and the link stays. The file replaced is locked for
-// the rename (every write and every setting aside of this program takes that lock) and keeps
-// its mode (and, for root, its owner and group). False when anything failed (the old file is
-// then unchanged and the temporary file removed), with `w` telling why.
+// the rename (every write and every setting aside of this program takes that lock; another
+// program's lock is waited for a second or so, then the file is replaced without it) and keeps
+// its mode (and, for root, its owner and group) where the file system keeps modes. With an
+// expectation, only a regular file of the contents it recorded (whatever its inode) is replaced,
+// and where nothing has the name the file is made anew; anything else is left as it is. False
+// when anything failed (the old file is then unchanged and the temporary file removed), with `w`
+// telling why.
 bool platform_writeFile(const char* path, const void* data, size_t size, PlatformWrite* w);
 // The same without an expectation, errno telling why it failed.
 bool platform_writeFileAtomic(const char* path, const void* data, size_t size);
@@ -83,7 +98,9 @@ int platform_removeStaleTemps(const char* folder, const char* name);
 // Renames `from` to `to` unless something has that name already (EEXIST): the rename itself
 // refuses, so no other process can slip in between. Where the file system has no such rename,
 // a second name that cannot replace either, then the first goes, the file locked as a write
-// locks it, so no save lands between the two steps. False with errno otherwise.
+// locks it, so no save lands between the two steps; where it has no second names (hard links)
+// either, a plain rename under that lock, once the name is seen to be free. False with errno
+// otherwise.
 bool platform_renameNoReplace(const char* from, const char* to);
 // Whether what stands under `path` is still what `seen` recorded (the same links, the same
 // file), content aside.
@@ -92,8 +109,9 @@ bool platform_asSeen(const char* path, const PlatformFile& seen);
 bool platform_nameExists(const char* path);
 
 // Marks this copy of the program as one running in `folder` ("" = the working folder) until
-// platform_leaveFolder; `others` tells whether another copy runs there already. The mark never
-// passes to a program started from this one. -1 when the folder cannot be opened.
+// platform_leaveFolder; `others` tells whether another copy runs there already. Never waits:
+// where another program holds the folder locked nothing can be told (no mark, `others` false).
+// The mark never passes to a program started from this one. -1 when the folder cannot be opened.
 int platform_enterFolder(const char* folder, bool* others);
 void platform_leaveFolder(int mark);
 

@@ -255,6 +255,26 @@ bool sramSetAside(const char* refusal, char* text, size_t textSize) {
 
 bool sramHeld() { return g_battery.held; }
 
+namespace {
+
+// Why a save left what it found under the battery's name as it is, as the player is told it.
+std::string changeReason(const PlatformWrite& w) {
+  switch (w.change) {
+    case PLATFORM_CHANGE_FOLDER:
+      return "a folder has its name now";
+    case PLATFORM_CHANGE_LINK:
+      return "a symbolic link was put in its place";
+    case PLATFORM_CHANGE_OTHER:
+      return "something that is no regular file was put in its place";
+    default:
+      return w.expect && w.expect->present ? "it holds other contents, saved by another copy of the game or another "
+                                             "program"
+                                           : "another file was put there";
+  }
+}
+
+}  // namespace
+
 bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   int size = snes_saveBattery(snes, nullptr);
   if (size <= 0) return true;
@@ -270,32 +290,62 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   if (g_battery.held)
     return fail("battery: not saved: " + std::string(path) + " was not loaded: " + g_battery.heldWhy +
                 ", and it is left as it is");
-  // The refused file goes aside first, when it is still the one refused.
-  bool changed = keepRefused && g_battery.refused && g_battery.seen.known && !platform_asSeen(path, g_battery.seen);
-  if (keepRefused && g_battery.refused && !changed && !keepAside(path, kept, sizeof(kept)))
-    return fail("battery: not saved: " + std::string(path) + " was not loaded, and it cannot be kept aside as " + kept +
-                " (" + std::strerror(errno) + ")");
-  if (!changed) {
-    PlatformWrite w;
-    PlatformFile wrote;
-    w.expect = &g_battery.seen;
-    w.wrote = &wrote;
-    if (files_save(path, data.data(), data.size(), why, whySize, &w)) {
-      g_battery.seen = wrote;
-      return true;
+  // The refused file goes aside first, when it is still the one refused; whatever took its place
+  // since is another's, and is not replaced.
+  if (keepRefused && g_battery.refused) {
+    if (!g_battery.seen.known || platform_asSeen(path, g_battery.seen)) {
+      if (!keepAside(path, kept, sizeof(kept)))
+        return fail("battery: not saved: " + std::string(path) + " was not loaded, and it cannot be kept aside as " +
+                    kept + " (" + std::strerror(errno) + ")");
+    } else {
+      nothingThere(path);
     }
-    if (w.fail != PLATFORM_WRITE_CHANGED) return false;
   }
-  // Something else wrote the file, or put another there, since this run read it: both stay.
+  PlatformWrite w;
+  PlatformFile wrote;
+  w.expect = &g_battery.seen;
+  w.wrote = &wrote;
+  if (files_save(path, data.data(), data.size(), why, whySize, &w)) {
+    g_battery.seen = wrote;
+    if (w.madeAnew) std::printf("battery: %s had been deleted while the game ran; it is saved anew\n", path);
+    return true;
+  }
+  if (w.fail != PLATFORM_WRITE_CHANGED) return false;
+  // What stands there now is not what this run knew (or cannot be told): both stay.
   if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
-  std::printf("battery: %s changed while the game ran (another copy of the game saved there, or another file was put "
-              "there), so it is left as it is; this play's battery memory is saved as %s\n",
-              path, kept);
+  bool unreadable = w.change == PLATFORM_CHANGE_UNREADABLE;
+  std::string cannot = std::string("cannot be read now (") + std::strerror(w.err) + ")";
+  std::string line = unreadable ? cannot : "changed while the game ran (" + changeReason(w) + ")";
+  std::string box = unreadable ? cannot + ", so the game cannot tell whether it changed while it ran"
+                               : "changed while the game ran: " + changeReason(w);
+  std::printf("battery: %s %s, so it is left as it is; this play's battery memory is saved as %s\n", path,
+              line.c_str(), kept);
   if (why && whySize)
     std::snprintf(why, whySize,
-                  "The battery file %s changed while the game ran: another copy of the game saved there, or another "
-                  "file was put there.\nIt is left as it is, and this play's battery memory is saved beside it as\n%s",
-                  path, kept);
+                  "The battery file %s %s.\nIt is left as it is, and this play's battery memory is saved beside it "
+                  "as\n%s\nTo play on from it, rename it to %s once the game has ended (move what has that name "
+                  "now elsewhere first if you want to keep that too).",
+                  path, box.c_str(), kept, files_battery);
+  return true;
+}
+
+bool sramLaterBeside(char* text, size_t textSize) {
+  char path[APP_FILE_SIZE], latest[APP_FILE_SIZE + 16];
+  sramPath(path, sizeof(path));
+  int n = files_newerBeside(path, ".conflict", latest, sizeof(latest));
+  if (n == 0) return false;
+  const std::string b = files_battery;
+  bool there = platform_nameExists(path);
+  std::string more = n > 1 ? std::to_string(n - 1) + " more such file" + (n > 2 ? "s" : "") : "";
+  std::printf("battery: %s holds a later play than %s%s%s; to play on from it, rename it to %s\n", latest, path,
+              there ? "" : " (which is not there)", more.empty() ? "" : (" (and " + more + ")").c_str(), b.c_str());
+  std::string box = (there ? "The battery file " + b + " holds an earlier play than\n"
+                           : "There is no battery file " + b + " now, but a play is kept as\n") +
+                    latest + "\n" + (more.empty() ? "" : "(and " + more + " beside it)\n") +
+                    "A game saved it there when it found " + b + " changed as it ended. To play on from it, quit now "
+                    "and rename it to " + b + " (move " + b + " elsewhere first to keep it too). Playing on with " + b +
+                    " instead saves a later play there, and the starts after that tell this no more.";
+  std::snprintf(text, textSize, "%s", box.c_str());
   return true;
 }
 
@@ -646,31 +696,34 @@ void tellSaveFailed(Play* p, const char* line, bool hadFile) {
 
 // The battery saved as the game ends. A save that fails at a quit the player asked for asks
 // whether to try again (the player may free space meanwhile); after a signal, or where no box
-// can be seen, nothing waits: the line says that the battery was not saved, and why.
-void saveAtQuit(Play* p, bool keepRefused) {
+// can be seen, nothing waits: the line says that the battery was not saved, and why. At Host,
+// Join or Leave (`goesOn`) the game does not quit: the other answer goes on without saving.
+// False when the battery memory was not saved.
+bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
   char path[APP_FILE_SIZE];
   sramPath(path, sizeof(path));
+  const char* without = goesOn ? "go on without saving" : "quit without saving";
   for (;;) {
     char why[3 * APP_FILE_SIZE] = "";
     bool saved = saveSram(p->snes, keepRefused, why, sizeof(why));
     if (saved || sramHeld()) {
       // Saved beside a file that changed, or not saved by what was told at start: said once more.
       if (why[0] && !platform_quitRequested()) mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", why, 0);
-      return;
+      return saved;
     }
     if (platform_quitRequested()) {
       std::printf("battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n");
-      return;
+      return false;
     }
     char text[4 * APP_FILE_SIZE];
     std::snprintf(text, sizeof(text),
                   "%s%s\n\nTry again once that is put right (space freed on the disk, say, or the file made "
-                  "writable), or quit without saving this play's battery memory.",
-                  why, files_fileThere(path) ? "\nThe file on disk is left as it was." : "");
-    if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", "Quit without saving") != 1) {
-      std::printf("battery: not saved: %s\n",
-                  platform_quitRequested() ? "the game was asked to end by a signal" : "quit without saving");
-      return;
+                  "writable), or %s this play's battery memory.",
+                  why, files_fileThere(path) ? "\nThe file on disk is left as it was." : "", without);
+    const char* no = goesOn ? "Go on without saving" : "Quit without saving";
+    if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", no) != 1) {
+      std::printf("battery: not saved: %s\n", platform_quitRequested() ? "the game was asked to end by a signal" : without);
+      return false;
     }
     std::printf("battery: trying again\n");
   }
@@ -800,6 +853,7 @@ int modePlay(bool interp, bool bot) {
     sramRefused = !sramSetAside(refusal, text, sizeof(text));
     mp_message(nullptr, text);
   }
+  if (!g_hiddenTest && sramLaterBeside(text, sizeof(text))) mp_message(nullptr, text);
 
   char fail[400] = "";
   if (g_netHost || g_netJoin) startOnline(p, fail, sizeof(fail));
@@ -933,7 +987,8 @@ int modePlay(bool interp, bool bot) {
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
                 p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
-  if (!guest && !g_hiddenTest) saveAtQuit(p, sramRefused);
+  // A battery that could not be saved ends the program with a failure, for whoever started it.
+  bool lost = !guest && !g_hiddenTest && !saveAtQuit(p, sramRefused, relaunch && !platform_quitRequested());
   // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
   sramLeaveFolder();
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
@@ -947,5 +1002,5 @@ int modePlay(bool interp, bool bot) {
   SDL_Quit();
   snes_free(p->snes);
   if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs, place);
-  return 0;
+  return lost ? 1 : 0;
 }

@@ -54,12 +54,19 @@ bool sramSetAside(const char* refusal, char* text, size_t textSize);
 bool sramHeld();
 // Writes the console's battery RAM whole or not at all (through a link: the file it leads to).
 // With `keepRefused`, the file that loadSram refused is kept aside first as sramSetAside does,
-// and when that fails nothing is written over it. A file that changed since this run read or
-// wrote it (another copy saved there, another file or a link was put there) is left as it is:
-// the battery goes to "tdb.srm.conflict" (or the next free name) beside it, and `why` says so
-// although the result is true. False when the battery RAM could not be saved: the line that
-// said so (and why) is then also left in `why` when given.
+// and when that fails nothing is written over it. Only what this run would lose nothing by
+// replacing is replaced: a regular file holding what this run read or last wrote (whatever its
+// inode), or nothing (a file deleted meanwhile is made anew). Anything else (other contents, a
+// folder, a link put there, a file that cannot be read now) is left as it is: the battery goes
+// to "tdb.srm.conflict" (or the next free name) beside it, and `why` says so and why although
+// the result is true. False when the battery RAM could not be saved: the line that said so (and
+// why) is then also left in `why` when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
+// Whether a play saved beside the battery file ("tdb.srm.conflict", ...) is later than the file
+// itself (or the file is not there): then `text` tells the player which file holds it and how to
+// play on from it. Told at every start until the player has renamed it over the battery file,
+// removed it, or saved a later play in the battery file.
+bool sramLaterBeside(char* text, size_t textSize);
 // Forgets what this run knew of the battery file (tests start over with it).
 void sramForget();
 // Marks this copy as running in the program folder until sramLeaveFolder; true, with what the

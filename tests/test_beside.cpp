@@ -57,10 +57,15 @@ class Beside : public testing::Test {
   std::vector<uint8_t> image;
 };
 
-// What stands under a name, as a player may have put it there.
-enum Thing { FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER };
+// What stands under a name, as a player may have put it there, or what happens to it while the
+// game runs (the player deletes it, a tool writes the same bytes back, a folder or a circle of
+// links takes its place, the names beside it are taken).
+enum Thing {
+  FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER, DELETED,
+  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN
+};
 
-const std::vector<uint8_t> kOld(8192, 0x11), kOther(8192, 0x22);
+const std::vector<uint8_t> kOld(8192, 0x11), kOther(8192, 0x22), kPlay(8192, 0x33);
 
 // Before the run: the thing itself, with `content` where it is a file. Where a link leads
 // (its target), "" for the others.
@@ -91,9 +96,10 @@ std::string make(Thing t, const std::string& path, const std::string& folder, co
   }
 }
 
-// While the game runs: another copy saves, the player writes the file over, or puts a link there.
+// While the game runs: another copy saves, the player writes the file over, puts a link or a
+// folder there or deletes it, a tool writes the same bytes back as a new file.
 void meanwhile(Thing t, const std::string& path, const std::string& folder) {
-  if (t == CHANGED) {
+  if (t == CHANGED || t == CONFLICT_FOLDER || t == ALL_TAKEN) {
     ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kOther.data(), kOther.size()));
   } else if (t == CHANGED_IN_PLACE) {
     fe_writeFile(path, kOther);
@@ -101,7 +107,22 @@ void meanwhile(Thing t, const std::string& path, const std::string& folder) {
     fe_writeFile(folder + "elsewhere/other", kOther);
     fs::remove(path);
     fs::create_symlink(folder + "elsewhere/other", path);
+  } else if (t == DELETED) {
+    fs::remove(path);
+  } else if (t == SAME_BYTES) {
+    fe_writeFile(folder + "elsewhere/copy", kOld);
+    fs::rename(folder + "elsewhere/copy", path);
+  } else if (t == FOLDER_PUT) {
+    fs::remove(path);
+    fs::create_directory(path);
+    fe_writeText(path + "/inside", "x");
+  } else if (t == LOOP_PUT) {
+    fs::remove(path);
+    fs::create_symlink("tdb.srm", path);
   }
+  if (t == CONFLICT_FOLDER) fs::create_directory(path + ".conflict");
+  for (int n = 1; t == ALL_TAKEN && n <= 999; n++)
+    fe_writeText(path + ".conflict" + (n == 1 ? "" : "." + std::to_string(n)), "taken");
 }
 
 // `text` with '#' standing for the file's path and '@' for where its link leads.
@@ -119,14 +140,19 @@ std::vector<uint8_t> contentOf(const std::string& path) {
   return d;
 }
 
-// What a save says that finds the battery file changed: the line, and the box's words.
-const char kConflict[] = "conflict";
-const std::string kConflictLine =
-    "battery: # changed while the game ran (another copy of the game saved there, or another file was put there), so "
-    "it is left as it is; this play's battery memory is saved as #.conflict";
-const std::string kConflictBox =
-    "The battery file # changed while the game ran: another copy of the game saved there, or another file was put "
-    "there.\nIt is left as it is, and this play's battery memory is saved beside it as\n#.conflict";
+// What a save says that finds the battery file changed (`why`) and saves beside it as `as`: the
+// line, and the box's words.
+std::string conflictLine(const std::string& why, const std::string& as) {
+  return "battery: # changed while the game ran (" + why +
+         "), so it is left as it is; this play's battery memory is saved as #" + as;
+}
+std::string conflictBox(const std::string& why, const std::string& as) {
+  return "The battery file # changed while the game ran: " + why +
+         ".\nIt is left as it is, and this play's battery memory is saved beside it as\n#" + as +
+         "\nTo play on from it, rename it to tdb.srm once the game has ended (move what has that name now elsewhere "
+         "first if you want to keep that too).";
+}
+const std::string kOtherContents = "it holds other contents, saved by another copy of the game or another program";
 
 TEST_F(Beside, WhatStandsUnderTheBatterysName) {
   struct Case {
@@ -134,28 +160,42 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
     Thing thing;
     std::string refusal;  // why it is not loaded, "" when it is; '@' stands for where a link leads
     const char* keptAs;   // where it is kept aside at start, null when it stays
-    std::string told;     // what the save says ("" nothing); '#' stands for the battery's path
+    std::string line;     // what the save prints ("" nothing); '#' stands for the battery's path
+    std::string box;      // what it leaves for the box
     bool saved;
   } cases[] = {
-      {"a FIFO", FIFO, "it is not a regular file", "tdb.srm.bad", "", true},
-      {"a device", DEVICE, "it is a link to @, which is not a regular file", "tdb.srm.bad", "", true},
-      {"read-only", READ_ONLY, "", nullptr, "can't write #: it is read-only", false},
-      {"another owner's, mode 640", MODE_640, "", nullptr, "", true},
-      {"changed since it was loaded", CHANGED, "", nullptr,
-       kConflict,
-       true},
-      {"written over in place", CHANGED_IN_PLACE, "", nullptr,
-       kConflict,
-       true},
+      {"a FIFO", FIFO, "it is not a regular file", "tdb.srm.bad", "", "", true},
+      {"a device", DEVICE, "it is a link to @, which is not a regular file", "tdb.srm.bad", "", "", true},
+      {"read-only", READ_ONLY, "", nullptr, "can't write #: it is read-only", "can't write #: it is read-only", false},
+      {"another owner's, mode 640", MODE_640, "", nullptr, "", "", true},
+      {"changed since it was loaded", CHANGED, "", nullptr, conflictLine(kOtherContents, ".conflict"),
+       conflictBox(kOtherContents, ".conflict"), true},
+      {"written over in place", CHANGED_IN_PLACE, "", nullptr, conflictLine(kOtherContents, ".conflict"),
+       conflictBox(kOtherContents, ".conflict"), true},
       {"a link made while the game ran", LINK_MADE, "", nullptr,
-       kConflict,
-       true},
-      {"a link to a file not made yet", LINK_NOT_YET, "", nullptr, "", true},
+       conflictLine("a symbolic link was put in its place", ".conflict"),
+       conflictBox("a symbolic link was put in its place", ".conflict"), true},
+      {"a link to a file not made yet", LINK_NOT_YET, "", nullptr, "", "", true},
       {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
        nullptr,
        "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left as "
        "it is",
+       "battery: not saved: # was not loaded: it is a link to @, in a folder that does not exist, and it is left as "
+       "it is",
        false},
+      {"deleted while the game ran", DELETED, "", nullptr,
+       "battery: # had been deleted while the game ran; it is saved anew", "", true},
+      {"the same bytes written back as a new file", SAME_BYTES, "", nullptr, "", "", true},
+      {"a folder put in its place", FOLDER_PUT, "", nullptr, conflictLine("a folder has its name now", ".conflict"),
+       conflictBox("a folder has its name now", ".conflict"), true},
+      {"a circle of links put in its place", LOOP_PUT, "", nullptr,
+       conflictLine("a symbolic link was put in its place", ".conflict"),
+       conflictBox("a symbolic link was put in its place", ".conflict"), true},
+      {"changed, and a folder under the first name beside it", CONFLICT_FOLDER, "", nullptr,
+       conflictLine(kOtherContents, ".conflict.2"), conflictBox(kOtherContents, ".conflict.2"), true},
+      {"changed, and every name beside it taken", ALL_TAKEN, "", nullptr,
+       "can't write #.conflict: it and every next name up to #.conflict.999 are taken",
+       "can't write #.conflict: it and every next name up to #.conflict.999 are taken", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,17 +219,16 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       EXPECT_EQ(battery, kOld) << "the file's battery memory is the game's";
     }
     meanwhile(c.thing, path, f);
-    std::vector<uint8_t> battery(8192);
-    snes_saveBattery(snes, battery.data());
+    // The play changes the battery memory.
+    ASSERT_TRUE(snes_loadBattery(snes, kPlay.data(), int(kPlay.size())));
     char said[8000] = "";
     FeCapture cap;
     bool saved = saveSram(snes, !loaded && !keptAside, said, sizeof(said));
     std::string out = cap.finish();
     EXPECT_EQ(saved, c.saved) << out;
-    bool conflict = c.told == kConflict;
-    std::string told = fill(conflict ? kConflictLine : c.told, path, target);
-    EXPECT_EQ(said, conflict ? fill(kConflictBox, path, target) : told);
-    EXPECT_EQ(out, told.empty() ? "" : told + "\n");
+    std::string line = fill(c.line, path, target);
+    EXPECT_EQ(said, fill(c.box, path, target));
+    EXPECT_EQ(out, line.empty() ? "" : line + "\n");
     snes_free(snes);
 
     // Nothing of either is lost.
@@ -215,23 +254,37 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
           EXPECT_EQ(st.st_uid, uid_t(FE_OTHER_UID)) << "and, for root, its owner";
           EXPECT_EQ(st.st_gid, gid_t(FE_OTHER_UID));
         }
-        EXPECT_EQ(contentOf(path), battery);
+        EXPECT_EQ(contentOf(path), kPlay);
         break;
       }
       case CHANGED:
       case CHANGED_IN_PLACE:
+      case CONFLICT_FOLDER:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
         EXPECT_EQ(contentOf(path), kOther) << "the other save stays";
-        EXPECT_EQ(contentOf(path + ".conflict"), battery) << "and this one is beside it";
+        EXPECT_EQ(contentOf(path + (c.thing == CONFLICT_FOLDER ? ".conflict.2" : ".conflict")), kPlay)
+            << "and this one is beside it";
+        break;
+      case ALL_TAKEN:
+        EXPECT_EQ(contentOf(path), kOther);
+        EXPECT_EQ(fe_readText(path + ".conflict.999"), "taken");
         break;
       case LINK_MADE:
         EXPECT_EQ(fs::read_symlink(path).string(), f + "elsewhere/other");
         EXPECT_EQ(contentOf(f + "elsewhere/other"), kOther);
-        EXPECT_EQ(contentOf(path + ".conflict"), battery);
+        EXPECT_EQ(contentOf(path + ".conflict"), kPlay);
+        break;
+      case FOLDER_PUT:
+        EXPECT_EQ(fe_readText(path + "/inside"), "x");
+        EXPECT_EQ(contentOf(path + ".conflict"), kPlay);
+        break;
+      case LOOP_PUT:
+        EXPECT_EQ(fs::read_symlink(path).string(), "tdb.srm");
+        EXPECT_EQ(contentOf(path + ".conflict"), kPlay);
         break;
       case LINK_NOT_YET:
         EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link stays";
-        EXPECT_EQ(contentOf(target), battery) << "the save made the file it leads to";
+        EXPECT_EQ(contentOf(target), kPlay) << "the save made the file it leads to";
         break;
       case LINK_NO_FOLDER:
         EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link is left as it is";
@@ -239,7 +292,10 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
         break;
       default:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
-        EXPECT_EQ(contentOf(path), battery);
+        EXPECT_EQ(contentOf(path), kPlay);
+    }
+    if (c.thing != ALL_TAKEN && c.thing != CONFLICT_FOLDER && c.line.find("conflict") == std::string::npos) {
+      EXPECT_FALSE(fe_exists(path + ".conflict")) << "nothing beside it";
     }
     for (const std::string& name : fe_listDir(f)) EXPECT_EQ(name.find("tdb-tmp"), std::string::npos) << name;
   }
@@ -563,6 +619,58 @@ TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   EXPECT_EQ(contentOf(path), kOther);
   EXPECT_EQ(contentOf(path + ".conflict"), kOld);
   EXPECT_EQ(contentOf(path + ".conflict.2"), kOld);
+}
+
+// A play saved beside the battery file that is later than the file itself is told at each start,
+// with which file holds it and how to play on from it, until the battery file holds a later play
+// (here: the run that was told saves one as it ends).
+TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
+  auto at = [](const std::string& path, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  time_t past = time(nullptr) - 1000;
+  for (bool batteryThere : {true, false}) {
+    SCOPED_TRACE(batteryThere ? "an older tdb.srm" : "no tdb.srm");
+    std::string f = folder(batteryThere ? "older" : "none"), path = f + "tdb.srm";
+    fe_writeFile(f + ROM_STANDARD_NAME, image);
+    if (batteryThere) {
+      fe_writeFile(path, kOld);
+      at(path, past);
+    }
+    fe_writeFile(path + ".conflict", kOther);
+    at(path + ".conflict", past + 10);
+    fe_writeFile(path + ".conflict.2", kPlay);
+    at(path + ".conflict.2", past + 20);
+    fe_writeFile(path + ".conflict.3", kPlay);
+    at(path + ".conflict.3", past - 10);  // older than the battery file: resolved
+    fs::create_directory(path + ".conflict.4");  // no play
+    for (int run = 0; run < 2; run++) {
+      SCOPED_TRACE(run == 0 ? "first start" : "after a play saved in tdb.srm");
+      FeChild game = play(f);
+      ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+      fe_writeText(f + "quit-now", "");
+      fe_finish(&game);
+      fs::remove(f + "quit-now");
+      EXPECT_EQ(game.status, 0) << game.text;
+      // Without a battery file every play beside it is a later one.
+      std::string more = batteryThere ? "1 more such file" : "2 more such files";
+      std::string line = "battery: " + path + ".conflict.2 holds a later play than " + path +
+                         (batteryThere ? "" : " (which is not there)") + " (and " + more +
+                         "); to play on from it, rename it to tdb.srm\n";
+      std::string box = "box: Tidebreaker - online play | " +
+                        std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
+                                                 : "There is no battery file tdb.srm now, but a play is kept as\n") +
+                        path + ".conflict.2\n(and " + more + " beside it)\nA game saved it there when it found "
+                        "tdb.srm changed as it ended. To play on from it, quit now and rename it to tdb.srm (move "
+                        "tdb.srm elsewhere first to keep it too). Playing on with tdb.srm instead saves a later play "
+                        "there, and the starts after that tell this no more.\n";
+      EXPECT_EQ(count(game.text, line), run == 0 ? 1u : 0u) << game.text;
+      EXPECT_EQ(count(game.text, box), run == 0 ? 1u : 0u) << game.text;
+      EXPECT_EQ(count(game.text, "later play"), run == 0 ? 2u : 0u) << game.text;
+    }
+    EXPECT_EQ(contentOf(path + ".conflict.2"), kPlay) << "left as it is";
+  }
 }
 
 // The copy that Leave (as Host and Join) starts is no second copy: the old one has saved and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -18,31 +19,49 @@
 
 #include <SDL.h>
 
+#include "snes/snes.h"
 #include "src/cmdline.h"
 #include "src/files.h"
 #include "src/image.h"
 #include "src/platform.h"
+#include "src/play.h"
 #include "tests/support/frontend_fixture.h"
 
 // Stand-ins for the system's file calls in this test program: they do what the system does
 // until a test arms them to play a file system without the no-replace rename (as some network
-// file systems are), an unlink that fails, or another process acting at a given moment.
+// file systems are), without hard links or modes (FAT and exFAT through FUSE), an unlink that
+// fails, or another process acting at a given moment.
 namespace fake {
 bool noRenameNoReplace = false;          // renameat2 answers EINVAL, as such a file system does
+int linkFails = 0;                       // link() answers this errno
+int fchmodFails = 0;                     // fchmod() answers this errno
 std::string failUnlink;                  // the unlink of this path fails with EIO, once
+std::function<void()> afterLink;         // runs once, after the next link() that made a name
 std::function<void()> beforeUnlink;      // runs once, before the next unlink()
 std::function<void(int fd)> beforeLock;  // runs once, before a blocking flock(LOCK_EX)
 std::function<void(int fd)> afterTry;    // runs after each flock(LOCK_EX | LOCK_NB) that took the lock
+std::function<void()> whenHeld;          // runs once, when a flock(LOCK_EX | LOCK_NB) finds the lock held
 void disarm() {
   noRenameNoReplace = false;
+  linkFails = 0;
+  fchmodFails = 0;
   failUnlink.clear();
+  afterLink = nullptr;
   beforeUnlink = nullptr;
   beforeLock = nullptr;
   afterTry = nullptr;
+  whenHeld = nullptr;
 }
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+// Runs `f` once, if it is armed.
+void once(std::function<void()>& f) {
+  if (!f) return;
+  auto then = std::move(f);
+  f = nullptr;
+  then();
 }
 // The path of an open file, as the system names it.
 std::string pathOf(int fd) {
@@ -62,12 +81,26 @@ int renameat2(int oldfd, const char* from, int newfd, const char* to, unsigned i
   static auto next = fake::real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return next(oldfd, from, newfd, to, flags);
 }
-int unlink(const char* path) noexcept {
-  if (fake::beforeUnlink) {
-    auto then = std::move(fake::beforeUnlink);
-    fake::beforeUnlink = nullptr;
-    then();
+int link(const char* from, const char* to) noexcept {
+  if (fake::linkFails) {
+    errno = fake::linkFails;
+    return -1;
   }
+  static auto next = fake::real<int (*)(const char*, const char*)>("link");
+  int r = next(from, to);
+  if (r == 0) fake::once(fake::afterLink);
+  return r;
+}
+int fchmod(int fd, mode_t mode) noexcept {
+  if (fake::fchmodFails) {
+    errno = fake::fchmodFails;
+    return -1;
+  }
+  static auto next = fake::real<int (*)(int, mode_t)>("fchmod");
+  return next(fd, mode);
+}
+int unlink(const char* path) noexcept {
+  fake::once(fake::beforeUnlink);
   if (!fake::failUnlink.empty() && fake::failUnlink == path) {
     fake::failUnlink.clear();
     errno = EIO;
@@ -84,7 +117,10 @@ int flock(int fd, int op) noexcept {
     then(fd);
   }
   int r = next(fd, op);
+  int err = errno;
   if (r == 0 && op == (LOCK_EX | LOCK_NB) && fake::afterTry) fake::afterTry(fd);
+  if (r != 0 && err == EWOULDBLOCK && op == (LOCK_EX | LOCK_NB)) fake::once(fake::whenHeld);
+  errno = err;
   return r;
 }
 }
@@ -605,34 +641,28 @@ TEST(Platform, ATemporaryTakenBeforeItIsLockedIsMadeAgain) {
   EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"tdb.srm"});
 }
 
-// Whether `pid` waits for a file lock that another holds (the system's list of locks says so).
-bool waitsForALock(pid_t pid) {
-  std::string locks = fe_readText("/proc/locks");
-  std::string mine = " " + std::to_string(pid) + " ";
-  for (size_t at = 0; (at = locks.find("-> FLOCK", at)) != std::string::npos; at++) {
-    size_t end = locks.find('\n', at);
-    if (locks.substr(at, end - at).find(mine) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // Where the file system has no rename that refuses to replace, setting a file aside gives it a
-// second name, then takes the first away: the file keeps one name whatever fails, and a save of
-// another copy that comes between the two steps waits for them and is kept.
+// second name, then takes the first away: the file keeps one name whatever fails, a save of
+// another copy that comes between the two steps waits for them and is kept, and a file another
+// program renames over the name between them stays under it.
 TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
   struct Case {
     const char* name;
     const char* taken;        // a file already under the first free name, or null
     bool unlinkFails;         // the first name cannot be removed (EIO)
     bool saveComesBetween;    // another copy saves under the first name between the two steps
+    bool renamedOver;         // another program renames a file over the first name between them
     bool ok;
     const char* keptAs;       // where the old file is afterwards
     const char* underName;    // what the first name holds afterwards, null for nothing
   } cases[] = {
-      {"set aside", nullptr, false, false, true, "tdb.srm.bad", nullptr},
-      {"the first free name taken", "tdb.srm.bad", false, false, true, "tdb.srm.bad.2", nullptr},
-      {"the old name cannot be removed", nullptr, true, false, false, "tdb.srm", "old"},
-      {"another copy saves between the two steps", nullptr, false, true, true, "tdb.srm.bad", "the other copy's"},
+      {"set aside", nullptr, false, false, false, true, "tdb.srm.bad", nullptr},
+      {"the first free name taken", "tdb.srm.bad", false, false, false, true, "tdb.srm.bad.2", nullptr},
+      {"the old name cannot be removed", nullptr, true, false, false, false, "tdb.srm", "old"},
+      {"another copy saves between the two steps", nullptr, false, true, false, true, "tdb.srm.bad",
+       "the other copy's"},
+      {"another program renames a file over it between the two steps", nullptr, false, false, true, true,
+       "tdb.srm.bad", "the other program's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,32 +671,44 @@ TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
     fe_writeText(path, "old");
     if (c.taken) fe_writeText(dir / c.taken, "the player's");
     std::vector<std::string> before = fe_listDir(dir.path);
-    // The other copy is started first and waits for its moment, so it holds nothing of this one.
-    int go[2];
+    // The other copy is started first and waits for its moment, so it holds nothing of this one;
+    // it says when it finds the file locked.
+    int go[2], held[2];
     ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(held), 0);
     std::fflush(stdout);
     pid_t other = fork();
     if (other == 0) {
       fake::disarm();
       close(go[1]);
+      close(held[0]);
       char start;
       if (read(go[0], &start, 1) != 1) _exit(2);
+      fake::whenHeld = [&] {
+        if (write(held[1], "h", 1) != 1) _exit(4);
+      };
       _exit(platform_writeFileAtomic(path.c_str(), "the other copy's", 16) ? 0 : 1);
     }
     close(go[0]);
+    close(held[1]);
     bool otherDone = false;
     int otherStatus = -1;
     if (c.saveComesBetween)
       fake::beforeUnlink = [&] {
         EXPECT_EQ(write(go[1], "g", 1), 1);
-        // It has saved (it slipped in) or it waits for the lock this step holds.
-        for (int waited = 0; waited < 60000 && !waitsForALock(other); waited += 10) {
+        // It has saved (it slipped in) or it finds the lock this step holds.
+        pollfd p = {held[0], POLLIN, 0};
+        for (int waited = 0; waited < 60000 && poll(&p, 1, 10) == 0; waited += 10) {
           if (waitpid(other, &otherStatus, WNOHANG) == other) {
             otherDone = true;
             break;
           }
-          SDL_Delay(10);
         }
+      };
+    if (c.renamedOver)
+      fake::afterLink = [&] {
+        fe_writeText(dir / "theirs", "the other program's");
+        EXPECT_EQ(std::rename((dir / "theirs").c_str(), path.c_str()), 0);
       };
     if (c.unlinkFails) fake::failUnlink = path;
     fake::noRenameNoReplace = true;
@@ -675,6 +717,7 @@ TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
     int err = errno;
     fake::disarm();
     close(go[1]);
+    close(held[0]);
     if (!otherDone) waitpid(other, &otherStatus, 0);
     EXPECT_EQ(ok, c.ok) << std::strerror(err);
     if (!c.ok) {
@@ -706,6 +749,86 @@ TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
   EXPECT_TRUE(made);
   EXPECT_EQ(fe_readText(dir / "tdb.srm"), "new");
   EXPECT_EQ(fe_listDir(dir.path), std::vector<std::string>{"tdb.srm"});
+}
+
+// File systems without the no-replace rename and hard links (FAT and exFAT through FUSE, network
+// shares), or that keep no modes: each of the program's writes still lands, and loses nothing.
+TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
+  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  struct Case {
+    const char* name;
+    bool noRenameNoReplace;
+    int linkFails;
+    int fchmodFails;
+  } cases[] = {
+      {"no no-replace rename, no hard links (EPERM)", true, EPERM, 0},
+      {"no no-replace rename, no hard links (ENOSYS)", true, ENOSYS, 0},
+      {"no modes (ENOSYS)", false, 0, ENOSYS},
+      {"no modes (EPERM)", false, 0, EPERM},
+      {"none of them", true, EPERM, EPERM},
+  };
+  fe_writeFile(dir / "picked.sfc", image);
+  FeCapture quiet;
+  ASSERT_TRUE(loadRom((dir / "picked.sfc").c_str()));
+  Snes* snes = newSnes();
+  quiet.finish();
+  std::vector<uint8_t> battery(8192), other(8192, 0x22), odd(5000, 0x33);
+  for (size_t i = 0; i < battery.size(); i++) battery[i] = uint8_t(i * 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string f = dir / (std::string(c.name) + "/");
+    std::filesystem::create_directory(f);
+    std::snprintf(g_base, sizeof(g_base), "%s", f.c_str());
+    std::string path = f + "tdb.srm";
+    // Each step on such a file system, what it printed kept for a failure's message.
+    std::string said;
+    auto on = [&](const std::function<bool()>& step) {
+      fake::noRenameNoReplace = c.noRenameNoReplace;
+      fake::linkFails = c.linkFails;
+      fake::fchmodFails = c.fchmodFails;
+      FeCapture cap;
+      bool ok = step();
+      fake::disarm();
+      said = cap.finish();
+      return ok;
+    };
+    char why[4000] = "";
+    std::vector<uint8_t> got;
+    // The first save makes the file.
+    sramForget();
+    EXPECT_TRUE(on([&] { 
+    return loadSram(snes) && snes_loadBattery(snes, battery.data(), int(battery.size())) &&
+           saveSram(snes, false, why, sizeof(why));
+  })) << said;
+    EXPECT_TRUE(fe_readFile(path, &got));
+    EXPECT_EQ(got, battery);
+    // Another save under the name meanwhile: this play goes beside it.
+    fe_writeFile(path, other);
+    EXPECT_TRUE(on([&] { return saveSram(snes, false, why, sizeof(why)); })) << said;
+    EXPECT_NE(std::string(why).find("saved beside it as\n" + path + ".conflict\n"), std::string::npos) << why;
+    EXPECT_TRUE(fe_readFile(path + ".conflict", &got));
+    EXPECT_EQ(got, battery);
+    EXPECT_TRUE(fe_readFile(path, &got));
+    EXPECT_EQ(got, other);
+    // A refused battery file is set aside.
+    fe_writeFile(path, odd);
+    sramForget();
+    char text[4000] = "";
+    EXPECT_TRUE(on([&] { return !loadSram(snes, why, sizeof(why)) && sramSetAside(why, text, sizeof(text)); }))
+        << said;
+    EXPECT_TRUE(fe_readFile(path + ".bad", &got));
+    EXPECT_EQ(got, odd);
+    EXPECT_FALSE(fe_exists(path));
+    // The image installed, what had its name kept aside.
+    fe_writeText(f + kName, "not the image");
+    EXPECT_TRUE(on([&] { return importRom((dir / "picked.sfc").c_str()); })) << said;
+    EXPECT_TRUE(fe_readFile(f + kName, &got));
+    EXPECT_EQ(got, image);
+    EXPECT_EQ(fe_readText(f + kName + ".bad"), "not the image");
+    EXPECT_EQ(fe_listDir(f), (std::vector<std::string>{kName, kName + ".bad", "tdb.srm.bad", "tdb.srm.conflict"}))
+        << "no temporary is left";
+  }
+  snes_free(snes);
 }
 
 // A save killed inside its write leaves its temporary behind; the clean-up at the next start

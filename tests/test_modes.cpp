@@ -1112,16 +1112,23 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
 // and the program itself keeps it from ending the process). At a quit the player asked for (the
 // window closed), a box asks whether to try again, and a player who frees space keeps the play;
 // after a signal, or where no box can be seen, nothing waits and the line says it was not saved.
+// At Leave the game goes on in a new copy: the box's other answer says so. A play not saved ends
+// the program with a failure.
 struct FullDiskQuit {
   bool bySignal;
   int answer;  // of the box: 1 "Try again" (space is freed first), 0 "Quit without saving", -1 the real box
+  bool leaves = false;  // the player chooses Leave instead of closing the window
 };
 FullDiskQuit g_fullDisk;
 
 int quitOnce(void*, SDL_Event* e) {
   static bool pushed = false;
   if (pushed || e->type != SDL_WINDOWEVENT) return 0;
-  pushed = true;  // the window is up: the player closes it
+  pushed = true;  // the window is up: the player closes it, or leaves
+  if (g_fullDisk.leaves) {
+    mp_post_command(MP_ID_LEAVE, false);
+    return 0;
+  }
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
@@ -1149,6 +1156,7 @@ void fullDiskAndBoxesPrinted() {
       return g_fullDisk.answer;
     };
   if (!g_fullDisk.bySignal) SDL_AddEventWatch(quitOnce, nullptr);
+  mp_relaunch_program = "/bin/true";  // the copy Leave starts
 }
 
 TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
@@ -1156,6 +1164,8 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
   std::string line = "can't write " + path + ": File too large";
   std::string ask = "\n\nTry again once that is put right (space freed on the disk, say, or the file made writable), "
                     "or quit without saving this play's battery memory.";
+  std::string askAtLeave = "\n\nTry again once that is put right (space freed on the disk, say, or the file made "
+                           "writable), or go on without saving this play's battery memory.";
   struct Case {
     const char* name;
     FullDiskQuit how;
@@ -1178,6 +1188,9 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
        "window: Tidebreaker: " + line + "\nThe file on disk is left as it was." + ask +
            "\n(not shown: no window can be seen on this video driver; taken as Quit without saving)\nbattery: not "
            "saved: quit without saving\n"},
+      {"at Leave the player goes on without saving", {false, 0, true}, true, false,
+       "question: Tidebreaker | " + line + "\nThe file on disk is left as it was." + askAtLeave +
+           " | Try again / Go on without saving\nbattery: not saved: go on without saving\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1192,7 +1205,7 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       kill(play.pid, SIGTERM);  // the loop ends and the battery is saved
     }
     fe_finish(&play);
-    EXPECT_EQ(play.status, 0) << play.text;
+    EXPECT_EQ(play.status, c.saved ? 0 : 1) << play.text;
     size_t at = play.text.find("\n" + line + "\n");
     ASSERT_NE(at, std::string::npos) << play.text;
     EXPECT_EQ(play.text.substr(at + line.size() + 2, c.told.size()), c.told) << play.text;

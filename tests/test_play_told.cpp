@@ -192,7 +192,7 @@ TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
   ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
   closeAfterAWhile(&play);
   fe_givePlayer(dir.path);
-  EXPECT_EQ(play.status, 0) << play.text;
+  EXPECT_EQ(play.status, 1) << "the battery was not saved\n" << play.text;
   std::string path = dir / "tdb.srm";
   EXPECT_NE(play.text.find("box after 0 instructions: Tidebreaker - online play | The battery file " + path +
                            " was not loaded: it has 5000 bytes, and this game's battery memory is 8192 bytes.\nIt "
@@ -533,7 +533,7 @@ TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {
   fe_finish(&play);
   fe_givePlayer(dir.path);
   const std::string& out = play.text;
-  EXPECT_EQ(play.status, 0) << out;
+  EXPECT_EQ(play.status, 1) << "the battery could not be saved in that folder\n" << out;
   std::string dest = dir / ROM_STANDARD_NAME;
   EXPECT_NE(out.find("\ncan't write " + dest + ": its folder " + dir.path + " cannot be written in (Permission denied)\n"),
             std::string::npos)

@@ -3,7 +3,10 @@
 // message box up (it closes and the game ends as a quit ends it), before the image is found.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +84,48 @@ TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
     EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
     EXPECT_TRUE(batterySaved());
   }
+}
+
+// Another program (a backup script, a copying tool) holds the game's folder and its battery file
+// locked the whole time: the start does not wait for it nor take it for another copy, and a
+// signal ends the game soon, the battery saved.
+TEST_F(Quit, AnotherProgramsLocksHoldNeitherTheStartNorTheQuit) {
+  install();
+  std::string path = dir / "tdb.srm";
+  fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
+  struct stat before = {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  int held[2], done[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(done), 0);
+  std::fflush(stdout);
+  pid_t holder = fork();
+  if (holder == 0) {
+    close(held[0]);
+    close(done[1]);
+    int folder = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    int file = open(path.c_str(), O_RDONLY);
+    bool locked = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0;
+    if (write(held[1], locked ? "y" : "n", 1) != 1) _exit(2);
+    char end;
+    _exit(read(done[0], &end, 1) < 0 ? 1 : 0);  // holds them until the test closes its end
+  }
+  close(held[1]);
+  close(done[0]);
+  char locked = 0;
+  ASSERT_EQ(read(held[0], &locked, 1), 1);
+  close(held[0]);
+  EXPECT_EQ(locked, 'y');
+  FeChild c = signalAt({}, "joystick device(s) at start", SIGTERM);
+  close(done[1]);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_EQ(c.text.find("another copy"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+  struct stat after = {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the battery saved\n" << c.text;
+  EXPECT_FALSE(fe_exists(path + ".conflict")) << c.text;
 }
 
 // The dialog of --mp before the game: the program ends there, it does not start the game.
