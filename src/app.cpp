@@ -77,8 +77,10 @@ static bool baseFits(const char* base, bool tooLong, bool play) {
 
 int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
-  // the program inside it.
+  // the program inside it; output whose reader has gone (a `| tee` whose terminal closed) fails
+  // quietly instead of ending it before the battery is saved.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   AppArgs args;
   parseArgs(argc, argv, &args);
   const char* mode = args.mode;

@@ -1,6 +1,7 @@
 // Relaunching the program and where standard output goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include "src/image.h"
+#include "src/lan.h"
 #include "src/mpmenu.h"
+#include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
 
 namespace {
 
@@ -190,6 +195,29 @@ TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
   close(sv[0]);
   EXPECT_EQ(got.rfind("socket:[", 0), 0u) << got;
   EXPECT_EQ(slurp(log), "first copy\n");
+}
+
+// The output's reader ends before the program does (`--host | tee log` in a terminal that is then
+// closed: tee goes, and the hang-up comes): the lines the quit writes to the broken pipe fail
+// quietly, and the battery is saved as at any quit.
+TEST(Output, AHangUpWithTheOutputsReaderGoneStillSavesTheBattery) {
+  fe_resetAll();
+  std::vector<uint8_t> image = fe_buildImage();
+  fe_acceptImage(image);
+  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  FeTempDir dir;
+  fe_writeFile(dir / ROM_STANDARD_NAME, image);
+  int port = 0;
+  close(net_peer_listen(&port));
+  FeChild c = fe_spawn({"--host", std::to_string(port), "--loopback"}, dir.path, [] { lan_port = net_test_lan_port(); });
+  ASSERT_TRUE(fe_readUntil(&c, "online: hosting on port", 15000)) << c.text;
+  close(c.out);  // the reader has gone
+  c.out = -1;
+  kill(c.pid, SIGHUP);
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 0) << "ended by the broken pipe";
+  EXPECT_TRUE(fe_exists(dir / "tdb.srm"));
+  fe_resetAll();
 }
 
 }  // namespace
