@@ -98,6 +98,9 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   std::fputs(args.skipped, stdout);
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) platform_catchQuit(true);
+  // Nobody would see its boxes, its file chooser or its game: said before any of them, and before
+  // anything is read or written.
+  if (play && !play_displayFound()) return 1;
   files_removeStaleTemps(ROM_STANDARD_NAME);
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;

@@ -1072,24 +1072,34 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
     const char* driver;
     const char* display;
     const char* told;  // the reason given, null when the game plays
+    bool firstStart;   // no image installed yet, nothing given: the start would ask for it
   } cases[] = {
-      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened"},
-      {"asked for drawing off screen", "offscreen", nullptr, nullptr},
-      {"asked for by another spelling", "OffScreen", nullptr, nullptr},
-      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr},
-      {"asked for the dummy driver", "dummy", nullptr, nullptr},
+      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set", false},
+      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened",
+       false},
+      {"the first start, before it asks for the image", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set",
+       true},
+      {"asked for drawing off screen", "offscreen", nullptr, nullptr, false},
+      {"asked for by another spelling", "OffScreen", nullptr, nullptr, false},
+      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr, false},
+      {"asked for the dummy driver", "dummy", nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_videoDriver = c.driver;
     g_xDisplay = c.display;
-    FeChild play = fe_spawn({"--hidden-test", "3"}, dir.path, videoAsGiven);
+    if (c.firstStart) std::filesystem::remove(dir / ROM_STANDARD_NAME);
+    else install();
+    FeChild play = fe_spawn(c.firstStart ? std::vector<std::string>{} : std::vector<std::string>{"--hidden-test", "3"},
+                            dir.path, videoAsGiven);
     fe_finish(&play);
     const std::string& out = play.text;
     if (c.told) {
       EXPECT_EQ(play.status, 1) << out;
       EXPECT_EQ(out, std::string("window: no display found (") + c.told + ")" + how);
+      EXPECT_EQ(fe_listDir(dir.path), c.firstStart ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{ROM_STANDARD_NAME})
+          << "nothing read or written beside the program";
     } else {
       EXPECT_EQ(play.status, 0) << out;
       EXPECT_NE(out.find(" dropped blocks in "), std::string::npos) << out;
