@@ -26,7 +26,10 @@ struct mp_choice {
 // The game window's menu bar; stands where the native window handle would.
 typedef void* mp_handle;
 
+// Where standard output goes nowhere, sends it to the end of the file `path`, after a line that
+// opens the session; a file of mp_log_limit bytes or more is first kept as `path`.old.
 void mp_logfile(const char* path);
+extern const long mp_log_limit;
 void mp_console();
 int mp_selftest(int port, int delay);
 int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastHost, mp_choice* out);
