@@ -832,6 +832,7 @@ int modePlay(bool interp, bool bot) {
 
   char relaunchArgs[200] = "";
   bool relaunch = false, testPosted = false, quitPosted = false;
+  bool settingsTold = false;  // a box said that the settings were not saved
   // A key still down from a box answered before play (its Return) presses nothing until released.
   holdKeys(p, true, true);
   for (bool running = true; running;) {
@@ -902,6 +903,7 @@ int modePlay(bool interp, bool bot) {
           char settings[APP_FILE_SIZE];
           cfgPath(settings, sizeof(settings));
           tellSaveFailed(p, why, files_fileThere(settings));
+          settingsTold = true;
         }
         relaunch = true;
         break;
@@ -943,6 +945,11 @@ int modePlay(bool interp, bool bot) {
                 p->net.desyncs, net_ram_hash(p->snes));
   net_close(&p->net);
   if (!guest && !g_hiddenTest) saveAtQuit(p, sramRefused);
+  // Settings changed in this run that are not saved: said once more as the game ends.
+  if (!g_hiddenTest && cfgUnsaved(text, sizeof(text))) {
+    std::printf("%s\n", text);
+    if (!settingsTold && !platform_quitRequested()) mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
+  }
   // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
   sramLeaveFolder();
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
