@@ -946,10 +946,8 @@ int modePlay(bool interp, bool bot) {
   net_close(&p->net);
   if (!guest && !g_hiddenTest) saveAtQuit(p, sramRefused);
   // Settings changed in this run that are not saved: said once more as the game ends.
-  if (!g_hiddenTest && cfgUnsaved(text, sizeof(text))) {
-    std::printf("%s\n", text);
-    if (!settingsTold && !platform_quitRequested()) mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
-  }
+  if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !settingsTold && !platform_quitRequested())
+    mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
   // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
   sramLeaveFolder();
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,

@@ -290,9 +290,10 @@ static bool saveChanges(unsigned set, char* why, size_t whySize) {
 
 bool cfgSave(char* why, size_t whySize) { return saveChanges(0, why, whySize); }
 
-bool cfgUnsaved(char* text, size_t textSize) {
+bool cfgTellUnsaved(char* text, size_t textSize) {
   if (!file.unsaved[0] || !differing(current(), file.run)) return false;
-  std::snprintf(text, textSize, "settings: the settings changed in this run are not saved: %s", file.unsaved);
+  std::printf("settings: the settings changed in this run are not saved: %s\n", file.unsaved);
+  std::snprintf(text, textSize, "The settings changed in this run are not saved:\n%s.", file.unsaved);
   return true;
 }
 

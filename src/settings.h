@@ -26,9 +26,9 @@ bool cfgUnread(char* text, size_t textSize);
 // not be read at start or cannot be read now: the change then lives for this run only, and the
 // line that said so is left in `why` when given.
 bool cfgSave(char* why = nullptr, size_t whySize = 0);
-// Whether settings changed in this run are not in the file because their save failed: true, with
-// the line that says so and why, for the end of the run.
-bool cfgUnsaved(char* text, size_t textSize);
+// Settings changed in this run that are not in the file because their save failed, told as the
+// run ends: a line says so and why, and true is returned with the text of a box.
+bool cfgTellUnsaved(char* text, size_t textSize);
 // Applies a confirmed dialog choice to the settings, saves them (what the dialog confirmed is
 // saved even where it did not change) and writes the arguments for the next start of the program
 // into `args` (n bytes); false when the save failed (as cfgSave).

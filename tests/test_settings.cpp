@@ -354,7 +354,7 @@ TEST_F(Settings, EditsMadeWhileTheGameRunsAreKeptByTheNextChange) {
     EXPECT_TRUE(cfgSave(why, sizeof(why))) << why;
     EXPECT_EQ(quiet.finish(), "");
     char told[3000];
-    EXPECT_FALSE(cfgUnsaved(told, sizeof(told)));
+    EXPECT_FALSE(cfgTellUnsaved(told, sizeof(told)));
     fe_resetAll();
     std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
     cfgLoad();
@@ -414,9 +414,14 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     std::string told = c.told;
     for (size_t at; (at = told.find('@')) != std::string::npos;) told.replace(at, 1, dir.path);
     char text[3000] = "";
-    EXPECT_EQ(cfgUnsaved(text, sizeof(text)), !told.empty());
-    if (!told.empty()) {
-      EXPECT_EQ(text, "settings: the settings changed in this run are not saved: " + told);
+    FeCapture cap;
+    EXPECT_EQ(cfgTellUnsaved(text, sizeof(text)), !told.empty());
+    std::string said = cap.finish();
+    if (told.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said, "settings: the settings changed in this run are not saved: " + told + "\n");
+      EXPECT_EQ(text, "The settings changed in this run are not saved:\n" + told + ".");
     }
     if (std::filesystem::is_directory(path)) {
       EXPECT_EQ(fe_readText(path + "/inside"), "x") << "not written over";
