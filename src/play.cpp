@@ -106,43 +106,6 @@ bool play_noDisplay(const char* driver, const char* asked) {
 
 namespace {
 
-// Where the display is to be found, told as the player gave it (as plain text: it is theirs to
-// type, but a terminal is no place for control characters).
-void tellNoDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  char why[600];
-  if ((x && *x) || (wayland && *wayland)) {
-    char xs[200] = "", ws[200] = "";
-    if (x && *x) mp_plain_text(x, xs, sizeof(xs));
-    if (wayland && *wayland) mp_plain_text(wayland, ws, sizeof(ws));
-    std::snprintf(why, sizeof(why), "%s%s%s%s%s cannot be opened", xs[0] ? "the display DISPLAY=" : "", xs,
-                  xs[0] && ws[0] ? " and " : "", ws[0] ? "the display WAYLAND_DISPLAY=" : "", ws);
-  } else {
-    std::snprintf(why, sizeof(why), "neither DISPLAY nor WAYLAND_DISPLAY is set");
-  }
-  std::printf("window: no display found (%s), so nobody would see the game. Start it in a desktop session, or "
-              "give it the display to show its window on: DISPLAY=:0 (X11; ssh -X brings yours along) or "
-              "WAYLAND_DISPLAY=wayland-0 (Wayland) before the command. SDL_VIDEODRIVER=dummy runs it without a "
-              "window on purpose.\n",
-              why);
-}
-
-}  // namespace
-
-bool play_displayFound() {
-  if (!mp_keep_video()) {
-    std::printf("window: SDL cannot start its video part: %s\n", SDL_GetError());
-    return false;
-  }
-  if (!play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) return true;
-  tellNoDisplay();
-  mp_release_kept_video();
-  return false;
-}
-
-namespace {
-
 // A whole number of at most six digits, optionally negative, ending at `end`.
 const char* number(const char* p, char end, int* out) {
   bool negative = *p == '-';
@@ -557,6 +520,28 @@ void startOnline(Play* p, char* fail, int n) {
   }
 }
 
+// Where the display is to be found, told as the player gave it (as plain text: it is theirs to
+// type, but a terminal is no place for control characters).
+void tellNoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  char why[600];
+  if ((x && *x) || (wayland && *wayland)) {
+    char xs[200] = "", ws[200] = "";
+    if (x && *x) mp_plain_text(x, xs, sizeof(xs));
+    if (wayland && *wayland) mp_plain_text(wayland, ws, sizeof(ws));
+    std::snprintf(why, sizeof(why), "%s%s%s%s%s cannot be opened", xs[0] ? "the display DISPLAY=" : "", xs,
+                  xs[0] && ws[0] ? " and " : "", ws[0] ? "the display WAYLAND_DISPLAY=" : "", ws);
+  } else {
+    std::snprintf(why, sizeof(why), "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  }
+  std::printf("window: no display found (%s), so nobody would see the game. Start it in a desktop session, or "
+              "give it the display to show its window on: DISPLAY=:0 (X11; ssh -X brings yours along) or "
+              "WAYLAND_DISPLAY=wayland-0 (Wayland) before the command. SDL_VIDEODRIVER=dummy runs it without a "
+              "window on purpose.\n",
+              why);
+}
+
 void keptTooLarge(PlayRect usable) {
   std::printf("window: the place handed over by the copy before is larger than the screen's usable %dx%d; "
               "fitted to the screen instead\n",
@@ -746,6 +731,17 @@ bool takeKeptWindow(PlayRect* out) {
 
 }  // namespace
 
+bool play_displayFound() {
+  if (!mp_keep_video()) {
+    std::printf("window: SDL cannot start its video part: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) return true;
+  tellNoDisplay();
+  mp_release_kept_video();
+  return false;
+}
+
 int modePlay(bool interp, bool bot) {
   static Play play;
   Play* p = &play;
@@ -761,6 +757,13 @@ int modePlay(bool interp, bool bot) {
     return 1;
   }
   mp_release_kept_video();  // the game's own display connection is open now
+  // Where SDL found no display it draws off screen (the display went since the start looked): the
+  // game would play on unseen, and not end.
+  if (play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    tellNoDisplay();
+    SDL_Quit();
+    return 1;
+  }
   uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (g_hiddenTest ? SDL_WINDOW_HIDDEN : 0);
   // Fitted to the screen from the start; the bar and the frame are reckoned once known.
   PlayWindow start{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 896, true};

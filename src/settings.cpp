@@ -225,7 +225,7 @@ static std::string fileText(const CfgValues& v) {
       "player1 = %s      ; auto (keyboard + first free controller), keyboard, controller N\n"
       "player2 = %s      ; auto (next free controller), keyboard, controller N\n",
       v.port, v.delay, v.lastHost, t1, t2);
-  return std::string(text, size_t(std::max(0, std::min(len, int(sizeof(text)) - 1))));
+  return std::string(text, std::min(size_t(std::max(len, 0)), sizeof(text) - 1));
 }
 
 // Saves what this run changed (and the keys in `set`, confirmed in a dialog) over what the file
