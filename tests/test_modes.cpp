@@ -1099,7 +1099,7 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
       EXPECT_EQ(out, std::string("window: no display found (") + c.told + ")" + how);
       EXPECT_EQ(fe_listDir(dir.path), c.firstStart ? std::vector<std::string>{}
                                                    : std::vector<std::string>{ROM_STANDARD_NAME})
-          << "nothing read or written beside the program";
+          << "nothing written beside the program";
     } else {
       EXPECT_EQ(play.status, 0) << out;
       EXPECT_NE(out.find(" dropped blocks in "), std::string::npos) << out;
