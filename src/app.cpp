@@ -77,8 +77,10 @@ static bool baseFits(const char* base, bool tooLong, bool play) {
 
 int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
-  // the program inside it.
+  // the program inside it; output whose reader has gone (a `| tee` whose terminal closed) fails
+  // quietly instead of ending it before the battery is saved.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   AppArgs args;
   parseArgs(argc, argv, &args);
   const char* mode = args.mode;
@@ -96,6 +98,9 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   std::fputs(args.skipped, stdout);
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) platform_catchQuit(true);
+  // Nobody would see its boxes, its file chooser or its game: said before any of them, and before
+  // anything is read or written.
+  if (play && !play_displayFound()) return 1;
   files_removeStaleTemps(ROM_STANDARD_NAME);
   cfgLoad();
   if (g_netDelay < 1 || g_netDelay > 30) g_netDelay = g_cfgDelay;

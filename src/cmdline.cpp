@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
+#include "src/controls.h"
 #include "src/lan.h"
 #include "src/mpmenu.h"
 #include "src/netplay.h"
@@ -34,25 +36,21 @@ void appResetGlobals() {
   net_rom_crc = 0;
 }
 
-int64_t leadingNumber(const char* text) {
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) p++;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = *p++ == '-';
-  int64_t v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
-    if (v < 100000000000LL) v = v * 10 + (*p - '0');
-  return neg ? -v : v;
-}
-
-bool parsePort(const char* text, int* port) {
+bool parseNumber(const char* text, int64_t lo, int64_t hi, int64_t* value) {
   if (!text || !std::isdigit(static_cast<unsigned char>(*text))) return false;
   int64_t v = 0;
   for (const char* p = text; *p; p++) {
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    if (v <= 65535) v = v * 10 + (*p - '0');
+    if (v <= hi) v = v * 10 + (*p - '0');  // beyond the range it only stays beyond it
   }
-  if (v < 1 || v > 65535) return false;
+  if (v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+bool parsePort(const char* text, int* port) {
+  int64_t v;
+  if (!parseNumber(text, 1, 65535, &v)) return false;
   *port = int(v);
   return true;
 }
@@ -63,29 +61,50 @@ bool addressPortOk(const char* address) {
   return !colon || parsePort(colon + 1, &port);
 }
 
-// Command-line numbers are 32-bit; a count cannot be negative.
-static int32_t toInt(const char* text) {
-  int64_t v = leadingNumber(text);
-  return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-static uint32_t toCount(const char* text) {
-  int64_t v = leadingNumber(text);
-  return uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v);
-}
-
 static void setMode(AppArgs* out, const char* mode) { std::snprintf(out->mode, sizeof(out->mode), "%s", mode); }
 
-// The options that take values, and how many.
+// The options that take values: how many, and the range of the last one when it is a number.
+struct Taking {
+  const char* name;
+  int values;
+  bool number;
+  int64_t lo, hi;
+};
+static const Taking kTaking[] = {
+    {"--rom", 1, false, 0, 0},
+    {"--import", 1, false, 0, 0},
+    {"--join", 1, false, 0, 0},
+    {"--mp", 1, false, 0, 0},
+    {"--delay", 1, true, 1, 30},
+    {"--find-hosts", 1, true, 0, UINT32_MAX},
+    {"--hidden-test", 1, true, 0, UINT32_MAX},
+    {"--virtual-pads", 1, true, 0, CONTROLS_SLOTS},
+    {"--trace", 1, true, 0, UINT32_MAX},
+    {"--verify", 1, true, 0, UINT32_MAX},
+    {"--bench", 1, true, 0, UINT32_MAX},
+    {"--wav", 1, true, 0, UINT32_MAX},
+    {"--sprites", 1, true, 0, UINT32_MAX},
+    {"--nettest", 3, true, 0, UINT32_MAX},
+};
+static const Taking* taking(const char* option) {
+  for (const Taking& t : kTaking)
+    if (!std::strcmp(option, t.name)) return &t;
+  return nullptr;
+}
 static int valuesOf(const char* option) {
-  static const char* const one[] = {"--rom", "--import", "--join", "--delay", "--mp", "--find-hosts",
-                                    "--hidden-test", "--virtual-pads", "--trace", "--verify", "--bench",
-                                    "--wav", "--sprites"};
-  for (const char* o : one)
-    if (!std::strcmp(option, o)) return 1;
-  return !std::strcmp(option, "--nettest") ? 3 : 0;
+  const Taking* t = taking(option);
+  return t ? t->values : 0;
 }
 
-// A line naming an argument that is skipped, and where the options are told.
+// A line naming what is skipped and why, and where the options are told.
+static void tellSkipped(AppArgs* out, const char* shown, const char* why) {
+  size_t used = std::strlen(out->skipped);
+  std::snprintf(out->skipped + used, sizeof(out->skipped) - used,
+                "command line: \"%s\" %s, skipped (README.md lists the options under \"Command line\")\n", shown,
+                why);
+}
+
+// An argument skipped by itself: one the program does not know, or an option without its values.
 static void skip(AppArgs* out, const char* arg) {
   char shown[200];
   mp_plain_text(arg, shown, sizeof(shown));  // as typed, but no control character reaches a terminal
@@ -93,10 +112,16 @@ static void skip(AppArgs* out, const char* arg) {
   char why[64];
   if (values) std::snprintf(why, sizeof(why), "needs %s after it", values == 1 ? "a value" : "three values");
   else std::snprintf(why, sizeof(why), "is not an option of the program");
-  size_t used = std::strlen(out->skipped);
-  std::snprintf(out->skipped + used, sizeof(out->skipped) - used,
-                "command line: \"%s\" %s, skipped (README.md lists the options under \"Command line\")\n", shown,
-                why);
+  tellSkipped(out, shown, why);
+}
+
+// An option whose number is not one of its range: never run as 0.
+static void skipNumber(AppArgs* out, const Taking* t, const char* value) {
+  char given[200], why[400];
+  mp_plain_text(value, given, sizeof(given));
+  std::snprintf(why, sizeof(why), "needs a number from %lld to %lld %s, not \"%s\"", (long long)t->lo,
+                (long long)t->hi, t->values == 1 ? "after it" : "as its last value", given);
+  tellSkipped(out, t->name, why);
 }
 
 void parseArgs(int argc, char** argv, AppArgs* out) {
@@ -108,8 +133,18 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     // An option without all its values is skipped (and told).
-    if (i + valuesOf(a) >= argc) {
+    const Taking* t = taking(a);
+    int values = t ? t->values : 0;
+    if (i + values >= argc) {
       skip(out, a);
+      continue;
+    }
+    // One whose number is not one of its range is skipped with its values, unless the last is
+    // the next option (the number was forgotten): that one is read as usual.
+    int64_t number = 0;
+    if (t && t->number && !parseNumber(argv[i + values], t->lo, t->hi, &number)) {
+      skipNumber(out, t, argv[i + values]);
+      i += std::strncmp(argv[i + values], "--", 2) ? values : values - 1;
       continue;
     }
     bool more = i + 1 < argc;
@@ -145,7 +180,7 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
       g_netJoin = next;
       i++;
     } else if (!std::strcmp(a, "--delay")) {
-      g_netDelay = toInt(next);
+      g_netDelay = int32_t(number);
       i++;
     } else if (!std::strcmp(a, "--mp")) {
       g_mpStart = !std::strcmp(next, "join") ? 2 : 1;
@@ -154,13 +189,13 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
       setMode(out, "mp-selftest");
     } else if (!std::strcmp(a, "--find-hosts")) {
       setMode(out, "find-hosts");
-      out->frames = toCount(next);
+      out->frames = uint32_t(number);
       i++;
     } else if (!std::strcmp(a, "--hidden-test")) {
-      g_hiddenTest = toCount(next);
+      g_hiddenTest = uint32_t(number);
       i++;
     } else if (!std::strcmp(a, "--virtual-pads")) {
-      g_virtualPads = toInt(next);
+      g_virtualPads = int32_t(number);
       i++;
     } else if (!std::strcmp(a, "--loopback")) {
       net_loopback_only = true;
@@ -168,12 +203,12 @@ void parseArgs(int argc, char** argv, AppArgs* out) {
       setMode(out, "nettest");
       g_netJoin = argv[i + 1];
       g_netHost = argv[i + 2];
-      out->frames = toCount(argv[i + 3]);
+      out->frames = uint32_t(number);
       i += 3;
     } else if ((!std::strcmp(a, "--trace") || !std::strcmp(a, "--verify") || !std::strcmp(a, "--bench") ||
                         !std::strcmp(a, "--wav") || !std::strcmp(a, "--sprites"))) {
       setMode(out, a + 2);
-      out->frames = toCount(next);
+      out->frames = uint32_t(number);
       i++;
     } else {
       skip(out, a);

@@ -30,20 +30,21 @@ struct AppArgs {
   uint32_t frames;        // frame count of the developer modes; seconds for find-hosts
   char romPath[APP_PATH_SIZE];  // "--rom", or empty (g_romArg holds it whole)
   const char* importPath; // "--import", or null
-  char skipped[2048];     // a line for each argument skipped (one it does not know, or an option
-                          // without its value), for the output once it is chosen
+  char skipped[2048];     // a line for each argument skipped (one it does not know, an option
+                          // without its value or with a number out of its range), for the output
+                          // once it is chosen
 };
 
 // Puts every global above (and the online-play switches) back to its start value.
 void appResetGlobals();
-// Reads the options into the globals and `out`; unknown or incomplete options are skipped, each
-// with a line in `out->skipped` that names it.
+// Reads the options into the globals and `out`; unknown or incomplete options, and those whose
+// number is not one of its range, are skipped, each with a line in `out->skipped` that names it.
 void parseArgs(int argc, char** argv, AppArgs* out);
 bool isPlayMode(const char* mode);
 
-// Reads a decimal number the way the command line does: optional blanks and sign, then
-// leading digits; anything else gives 0. Saturates instead of overflowing.
-int64_t leadingNumber(const char* text);
+// A whole number written in decimal digits alone (no blank, no sign), from `lo` to `hi`, into
+// `value`. False otherwise.
+bool parseNumber(const char* text, int64_t lo, int64_t hi, int64_t* value);
 // A TCP port written in decimal, 1..65535, with nothing after it. False otherwise.
 bool parsePort(const char* text, int* port);
 // An address to join: the text after its last ":", when there is one, must be such a port.

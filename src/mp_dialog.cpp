@@ -299,6 +299,13 @@ void mp_release_kept_video() {
   keptVideo = false;
 }
 
+bool mp_keep_video() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  keptVideo = true;
+  return true;
+}
+
 static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags) {
   *o = {};
   if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO)) {

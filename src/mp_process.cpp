@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "src/mpmenu.h"
@@ -46,15 +48,29 @@ static void restore(int saved, int target) {
     close(target);
 }
 
+const long mp_log_limit = 1 << 20;
+
 void mp_logfile(const char* path) {
   if (usable(STDOUT_FILENO)) return;
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Sessions are added one after another (the one before Host, Join or Leave stays readable);
+  // one grown past the limit is kept beside, in place of an older one, and a new log begins.
+  struct stat st;
+  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= mp_log_limit) {
+    std::string old = std::string(path) + ".old";
+    rename(path, old.c_str());
+  }
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   std::fflush(stdout);
   keep(STDOUT_FILENO, &originalOut);
   moveTo(fd, STDOUT_FILENO);
   if (fd != STDOUT_FILENO) close(fd);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  char when[64] = "";
+  time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local)) strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
+  std::printf("---- a new session, %s ----\n", when);
 }
 
 void mp_console() {

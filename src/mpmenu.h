@@ -26,7 +26,10 @@ struct mp_choice {
 // The game window's menu bar; stands where the native window handle would.
 typedef void* mp_handle;
 
+// Where standard output goes nowhere, sends it to the end of the file `path`, after a line that
+// opens the session; a file of mp_log_limit bytes or more is first kept as `path`.old.
 void mp_logfile(const char* path);
+extern const long mp_log_limit;
 void mp_console();
 int mp_selftest(int port, int delay);
 int mp_dialog(mp_handle owner, int join, int port, int delay, const char* lastHost, mp_choice* out);
@@ -42,6 +45,9 @@ int mp_ask_rom(char* out, int n, const char* refused = nullptr);
 // closed: an X server left without a client resets, and the next window (the file chooser's, the
 // game's) would find no display. Whoever has a display connection of its own then lets it go.
 void mp_release_kept_video();
+// Starts SDL's video part before any window (to learn which driver it comes up on), kept as a
+// box's is; false, with SDL's error, when it cannot start.
+bool mp_keep_video();
 // Whether SDL's video driver of that name shows nobody a window: its dummy ones (one reads the
 // keyboard's devices) and the one that draws off screen, which it falls back to where it finds
 // no display.

@@ -784,6 +784,17 @@ bool takeKeptWindow(PlayRect* out) {
 
 }  // namespace
 
+bool play_displayFound() {
+  if (!mp_keep_video()) {
+    std::printf("window: SDL cannot start its video part: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) return true;
+  tellNoDisplay();
+  mp_release_kept_video();
+  return false;
+}
+
 int modePlay(bool interp, bool bot) {
   static Play play;
   Play* p = &play;
@@ -799,7 +810,8 @@ int modePlay(bool interp, bool bot) {
     return 1;
   }
   mp_release_kept_video();  // the game's own display connection is open now
-  // Where SDL found no display it draws off screen: the game would play on unseen, and not end.
+  // Where SDL found no display it draws off screen (the display went since the start looked): the
+  // game would play on unseen, and not end.
   if (play_noDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
     tellNoDisplay();
     SDL_Quit();
@@ -877,6 +889,7 @@ int modePlay(bool interp, bool bot) {
 
   char relaunchArgs[200] = "";
   bool relaunch = false, testPosted = false, quitPosted = false;
+  bool settingsTold = false;  // a box said that the settings were not saved
   // A key still down from a box answered before play (its Return) presses nothing until released.
   holdKeys(p, true, true);
   for (bool running = true; running;) {
@@ -947,6 +960,7 @@ int modePlay(bool interp, bool bot) {
           char settings[APP_FILE_SIZE];
           cfgPath(settings, sizeof(settings));
           tellSaveFailed(p, why, files_fileThere(settings));
+          settingsTold = true;
         }
         relaunch = true;
         break;
@@ -989,6 +1003,9 @@ int modePlay(bool interp, bool bot) {
   net_close(&p->net);
   // A battery that could not be saved ends the program with a failure, for whoever started it.
   bool lost = !guest && !g_hiddenTest && !saveAtQuit(p, sramRefused, relaunch && !platform_quitRequested());
+  // Settings changed in this run that are not saved: said once more as the game ends.
+  if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !settingsTold && !platform_quitRequested())
+    mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
   // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
   sramLeaveFolder();
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,

@@ -117,5 +117,9 @@ bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame);
 // ones, which it falls back to where it finds no display) that the player did not name in
 // SDL_VIDEODRIVER: `asked` is its value (drivers separated by commas, as SDL reads it), or null.
 bool play_noDisplay(const char* driver, const char* asked);
+// Starts SDL's video part (kept for the boxes and windows to come) and tells whether a window
+// can be seen; false when SDL found no display (the player is told so and how to give one) or
+// cannot start its video part at all (told too).
+bool play_displayFound();
 
 int modePlay(bool interp, bool bot);

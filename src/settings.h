@@ -20,12 +20,18 @@ void cfgPath(char* out, size_t n);
 void cfgLoad();
 // When the file was not read at start: true, with what the player is told in a box before play.
 bool cfgUnread(char* text, size_t textSize);
-// False when the file could not be written, or was not written over because it could not be
-// read at start: the change then lives for this run only, and the line that said so is left
-// in `why` when given.
+// Writes what this run changed since it last read or wrote the file over what the file holds
+// now: edits made to it meanwhile (by the player, by a tool) stay, but for the settings this run
+// changed. False when the file could not be written, or was not written over because it could
+// not be read at start or cannot be read now: the change then lives for this run only, and the
+// line that said so is left in `why` when given.
 bool cfgSave(char* why = nullptr, size_t whySize = 0);
-// Applies a confirmed dialog choice to the settings, saves them and writes the arguments for
-// the next start of the program into `args` (n bytes); false when the save failed (as cfgSave).
+// Settings changed in this run that are not in the file because their save failed, told as the
+// run ends: a line says so and why, and true is returned with the text of a box.
+bool cfgTellUnsaved(char* text, size_t textSize);
+// Applies a confirmed dialog choice to the settings, saves them (what the dialog confirmed is
+// saved even where it did not change) and writes the arguments for the next start of the program
+// into `args` (n bytes); false when the save failed (as cfgSave).
 bool choiceArgs(const mp_choice* choice, char* args, int n, char* why = nullptr, size_t whySize = 0);
 // Reads one line of the file into the settings.
 void cfgParseLine(const char* line);

@@ -73,10 +73,16 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
       {"trace without frames", {"--trace"}, "play", 0, kNone, kNone, kNone, 0, 0},
       {"trace", {"--trace", "100"}, "trace", 100, kNone, kNone, kNone, 0, 0},
       {"verify", {"--verify", "7"}, "verify", 7, kNone, kNone, kNone, 0, 0},
-      {"wav", {"--wav", "12x"}, "wav", 12, kNone, kNone, kNone, 0, 0},
+      {"wav", {"--wav", "12"}, "wav", 12, kNone, kNone, kNone, 0, 0},
+      {"frames not a number", {"--wav", "12x"}, "play", 0, kNone, kNone, kNone, 0, 0},
       {"sprites", {"--sprites", "601"}, "sprites", 601, kNone, kNone, kNone, 0, 0},
-      {"bench not a number", {"--bench", "abc"}, "bench", 0, kNone, kNone, kNone, 0, 0},
-      {"bench negative", {"--bench", "-5"}, "bench", 0, kNone, kNone, kNone, 0, 0},
+      {"bench not a number", {"--bench", "abc"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"bench negative", {"--bench", "-5"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"frames of the largest count", {"--bench", "4294967295"}, "bench", 4294967295u, kNone, kNone, kNone, 0, 0},
+      {"frames beyond it", {"--bench", "4294967296"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"a bad number leaves the earlier one", {"--trace", "5", "--verify", "x"}, "trace", 5, kNone, kNone, kNone, 0, 0},
+      {"nettest frames not a number", {"--nettest", "host", "7845", "x"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"a forgotten number: the next option is read", {"--delay", "--interp"}, "interp", 0, kNone, kNone, kNone, 0, 0},
       {"mp join", {"--mp", "join"}, "play", 0, kNone, kNone, kNone, 0, 2},
       {"mp host", {"--mp", "host"}, "play", 0, kNone, kNone, kNone, 0, 1},
       {"mp anything", {"--mp", "x"}, "play", 0, kNone, kNone, kNone, 0, 1},
@@ -90,7 +96,10 @@ TEST(CommandLine, OptionsAsTheProgramReadsThem) {
       {"mp-selftest", {"--mp-selftest"}, "mp-selftest", 0, kNone, kNone, kNone, 0, 0},
       {"test-controls", {"--test-controls"}, "test-controls", 0, kNone, kNone, kNone, 0, 0},
       {"unknown skipped by itself", {"--frames", "--interp"}, "interp", 0, kNone, kNone, kNone, 0, 0},
-      {"negative delay kept for the range check", {"--delay", "-3"}, "play", 0, kNone, kNone, kNone, -3, 0},
+      {"delay out of its range", {"--delay", "31"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"delay negative", {"--delay", "-3"}, "play", 0, kNone, kNone, kNone, 0, 0},
+      {"delay at the ends of its range", {"--delay", "1", "--delay", "30"}, "play", 0, kNone, kNone, kNone, 30, 0},
+      {"a bad delay leaves the earlier one", {"--delay", "4", "--delay", "4x"}, "play", 0, kNone, kNone, kNone, 4, 0},
       {"last delay wins", {"--delay", "4", "--delay", "6"}, "play", 0, kNone, kNone, kNone, 6, 0},
   };
   for (const ArgCase& c : cases) {
@@ -128,6 +137,21 @@ TEST(CommandLine, WhatItDoesNotKnowIsNamedAndSkipped) {
       {{"--nettest", "host", "7845"},
        line("--nettest", "needs three values after it") + line("host", unknown) + line("7845", unknown), "play"},
       {{"--interp", "\x1b]0;x\a"}, line("\\x1b]0;x\\x07", unknown), "interp"},
+      // A number that is not one of the option's range is named, and the option skipped with it.
+      {{"--verify", "x"}, line("--verify", "needs a number from 0 to 4294967295 after it, not \"x\""), "play"},
+      {{"--delay", "99", "--bot"}, line("--delay", "needs a number from 1 to 30 after it, not \"99\""), "bot"},
+      {{"--delay", ""}, line("--delay", "needs a number from 1 to 30 after it, not \"\""), "play"},
+      {{"--virtual-pads", "9"}, line("--virtual-pads", "needs a number from 0 to 8 after it, not \"9\""), "play"},
+      {{"--hidden-test", " 5"}, line("--hidden-test", "needs a number from 0 to 4294967295 after it, not \" 5\""),
+       "play"},
+      {{"--find-hosts", "+3"}, line("--find-hosts", "needs a number from 0 to 4294967295 after it, not \"+3\""),
+       "play"},
+      {{"--nettest", "host", "7845", "1e3"},
+       line("--nettest", "needs a number from 0 to 4294967295 as its last value, not \"1e3\""), "play"},
+      {{"--delay", "\x1b[2J"}, line("--delay", "needs a number from 1 to 30 after it, not \"\\x1b[2J\""), "play"},
+      {{"--delay", "--interp"}, line("--delay", "needs a number from 1 to 30 after it, not \"--interp\""), "interp"},
+      {{"--nettest", "host", "7845", "--bot"},
+       line("--nettest", "needs a number from 0 to 4294967295 as its last value, not \"--bot\""), "bot"},
       {{"--host", "--delay", "5", "--rom", "a.sfc", "--mp", "join"}, "", "play"},
       {{}, "", "play"},
   };
@@ -162,14 +186,19 @@ TEST(CommandLine, SwitchesAndCounts) {
 TEST(CommandLine, NumbersAndPorts) {
   struct Num {
     const char* text;
+    int64_t lo, hi;
+    bool ok;
     int64_t value;
-  } nums[] = {{"42", 42}, {"  7x", 7}, {"-12", -12}, {"+3", 3}, {"x1", 0}, {"", 0}, {"99999999999999999999", 0}};
+  } nums[] = {{"42", 0, 100, true, 42},      {"0", 0, 100, true, 0},       {"100", 0, 100, true, 100},
+              {"101", 0, 100, false, 0},    {"0", 1, 30, false, 0},       {"007", 1, 30, true, 7},
+              {"7x", 0, 100, false, 0},     {" 7", 0, 100, false, 0},     {"7 ", 0, 100, false, 0},
+              {"-1", 0, 100, false, 0},     {"+3", 0, 100, false, 0},     {"", 0, 100, false, 0},
+              {"4294967295", 0, UINT32_MAX, true, 4294967295LL},
+              {"99999999999999999999999", 0, UINT32_MAX, false, 0}};
   for (const Num& n : nums) {
-    if (std::strlen(n.text) > 15) {
-      EXPECT_GT(leadingNumber(n.text), int64_t(UINT32_MAX)) << n.text;
-    } else {
-      EXPECT_EQ(leadingNumber(n.text), n.value) << n.text;
-    }
+    int64_t v = -7;
+    EXPECT_EQ(parseNumber(n.text, n.lo, n.hi, &v), n.ok) << n.text;
+    EXPECT_EQ(v, n.ok ? n.value : -7) << n.text;
   }
   struct Port {
     const char* text;
@@ -1078,24 +1107,34 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
     const char* driver;
     const char* display;
     const char* told;  // the reason given, null when the game plays
+    bool firstStart;   // no image installed yet, nothing given: the start would ask for it
   } cases[] = {
-      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened"},
-      {"asked for drawing off screen", "offscreen", nullptr, nullptr},
-      {"asked for by another spelling", "OffScreen", nullptr, nullptr},
-      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr},
-      {"asked for the dummy driver", "dummy", nullptr, nullptr},
+      {"no display named", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set", false},
+      {"a display that cannot be opened", nullptr, ":4711\x1b[2J", "the display DISPLAY=:4711\\x1b[2J cannot be opened",
+       false},
+      {"the first start, before it asks for the image", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set",
+       true},
+      {"asked for drawing off screen", "offscreen", nullptr, nullptr, false},
+      {"asked for by another spelling", "OffScreen", nullptr, nullptr, false},
+      {"asked for after another that is not there", "x11,offscreen", nullptr, nullptr, false},
+      {"asked for the dummy driver", "dummy", nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_videoDriver = c.driver;
     g_xDisplay = c.display;
-    FeChild play = fe_spawn({"--hidden-test", "3"}, dir.path, videoAsGiven);
+    if (c.firstStart) std::filesystem::remove(dir / ROM_STANDARD_NAME);
+    else install();
+    FeChild play = fe_spawn(c.firstStart ? std::vector<std::string>{} : std::vector<std::string>{"--hidden-test", "3"},
+                            dir.path, videoAsGiven);
     fe_finish(&play);
     const std::string& out = play.text;
     if (c.told) {
       EXPECT_EQ(play.status, 1) << out;
       EXPECT_EQ(out, std::string("window: no display found (") + c.told + ")" + how);
+      EXPECT_EQ(fe_listDir(dir.path), c.firstStart ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{ROM_STANDARD_NAME})
+          << "nothing written beside the program";
     } else {
       EXPECT_EQ(play.status, 0) << out;
       EXPECT_NE(out.find(" dropped blocks in "), std::string::npos) << out;

@@ -1,11 +1,13 @@
 // Relaunching the program and where standard output goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "src/image.h"
+#include "src/lan.h"
 #include "src/mpmenu.h"
+#include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
 
 namespace {
 
@@ -52,6 +58,15 @@ int inChild(const std::function<void()>& prepare, const std::function<void()>& b
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
+}
+
+// A log as the player reads it, without the lines that open each session.
+std::string withoutSessionLines(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("---- a new session, ", 0) != 0) out += line + "\n";
+  return out;
 }
 
 class Process : public ::testing::Test {
@@ -122,7 +137,7 @@ TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
       std::printf("hello log\n");
     });
     EXPECT_EQ(exists(log), c.toLog);
-    if (c.toLog) EXPECT_EQ(slurp(log), "hello log\n");
+    if (c.toLog) EXPECT_EQ(withoutSessionLines(slurp(log)), "hello log\n");
     else EXPECT_EQ(slurp(given), "hello log\n");
   }
 }
@@ -189,7 +204,71 @@ TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
   while ((n = read(sv[0], buf, sizeof(buf))) > 0) got.append(buf, static_cast<size_t>(n));
   close(sv[0]);
   EXPECT_EQ(got.rfind("socket:[", 0), 0u) << got;
-  EXPECT_EQ(slurp(log), "first copy\n");
+  EXPECT_EQ(withoutSessionLines(slurp(log)), "first copy\n");
+}
+
+// The log goes on from session to session (a desync or a refusal told before Host, Join or Leave
+// is still there after it), each opened by a line; one grown past the limit is kept beside, in
+// place of an older one, and a new log begins.
+TEST_F(Process, TheLogKeepsTheEarlierSessionsWithinItsBound) {
+  std::string log = dir_ + "/tdb.log", old = log + ".old";
+  const std::string earlier = "online: DESYNC at frame 812 (game RAM differs between the two PCs)\n";
+  const std::string full = std::string(size_t(mp_log_limit) - 1, 'x') + "\n", below = full.substr(1);
+  struct Case {
+    const char* what;
+    std::string before, oldBefore;  // "-" for no file
+    std::string after, oldAfter;    // without the session lines
+  } cases[] = {
+      {"no log yet", "-", "-", "this session\n", "-"},
+      {"the session before", earlier, "-", earlier + "this session\n", "-"},
+      {"just below the limit", below, "-", below + "this session\n", "-"},
+      {"at the limit", full, "-", "this session\n", full},
+      {"at the limit with an older one kept", full, "older\n", "this session\n", full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(log.c_str());
+    unlink(old.c_str());
+    if (c.before != "-") std::ofstream(log) << c.before;
+    if (c.oldBefore != "-") std::ofstream(old) << c.oldBefore;
+    inChild([] { close(1); }, [&] {
+      mp_logfile(log.c_str());
+      std::printf("this session\n");
+    });
+    std::string text = slurp(log);
+    EXPECT_TRUE(withoutSessionLines(text) == c.after)
+        << text.size() << " bytes, ending " << text.substr(text.size() - std::min(text.size(), size_t(200)));
+    size_t opened = text.find("---- a new session, ");
+    EXPECT_EQ(text.rfind("---- a new session, "), opened) << "one session line";
+    EXPECT_EQ(text.find(" ----\nthis session\n", opened), text.size() - 19) << "it opens this session";
+    EXPECT_EQ(exists(old), c.oldAfter != "-");
+    if (c.oldAfter != "-") {
+      EXPECT_TRUE(slurp(old) == c.oldAfter);
+    }
+  }
+}
+
+// The output's reader ends before the program does (`--host | tee log` in a terminal that is then
+// closed: tee goes, and the hang-up comes): the lines the quit writes to the broken pipe fail
+// quietly, and the battery is saved as at any quit.
+TEST(Output, AHangUpWithTheOutputsReaderGoneStillSavesTheBattery) {
+  fe_resetAll();
+  std::vector<uint8_t> image = fe_buildImage();
+  fe_acceptImage(image);
+  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  FeTempDir dir;
+  fe_writeFile(dir / ROM_STANDARD_NAME, image);
+  int port = 0;
+  close(net_peer_listen(&port));
+  FeChild c = fe_spawn({"--host", std::to_string(port), "--loopback"}, dir.path, [] { lan_port = net_test_lan_port(); });
+  ASSERT_TRUE(fe_readUntil(&c, "online: hosting on port", 15000)) << c.text;
+  close(c.out);  // the reader has gone
+  c.out = -1;
+  kill(c.pid, SIGHUP);
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 0) << "ended by the broken pipe";
+  EXPECT_TRUE(fe_exists(dir / "tdb.srm"));
+  fe_resetAll();
 }
 
 }  // namespace

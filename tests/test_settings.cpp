@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "src/cmdline.h"
@@ -267,6 +268,7 @@ TEST_F(Settings, DialogChoicesBecomeSettingsAndArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fe_resetAll();
+    std::filesystem::remove(dir / "settings.ini");  // each a first start
     std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
     char args[200];
     choiceArgs(&c.choice, args, sizeof(args));
@@ -280,6 +282,150 @@ TEST_F(Settings, DialogChoicesBecomeSettingsAndArguments) {
     cfgLoad();
     EXPECT_EQ(g_cfgPort, c.port);
     EXPECT_STREQ(g_lastHost, c.lastHost);
+  }
+}
+
+// The player edits settings.ini while the game runs (or a tool writes it); a later change from
+// the menus or a dialog writes only what it changed over what the file then holds, so the edit
+// is still there at the next start.
+TEST_F(Settings, EditsMadeWhileTheGameRunsAreKeptByTheNextChange) {
+  const std::string path = dir / "settings.ini";
+  struct Case {
+    const char* name;
+    std::string atStart;  // "-": no file
+    std::string edit;     // "-": deleted, "=": the same bytes written back as a new file
+    std::function<void()> change;
+    Expect next;          // what the next start reads
+  } cases[] = {
+      {"other keys edited, a controller chosen", "net_port = 4000\n",
+       "net_port = 4000\nnet_delay = 9\nlast_host = edited.lan\nplayer2 = keyboard\n",
+       [] { controls_choose(0, SRC_PAD, 1); }, {4000, 9, "edited.lan", SRC_PAD, 1, SRC_KEYBOARD, 0}},
+      {"the key chosen was edited too: the choice wins", "-", "player1 = controller 2\nnet_delay = 5\n",
+       [] { controls_choose(0, SRC_KEYBOARD, 0); }, {7845, 5, "", SRC_KEYBOARD, 0, SRC_AUTO, 0}},
+      {"the edit gave the other player the device chosen", "-", "player2 = controller 1\nnet_port = 5000\n",
+       [] { controls_choose(0, SRC_PAD, 0); }, {5000, 3, "", SRC_PAD, 0, SRC_AUTO, 0}},
+      {"the choice took the device from the other player", "player2 = controller 1\n",
+       "player2 = controller 1\nnet_delay = 4\n", [] { controls_choose(0, SRC_PAD, 0); },
+       {7845, 4, "", SRC_PAD, 0, SRC_AUTO, 0}},
+      {"the same bytes written back", "net_port = 4000\nplayer1 = keyboard\n", "=",
+       [] { controls_choose(1, SRC_PAD, 3); }, {4000, 3, "", SRC_KEYBOARD, 0, SRC_PAD, 3}},
+      {"deleted: the next start begins from the defaults and the choice", "net_port = 4000\nnet_delay = 7\n", "-",
+       [] { controls_choose(1, SRC_KEYBOARD, 0); }, {7845, 3, "", SRC_AUTO, 0, SRC_KEYBOARD, 0}},
+      {"the Host dialog confirms the port shown over an edited one", "net_port = 4000\n",
+       "net_port = 6000\nlast_host = kept.lan\n",
+       [] {
+         mp_choice host{MP_HOST, 4000, 3, ""};
+         char args[200];
+         EXPECT_TRUE(choiceArgs(&host, args, sizeof(args)));
+       },
+       {4000, 3, "kept.lan", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"a join keeps its host over an edited one", "-", "last_host = other.lan\nnet_delay = 8\n",
+       [] {
+         mp_choice join{MP_JOIN, 7845, 3, "pc.lan"};
+         char args[200];
+         EXPECT_TRUE(choiceArgs(&join, args, sizeof(args)));
+       },
+       {7845, 8, "pc.lan", SRC_AUTO, 0, SRC_AUTO, 0}},
+      {"two changes after one edit", "-", "net_delay = 9\n",
+       [] {
+         controls_choose(0, SRC_KEYBOARD, 0);
+         EXPECT_TRUE(cfgSave());
+         controls_choose(1, SRC_PAD, 1);
+       },
+       {7845, 9, "", SRC_KEYBOARD, 0, SRC_PAD, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    std::filesystem::remove(path);
+    if (c.atStart != "-") fe_writeText(path, c.atStart);
+    cfgLoad();
+    if (c.edit == "-") {
+      std::filesystem::remove(path);
+    } else {
+      std::string text = c.edit == "=" ? fe_readText(path) : c.edit;
+      std::filesystem::remove(path);
+      fe_writeText(path, text);
+    }
+    c.change();
+    char why[2000] = "";
+    FeCapture quiet;
+    EXPECT_TRUE(cfgSave(why, sizeof(why))) << why;
+    EXPECT_EQ(quiet.finish(), "");
+    char told[3000];
+    EXPECT_FALSE(cfgTellUnsaved(told, sizeof(told)));
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    cfgLoad();
+    checkSettings(c.next);
+  }
+}
+
+// Settings changed in a run and not saved are told once more as the game ends, with why: a file
+// not read at start (a link into a folder that is not there), one that cannot be read now, a
+// write that failed. Nothing is told where nothing changed, or once a later save worked.
+TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
+  const std::string path = dir / "settings.ini";
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // the file at start
+    std::function<void()> during;  // the file while the game runs
+    bool change;
+    bool laterSaveWorks;           // the cause goes, and a second change is saved
+    std::string told;              // "" for nothing; '@' stands for the program folder
+  } cases[] = {
+      {"a link into a folder that does not exist", [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); },
+       [] {}, true, false,
+       "@settings.ini was not read at start: it is a link to @gone/settings.ini, in a folder that does not exist"},
+      {"the same, nothing changed", [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, [] {},
+       false, false, ""},
+      {"a folder put in its place during the run", [] {},
+       [&] {
+         std::filesystem::create_directory(path);
+         fe_writeText(path + "/inside", "x");
+       },
+       true, false, "@settings.ini cannot be read now: it cannot be read (Is a directory); it is not written over"},
+      {"a write that fails", [] {}, [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true,
+       false, "can't write @settings.ini (a link to @gone/settings.ini): No such file or directory"},
+      {"a write that fails, then one that works", [] {},
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fe_resetAll();
+    std::snprintf(g_base, sizeof(g_base), "%s", dir.path.c_str());
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(dir / "gone");
+    c.before();
+    FeCapture quiet;
+    cfgLoad();
+    c.during();
+    if (c.change) {
+      controls_choose(0, SRC_KEYBOARD, 0);
+      EXPECT_FALSE(cfgSave());
+    }
+    if (c.laterSaveWorks) {
+      std::filesystem::create_directory(dir / "gone");
+      controls_choose(1, SRC_PAD, 0);
+      EXPECT_TRUE(cfgSave());
+    }
+    quiet.finish();
+    std::string told = c.told;
+    for (size_t at; (at = told.find('@')) != std::string::npos;) told.replace(at, 1, dir.path);
+    char text[3000] = "";
+    FeCapture cap;
+    EXPECT_EQ(cfgTellUnsaved(text, sizeof(text)), !told.empty());
+    std::string said = cap.finish();
+    if (told.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said, "settings: the settings changed in this run are not saved: " + told + "\n");
+      EXPECT_EQ(text, "The settings changed in this run are not saved:\n" + told + ".");
+    }
+    if (std::filesystem::is_directory(path)) {
+      EXPECT_EQ(fe_readText(path + "/inside"), "x") << "not written over";
+    }
   }
 }
 
