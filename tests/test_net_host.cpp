@@ -1378,12 +1378,18 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
     bool playing = false;
     for (int t = 0; t < 10000 && !playing && (t == 0 || net_host_joining(host_.get())); t++) {
       if (net_test_now() >= nextRead && (!c.stopAfter || got.size() < c.stopAfter)) {
-        // It takes its share as the host sends it, in this moment.
+        // It takes its share as the host sends it, in this moment: the clock moves on only once
+        // the share has come, or can no longer come (the host plays, or gave up).
         size_t want = got.size() + c.bytes;
-        for (int i = 0; i < 100 && got.size() < want && !playing; i++) {
+        for (uint32_t giveUp = SDL_GetTicks() + 20000;
+             got.size() < want && !playing && net_host_joining(host_.get()) && SDL_GetTicks() < giveUp;) {
+          size_t before = got.size();
           takeWhatCame(g, &got, want);
           playing = turn(0);
+          pollfd p = {g, POLLIN, 0};
+          if (got.size() == before) poll(&p, 1, 10);  // this PC's own delivery
         }
+        ASSERT_TRUE(got.size() >= want || playing || !net_host_joining(host_.get())) << "the share came";
         nextRead += c.everyMs;
       }
       if (!playing) playing = turn();
