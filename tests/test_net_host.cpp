@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1360,7 +1361,8 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
                    // counts may lag it by what the guest's system holds: a few KiB)
     uint64_t everyMs;
     size_t stopAfter;  // and nothing once it has this much (0: all)
-    uint64_t failsAt;  // after the hello, then within two turns (0: it gets in)
+    uint64_t failsAt;  // after the hello, then within two turns (0: it gets in), or as long
+                       // after what the guest's system still took in meanwhile
   } cases[] = {
       {"8 KiB a second: longer than a fixed bound would allow", 8192, 1000, 0, 0},
       {"64 KiB, then nothing: 10 s after the last", 8192, 1000, 65536, 8000 + kProgressMs},
@@ -1376,6 +1378,10 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
     std::string joining = std::string(host_->join_status) + " - ";
     int last = -1;
     bool playing = false;
+    // When bytes last came into the guest's system, read or not: it may still take some in
+    // after the guest's last read, on this PC's own schedule.
+    size_t in = 0;
+    uint64_t lastIn = start;
     for (int t = 0; t < 10000 && !playing && (t == 0 || net_host_joining(host_.get())); t++) {
       if (net_test_now() >= nextRead && (!c.stopAfter || got.size() < c.stopAfter)) {
         // It takes its share as the host sends it, in this moment: the clock moves on only once
@@ -1391,6 +1397,11 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
         }
         ASSERT_TRUE(got.size() >= want || playing || !net_host_joining(host_.get())) << "the share came";
         nextRead += c.everyMs;
+      }
+      int unread = 0;
+      if (ioctl(g, FIONREAD, &unread) == 0 && got.size() + size_t(unread) > in) {
+        in = got.size() + size_t(unread);
+        lastIn = net_test_now();
       }
       if (!playing) playing = turn();
       char title[160];
@@ -1412,7 +1423,9 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
       continue;
     }
     EXPECT_GE(ended - start, c.failsAt) << out;
-    EXPECT_LE(ended - start, c.failsAt + 2 * kTurnMs) << out;
+    // No later than the whole bound, nor than its progress bound after the last bytes came.
+    EXPECT_LE(ended - start, std::min(kStateMs, std::max(c.failsAt, lastIn - start + kProgressMs)) + 2 * kTurnMs)
+        << out;
     EXPECT_NE(out.find(std::string(kNotSent) + "it took "), std::string::npos) << out;
     EXPECT_NE(out.find(" of 273142 bytes in "), std::string::npos) << out;
     EXPECT_EQ(host_->state, NET_HOST_WAITING);
