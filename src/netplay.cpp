@@ -98,11 +98,14 @@ static void begin_lockstep(Net* n) {
               n->delay);
 }
 
+// A host that still listens waits for a new guest once its partner is gone.
+static bool hosting_on(const Net* n) { return n->is_host && n->listen_sock != NET_NO_SOCKET; }
+
 // Lockstep is over: a host waits for a new guest, a guest plays on alone; the title says what
 // became of the partner.
 static void end_link(Net* n, bool silent) {
   net_close_socket(&n->sock);
-  if (n->is_host && n->listen_sock != NET_NO_SOCKET) {
+  if (hosting_on(n)) {
     n->state = NET_HOST_WAITING;
     std::snprintf(n->status, sizeof(n->status), "%s - %s", silent ? "no word from the partner" : "partner left",
                   n->wait_status);
@@ -136,9 +139,8 @@ static void lose(Net* n, const char* reason) {
   if (n->is_host && !n->heard_first) return not_started(n, reason);
   char barred[96] = "";
   if (short_game(n)) early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
-  bool hosting = n->is_host && n->listen_sock != NET_NO_SOCKET;
   std::printf("online: connection lost (%s) - %s%s\n", reason,
-              hosting ? "still hosting, waiting for player 2" : "continuing single-player", barred);
+              hosting_on(n) ? "still hosting, waiting for player 2" : "continuing single-player", barred);
   end_link(n, false);
 }
 
@@ -599,7 +601,7 @@ static void drain(Net* n) {
 }
 
 static bool next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
-  if (n->is_host && n->listen_sock != NET_NO_SOCKET) net_turn_away_new(n, NET_LOG_PLAYING);
+  if (hosting_on(n)) net_turn_away_new(n, NET_LOG_PLAYING);
   drain(n);
   if (n->state != NET_PLAYING) return false;
   if (n->frame + static_cast<uint32_t>(n->delay) >= n->sent_upto) {
