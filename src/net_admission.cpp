@@ -2,6 +2,7 @@
 // state has come.
 #include "src/net_admission.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ static const char* const kLogWords[NET_LOG_KINDS] = {
     "rejected a connection (a join from its address failed)",
     "could not send the game to the joining player",
     "the joining player did not start the game",
+    "the joining player left before its game was sent",
 };
 
 const char* net_log_words(NetLogKind kind) { return kLogWords[kind]; }
@@ -67,8 +69,9 @@ static uint64_t barred_for(Net* n, uint32_t from) {
   return b && b->until > now ? b->until - now : 0;
 }
 
-void net_bar_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
+void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
   NetBar* b = bar_of(n, from);
+  uint64_t now = net_ticks();
   if (!b) {
     if (n->bars < NET_MAX_BARS) {
       b = &n->bar[n->bars++];
@@ -78,15 +81,22 @@ void net_bar_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_
         if (e.until < b->until) b = &e;
     }
     *b = {from, 0, 0, cause};
+  } else if (now >= b->until + NET_STRIKES_KEPT_MS) {
+    b->strikes = 0;  // its last early end, or its bar, is long enough over
   }
-  uint64_t ms = NET_BAR_FIRST_MS;
-  for (uint32_t i = 0; i < b->strikes && ms < NET_BAR_LONGEST_MS; i++) ms *= 2;
-  if (ms > NET_BAR_LONGEST_MS) ms = NET_BAR_LONGEST_MS;
-  b->strikes++;
-  b->until = net_ticks() + ms;
-  b->cause = cause;
   char addr[16];
   net_dotted(from, addr, sizeof(addr));
+  b->cause = cause;
+  if (b->strikes++ == 0) {
+    b->until = now;
+    std::snprintf(told, size, "; another early end within %u minutes bars %s for %u minutes",
+                  unsigned(NET_STRIKES_KEPT_MS / 60000), addr, unsigned(NET_BAR_FIRST_MS / 60000));
+    return;
+  }
+  uint64_t ms = NET_BAR_FIRST_MS;
+  for (uint32_t i = 2; i < b->strikes && ms < NET_BAR_LONGEST_MS; i++) ms *= 2;
+  if (ms > NET_BAR_LONGEST_MS) ms = NET_BAR_LONGEST_MS;
+  b->until = now + ms;
   unsigned minutes = unsigned(ms / 60000);
   std::snprintf(told, size, "; joins from %s refused for %u minute%s", addr, minutes, minutes == 1 ? "" : "s");
 }
@@ -178,11 +188,32 @@ static NetLogKind read_hello(NetArrival* a, bool* done) {
   return NET_LOG_KINDS;
 }
 
+uint8_t net_left_why(net_socket s) {
+  uint8_t bye[5 + 1];
+  size_t got;
+  if (net_recv_some(s, bye, sizeof(bye), &got) != NET_IO_OK || got < sizeof(bye)) return 0;
+  return bye[0] == MSG_BYE && net_get32(bye + 1) == 1 ? bye[5] : 0;
+}
+
+const char* net_left_words(uint8_t why) {
+  return why == NET_BYE_GIVEN_UP   ? "its player gave up the join"
+         : why == NET_BYE_TOO_SLOW ? "the game state came too slowly for it"
+                                   : "it closed the connection";
+}
+
 // Reads arrival i's hello as far as it has come; true when it is a valid one. A refused
-// arrival is turned away and removed.
+// arrival is turned away and removed; so is one whose guest has left already (it costs no
+// journey, and nobody is blamed: it may have waited for a host that was away).
 static bool hello_valid(Net* n, int i, bool* removed) {
   bool done;
   NetLogKind why = read_hello(&n->arrival[i], &done);
+  if (done && net_hung_up(n->arrival[i].sock)) {
+    const char* said = net_left_words(net_left_why(n->arrival[i].sock));
+    net_log_limited(n, NET_LOG_LEFT, "%s (%s)", kLogWords[NET_LOG_LEFT], said);
+    drop_arrival(n, i, NET_LOG_KINDS);
+    *removed = true;
+    return false;
+  }
   *removed = why != NET_LOG_KINDS;
   if (*removed) drop_arrival(n, i, why);
   return done;
@@ -231,8 +262,16 @@ int net_admit(Net* n) {
     a->sock = c;
     a->from = from;
     a->deadline = net_ticks() + static_cast<uint64_t>(net_limits.hello_ms < 0 ? 0 : net_limits.hello_ms);
+    a->waited = n->resumed;  // it came while the host was away
     bool removed;
     if (hello_valid(n, i, &removed)) return i;
+  }
+}
+
+void net_arrivals_held(Net* n, uint64_t ms) {
+  for (int i = 0; i < n->arrivals; i++) {
+    n->arrival[i].waited = true;
+    n->arrival[i].deadline += ms;
   }
 }
 
@@ -252,8 +291,20 @@ static void try_again_in(uint32_t seconds, char* out, size_t size) {
     std::snprintf(out, size, "try again in %u second%s", seconds, seconds == 1 ? "" : "s");
     return;
   }
-  unsigned minutes = (seconds + 59) / 60;
+  unsigned minutes = unsigned((uint64_t(seconds) + 59) / 60);
   std::snprintf(out, size, "try again in %u minute%s", minutes, minutes == 1 ? "" : "s");
+}
+
+// Behind one address may be several PCs (a home network): the bar is told of the address.
+static const char* bar_cause_words(uint8_t cause) {
+  switch (cause) {
+    case NET_BAR_STATE_NOT_TAKEN: return "the last join from it did not take the game state in time";
+    case NET_BAR_NOT_STARTED: return "the last join from it took the game state but sent no input";
+    case NET_BAR_SHORT_GAME: return "the last game from it ended before 10 seconds of play";
+    case NET_BAR_GIVEN_UP: return "the last join from it was given up before the game arrived";
+    case NET_BAR_STATE_LEFT: return "the last join from it closed before the game state arrived";
+    default: return "the last join from it ended before a game";
+  }
 }
 
 bool net_refusal_told(const uint8_t* p, uint32_t len, char* why, size_t why_size, char* advice, size_t advice_size) {
@@ -262,13 +313,10 @@ bool net_refusal_told(const uint8_t* p, uint32_t len, char* why, size_t why_size
   const char* todo = "";
   switch (p[0]) {
     case NET_REFUSED_BARRED: {
-      uint32_t seconds = net_get32(p + 2);
-      const char* cause = p[1] == NET_BAR_STATE_NOT_TAKEN ? "its last join there did not take the game state in time"
-                          : p[1] == NET_BAR_NOT_STARTED   ? "its last join there took the game state but sent no input"
-                          : p[1] == NET_BAR_SHORT_GAME    ? "its last game there ended before 10 seconds of play"
-                                                          : "its last join there ended before a game";
-      std::snprintf(why, why_size, "the host refuses joins from this PC for %u more second%s: %s", seconds,
-                    seconds == 1 ? "" : "s", cause);
+      // No host bars longer: a larger figure is no bar this program set.
+      uint32_t seconds = std::min(net_get32(p + 2), static_cast<uint32_t>(NET_BAR_LONGEST_MS / 1000));
+      std::snprintf(why, why_size, "the host refuses joins from this address for %u more second%s: %s", seconds,
+                    seconds == 1 ? "" : "s", bar_cause_words(p[1]));
       try_again_in(seconds, advice, advice_size);
       return true;
     }
@@ -308,6 +356,11 @@ void net_progress_begin(NetProgress* p, uint32_t len) {
   *p = {};
   p->len = len;
   p->began = net_ticks();
+}
+
+void net_progress_hold(NetProgress* p, uint64_t ms) {
+  p->began += ms;
+  for (uint64_t& at : p->reached_at) at += ms;
 }
 
 void net_progress_moved(NetProgress* p, uint32_t moved) {

@@ -1,8 +1,8 @@
 #pragma once
-// Who may join a hosting PC, and what each side is told: the bars on addresses whose joins ended
-// before ten seconds of play, each address's share of the places that wait for a hello, the
-// reason sent to a guest that is turned away, the limits on what the host says of refused
-// connections, and how far the state's journey to a joining guest has come.
+// Who may join a hosting PC, and what each side is told: the strikes and bars on addresses
+// whose joins ended before ten seconds of play, each address's share of the places that wait
+// for a hello, the reason sent to a guest that is turned away, the limits on what the host says
+// of refused connections, and how far the state's journey to a joining guest has come.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,15 +20,26 @@ constexpr int NET_LISTEN_BACKLOG = 256;
 
 // The state's journey fails when less than this moved within NetLimits::progress_ms.
 constexpr uint32_t NET_PROGRESS_BYTES = 4096;
-// Joins from an address whose join ended before a game are refused for this long, doubled with
-// each repeat up to the longest, until a game with it is played.
+// An early end is a join that ends, however it ends, before NET_GAME_MS of play. An address's
+// first is forgiven; a second within NET_STRIKES_KEPT_MS has its joins refused for
+// NET_BAR_FIRST_MS, and each later one doubles that, up to the longest. Its strikes are
+// forgotten NET_STRIKES_KEPT_MS after its last early end or bar is over, or by a game.
 constexpr uint64_t NET_BAR_FIRST_MS = 2 * 60 * 1000;
 constexpr uint64_t NET_BAR_LONGEST_MS = 60 * 60 * 1000;
+constexpr uint64_t NET_STRIKES_KEPT_MS = 10 * 60 * 1000;
 constexpr int NET_MAX_BARS = 32;
-// A game is one once the guest's inputs reached this frame (ten seconds of play): a join that
-// ends before it, however it ends, bars the guest's address, and only a game at least this
-// long forgets the address's earlier joins.
-constexpr uint32_t NET_SHORT_GAME_FRAMES = 600;
+// Play on the host's clock that makes a game: the time the two run in lockstep up to the
+// guest's last input, less the host's own pauses and less what each wait for an input took
+// beyond NET_NOTICED_WAIT_MS (whatever the frame rate a slow link or a slow PC gives).
+constexpr uint64_t NET_GAME_MS = 10000;
+// A wait for the partner's input this long is one the player notices (the title tells it),
+// and no longer play.
+constexpr uint64_t NET_NOTICED_WAIT_MS = 1000;
+// The host's program was away from its link when its network code went unpolled this long: a
+// poll is due at every frame attempt (17 ms apart), so only a dialog, a stopped or a starved
+// program leaves such a gap, and every bound the guest keeps is ten times as long. Nothing that
+// ends across such a gap is held against the guest, and the gap is not play.
+constexpr uint64_t NET_AWAY_MS = 1000;
 // Lines about refused, evicted and failed connections: at most one of each kind this often.
 constexpr uint64_t NET_LOG_EVERY_MS = 10000;
 
@@ -40,6 +51,7 @@ struct NetArrival {
   uint64_t deadline;      // net_ticks() by which its hello must be complete
   uint8_t hello[5 + 12];  // the framed hello as read so far
   uint32_t got;
+  bool waited;            // it waited while the host's program was away from its link
 };
 
 // How far the state has come on its way to the guest, on either side.
@@ -65,18 +77,22 @@ struct NetStateSend {
   NetProgress way;
 };
 
-// What ended the join that barred an address; sent to it with the refusal (one byte).
+// What ended the join that barred an address; sent to it with the refusal (one byte). A
+// guest that knows fewer says that its join ended before a game.
 enum NetBarCause : uint8_t {
   NET_BAR_STATE_NOT_TAKEN = 1,  // the state did not reach it in time
   NET_BAR_NOT_STARTED = 2,      // it took the state and sent no input
   NET_BAR_SHORT_GAME = 3,       // its game ended before ten seconds of play
+  NET_BAR_GIVEN_UP = 4,         // its player gave the join up while the state came
+  NET_BAR_STATE_LEFT = 5,       // it closed while the state came, saying nothing
 };
 
-// An address whose join ended before a game.
+// An address whose joins ended early.
 struct NetBar {
   uint32_t from;
-  uint32_t strikes;   // joins that ended so, since the last game played with it
-  uint64_t until;     // net_ticks() until which its connections are closed at once
+  uint32_t strikes;   // early ends since its strikes were last forgotten
+  uint64_t until;     // net_ticks() until which its connections are closed at once (that of
+                      // its early end when it was forgiven)
   NetBarCause cause;  // of the last of them
 };
 
@@ -105,6 +121,7 @@ enum NetLogKind {
   NET_LOG_BARRED,
   NET_LOG_NOT_SENT,
   NET_LOG_NOT_STARTED,
+  NET_LOG_LEFT,
   NET_LOG_KINDS
 };
 
@@ -123,12 +140,13 @@ const char* net_log_words(NetLogKind kind);
 // Tells, when the record closes, how many lines of each kind were not printed; clears the counts.
 void net_log_held_back(Net* n);
 
-// ---- Bars ----
+// ---- Strikes and bars ----
 
-// Bars the address for NET_BAR_FIRST_MS, doubled for each earlier strike up to
-// NET_BAR_LONGEST_MS, and writes what the host's line adds: "; joins from 1.2.3.4 refused for
-// 2 minutes". The table keeps the addresses barred longest when it is full.
-void net_bar_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size);
+// An early end of the address's join: a strike, which bars it when it is not its first (see
+// NET_BAR_FIRST_MS), and what the host's line adds ("; joins from 1.2.3.4 refused for 2
+// minutes", or for the first what another would do). The table keeps the addresses barred
+// longest when it is full.
+void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size);
 // A game was played with the address: its earlier strikes are forgotten.
 void net_forget_strikes(Net* n, uint32_t from);
 
@@ -146,18 +164,29 @@ void net_let_in(Net* n, int i, net_socket* sock, uint32_t* from);
 void net_turn_away_new(Net* n, NetLogKind kind);
 // Closes the waiting connections without a word (the record closes).
 void net_close_arrivals(Net* n);
+// The host's program was away from its link for `ms`: every hello waiting now waited through
+// it, and its deadline moves on by as much.
+void net_arrivals_held(Net* n, uint64_t ms);
+// Why a guest that closed its connection during its join left, by what it sent last: the
+// reason of its goodbye (NetByeWhy), 0 when it said nothing.
+uint8_t net_left_why(net_socket s);
+// What the host's line says of that reason: "its player gave up the join".
+const char* net_left_words(uint8_t why);
 
 // ---- The guest's side of a refusal ----
 
 // What the host's refusal (its payload) says, for the guest's line ("the host refuses joins
-// from this PC for 118 more seconds: ...") and what the player can do ("Try again in 2
-// minutes."); false when it is no refusal this program reads (too short or too long).
+// from this address for 118 more seconds: ...") and what the player can do ("try again in 2
+// minutes"); false when it is no refusal this program reads (too short or too long). A bar's
+// time is told as no more than the longest a host sets.
 bool net_refusal_told(const uint8_t* payload, uint32_t len, char* why, size_t why_size, char* advice,
                       size_t advice_size);
 
 // ---- The state's journey ----
 
 void net_progress_begin(NetProgress* p, uint32_t len);
+// The journey's clock stands still for `ms` (the host's program was away from its link).
+void net_progress_hold(NetProgress* p, uint64_t ms);
 // `moved` bytes have come in all (what is not more than before changes nothing).
 void net_progress_moved(NetProgress* p, uint32_t moved);
 // Whether the journey has failed: less than NET_PROGRESS_BYTES (to within a grain) moved in

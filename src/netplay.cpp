@@ -89,6 +89,9 @@ static void begin_lockstep(Net* n) {
   n->heard_at = net_ticks();
   n->heard_first = false;
   n->held = false;
+  n->played_ms = 0;
+  n->unheard_ms = 0;
+  n->served_at = net_ticks();
   if (n->is_host) lan_announce_stop();
   std::snprintf(n->status, sizeof(n->status), "online %s - player %d", n->is_host ? "host" : "guest",
                 n->is_host ? 1 : 2);
@@ -96,11 +99,14 @@ static void begin_lockstep(Net* n) {
               n->delay);
 }
 
+// A host that still listens waits for a new guest once its partner is gone.
+static bool hosting_on(const Net* n) { return n->is_host && n->listen_sock != NET_NO_SOCKET; }
+
 // Lockstep is over: a host waits for a new guest, a guest plays on alone; the title says what
 // became of the partner.
 static void end_link(Net* n, bool silent) {
   net_close_socket(&n->sock);
-  if (n->is_host && n->listen_sock != NET_NO_SOCKET) {
+  if (hosting_on(n)) {
     n->state = NET_HOST_WAITING;
     std::snprintf(n->status, sizeof(n->status), "%s - %s", silent ? "no word from the partner" : "partner left",
                   n->wait_status);
@@ -110,15 +116,20 @@ static void end_link(Net* n, bool silent) {
   }
 }
 
-// The guest's inputs had not yet reached ten seconds of play: whatever ends the game now, it
-// was no game, and its address is barred.
-static bool short_game(const Net* n) { return n->is_host && n->recv_upto < NET_SHORT_GAME_FRAMES; }
+// The guest had not yet played ten seconds: whatever ends the game now, it was no game.
+static bool short_game(const Net* n) { return n->is_host && n->played_ms < NET_GAME_MS; }
 
-// A guest that took the state but never sent an input: its address is barred for a while, and
-// the host waits as before.
+// The join or game of the guest from `from` ended early: a strike against its address, unless
+// this PC was away meanwhile. `told` gets what the host's line adds.
+static void early_end(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
+  told[0] = 0;
+  if (!n->excused) net_strike_address(n, from, cause, told, size);
+}
+
+// A guest that took the state but never sent an input: a strike, and the host waits as before.
 static void not_started(Net* n, const char* reason) {
-  char barred[64];
-  net_bar_address(n, n->partner_from, NET_BAR_NOT_STARTED, barred, sizeof(barred));
+  char barred[96];
+  early_end(n, n->partner_from, NET_BAR_NOT_STARTED, barred, sizeof(barred));
   net_log_limited(n, NET_LOG_NOT_STARTED, "%s (%s)%s", net_log_words(NET_LOG_NOT_STARTED), reason, barred);
   end_link(n, false);
   std::snprintf(n->status, sizeof(n->status), "%s", n->wait_status);
@@ -127,9 +138,10 @@ static void not_started(Net* n, const char* reason) {
 static void lose(Net* n, const char* reason) {
   if (n->state != NET_PLAYING) return end_link(n, false);
   if (n->is_host && !n->heard_first) return not_started(n, reason);
-  char barred[64] = "";
-  if (short_game(n)) net_bar_address(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
-  std::printf("online: connection lost (%s) - continuing single-player%s\n", reason, barred);
+  char barred[96] = "";
+  if (short_game(n)) early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
+  std::printf("online: connection lost (%s) - %s%s\n", reason,
+              hosting_on(n) ? "still hosting, waiting for player 2" : "continuing single-player", barred);
   end_link(n, false);
 }
 
@@ -157,6 +169,7 @@ bool net_host_listen(Net* n, int port, int delay) {
   }
   n->listen_sock = s;
   n->state = NET_HOST_WAITING;
+  n->served_at = net_ticks();
   char addr[32];  // dotted IPv4
   lan_best_address(addr, sizeof(addr), nullptr);
   std::snprintf(n->wait_status, sizeof(n->wait_status), "hosting at %s:%d - waiting for player 2", addr,
@@ -188,20 +201,36 @@ static bool take_state(NetStateSend* j, Snes* snes, int delay) {
   return true;
 }
 
-// The state did not reach the guest. When the guest is to blame its address is barred.
-static void state_not_sent(Net* n, const char* why, bool guests_fault) {
-  char barred[64] = "";
-  if (guests_fault) net_bar_address(n, n->joining.from, NET_BAR_STATE_NOT_TAKEN, barred, sizeof(barred));
+// The state did not reach the guest: an early end of the guest's (cause), or none when the
+// guest is not to blame (cause 0).
+static void state_not_sent(Net* n, const char* why, uint8_t cause) {
+  char barred[96] = "";
+  if (cause) early_end(n, n->joining.from, NetBarCause(cause), barred, sizeof(barred));
   net_log_limited(n, NET_LOG_NOT_SENT, "%s (%s)%s", net_log_words(NET_LOG_NOT_SENT), why, barred);
   end_state_send(&n->joining);
+}
+
+// The guest closed while its state came: what it said as it left tells why (a state too slow
+// for it is its link's fault only when this PC was not away meanwhile).
+static void guest_left(Net* n) {
+  NetStateSend* j = &n->joining;
+  uint8_t said = net_left_why(j->sock);
+  if (said == NET_BYE_TOO_SLOW && !n->excused) {
+    char why[128], told[80];
+    net_progress_told(&j->way, told, sizeof(told));
+    std::snprintf(why, sizeof(why), "its link was too slow: %s", told);
+    return state_not_sent(n, why, NET_BAR_STATE_NOT_TAKEN);
+  }
+  state_not_sent(n, net_left_words(said), said == NET_BYE_GIVEN_UP ? NET_BAR_GIVEN_UP : NET_BAR_STATE_LEFT);
 }
 
 // Arrival i said a valid hello: it takes the slot, every other waiting connection is turned
 // away, and the state of this moment starts on its way.
 static void start_state_send(Net* n, int i, Snes* snes) {
   NetStateSend* j = &n->joining;
+  n->excused = n->arrival[i].waited;
   net_let_in(n, i, &j->sock, &j->from);
-  if (!take_state(j, snes, n->delay)) return state_not_sent(n, "the game state could not be taken", false);
+  if (!take_state(j, snes, n->delay)) return state_not_sent(n, "the game state could not be taken", 0);
   net_progress_begin(&j->way, j->len);
 }
 
@@ -210,15 +239,17 @@ static void start_state_send(Net* n, int i, Snes* snes) {
 // closed or reset is noticed at once, however much of the state the system still holds.
 static bool step_state_send(Net* n) {
   NetStateSend* j = &n->joining;
-  static const char kClosed[] = "the player closed the connection";
   while (j->sent < j->len) {
     size_t went;
     if (net_send_some(j->sock, j->msg + j->sent, j->len - j->sent, &went) != NET_IO_OK) {
       int err = net_last_error();
+      if (err == EPIPE || err == ECONNRESET) {
+        guest_left(n);
+        return false;
+      }
       char why[128];
-      if (err == EPIPE || err == ECONNRESET) std::snprintf(why, sizeof(why), "%s", kClosed);
-      else std::snprintf(why, sizeof(why), "network error: %s", std::strerror(err));
-      state_not_sent(n, why, true);
+      std::snprintf(why, sizeof(why), "network error: %s", std::strerror(err));
+      state_not_sent(n, why, NET_BAR_STATE_NOT_TAKEN);
       return false;
     }
     if (went == 0) break;
@@ -229,12 +260,12 @@ static bool step_state_send(Net* n) {
   net_progress_moved(&j->way, j->sent - static_cast<uint32_t>(queued));
   if (j->way.moved < j->len) {
     if (net_hung_up(j->sock)) {
-      state_not_sent(n, kClosed, true);
+      guest_left(n);
     } else if (net_progress_failed(&j->way)) {
       char why[128], told[80];
       net_progress_told(&j->way, told, sizeof(told));
       std::snprintf(why, sizeof(why), "it took %s", told);
-      state_not_sent(n, why, true);
+      state_not_sent(n, why, NET_BAR_STATE_NOT_TAKEN);
     }
     return false;
   }
@@ -246,9 +277,28 @@ static bool step_state_send(Net* n) {
   return true;
 }
 
-bool net_host_poll(Net* n, Snes* snes) {
-  if (n->state == NET_PLAYING) return true;
-  if (n->state != NET_HOST_WAITING) return false;
+// Each poll of the network code begins here: the time since the last one was play, or this
+// PC's own pause (see NET_AWAY_MS), which nothing under way may be blamed for and which does
+// not count as play; the host's own bounds on what waits for a guest stand still for it.
+static void poll_begins(Net* n) {
+  uint64_t away = net_since(n->served_at);
+  n->resumed = away >= NET_AWAY_MS;
+  if (n->resumed) {
+    if (!n->is_host) return;
+    if (n->state == NET_PLAYING || net_host_joining(n)) n->excused = true;
+    if (net_host_joining(n)) net_progress_hold(&n->joining.way, away);
+    net_arrivals_held(n, away);
+    return;
+  }
+  if (n->state == NET_PLAYING && n->heard_first) n->unheard_ms += away;
+}
+
+static void poll_ends(Net* n) {
+  n->served_at = net_ticks();
+  n->resumed = false;
+}
+
+static bool host_poll(Net* n, Snes* snes) {
   lan_announce(n->port, 2, 1);
   if (n->joining.sock != NET_NO_SOCKET) {
     net_turn_away_new(n, NET_LOG_JOINING);
@@ -259,6 +309,14 @@ bool net_host_poll(Net* n, Snes* snes) {
     if (n->joining.sock == NET_NO_SOCKET) return false;
   }
   return step_state_send(n);
+}
+
+bool net_host_poll(Net* n, Snes* snes) {
+  if (n->state != NET_HOST_WAITING) return n->state == NET_PLAYING;
+  poll_begins(n);
+  bool playing = host_poll(n, snes);
+  poll_ends(n);
+  return playing;
 }
 
 bool net_host_joining(const Net* n) { return n->state == NET_HOST_WAITING && n->joining.sock != NET_NO_SOCKET; }
@@ -289,12 +347,34 @@ __attribute__((format(printf, 4, 5))) static bool join_fail(Net* n, net_socket* 
   return false;
 }
 
-// The host said why it turned this PC away: the line tells it, with what the player can do.
-static bool join_refused(Net* n, net_socket* s, const uint8_t* payload, uint32_t len) {
-  net_refusal_told(payload, len, n->status, sizeof(n->status), n->advice, sizeof(n->advice));
+// The join ended so: the line tells the record's reason with what the player can do.
+static bool join_told(Net* n, net_socket* s) {
   std::printf("online: %s%s%s\n", n->status, n->advice[0] ? "; " : "", n->advice);
   join_over(n, s);
   return false;
+}
+
+// The host said why it turned this PC away.
+static bool join_refused(Net* n, net_socket* s, const uint8_t* payload, uint32_t len) {
+  net_refusal_told(payload, len, n->status, sizeof(n->status), n->advice, sizeof(n->advice));
+  return join_told(n, s);
+}
+
+// What an early end costs, for the player who ends a join or a game early.
+static void early_ends_told(char* out, size_t size) {
+  std::snprintf(out, size,
+                "two early ends within %u minutes make the host refuse joins from this address for %u minutes",
+                unsigned(NET_STRIKES_KEPT_MS / 60000), unsigned(NET_BAR_FIRST_MS / 60000));
+}
+
+// This side ends its join while the state comes: the host hears why before the close.
+static void say_leaving(net_socket* s, NetByeWhy why) {
+  uint8_t bye[5 + 1];
+  put_header(bye, MSG_BYE, 1);
+  bye[5] = why;
+  size_t went;  // one short message into an idle connection: it goes at once, or not at all
+  net_send_some(*s, bye, sizeof(bye), &went);
+  net_close_after_sending(s);
 }
 
 // The caller's turn while the join waits; false when it ends the join.
@@ -403,6 +483,7 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   }
   if (r != NET_IO_OK) {
     std::free(payload);
+    if (r == NET_IO_TIMEOUT) say_leaving(&s, NET_BYE_TOO_SLOW);
     if (r == NET_IO_TIMEOUT && way->len == 0)
       return join_fail(n, &s, "the host may be busy, or the link too slow; try again in a few minutes",
                        "online: no game state arrived from the host within %g seconds",
@@ -415,7 +496,12 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
                        "minutes, over a faster link if you can",
                        "online: the game state came too slowly from the host (%s)", told);
     }
-    if (r == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the game arrived");
+    if (r == NET_IO_STOPPED) {
+      say_leaving(&s, NET_BYE_GIVEN_UP);
+      std::snprintf(n->status, sizeof(n->status), "the join was given up before the game arrived");
+      early_ends_told(n->advice, sizeof(n->advice));
+      return join_told(n, &s);
+    }
     // A reset is the host closing too: an older host hangs up so, with our hello unread.
     return join_fail(n, &s, "try again later",
                      "online: the host closed the connection (it may be running another ROM, or already "
@@ -450,9 +536,12 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
     n->have_remote[f & 0xFF] = true;
     n->recv_upto++;
     n->heard_at = net_ticks();
+    // The time since its last input was play, but for what a wait for it took beyond a second.
+    bool game = n->played_ms >= NET_GAME_MS;
+    if (n->heard_first) n->played_ms += std::min(n->unheard_ms, NET_NOTICED_WAIT_MS);
+    n->unheard_ms = 0;
     n->heard_first = true;
-    // Ten seconds of play: a game with the guest's address was played.
-    if (n->is_host && n->recv_upto == NET_SHORT_GAME_FRAMES) net_forget_strikes(n, n->partner_from);
+    if (n->is_host && !game && n->played_ms >= NET_GAME_MS) net_forget_strikes(n, n->partner_from);
   } else if (type == MSG_HASH && len == 8) {
     uint32_t f = net_get32(p);
     bool later = n->their_last_hash == NET_NO_FRAME || f > n->their_last_hash;
@@ -467,42 +556,51 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
   // Any other type, or a known type with another length, is skipped.
 }
 
-static void drain(Net* n) {
-  // How the stream ended, told only after the bytes before the end: a goodbye among them says why.
-  const char* ended = nullptr;
-  for (;;) {
-    if (n->rx_len >= NET_RX_SIZE) return lose(n, "receive buffer full");
+// Reads what has come into the free part of rx; false once the buffer is full with more perhaps
+// waiting. How the stream ended goes to *ended.
+static bool take_in(Net* n, const char** ended) {
+  while (n->rx_len < NET_RX_SIZE) {
     ssize_t r = recv(n->sock, n->rx + n->rx_len, static_cast<size_t>(NET_RX_SIZE - n->rx_len), MSG_DONTWAIT);
     if (r == 0) {
-      ended = "partner closed the game";
-      break;
+      *ended = "partner closed the game";
+      return true;
     }
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (errno == ECONNRESET) ended = "the partner's program ended or the network failed";
-      else if (errno != EAGAIN && errno != EWOULDBLOCK) ended = "network error";
-      break;
+      if (errno == ECONNRESET) *ended = "the partner's program ended or the network failed";
+      else if (errno != EAGAIN && errno != EWOULDBLOCK) *ended = "network error";
+      return true;
     }
     n->rx_len += static_cast<int>(r);
   }
-  int pos = 0;
-  while (n->state == NET_PLAYING && n->rx_len - pos >= 5) {
-    uint8_t type = n->rx[pos];
-    uint32_t len = net_get32(n->rx + pos + 1);
-    if (len > static_cast<uint32_t>(NET_RX_SIZE - 5)) return lose(n, "receive buffer full");
-    if (static_cast<uint32_t>(n->rx_len - pos - 5) < len) break;
-    apply_message(n, type, n->rx + pos + 5, len);
-    pos += 5 + static_cast<int>(len);
-  }
-  if (n->state != NET_PLAYING) return;
-  if (ended) return lose(n, ended);
-  std::memmove(n->rx, n->rx + pos, static_cast<size_t>(n->rx_len - pos));
-  n->rx_len -= pos;
+  return false;
 }
 
-bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
-  if (n->state != NET_PLAYING) return false;
-  if (n->is_host && n->listen_sock != NET_NO_SOCKET) net_turn_away_new(n, NET_LOG_PLAYING);
+static void drain(Net* n) {
+  // How the stream ended, told only after the bytes before the end: a goodbye among them says why.
+  const char* ended = nullptr;
+  // A full buffer holds at least one whole message (no longer one is taken): once they are
+  // applied there is room for what follows.
+  for (bool all = false; !all;) {
+    all = take_in(n, &ended);
+    int pos = 0;
+    while (n->state == NET_PLAYING && n->rx_len - pos >= 5) {
+      uint8_t type = n->rx[pos];
+      uint32_t len = net_get32(n->rx + pos + 1);
+      if (len > static_cast<uint32_t>(NET_RX_SIZE - 5)) return lose(n, "receive buffer full");
+      if (static_cast<uint32_t>(n->rx_len - pos - 5) < len) break;
+      apply_message(n, type, n->rx + pos + 5, len);
+      pos += 5 + static_cast<int>(len);
+    }
+    if (n->state != NET_PLAYING) return;
+    std::memmove(n->rx, n->rx + pos, static_cast<size_t>(n->rx_len - pos));
+    n->rx_len -= pos;
+  }
+  if (ended) lose(n, ended);
+}
+
+static bool next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
+  if (hosting_on(n)) net_turn_away_new(n, NET_LOG_PLAYING);
   drain(n);
   if (n->state != NET_PLAYING) return false;
   if (n->frame + static_cast<uint32_t>(n->delay) >= n->sent_upto) {
@@ -530,8 +628,8 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
         not_started(n, why);
       }
     } else if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {
-      char barred[64] = "";
-      if (short_game(n)) net_bar_address(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
+      char barred[96] = "";
+      if (short_game(n)) early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
       std::printf("online: no word from the partner for %g seconds%s\n", net_limits.silence_ms / 1000.0, barred);
       end_link(n, true);
     }
@@ -543,6 +641,14 @@ bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) 
   *p2 = n->is_host ? n->remote[i] : n->local[i];
   n->frame++;
   return true;
+}
+
+bool net_next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
+  if (n->state != NET_PLAYING) return false;
+  poll_begins(n);
+  bool ran = next_frame(n, local_buttons, p1, p2);
+  poll_ends(n);
+  return ran;
 }
 
 void net_after_frame(Net* n, Snes* snes) {
@@ -577,6 +683,11 @@ void net_close(Net* n) {
   if (n->state == NET_OFF) return;
   if (n->sock != NET_NO_SOCKET) {
     if (n->state == NET_PLAYING) {
+      if (!n->is_host && n->played_ms < NET_GAME_MS) {
+        char cost[160];
+        early_ends_told(cost, sizeof(cost));
+        std::printf("online: left the game before %u seconds of play; %s\n", unsigned(NET_GAME_MS / 1000), cost);
+      }
       send_msg(n->sock, MSG_BYE, nullptr, 0, deadline_in(net_limits.bye_ms));
       // Unread bytes would turn the close into a reset that can overtake the goodbye.
       net_close_after_sending(&n->sock);
@@ -602,7 +713,7 @@ void net_title(const Net* n, char* out, size_t size) {
   if (n->state == NET_PLAYING && n->held) {
     // Brief holds are the network's usual jitter: only a wait the player notices is told.
     uint64_t waited = waited_for_partner(n);
-    if (waited >= 1000) {
+    if (waited >= NET_NOTICED_WAIT_MS) {
       std::snprintf(out, size, "%s - waiting for the partner (%u s)", n->status, static_cast<unsigned>(waited / 1000));
       return;
     }

@@ -14,6 +14,9 @@ enum NetState { NET_OFF = 0, NET_HOST_WAITING = 1, NET_PLAYING = 2, NET_LOST = 3
 // MSG_REFUSE: the host's reason for turning a guest away, sent before it closes (a guest that
 // knows no such message takes it for "not the game").
 enum NetMsgType { MSG_HELLO = 1, MSG_STATE = 2, MSG_INPUT = 3, MSG_HASH = 4, MSG_BYE = 5, MSG_REFUSE = 6 };
+// A guest that ends its join while the state comes says why in a goodbye of one byte (in a game
+// the goodbye has none); the host reads it once the connection has closed, an older one never.
+enum NetByeWhy : uint8_t { NET_BYE_GIVEN_UP = 1, NET_BYE_TOO_SLOW = 2 };
 
 constexpr net_socket NET_NO_SOCKET = -1;
 
@@ -61,7 +64,14 @@ struct Net {
   NetArrival arrival[NET_MAX_ARRIVALS];
   NetStateSend joining;
   uint32_t partner_from;     // host: the partner's IPv4 address
-  bool heard_first;          // host: the partner's first input has come since lockstep began
+  bool heard_first;          // the partner's first input has come since lockstep began
+  uint64_t played_ms;        // play in this lockstep up to the partner's last input, on this
+                             // side's clock (see NET_GAME_MS)
+  uint64_t unheard_ms;       // play since then, counted when its next input comes
+  uint64_t served_at;        // net_ticks() when the play loop last left the network code
+  bool resumed;              // host: this poll is the first after its program was away
+  bool excused;              // host: its program was away during the join or game under way,
+                             // whose end is then held against nobody
   bool connecting;           // guest: its connection to the host is being made
   bool receiving;            // guest: the state is on its way (`joining.way` tells how far)
   char advice[160];          // guest: after a failed join, what the player can do ("" when nothing)

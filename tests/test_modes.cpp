@@ -782,8 +782,8 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
        "The host closed the connection (it may be running another ROM, or already have a partner).\nTry again "
        "later.\n"},
       {"a host that bars this PC", kRefuses, net_frame(MSG_REFUSE, {5, 3, 118, 0, 0, 0}),
-       "The host refuses joins from this PC for 118 more seconds: its last game there ended before 10 seconds of "
-       "play.\nTry again in 2 minutes.\n"},
+       "The host refuses joins from this address for 118 more seconds: the last game from it ended before 10 "
+       "seconds of play.\nTry again in 2 minutes.\n"},
       {"a host that plays with a partner", kRefuses, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0}),
        "The host refused the join: it is playing with a partner.\nTry again when their game is over.\n"},
   };
@@ -915,9 +915,11 @@ TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
       {"the window closed while the connection is made", kConnecting, SIGURG,
        "online: the join was given up before the host answered\n"},
       {"Escape while the state comes", kTakingTheState, SIGUSR1,
-       "online: the join was given up before the game arrived\n"},
+       "online: the join was given up before the game arrived; two early ends within 10 minutes make the host "
+       "refuse joins from this address for 2 minutes\n"},
       {"SIGTERM while the state comes", kTakingTheState, SIGTERM,
-       "online: the join was given up before the game arrived\n"},
+       "online: the join was given up before the game arrived; two early ends within 10 minutes make the host "
+       "refuse joins from this address for 2 minutes\n"},
   };
   std::vector<uint8_t> state = hostState(dir.path);
   std::vector<uint8_t> msg = net_frame(MSG_STATE, state);

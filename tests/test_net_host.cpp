@@ -5,7 +5,10 @@
 // those beyond its share of the places. What the host says of them is bounded.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +79,19 @@ bool wholeMessage(int s, std::vector<uint8_t>* got, uint8_t type) {
 bool pending(int listenSock) {
   pollfd p = {listenSock, POLLIN, 0};
   return poll(&p, 1, 2000) == 1;
+}
+
+// Closes s once the host's system holds its end (it acknowledged it), so that what the host's
+// next poll finds does not depend on how soon this PC delivers it.
+void closeHeard(int s) {
+  shutdown(s, SHUT_WR);
+  tcp_info info = {};
+  socklen_t len = sizeof(info);
+  for (int i = 0; i < 2000; i++) {
+    if (getsockopt(s, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_FIN_WAIT2) break;
+    SDL_Delay(1);
+  }
+  net_peer_close(s);
 }
 
 class HostArrival : public ::testing::Test {
@@ -159,16 +175,19 @@ class HostArrival : public ::testing::Test {
     std::vector<uint8_t> state;
     return net_peer_read_while(g, [&] { return turn(); }, &type, &state, 2000) && type == MSG_STATE;
   }
-  // The scripted guest on g, the state taken, plays: its inputs for frames 3 up to `upto`
-  // (exclusive), each as soon as the host's game may take it, the host's own messages read.
-  void playAsGuest(int g, uint32_t upto) {
+  // The scripted guest on g, the state taken, plays for `ms` of the host's clock: its inputs
+  // from frame 3 on, from the first to one `ms` later (0: the first alone), `fps` a second, each
+  // no sooner than the host's game may take it; the host's own messages are read.
+  void playAsGuest(int g, uint64_t ms, uint64_t fps = 60) {
     uint32_t next = 3;
     std::vector<uint8_t> sink;
     // The host begins once it learns that all of the state arrived.
     for (int t = 0; t < 100 && net_host_joining(host_.get()); t++) playTurn();
-    for (int t = 0; t < 4 * int(upto) + 100 && host_->state == NET_PLAYING && host_->recv_upto < upto; t++) {
+    uint64_t start = net_test_now();
+    for (uint64_t t = 0; t < 4 * ms / kTurnMs + 100 && host_->state == NET_PLAYING; t++) {
+      uint64_t now = net_test_now() - start;
       std::vector<uint8_t> words;
-      for (; next < upto && next <= host_->frame + 3; next++) {
+      for (; next <= host_->frame + 3 && (next - 3) * 1000 <= now * fps; next++) {
         std::vector<uint8_t> m = net_input(next, 0);
         words.insert(words.end(), m.begin(), m.end());
       }
@@ -178,7 +197,13 @@ class HostArrival : public ::testing::Test {
       sink.clear();
       takeWhatCame(g, &sink);
       playTurn();
+      if (now >= ms) return;
     }
+  }
+  // The host's game goes on alone, its network code polled as between frames, for `ms`.
+  void waitFor(uint64_t ms) {
+    for (uint64_t end = net_test_now() + ms; net_test_now() < end;)
+      playTurn(std::min<uint64_t>(500, end - net_test_now()));
   }
   // A connection from `from` is turned away by the host's next poll, told that its address is barred.
   bool refusedAtOnce(const char* from) {
@@ -454,32 +479,25 @@ TEST_F(HostArrival, TheFirstValidHelloTakesTheSlot) {
 }
 
 // While the state is on its way the host's game holds and its title says a player is joining;
-// a send that fails says why in one line, bars the guest's address, and the game goes on from
-// where it held.
+// a send that fails says why in one line, with the strike against the guest's address, and the
+// game goes on from where it held.
 TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
-  enum Guest { kNeverReads, kReadsSomeThenCloses, kClosesAfterItsHello };
-  const std::string barred = "; joins from 127.0.0.1 refused for 2 minutes\n";
+  enum Guest { kNeverReads, kReadsSomeThenCloses };
+  const std::string struck = "; another early end within 10 minutes bars 127.0.0.1 for 2 minutes\n";
   struct Case {
     const char* name;
     Guest guest;
     std::string reason;  // how the line ends
     bool atBound;
   } cases[] = {
-      {"a guest that never reads", kNeverReads, " of 33554438 bytes in 10 seconds)" + barred, true},
-      {"a guest that reads some, then closes", kReadsSomeThenCloses, "the player closed the connection)" + barred,
-       false},
-      {"a guest that closes after its hello", kClosesAfterItsHello, "the player closed the connection)" + barred,
-       false},
+      {"a guest that never reads", kNeverReads, " of 33554438 bytes in 10 seconds)" + struck, true},
+      {"a guest that reads some, then closes", kReadsSomeThenCloses, "it closed the connection)" + struck, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     net_close(host_.get());
     ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
     int g = helloWithAHugeState("127.0.0.1", kSmallBuffer);
-    if (c.guest == kClosesAfterItsHello) {
-      net_peer_close(g);
-      peers_.pop_back();
-    }
     std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
     uint32_t aloneBefore = alone_;
     testing::internal::CaptureStdout();
@@ -534,8 +552,7 @@ TEST_F(HostArrival, AFailedStateSendIsToldAndTheGameGoesOnFromWhereItHeld) {
     EXPECT_FALSE(turn());
     EXPECT_EQ(alone_, aloneBefore + 1) << "the game goes on alone";
     net_test_use_states();
-    EXPECT_TRUE(refusedAtOnce("127.0.0.1")) << "its address is barred";
-    EXPECT_TRUE(letsInAProperGuest("127.0.0.2")) << "another PC gets in";
+    EXPECT_TRUE(letsInAProperGuest("127.0.0.1")) << "its first early end is forgiven";
   }
 }
 
@@ -573,8 +590,8 @@ TEST_F(HostArrival, AGuestThatHangsUpWithItsWholeStateQueuedIsNoticedAtTheNextSt
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(net_host_joining(host_.get())) << out;
     EXPECT_LE(net_test_now() - hungUp, 20 * kTurnMs) << "not at the progress bound";
-    EXPECT_NE(out.find("online: could not send the game to the joining player (the player closed the connection); "
-                       "joins from 127.0.0.20 refused for 2 minutes\n"),
+    EXPECT_NE(out.find("online: could not send the game to the joining player (it closed the connection); "
+                       "another early end within 10 minutes bars 127.0.0.20 for 2 minutes\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(host_->state, NET_HOST_WAITING);
@@ -672,15 +689,20 @@ TEST_F(HostArrival, ASecondGuestIsClosedAtOnce) {
   }
 }
 
-// A join that ends before ten seconds of play (600 frames of the guest's inputs), however it
-// ends, bars the guest's address for two minutes, told in the line that says why it ended: its
+// A join that ends before ten seconds of play, however it ends, is an early end. The first from
+// an address is forgiven, and the host's line says what another would do; a second within 10
+// minutes bars the address for 2 minutes, told in the line that says why it ended: its
 // connections are turned away at once meanwhile, told for how long and why, while another PC
-// gets in on its first try. Only an input is a word from the guest. A game of ten seconds bars
+// gets in on its first try. Only an input is a word from the guest. A game of 10 s on the host's
+// clock, whatever its frame rate, a guest that left before its turn came, and a join or game
+// during which the host was away from its link (a dialog open, the program stopped) count for
 // nothing.
 TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
   enum Ending {
     kNeverTakes,
     kClosesMidState,
+    kGivesUpMidState,  // saying so
+    kTooSlowMidState,  // saying so
     kSaysNothing,
     kClosesAfterTheState,
     kSaysSomethingWrong,
@@ -691,69 +713,96 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
     kOneWordThenSilence,
     kOneWordThenOtherMessages,
     kOneWordThenSomethingWrong,
-    kPlaysAFrameShortOfTenSeconds,
+    kPlaysAlmostTenSeconds,
     kPlaysTenSeconds,
+    kPlaysFifteenSecondsSlowly,  // at 34 frames a second
+    kLeavesBeforeItsTurn,
+    kHelloWaitsThenLeft,      // through the host's dialog, past the guest's own bound
+    kHelloWaitsThenGivesUp,   // through the host's dialog, then its bound passes in the state
+    kHostAwayDuringTheState,  // and the guest gives up meanwhile
+    kHostAwayEarlyInTheGame,  // and the guest leaves meanwhile
   };
-  const char* const kLost = " - continuing single-player";
+  const std::string kHosting = " - still hosting, waiting for player 2";
+  const std::string kNotSentFor = "online: could not send the game to the joining player (";
+  const std::string kLeft = "online: the joining player left before its game was sent (";
   struct Case {
     const char* name;
     Ending ending;
-    std::string line;     // what the host says of it, up to the bar it tells (empty: no bar)
+    std::string line;     // what the host says of it, up to what it adds of a strike
+    bool counts;          // an early end
     uint64_t heldAtMost;  // the host's game holds no longer than this from the hello on
     NetBarCause cause;    // what the refusal tells of it
     const char* title;    // the host's title after it, before its waiting text
   } cases[] = {
-      {"never takes the state", kNeverTakes, "online: could not send the game to the joining player (it took ",
-       kProgressMs + kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
-      {"closes in the middle of the state", kClosesMidState,
-       "online: could not send the game to the joining player (the player closed the connection)", 40 * kTurnMs,
+      {"never takes the state", kNeverTakes, kNotSentFor + "it took ", true, kProgressMs + kTurnMs,
+       NET_BAR_STATE_NOT_TAKEN, ""},
+      {"closes in the middle of the state", kClosesMidState, kNotSentFor + "it closed the connection)", true,
+       40 * kTurnMs, NET_BAR_STATE_LEFT, ""},
+      {"gives up in the middle of the state", kGivesUpMidState, kNotSentFor + "its player gave up the join)", true,
+       40 * kTurnMs, NET_BAR_GIVEN_UP, ""},
+      {"finds the state too slow", kTooSlowMidState, kNotSentFor + "its link was too slow: ", true, 40 * kTurnMs,
        NET_BAR_STATE_NOT_TAKEN, ""},
       {"takes the state and says nothing", kSaysNothing,
        "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
-       kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
+       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
       {"takes the state and closes", kClosesAfterTheState,
-       "online: the joining player did not start the game (partner closed the game)", 40 * kTurnMs,
+       "online: the joining player did not start the game (partner closed the game)", true, 40 * kTurnMs,
        NET_BAR_NOT_STARTED, ""},
       {"takes the state, then an input out of turn", kSaysSomethingWrong,
-       "online: the joining player did not start the game (bad message from partner)", 40 * kTurnMs,
+       "online: the joining player did not start the game (bad message from partner)", true, 40 * kTurnMs,
        NET_BAR_NOT_STARTED, ""},
       {"takes the state, then other messages every 14 s", kSaysOnlyOtherMessages,
        "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
-       kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
-      {"one input, then a goodbye", kOneWordThenBye, std::string("online: connection lost (partner left)") + kLost,
+       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
+      {"one input, then a goodbye", kOneWordThenBye, "online: connection lost (partner left)" + kHosting, true,
        40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
-      {"one input, then closes", kOneWordThenCloses,
-       std::string("online: connection lost (partner closed the game)") + kLost, 40 * kTurnMs, NET_BAR_SHORT_GAME,
-       "partner left - "},
+      {"one input, then closes", kOneWordThenCloses, "online: connection lost (partner closed the game)" + kHosting,
+       true, 40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
       {"one input, then resets", kOneWordThenResets,
-       std::string("online: connection lost (the partner's program ended or the network failed)") + kLost,
-       40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
-      {"one input, then silence", kOneWordThenSilence, "online: no word from the partner for 15 seconds",
+       "online: connection lost (the partner's program ended or the network failed)" + kHosting, true, 40 * kTurnMs,
+       NET_BAR_SHORT_GAME, "partner left - "},
+      {"one input, then silence", kOneWordThenSilence, "online: no word from the partner for 15 seconds", true,
        kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME, "no word from the partner - "},
       {"one input, then other messages every 14 s", kOneWordThenOtherMessages,
-       "online: no word from the partner for 15 seconds", kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "online: no word from the partner for 15 seconds", true, kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "no word from the partner - "},
       {"one input, then one out of turn", kOneWordThenSomethingWrong,
-       std::string("online: connection lost (bad message from partner)") + kLost, 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "online: connection lost (bad message from partner)" + kHosting, true, 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "partner left - "},
-      {"inputs up to frame 598, then a goodbye", kPlaysAFrameShortOfTenSeconds,
-       std::string("online: connection lost (partner left)") + kLost, kSilenceMs, NET_BAR_SHORT_GAME,
+      {"inputs for 9.9 s, then a goodbye", kPlaysAlmostTenSeconds, "online: connection lost (partner left)" + kHosting,
+       true, 40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
+      {"inputs for 10 s, then a goodbye", kPlaysTenSeconds, "online: connection lost (partner left)" + kHosting, false,
+       40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
+      {"inputs for 15 s at 34 frames a second (510 frames), then a goodbye", kPlaysFifteenSecondsSlowly,
+       "online: connection lost (partner left)" + kHosting, false, 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "partner left - "},
-      {"inputs up to frame 599, then a goodbye", kPlaysTenSeconds, "", kSilenceMs, NET_BAR_SHORT_GAME,
+      {"says its hello and closes before the host's turn", kLeavesBeforeItsTurn, kLeft + "it closed the connection)",
+       false, 0, NET_BAR_STATE_LEFT, ""},
+      {"its hello waits 11 s through the host's dialog, and it has given up", kHelloWaitsThenLeft,
+       kLeft + "the game state came too slowly for it)", false, 0, NET_BAR_STATE_NOT_TAKEN, ""},
+      {"its hello waits 8 s through the host's dialog; it gives up 2 s into the state", kHelloWaitsThenGivesUp,
+       kNotSentFor + "the game state came too slowly for it)", false, 2000 + 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
+      {"the host is away 12 s while the state goes; it gives up", kHostAwayDuringTheState,
+       kNotSentFor + "the game state came too slowly for it)", false, 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
+      {"the host is away 20 s two seconds into the game; it leaves", kHostAwayEarlyInTheGame,
+       "online: connection lost (partner closed the game)" + kHosting, false, 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "partner left - "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    net_close(host_.get());
-    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
-    bool huge = c.ending == kNeverTakes || c.ending == kClosesMidState;
+  auto bye = [](uint8_t why) { return net_frame(MSG_BYE, {why}); };
+  // One join from 127.0.0.5 that ends so; what the host said meanwhile. `held`: how long its
+  // game held, but for the host's own pauses and the game.
+  auto join = [&](Ending ending, uint64_t* held) {
+    bool huge = ending == kNeverTakes || ending == kClosesMidState || ending == kGivesUpMidState ||
+                ending == kTooSlowMidState || ending == kHelloWaitsThenGivesUp || ending == kHostAwayDuringTheState;
     if (huge) net_test_use_sized_states(kHugeSize);
     else net_test_use_states();
-    int g = connect("127.0.0.5", c.ending == kNeverTakes ? kSmallBuffer : 0);
-    ASSERT_TRUE(net_peer_send(g, net_hello(kCrc)));
+    bool slowReader = ending == kNeverTakes || ending == kHelloWaitsThenGivesUp;
+    int g = connect("127.0.0.5", slowReader ? kSmallBuffer : 0);
+    EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
     SDL_Delay(5);
     testing::internal::CaptureStdout();
-    uint64_t held = 0, nextOther = 0;
+    uint64_t hello = net_test_now(), nextOther = 0;
+    *held = 0;
     std::vector<uint8_t> got;
     bool tookState = false, busy = false, over = false;
     auto hangUp = [&] {
@@ -761,13 +810,33 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
       peers_.pop_back();
       g = -1;
     };
+    // The host's player in a dialog: nothing polls its network code meanwhile.
+    if (ending == kHelloWaitsThenLeft) net_test_advance(11000);
+    if (ending == kHelloWaitsThenGivesUp) net_test_advance(8000);
+    if (ending == kLeavesBeforeItsTurn || ending == kHelloWaitsThenLeft) {
+      if (ending == kHelloWaitsThenLeft) {
+        EXPECT_TRUE(net_peer_send(g, bye(NET_BYE_TOO_SLOW)));
+      }
+      closeHeard(g);
+      peers_.pop_back();
+      g = -1;
+      playTurn();
+      over = !letting_in();
+    }
     for (int t = 0; t < 4000 && !over; t++) {
-      if (!playTurn()) held += kTurnMs;
+      if (!playTurn()) *held += kTurnMs;
       busy = busy || net_host_joining(host_.get()) || host_->state == NET_PLAYING;
       over = busy && host_->state == NET_HOST_WAITING && !net_host_joining(host_.get());
-      if (c.ending == kNeverTakes || g < 0 || over) continue;
+      if (ending == kNeverTakes || g < 0 || over) continue;
+      if (ending == kHelloWaitsThenGivesUp) {
+        if (net_test_now() - hello >= kProgressMs) {  // the guest's own bound, from its hello
+          EXPECT_TRUE(net_peer_send(g, bye(NET_BYE_TOO_SLOW)));
+          hangUp();
+        }
+        continue;
+      }
       if (tookState) {
-        if ((c.ending == kSaysOnlyOtherMessages || c.ending == kOneWordThenOtherMessages) &&
+        if ((ending == kSaysOnlyOtherMessages || ending == kOneWordThenOtherMessages) &&
             net_test_now() >= nextOther) {
           EXPECT_TRUE(net_peer_send(g, net_frame(9, {})));
           nextOther = net_test_now() + kSilenceMs - 1000;
@@ -775,62 +844,102 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
         continue;
       }
       takeWhatCame(g, &got);
-      if (c.ending == kClosesMidState && got.size() > 100000) {
+      if (huge && got.size() > 100000) {
+        if (ending == kHostAwayDuringTheState) net_test_advance(12000);
+        if (ending == kGivesUpMidState) {
+          EXPECT_TRUE(net_peer_send(g, bye(NET_BYE_GIVEN_UP)));
+        }
+        if (ending == kTooSlowMidState || ending == kHostAwayDuringTheState) {
+          EXPECT_TRUE(net_peer_send(g, bye(NET_BYE_TOO_SLOW)));
+        }
         hangUp();
         continue;
       }
       tookState = got.size() >= 5 && wholeMessage(g, &got, MSG_STATE);
       if (!tookState) continue;
       nextOther = net_test_now();
-      if (c.ending == kClosesAfterTheState) hangUp();
-      if (c.ending == kSaysSomethingWrong) {
+      if (ending == kClosesAfterTheState) hangUp();
+      if (ending == kSaysSomethingWrong) {
         EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
       }
-      if (c.ending == kSaysNothing || c.ending == kSaysOnlyOtherMessages || c.ending == kClosesAfterTheState ||
-          c.ending == kSaysSomethingWrong)
+      if (ending == kSaysNothing || ending == kSaysOnlyOtherMessages || ending == kClosesAfterTheState ||
+          ending == kSaysSomethingWrong)
         continue;
-      playAsGuest(g, c.ending == kPlaysTenSeconds ? 600 : c.ending == kPlaysAFrameShortOfTenSeconds ? 599 : 4);
-      if (c.ending == kOneWordThenSomethingWrong) {
-        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
-      }
-      if (c.ending == kOneWordThenBye || c.ending == kPlaysAFrameShortOfTenSeconds || c.ending == kPlaysTenSeconds) {
-        EXPECT_TRUE(net_peer_send(g, net_frame(MSG_BYE, {})));
-      }
-      if (c.ending == kOneWordThenCloses) {
+      playAsGuest(g,
+                  ending == kPlaysTenSeconds             ? 10000
+                  : ending == kPlaysAlmostTenSeconds     ? 9900
+                  : ending == kPlaysFifteenSecondsSlowly ? 15000
+                  : ending == kHostAwayEarlyInTheGame    ? 2000
+                                                         : 0,
+                  ending == kPlaysFifteenSecondsSlowly ? 34 : 60);
+      if (ending == kHostAwayEarlyInTheGame) {
+        net_test_advance(20000);  // the guest's own bound for a silent partner passes: it leaves
         net_peer_close_gracefully(g);
         peers_.pop_back();
         g = -1;
       }
-      if (c.ending == kOneWordThenResets) {
+      if (ending == kOneWordThenSomethingWrong) {
+        EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
+      }
+      if (ending == kOneWordThenBye || ending == kPlaysAlmostTenSeconds || ending == kPlaysTenSeconds ||
+          ending == kPlaysFifteenSecondsSlowly) {
+        EXPECT_TRUE(net_peer_send(g, net_frame(MSG_BYE, {})));
+      }
+      if (ending == kOneWordThenCloses) {
+        net_peer_close_gracefully(g);
+        peers_.pop_back();
+        g = -1;
+      }
+      if (ending == kOneWordThenResets) {
         net_peer_reset(g);
         peers_.pop_back();
         g = -1;
       }
     }
     std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(over) << out;
-    EXPECT_LE(held, c.heldAtMost);
-    EXPECT_EQ(std::string(host_->status), c.title + std::string(host_->wait_status));
-    if (c.line.empty()) {
-      EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos)
-          << out;
-      EXPECT_EQ(out.find("refused"), std::string::npos) << out;
-      EXPECT_TRUE(letsInAProperGuest("127.0.0.5")) << "the same PC again";
-      continue;
+    EXPECT_TRUE(over) << out;
+    return out;
+  };
+  // Where the host's line about it ends: what it adds of the strike, and the end of the line.
+  auto endsWith = [](const std::string& out, const std::string& line, const std::string& added) {
+    size_t at = out.find(line);
+    return at != std::string::npos && out.find(added + "\n", at) == out.find('\n', at) - added.size();
+  };
+  const std::string kForgiven = "; another early end within 10 minutes bars 127.0.0.5 for 2 minutes";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
+    for (int round = 1; round <= 2; round++) {
+      SCOPED_TRACE(round);
+      if (round > 1) waitFor(10000);  // lines of a kind are told once in 10 s
+      uint64_t held;
+      std::string out = join(c.ending, &held);
+      EXPECT_LE(held, c.heldAtMost);
+      EXPECT_EQ(std::string(host_->status), c.title + std::string(host_->wait_status));
+      std::string added = !c.counts ? "" : round == 1 ? kForgiven : "; joins from 127.0.0.5 refused for 2 minutes";
+      EXPECT_TRUE(endsWith(out, c.line, added)) << out;
+      if (c.title[0] == 0) {
+        EXPECT_EQ(out.find("connection lost"), std::string::npos) << "no game was lost\n" << out;
+      }
+      if (!c.counts) {
+        EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+      }
     }
-    size_t at = out.find(c.line);
-    ASSERT_NE(at, std::string::npos) << out;
-    std::string barred = "; joins from 127.0.0.5 refused for 2 minutes\n";
-    EXPECT_EQ(out.find(barred, at), out.find('\n', at) + 1 - barred.size()) << out;
-    if (c.title[0] == 0) {
-      EXPECT_EQ(out.find("connection lost"), std::string::npos) << "no game was lost\n" << out;
+    if (!c.counts) {
+      waitFor(10000);
+      uint64_t held;
+      std::string out = join(kOneWordThenBye, &held);
+      EXPECT_TRUE(endsWith(out, "online: connection lost (partner left)" + kHosting, kForgiven))
+          << "the PC's first early end\n" << out;
+      continue;
     }
     testing::internal::CaptureStdout();
     int s = connect("127.0.0.5");
     turn();
     std::vector<uint8_t> refusal;
     EXPECT_EQ(net_peer_refusal(s, 1000, &refusal), NET_REFUSED_BARRED);
-    out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.5 failed: refused for 120 more seconds)\n");
     EXPECT_EQ(refusal, (std::vector<uint8_t>{5, uint8_t(c.cause), 120, 0, 0, 0})) << "barred, why, for 120 s";
     net_test_use_states();
@@ -838,67 +947,77 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
   }
 }
 
-// Each repeat doubles the bar, up to an hour, whether the guest leaves without a word or after
-// one; a bar ends on time to the moment; only a game of ten seconds forgets the repeats.
+// The first early end is forgiven, and forgotten 10 minutes later; a second within 10 minutes
+// bars 2 minutes, and each repeat doubles the bar, up to an hour, whether the guest leaves
+// without a word or after one; a bar ends on time to the moment; 10 minutes after it, or after
+// a game of ten seconds, the strikes are forgotten.
 TEST_F(HostArrival, ABarGrowsWithEachRepeatUntilAGameIsPlayed) {
   const char* from = "127.0.0.7";
+  const std::string forgiven = "; another early end within 10 minutes bars 127.0.0.7 for 2 minutes\n";
   for (bool oneWord : {false, true}) {
     SCOPED_TRACE(oneWord ? "leaves after one input" : "leaves without a word");
     net_close(host_.get());
     ASSERT_TRUE(net_host_listen(host_.get(), 0, 3));
     net_test_use_sized_states(8 + 0x20000);
     uint64_t endedAt = 0;
-    // One join from the PC that takes the state, sends its inputs up to `upto` (3: none), and leaves.
-    auto join = [&](uint32_t upto) {
+    // One join from the PC that takes the state, plays for `ms` (none: it sends no input), and
+    // leaves; what the host said of it.
+    auto join = [&](bool plays, uint64_t ms) {
+      testing::internal::CaptureStdout();
       int g = connect(from);
       EXPECT_TRUE(net_peer_send(g, net_hello(kCrc)));
       uint8_t type;
       std::vector<uint8_t> state;
       EXPECT_TRUE(net_peer_read_while(g, [&] { return turn(); }, &type, &state));
-      playAsGuest(g, upto);
+      if (plays) playAsGuest(g, ms);
       net_peer_close(g);
       peers_.pop_back();
       SDL_Delay(2);
       for (int i = 0; i < 50 && host_->state == NET_PLAYING; i++) playTurn();
       endedAt = net_test_now() - kTurnMs;
       EXPECT_EQ(host_->state, NET_HOST_WAITING);
+      return testing::internal::GetCapturedStdout();
     };
+    auto waitUntil = [&](uint64_t t) { waitFor(t - net_test_now()); };
+    std::string out = join(oneWord, 0);
+    EXPECT_NE(out.find(forgiven), std::string::npos) << out;
+    waitUntil(endedAt + 10 * 60000);
+    out = join(oneWord, 0);
+    EXPECT_NE(out.find(forgiven), std::string::npos) << "the first forgotten 10 minutes after it\n" << out;
+    waitUntil(endedAt + 10 * 60000 - 10000);
     const unsigned minutes[] = {2, 4, 8, 16, 32, 60, 60};
     for (unsigned m : minutes) {
       SCOPED_TRACE(m);
-      testing::internal::CaptureStdout();
-      join(oneWord ? 4 : 3);
-      std::string out = testing::internal::GetCapturedStdout();
+      out = join(oneWord, 0);
       EXPECT_NE(out.find("; joins from 127.0.0.7 refused for " + std::to_string(m) + " minutes\n"), std::string::npos)
           << out;
-      net_test_advance(endedAt + m * 60000 - 1000 - net_test_now());
+      waitUntil(endedAt + m * 60000 - 1000);
       testing::internal::CaptureStdout();
       EXPECT_TRUE(refusedAtOnce(from));
       out = testing::internal::GetCapturedStdout();
       EXPECT_EQ(out, "online: rejected a connection (a join from 127.0.0.7 failed: refused for 1 more second)\n");
-      net_test_advance(endedAt + m * 60000 - net_test_now());  // the bar's very end
+      waitUntil(endedAt + m * 60000);  // the bar's very end
     }
-    testing::internal::CaptureStdout();
-    join(600);
-    std::string played = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(played.find("refused"), std::string::npos) << "a game of ten seconds\n" << played;
-    testing::internal::CaptureStdout();
-    join(oneWord ? 4 : 3);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("; joins from 127.0.0.7 refused for 2 minutes\n"), std::string::npos)
-        << "the repeats before it forgotten\n"
-        << out;
+    waitFor(10 * 60000);
+    out = join(oneWord, 0);
+    EXPECT_NE(out.find(forgiven), std::string::npos) << "the strikes forgotten 10 minutes after the bar\n" << out;
+    out = join(true, 10000);
+    EXPECT_EQ(out.find("refused"), std::string::npos) << "a game of ten seconds\n" << out;
+    EXPECT_EQ(out.find("bars"), std::string::npos) << out;
+    out = join(oneWord, 0);
+    EXPECT_NE(out.find(forgiven), std::string::npos) << "the strike before it forgotten\n" << out;
   }
 }
 
 // The peer the host must withstand: a new connection every 0.5 s from one PC, the right hello,
-// never a read. Over two minutes the host's own game holds at most 15 s, and a guest that joins
-// every 10 s, each time from another PC, gets in on its first try each time.
+// never a read. Over two minutes the host's own game holds for two journeys (the first early
+// end is forgiven), at most 25 s, and a guest that joins every 10 s from then on, each time
+// from another PC, gets in on its first try each time.
 TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinutes) {
   net_test_use_states();
   std::vector<uint8_t> hello = net_hello(kCrc);
   std::vector<int> attacker;
-  uint64_t start = net_test_now(), nextAttack = start, nextGuest = start + 15000;
+  uint64_t start = net_test_now(), nextAttack = start, nextGuest = start + 25000;
   uint64_t held = 0;
   int tries = 0, in = 0;
   int guest = -1;
@@ -942,10 +1061,10 @@ TEST_F(HostArrival, APeerThatNeverReadsHoldsTheGameAtMostFifteenSecondsInTwoMinu
   }
   std::string out = testing::internal::GetCapturedStdout();
   for (int s : attacker) net_peer_close(s);
-  const std::string played = "online: connection lost (partner left) - continuing single-player";
+  const std::string played = "online: connection lost (partner left) - still hosting";
   for (size_t at = out.find(played); at != std::string::npos; at = out.find(played, at + 1)) in++;
-  EXPECT_LE(held, 15000u) << out;
-  EXPECT_EQ(tries, 11);
+  EXPECT_LE(held, 25000u) << out;
+  EXPECT_EQ(tries, 10);
   EXPECT_EQ(in, tries) << out;
   EXPECT_LT(out.size(), 4000u) << "what it says of them is bounded\n" << out;
 }
@@ -978,14 +1097,16 @@ TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
          return s;
        },
        {6, 6, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
-      {"a barred PC, 90 s after its join without a word",
+      {"a barred PC, 90 s after its second join without a word",
        [&] {
-         int g = connect("127.0.0.32");
-         net_peer_send(g, net_hello(kCrc));
-         uint8_t type;
-         std::vector<uint8_t> state;
-         net_peer_read_while(g, [&] { return turn(); }, &type, &state);
-         for (int i = 0; i < 400 && host_->state == NET_PLAYING; i++) playTurn();
+         for (int join = 0; join < 2; join++) {
+           int g = connect("127.0.0.32");
+           net_peer_send(g, net_hello(kCrc));
+           uint8_t type;
+           std::vector<uint8_t> state;
+           net_peer_read_while(g, [&] { return turn(); }, &type, &state);
+           for (int i = 0; i < 400 && host_->state == NET_PLAYING; i++) playTurn();
+         }
          uint64_t barredAt = net_test_now() - kTurnMs;
          net_test_advance(barredAt + 90000 - net_test_now());
          int s = connect("127.0.0.32");
@@ -1014,8 +1135,9 @@ TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
 }
 
 // A peer that takes the state as slowly as it can (3.5 KB/s, within the two minutes), sends one
-// input, leaves and comes back at once, again and again: each such join bars it longer (2, 4, 8,
-// 16, 32, 60 minutes), so over two hours the host's game holds for six journeys and no more.
+// input, leaves and comes back at once, again and again: the first such join is forgiven, each
+// later one bars it longer (2, 4, 8, 16, 32, 60 minutes), so over two hours the host's game
+// holds for seven journeys and no more.
 TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLongerEachTime) {
   net_test_use_sized_states(kStateSize);
   constexpr uint64_t kStep = 100;
@@ -1051,9 +1173,10 @@ TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLon
   }
   net_peer_close(g);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(journeys, 6) << out;
-  EXPECT_LE(held, 6u * 120000) << out;
-  size_t at = 0;
+  EXPECT_EQ(journeys, 7) << out;
+  EXPECT_LE(held, 7u * 120000) << out;
+  size_t at = out.find("; another early end within 10 minutes bars 127.0.0.40 for 2 minutes\n");
+  ASSERT_NE(at, std::string::npos) << out;
   for (unsigned minutes : {2, 4, 8, 16, 32, 60}) {
     at = out.find("; joins from 127.0.0.40 refused for " + std::to_string(minutes) + " minutes\n", at);
     ASSERT_NE(at, std::string::npos) << minutes << "\n" << out;
@@ -1136,7 +1259,11 @@ TEST_F(HostArrival, LinesAboutRefusedConnectionsAreBounded) {
        },
        "online: rejected a connection (too many connections from one address)",
        "rejected a connection (too many connections from one address)", true},
-      {"a barred PC", [&] { barJoin("127.0.0.14"); },
+      {"a barred PC",
+       [&] {
+         barJoin("127.0.0.14");
+         barJoin("127.0.0.14");
+       },
        [&](int) {
          connect("127.0.0.14");
          turn();
@@ -1234,7 +1361,8 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
                    // counts may lag it by what the guest's system holds: a few KiB)
     uint64_t everyMs;
     size_t stopAfter;  // and nothing once it has this much (0: all)
-    uint64_t failsAt;  // after the hello, then within two turns (0: it gets in)
+    uint64_t failsAt;  // after the hello, then within two turns (0: it gets in), or as long
+                       // after what the guest's system still took in meanwhile
   } cases[] = {
       {"8 KiB a second: longer than a fixed bound would allow", 8192, 1000, 0, 0},
       {"64 KiB, then nothing: 10 s after the last", 8192, 1000, 65536, 8000 + kProgressMs},
@@ -1250,15 +1378,30 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
     std::string joining = std::string(host_->join_status) + " - ";
     int last = -1;
     bool playing = false;
+    // When bytes last came into the guest's system, read or not: it may still take some in
+    // after the guest's last read, on this PC's own schedule.
+    size_t in = 0;
+    uint64_t lastIn = start;
     for (int t = 0; t < 10000 && !playing && (t == 0 || net_host_joining(host_.get())); t++) {
       if (net_test_now() >= nextRead && (!c.stopAfter || got.size() < c.stopAfter)) {
-        // It takes its share as the host sends it, in this moment.
+        // It takes its share as the host sends it, in this moment: the clock moves on only once
+        // the share has come, or can no longer come (the host plays, or gave up).
         size_t want = got.size() + c.bytes;
-        for (int i = 0; i < 100 && got.size() < want && !playing; i++) {
+        for (uint32_t giveUp = SDL_GetTicks() + 20000;
+             got.size() < want && !playing && net_host_joining(host_.get()) && SDL_GetTicks() < giveUp;) {
+          size_t before = got.size();
           takeWhatCame(g, &got, want);
           playing = turn(0);
+          pollfd p = {g, POLLIN, 0};
+          if (got.size() == before) poll(&p, 1, 10);  // this PC's own delivery
         }
+        ASSERT_TRUE(got.size() >= want || playing || !net_host_joining(host_.get())) << "the share came";
         nextRead += c.everyMs;
+      }
+      int unread = 0;
+      if (ioctl(g, FIONREAD, &unread) == 0 && got.size() + size_t(unread) > in) {
+        in = got.size() + size_t(unread);
+        lastIn = net_test_now();
       }
       if (!playing) playing = turn();
       char title[160];
@@ -1280,7 +1423,9 @@ TEST_F(HostArrival, TheStateMayTakeLongAsLongAsItKeepsComing) {
       continue;
     }
     EXPECT_GE(ended - start, c.failsAt) << out;
-    EXPECT_LE(ended - start, c.failsAt + 2 * kTurnMs) << out;
+    // No later than the whole bound, nor than its progress bound after the last bytes came.
+    EXPECT_LE(ended - start, std::min(kStateMs, std::max(c.failsAt, lastIn - start + kProgressMs)) + 2 * kTurnMs)
+        << out;
     EXPECT_NE(out.find(std::string(kNotSent) + "it took "), std::string::npos) << out;
     EXPECT_NE(out.find(" of 273142 bytes in "), std::string::npos) << out;
     EXPECT_EQ(host_->state, NET_HOST_WAITING);

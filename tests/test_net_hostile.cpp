@@ -76,6 +76,13 @@ std::function<void(int, const std::vector<uint8_t>&)> refuses(const std::vector<
   return [msg](int s, const std::vector<uint8_t>&) { net_peer_send(s, msg); };
 }
 
+// The refusal "a partner is playing", as a later version might say it at greater length.
+std::vector<uint8_t> playingSaidAtLength(size_t length) {
+  std::vector<uint8_t> p(length, 0);
+  p[0] = NET_REFUSED_PLAYING;
+  return p;
+}
+
 std::vector<uint8_t> withDelay(uint8_t delay, const std::vector<uint8_t>& state) {
   std::vector<uint8_t> p(1 + state.size());
   p[0] = delay;
@@ -137,16 +144,32 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       // What a host says as it turns this PC away, and what the guest makes of it.
       {"refuses: barred for a state not taken",
        refuses({5, 1, 30, 0, 0, 0}),
-       "online: the host refuses joins from this PC for 30 more seconds: its last join there did not take the game "
-       "state in time; try again in 30 seconds\n"},
+       "online: the host refuses joins from this address for 30 more seconds: the last join from it did not take the "
+       "game state in time; try again in 30 seconds\n"},
       {"refuses: barred for a game not started",
        refuses({5, 2, 0x10, 0x0E, 0, 0}),
-       "online: the host refuses joins from this PC for 3600 more seconds: its last join there took the game state "
-       "but sent no input; try again in 60 minutes\n"},
+       "online: the host refuses joins from this address for 3600 more seconds: the last join from it took the game "
+       "state but sent no input; try again in 60 minutes\n"},
       {"refuses: barred for a short game",
        refuses({5, 3, 61, 0, 0, 0}),
-       "online: the host refuses joins from this PC for 61 more seconds: its last game there ended before 10 seconds "
-       "of play; try again in 2 minutes\n"},
+       "online: the host refuses joins from this address for 61 more seconds: the last game from it ended before 10 "
+       "seconds of play; try again in 2 minutes\n"},
+      {"refuses: barred for a join given up",
+       refuses({5, 4, 1, 0, 0, 0}),
+       "online: the host refuses joins from this address for 1 more second: the last join from it was given up before "
+       "the game arrived; try again in 1 second\n"},
+      {"refuses: barred for a join that closed",
+       refuses({5, 5, 120, 0, 0, 0}),
+       "online: the host refuses joins from this address for 120 more seconds: the last join from it closed before "
+       "the game state arrived; try again in 2 minutes\n"},
+      {"refuses: barred for a cause of a later version",
+       refuses({5, 99, 59, 0, 0, 0}),
+       "online: the host refuses joins from this address for 59 more seconds: the last join from it ended before a "
+       "game; try again in 59 seconds\n"},
+      {"refuses: barred for a forged 0xFFFFFFFF seconds: no more than the longest bar",
+       refuses({5, 3, 0xFF, 0xFF, 0xFF, 0xFF}),
+       "online: the host refuses joins from this address for 3600 more seconds: the last game from it ended before 10 "
+       "seconds of play; try again in 60 minutes\n"},
       {"refuses: another player joining",
        refuses({3, 0, 0, 0, 0, 0}),
        "online: the host refused the join: another player is joining its game; try again in a minute\n"},
@@ -170,6 +193,9 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
       {"a longer refusal of a later version",
        refuses({4, 0, 0, 0, 0, 0, 1, 2, 3}),
        "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
+      {"a refusal of 64 bytes", refuses(playingSaidAtLength(64)),
+       "online: the host refused the join: it is playing with a partner; try again when their game is over\n"},
+      {"a refusal of 65 bytes", refuses(playingSaidAtLength(65)), kNoGame},
       {"a refusal too short", refuses({5, 3, 1}),
        kNoGame},
       {"a refusal too long",
@@ -229,7 +255,8 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
 
 // A host whose link passes the state at its own pace, on a clock that the join's waits move
 // (the join's watch steps it): the join goes on as long as the state keeps coming, however
-// long that takes up to its whole bound, and its title tells how far it is.
+// long that takes up to its whole bound, and its title tells how far it is. A join that ends
+// tells the host why in its goodbye.
 TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
   constexpr int kStateSize = 273136;
   constexpr uint64_t kStart = 1000000;
@@ -247,17 +274,22 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
     const char* expect;   // null: the join succeeds
     uint64_t endsFrom;    // the join ends this long after its start, or up to one step later
     uint64_t giveUpAtMs;  // the watch ends the join at this time (0: never)
+    uint8_t says;         // why the guest's goodbye says it leaves (0: it joins)
   };
+  const uint8_t kTooSlow = NET_BYE_TOO_SLOW;
   const Case cases[] = {
-      {"12 KB a second: longer than a fixed bound would allow", 1200, 100, 0, 100, nullptr, 22700, 0},
-      {"a burst, then nothing", 65536, 100, 131072, 1000, kSlow, 11000, 0},
-      {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0},
-      {"nothing", 0, 100, 0, 1000, "online: no game state arrived from the host within 10 seconds\n", 10000, 0},
-      {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0},
-      {"2 KiB every 8 s: never 4 KiB within 10 s", 2048, 8000, 0, 1000, kSlow, 10000, 0},
-      {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0},
-      {"the player gives up", 1200, 100, 0, 100, "online: the join was given up before the game arrived\n", 5000,
-       5000},
+      {"12 KB a second: longer than a fixed bound would allow", 1200, 100, 0, 100, nullptr, 22700, 0, 0},
+      {"a burst, then nothing", 65536, 100, 131072, 1000, kSlow, 11000, 0, kTooSlow},
+      {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0, kTooSlow},
+      {"nothing", 0, 100, 0, 1000, "online: no game state arrived from the host within 10 seconds\n", 10000, 0,
+       kTooSlow},
+      {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0, kTooSlow},
+      {"2 KiB every 8 s: never 4 KiB within 10 s", 2048, 8000, 0, 1000, kSlow, 10000, 0, kTooSlow},
+      {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0, kTooSlow},
+      {"the player gives up", 1200, 100, 0, 100,
+       "online: the join was given up before the game arrived; two early ends within 10 minutes make the host refuse "
+       "joins from this address for 2 minutes\n",
+       5000, 5000, NET_BYE_GIVEN_UP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +301,7 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
     std::atomic<uint32_t> sentBytes{0};
     std::atomic<uint64_t> served{0};
     std::atomic<bool> over{false};
+    std::vector<uint8_t> said;  // what came from the guest after its hello, once its join is over
     std::thread host([&] {
       int s = net_peer_accept(ls, 3000);
       uint8_t type;
@@ -293,6 +326,10 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
       }
       served = UINT64_MAX;
       while (!over) usleep(100);
+      if (c.says) {
+        uint8_t type;
+        if (net_peer_recv_msg(s, &type, &said, 2000)) said.insert(said.begin(), type);
+      }
       net_peer_close(s);
     });
     // The clock moves on only once the host has sent all that was due and the join has read it.
@@ -346,6 +383,7 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
     }
     EXPECT_FALSE(joined);
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+    EXPECT_EQ(said, (std::vector<uint8_t>{MSG_BYE, c.says})) << "a goodbye that says why";
     EXPECT_EQ(net_->state, NET_OFF);
     char title[160];
     net_title(net_.get(), title, sizeof(title));

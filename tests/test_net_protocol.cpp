@@ -74,6 +74,15 @@ class Protocol : public ::testing::Test {
     uint16_t p1, p2;
     for (int f = 0; f < kDelay; f++) ASSERT_TRUE(net_next_frame(net_.get(), 0, &p1, &p2));
   }
+  // The frame due stays held for `ms`, attempted every 500 ms meanwhile (as the play loop does,
+  // every turn: a second without one is this side's own pause).
+  void heldFor(uint64_t ms) {
+    uint16_t p1, p2;
+    for (uint64_t end = net_test_now() + ms; net_test_now() < end;) {
+      net_test_advance(std::min<uint64_t>(500, end - net_test_now()));
+      EXPECT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    }
+  }
   // Calls net_next_frame until it runs a frame or gives up; true when a frame ran.
   bool step(uint16_t* p1, uint16_t* p2, int tries = 200) {
     for (int i = 0; i < tries; i++) {
@@ -124,7 +133,9 @@ TEST_F(Protocol, MessagesOfAnotherLengthOrTypeAreSkipped) {
   joinScriptedHost();
   runFreeFrames();
   std::vector<uint8_t> bytes;
-  for (const auto& m : {net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0)), net_frame(MSG_HASH, {1, 2, 3}),
+  // The first as long as any may be: with its header it fills the receive buffer.
+  for (const auto& m : {net_frame(9, std::vector<uint8_t>(NET_RX_SIZE - 5, 9)),
+                        net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0)), net_frame(MSG_HASH, {1, 2, 3}),
                         net_frame(9, {1, 2, 3}), net_frame(0, {}), net_frame(MSG_BYE, {1}), net_frame(MSG_HELLO, std::vector<uint8_t>(12, 0)),
                         net_frame(MSG_STATE, std::vector<uint8_t>(2000, 7)), net_input(kDelay, 0x0777)})
     bytes.insert(bytes.end(), m.begin(), m.end());
@@ -205,8 +216,8 @@ TEST_F(Protocol, AGoodbyeOnTheHostReturnsItToWaiting) {
   uint16_t p1, p2;
   EXPECT_FALSE(step(&p1, &p2, 50));
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "online: connection lost (partner left) - continuing single-player; joins from 127.0.0.1 refused for 2 "
-                 "minutes\n")
+  EXPECT_EQ(out, "online: connection lost (partner left) - still hosting, waiting for player 2; another early end "
+                 "within 10 minutes bars 127.0.0.1 for 2 minutes\n")
       << "a game of less than ten seconds";
   EXPECT_EQ(net_->state, NET_HOST_WAITING);
   EXPECT_EQ(std::string(net_->status), "partner left - " + std::string(net_->wait_status));
@@ -237,27 +248,27 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
 // A partner that sends nothing while a frame waits for it is given up at the bound (counted
 // from its last input, or from the start of the wait when this side was itself away longer);
 // the title says the game waits for it once the wait is noticeable, and then that no word came.
-// A guest that falls silent before ten seconds of play (600 frames of its inputs) had not
-// played a game: the host bars its address.
+// A guest that falls silent before ten seconds of play (on the host's clock, up to its last
+// input) had not played a game: an early end of its address, unless the host itself was away.
 TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   constexpr uint64_t kBound = 15000;
+  const char* const kStruck =
+      "online: no word from the partner for 15 seconds; another early end within 10 minutes bars 127.0.0.1 for 2 "
+      "minutes\n";
   struct Case {
     const char* name;
     bool host;
     uint64_t ownPauseMs;  // this side ran no frame attempt for this long before the wait
-    uint32_t played;      // frames the partner's inputs covered before it fell silent (on the host, the
-                          // first of them is its first word)
+    uint32_t played;      // frames, 20 ms apart, that the partner's inputs covered before it fell
+                          // silent (on the host, the first of them is its first word)
     const char* line;
   } cases[] = {
       {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n"},
-      {"host, at the start of the game", true, 0, 1,
-       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
-      {"host, a frame short of ten seconds of play", true, 0, 599 - kDelay,
-       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
-      {"host, after ten seconds of play", true, 0, 600 - kDelay, "online: no word from the partner for 15 seconds\n"},
+      {"host, at the start of the game", true, 0, 1, kStruck},
+      {"host, 9.98 s of play", true, 0, 499, kStruck},
+      {"host, 10 s of play", true, 0, 500, "online: no word from the partner for 15 seconds\n"},
       {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n"},
-      {"host back from its own pause", true, 20000, 6,
-       "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"},
+      {"host back from its own pause", true, 20000, 6, "online: no word from the partner for 15 seconds\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,16 +277,12 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     else joinScriptedHost();
     runFreeFrames();
     uint16_t p1, p2;
-    // The partner's inputs six at a time (no further ahead than an honest partner can be).
+    // The partner's input for each frame as it falls due.
     for (uint32_t f = kDelay; f < kDelay + c.played; f++) {
       if (f == partnerNext_) {
-        std::vector<uint8_t> inputs;
-        for (; partnerNext_ < f + 6 && partnerNext_ < kDelay + c.played; partnerNext_++) {
-          std::vector<uint8_t> m = net_input(partnerNext_, 1);
-          inputs.insert(inputs.end(), m.begin(), m.end());
-        }
-        ASSERT_TRUE(net_peer_send(peer_, inputs));
+        ASSERT_TRUE(net_peer_send(peer_, net_input(partnerNext_++, 1)));
       }
+      net_test_advance(20);
       ASSERT_TRUE(step(&p1, &p2)) << f;
     }
     net_test_advance(c.ownPauseMs);
@@ -283,15 +290,13 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     char title[160];
     testing::internal::CaptureStdout();
     ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));  // the wait begins
-    net_test_advance(999);
-    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    heldFor(999);
     net_title(net_.get(), title, sizeof(title));
     EXPECT_EQ(std::string(title), status) << "a short wait is not told";
     net_test_advance(1);
     net_title(net_.get(), title, sizeof(title));
     EXPECT_EQ(std::string(title), status + " - waiting for the partner (1 s)");
-    net_test_advance(kBound - 1001);
-    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    heldFor(kBound - 1001);
     EXPECT_EQ(net_->state, NET_PLAYING) << "not a moment before the bound";
     net_title(net_.get(), title, sizeof(title));
     EXPECT_EQ(std::string(title), status + " - waiting for the partner (14 s)");
@@ -336,19 +341,19 @@ TEST_F(Protocol, OnlyAnInputIsAWordFromThePartner) {
                                            net_frame(MSG_INPUT, std::vector<uint8_t>(7, 0))};
     for (const auto& other : others) {
       SCOPED_TRACE(other[0]);
-      net_test_advance(4900);
+      heldFor(4900);
       ASSERT_TRUE(net_peer_send(peer_, other));
       SDL_Delay(20);
       ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
       ASSERT_EQ(net_->state, NET_PLAYING);
     }
-    net_test_advance(15000 - 3 * 4900 - 1);
-    ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
+    heldFor(15000 - 3 * 4900 - 1);
     ASSERT_EQ(net_->state, NET_PLAYING) << "not a moment before 15 s";
     net_test_advance(1);
     ASSERT_FALSE(net_next_frame(net_.get(), 0, &p1, &p2));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, host ? "online: no word from the partner for 15 seconds; joins from 127.0.0.1 refused for 2 minutes\n"
+    EXPECT_EQ(out, host ? "online: no word from the partner for 15 seconds; another early end within 10 minutes bars "
+                          "127.0.0.1 for 2 minutes\n"
                         : "online: no word from the partner for 15 seconds\n");
     EXPECT_NE(net_->state, NET_PLAYING);
     net_close(net_.get());

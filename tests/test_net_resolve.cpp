@@ -195,7 +195,7 @@ TEST(NameLookup, AJoinToANameWaitsForItsLookupWatched) {
       bool giveUp;  // the player gives up once the name server is asked (else once the game is awaited)
       const char* line;
     } cases[] = {
-        {"the name server answers", 2, 0x7F000009, false, "online: the join was given up before the game arrived\n"},
+        {"the name server answers", 2, 0x7F000009, false, "online: the join was given up before the game arrived;"},
         {"the name is not known", 2, 0, false, "online: cannot find gamehost.lan\n"},
         {"the player gives up", -1, 0, true, "online: the join was given up before the host answered\n"},
     };

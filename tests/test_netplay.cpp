@@ -39,8 +39,8 @@ class Lockstep : public ::testing::Test {
     EXPECT_EQ(net_open_fds(), fds_) << "a socket was left open";
   }
   // The guest closes; the host plays on until it notices.
-  void guestLeaves() {
-    net_close(guest_.get());
+  void guestLeaves(Net* guest = nullptr) {
+    net_close(guest ? guest : guest_.get());
     uint16_t p1, p2;
     for (int i = 0; i < 200 && host_->state == NET_PLAYING; i++) {
       net_next_frame(host_.get(), 0, &p1, &p2);
@@ -202,7 +202,7 @@ TEST_F(Lockstep, TheFirstDelayFramesRunWithoutThePartner) {
   EXPECT_EQ(guest_->sent_upto, 7u);  // frames 3..6: up to frame + delay
 }
 
-// After a game (of ten seconds at least: a shorter one would bar this PC), the guest leaves.
+// After a game the guest leaves (a short one here: the first early end of its PC is forgiven).
 TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   ASSERT_TRUE(start(2));
   ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 620, sideMask, playFrame));
@@ -211,7 +211,8 @@ TEST_F(Lockstep, AHostWhoseGuestLeavesWaitsAndTakesANewGuest) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
   // Its goodbye and its close arrive in one drain: the goodbye says why.
-  EXPECT_NE(out.find("online: connection lost (partner left) - continuing single-player\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("online: connection lost (partner left) - still hosting, waiting for player 2"), std::string::npos)
+      << out;
   EXPECT_EQ(std::string(host_->status), "partner left - " + std::string(host_->wait_status));
   EXPECT_EQ(guest_->state, NET_OFF);
 
@@ -267,14 +268,25 @@ TEST_F(Lockstep, AThirdPcIsToldThatTheHostPlaysWithAPartner) {
   EXPECT_EQ(third->state, NET_OFF);
 }
 
-// A guest whose game ended before ten seconds of play comes back: the host turns it away and
-// the guest says for how long and why, and what the player can do.
+// A guest whose games ended twice before ten seconds of play comes back: the host turns it away
+// and the guest says for how long and why, and what the player can do. Leaving such a game, it
+// was told what early ends cost.
 TEST_F(Lockstep, ABarredGuestIsToldForHowLongAndWhy) {
   net_test_fake_clock(900000);
   ASSERT_TRUE(start(2));
   ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
   testing::internal::CaptureStdout();
   guestLeaves();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: left the game before 10 seconds of play; two early ends within 10 minutes make the "
+                     "host refuse joins from this address for 2 minutes\n"),
+            std::string::npos)
+      << out;
+  auto second = std::make_unique<Net>();
+  ASSERT_TRUE(net_connect_pair(host_.get(), hs_, second.get(), gs_));
+  ASSERT_TRUE(net_run_pair(host_.get(), hs_, second.get(), gs_, 100, sideMask, playFrame));
+  testing::internal::CaptureStdout();
+  guestLeaves(second.get());
   EXPECT_EQ(host_->state, NET_HOST_WAITING);
   auto again = std::make_unique<Net>();
   std::atomic<bool> done{false};
@@ -290,9 +302,9 @@ TEST_F(Lockstep, ABarredGuestIsToldForHowLongAndWhy) {
   }
   t.join();
   EXPECT_FALSE(joined);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("online: the host refuses joins from this PC for 120 more seconds: its last game there ended "
-                     "before 10 seconds of play; try again in 2 minutes\n"),
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("online: the host refuses joins from this address for 120 more seconds: the last game from it "
+                     "ended before 10 seconds of play; try again in 2 minutes\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("online: rejected a connection (a join from 127.0.0.1 failed: refused for 120 more seconds)\n"),
