@@ -370,6 +370,7 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     FeChild play;
   };
   std::vector<Run> runs;
+  auto started = std::chrono::steady_clock::now();  // before the first copy can run a frame
   for (const Case& c : cases) {
     if (!std::strcmp(c.driver, "disk")) {
       bool known = false;
@@ -386,7 +387,6 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     EnvFor disk("SDL_DISKAUDIOFILE", c.diskFile ? (folder + "/" + c.diskFile).c_str() : nullptr);
     runs.push_back({&c, fe_spawn({}, folder + "/", boxesAndTitlesTold)});
   }
-  auto started = std::chrono::steady_clock::now();
   // Past frame 300, where the title is written again: however long a loaded machine takes.
   for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "title set: Tidebreaker - native (", 180000)) << r.play.text;
   for (Run& r : runs) kill(r.play.pid, SIGTERM);

@@ -235,7 +235,9 @@ bool fe_readUntil(FeChild* c, const char* text, int ms) {
 }
 
 void fe_finish(FeChild* c) {
-  fe_readUntil(c, "\x01never", 60000);  // to the end of its output
+  // To the end of its output, however long a loaded machine makes the child take (a child that
+  // hangs is ended with the test by ctest's own time limit).
+  fe_readUntil(c, "\x01never", 240000);
   if (c->out >= 0) close(c->out);
   c->out = -1;
   int status = 0;
