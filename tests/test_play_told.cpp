@@ -90,7 +90,7 @@ extern "C" void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
 extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
   static auto real = reinterpret_cast<void (*)(SDL_Texture*)>(dlsym(RTLD_NEXT, "SDL_UnlockTexture"));
   real(texture);
-  static int shown = 0;
+  static int shown = 0;  // counted only where g_afterFrame is set: in a child, from its start
   if (g_afterFrame) g_afterFrame(++shown);
 }
 
@@ -439,7 +439,7 @@ void playerLeavesFromFullScreen(int shown) {
 }
 
 // In the child: the relaunch starts a program that prints its environment.
-void leaveSoon() {
+void leaveAfterAFrame() {
   mp_relaunch_program = "/usr/bin/env";
   g_afterFrame = playerLeaves;
 }
@@ -465,23 +465,23 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     bool used;
     bool large = false;  // on the screen, but larger than its usable area: fitted as at first
   } cases[] = {
-      {"nothing handed over", nullptr, leaveSoon, false},
-      {"handed over", "137,58,700,640", leaveSoon, true},
-      {"a negative place on the screen's edge", "-30,0,400,300", leaveSoon, true},
+      {"nothing handed over", nullptr, leaveAfterAFrame, false},
+      {"handed over", "137,58,700,640", leaveAfterAFrame, true},
+      {"a negative place on the screen's edge", "-30,0,400,300", leaveAfterAFrame, true},
       {"left from full screen", "211,77,640,600", leaveFromFullScreen, true},
-      {"not four numbers", "137,58,700", leaveSoon, false},
-      {"words after the numbers", "137,58,700,640 --rom x", leaveSoon, false},
-      {"a command instead", "$(reboot),1,1,1", leaveSoon, false},
-      {"numbers too long", "0000001,0,700,640", leaveSoon, false},
-      {"too small", "10,10,8,640", leaveSoon, false},
-      {"too large", "0,0,20000,640", leaveSoon, false},
-      {"off every screen", "5000,100,700,640", leaveSoon, false},
-      {"above the screen", "100,-40,700,640", leaveSoon, false},
+      {"not four numbers", "137,58,700", leaveAfterAFrame, false},
+      {"words after the numbers", "137,58,700,640 --rom x", leaveAfterAFrame, false},
+      {"a command instead", "$(reboot),1,1,1", leaveAfterAFrame, false},
+      {"numbers too long", "0000001,0,700,640", leaveAfterAFrame, false},
+      {"too small", "10,10,8,640", leaveAfterAFrame, false},
+      {"too large", "0,0,20000,640", leaveAfterAFrame, false},
+      {"off every screen", "5000,100,700,640", leaveAfterAFrame, false},
+      {"above the screen", "100,-40,700,640", leaveAfterAFrame, false},
       // The tests' display is 1024x768.
-      {"as large as the screen", "0,0,1024,768", leaveSoon, true},
-      {"far larger than the screen", "100,100,16384,16384", leaveSoon, false, true},
-      {"wider than the screen", "0,0,1025,600", leaveSoon, false, true},
-      {"taller than the screen", "0,0,700,769", leaveSoon, false, true},
+      {"as large as the screen", "0,0,1024,768", leaveAfterAFrame, true},
+      {"far larger than the screen", "100,100,16384,16384", leaveAfterAFrame, false, true},
+      {"wider than the screen", "0,0,1025,600", leaveAfterAFrame, false, true},
+      {"taller than the screen", "0,0,700,769", leaveAfterAFrame, false, true},
   };
   // All at once: each copy waits for its player a while.
   std::vector<FeChild> plays;
