@@ -41,7 +41,7 @@ class Beside : public testing::Test {
  protected:
   void SetUp() override {
     fe_resetAll();
-    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    ASSERT_TRUE(fe_coreRuns());
     image = fe_buildImage();
     fe_acceptImage(image);
   }

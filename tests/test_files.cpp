@@ -82,7 +82,7 @@ TEST(Files, ASaveInProgressSurvivesASecondCopyStartingUp) {
 TEST(Files, ASaveThroughALinkWritesWhereItLeadsAndTheLinkStays) {
   FeTempDir dir;
   fe_resetAll();
-  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  ASSERT_TRUE(fe_coreRuns());
   std::vector<uint8_t> image = fe_buildImage();
   fe_acceptImage(image);
   std::string prog = dir / "prog/", saves = dir / "saves/";

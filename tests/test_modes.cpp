@@ -555,7 +555,7 @@ class Modes : public Program {
  protected:
   void SetUp() override {
     Program::SetUp();
-    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    ASSERT_TRUE(fe_coreRuns());
     install();
   }
   // The one list in the coverage folder, which must be named with `prefix`.

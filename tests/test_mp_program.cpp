@@ -46,7 +46,7 @@ TEST(HiddenMenuTest, PrintsTheMenusAndItsCommandsReachTheGame) {
   fe_resetAll();
   std::vector<uint8_t> image = fe_buildImage();
   fe_acceptImage(image);
-  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  ASSERT_TRUE(fe_coreRuns());
   FeTempDir dir;
   fe_writeFile(dir / ROM_STANDARD_NAME, image);
   FeCapture cap;

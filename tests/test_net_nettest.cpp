@@ -56,7 +56,7 @@ class NetTest : public testing::Test {
     fe_resetAll();
     image_ = fe_buildImage();
     fe_acceptImage(image_);
-    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    ASSERT_TRUE(fe_coreRuns());
     fe_writeFile(dir_ / ROM_STANDARD_NAME, image_);
   }
   void TearDown() override { fe_resetAll(); }

@@ -371,13 +371,13 @@ TEST_F(Lockstep, TwoEmulatedConsolesStayInStep) {
   hs_ = console_newSnes(image);
   gs_ = console_newSnes(image);
   ASSERT_TRUE(hs_ && gs_);
-  if (snes_saveState(hs_, nullptr) <= 0) GTEST_SKIP() << "the console core cannot save its state";
+  ASSERT_GT(snes_saveState(hs_, nullptr), 0) << "the console core cannot save its state";
   Snes* probe = console_newSnes(image);
   runConsoleFrame(probe, 0, 0, 0, true);
   runConsoleFrame(probe, 1, 0, 0, true);
   bool runs = probe->ram[0x14] != 0 || probe->ram[0x15] != 0;
   snes_free(probe);
-  if (!runs) GTEST_SKIP() << "the console does not run the image's code yet";
+  ASSERT_TRUE(runs) << "the console does not run the image's code";
   net_save_state = snes_saveState;
   net_load_state = snes_loadState;
   ASSERT_TRUE(net_host_listen(host_.get(), 0, 4));

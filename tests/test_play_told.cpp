@@ -30,7 +30,7 @@ class Told : public testing::Test {
  protected:
   void SetUp() override {
     fe_resetAll();
-    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    ASSERT_TRUE(fe_coreRuns());
     image = fe_buildImage();
     fe_acceptImage(image);
     fe_writeFile(dir / ROM_STANDARD_NAME, image);
@@ -74,12 +74,24 @@ long framesRun(const std::string& out) {
 // dummy video driver shows none): SDL's own function, which it then calls.
 bool g_tellTitles = false;
 
+// In the child: what the player does once the game has shown `shown` frames. The play loop copies
+// each frame it runs to the window's texture, the one texture the program unlocks: the player acts
+// on frames, never on a clock, which a loaded machine outruns before the game is up.
+void (*g_afterFrame)(int shown) = nullptr;
+
 }  // namespace
 
 extern "C" void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
   static auto real = reinterpret_cast<void (*)(SDL_Window*, const char*)>(dlsym(RTLD_NEXT, "SDL_SetWindowTitle"));
   real(window, title);
   if (g_tellTitles) std::printf("title set: %s\n", title);
+}
+
+extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
+  static auto real = reinterpret_cast<void (*)(SDL_Texture*)>(dlsym(RTLD_NEXT, "SDL_UnlockTexture"));
+  real(texture);
+  static int shown = 0;  // counted only where g_afterFrame is set: in a child, from its start
+  if (g_afterFrame) g_afterFrame(++shown);
 }
 
 namespace {
@@ -93,12 +105,20 @@ int printTitles(void*, SDL_Event* e) {
   return 0;
 }
 
+// The line the child prints once the game has shown its first frame.
+const char kFirstFrame[] = "test: the first frame is shown\n";
+
 void boxesAndTitlesPrinted() {
   mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
     std::printf("box after %llu instructions: %s | %s\n", (unsigned long long)(g_missRom + g_missRam), title, text);
     return 1;
   };
   SDL_AddEventWatch(printTitles, nullptr);
+  g_afterFrame = [](int shown) {
+    if (shown > 1) return;
+    std::printf("%s", kFirstFrame);
+    std::fflush(stdout);
+  };
 }
 
 // The title the window had as it was closed, the share of recompiled code read as 0.
@@ -120,9 +140,9 @@ bool playUntil(FeChild* play, const std::string& folder, const char* text) {
   return fe_readUntil(play, text, 15000);
 }
 
-// A moment of play, then the window is closed (SIGTERM stands for it) and the game ends.
-void closeAfterAWhile(FeChild* play) {
-  SDL_Delay(300);
+// Once the game has shown a frame, the window is closed (SIGTERM stands for it) and the game ends.
+void closeAfterAFrame(FeChild* play) {
+  EXPECT_TRUE(fe_readUntil(play, kFirstFrame, 180000)) << play->text;
   kill(play->pid, SIGTERM);
   fe_finish(play);
 }
@@ -149,7 +169,7 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
     EXPECT_TRUE(fe_readFile(dir / "tdb.srm.bad", &kept));
     EXPECT_EQ(kept, odd);
     EXPECT_FALSE(fe_exists(dir / "tdb.srm"));
-    closeAfterAWhile(&play);
+    closeAfterAFrame(&play);
     EXPECT_EQ(play.status, 0) << play.text;
     std::string box = "box after 0 instructions: Tidebreaker - online play | The battery file " + dir / "tdb.srm" +
                       " was not loaded: it has " + std::to_string(c.size) +
@@ -166,7 +186,7 @@ TEST_F(Told, RefusedBatteryFileIsKeptAsideAndToldOnceBeforePlay) {
   // The next start finds the battery the game saved: nothing more to tell.
   FeChild again;
   ASSERT_TRUE(playUntil(&again, dir.path, "joystick device(s) at start")) << again.text;
-  closeAfterAWhile(&again);
+  closeAfterAFrame(&again);
   EXPECT_EQ(again.status, 0) << again.text;
   EXPECT_EQ(count(again.text, "box after"), 0u) << again.text;
   EXPECT_EQ(again.text.find("battery:"), std::string::npos) << again.text;
@@ -190,7 +210,7 @@ TEST_F(Told, RefusedBatteryFileThatCannotBeKeptAsideIsLeftAsItWas) {
   fe_readOnlyForPlayer(dir.path);
   FeChild play = fe_spawn({}, dir.path, asPlayerWithBoxesPrinted);
   ASSERT_TRUE(fe_readUntil(&play, "empty battery memory.\n", 15000)) << play.text;
-  closeAfterAWhile(&play);
+  closeAfterAFrame(&play);
   fe_givePlayer(dir.path);
   EXPECT_EQ(play.status, 1) << "the battery was not saved\n" << play.text;
   std::string path = dir / "tdb.srm";
@@ -248,12 +268,9 @@ TEST_F(Told, UnreadableBatteryFilesAreRefusedAndKeptIntact) {
     if (size_t at = refusal.find('@'); at != std::string::npos) refusal.replace(at, 1, target);
     runs.push_back({&c, folder, refusal, fe_spawn({}, folder, asPlayerWithBoxesPrinted)});
   }
-  for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "empty battery memory.\n", 15000)) << r.play.text;
-  SDL_Delay(300);
-  for (Run& r : runs) kill(r.play.pid, SIGTERM);
   for (Run& r : runs) {
     SCOPED_TRACE(r.c->name);
-    fe_finish(&r.play);
+    closeAfterAFrame(&r.play);
     const std::string& out = r.play.text;
     std::string path = r.folder + "tdb.srm", bad = path + ".bad";
     EXPECT_EQ(r.play.status, 0) << out;
@@ -314,7 +331,7 @@ TEST_F(Told, EveryRefusedBatteryFileIsKeptUnderAFreeName) {
     }
     FeChild play;
     ASSERT_TRUE(playUntil(&play, dir.path, "empty battery memory.\n")) << play.text;
-    closeAfterAWhile(&play);
+    closeAfterAFrame(&play);
     EXPECT_EQ(play.status, 0) << play.text;
     std::string path = dir / "tdb.srm";
     EXPECT_NE(play.text.find("battery: the old " + path + " is kept as " + dir / c.keptAs + "\n"), std::string::npos)
@@ -353,6 +370,7 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     FeChild play;
   };
   std::vector<Run> runs;
+  auto started = std::chrono::steady_clock::now();  // before the first copy can run a frame
   for (const Case& c : cases) {
     if (!std::strcmp(c.driver, "disk")) {
       bool known = false;
@@ -369,7 +387,6 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
     EnvFor disk("SDL_DISKAUDIOFILE", c.diskFile ? (folder + "/" + c.diskFile).c_str() : nullptr);
     runs.push_back({&c, fe_spawn({}, folder + "/", boxesAndTitlesTold)});
   }
-  auto started = std::chrono::steady_clock::now();
   // Past frame 300, where the title is written again: however long a loaded machine takes.
   for (Run& r : runs) ASSERT_TRUE(fe_readUntil(&r.play, "title set: Tidebreaker - native (", 180000)) << r.play.text;
   for (Run& r : runs) kill(r.play.pid, SIGTERM);
@@ -401,30 +418,35 @@ TEST_F(Told, WithoutASoundDeviceTheGamePlaysOnSilentByTheClock) {
 
 // ---- The window's place across Host, Join or Leave ------------------------------------------
 
-// In the child: the relaunch starts a program that prints its environment, and the player
-// chooses Leave soon after the game is up (optionally in full screen first).
-Uint32 playerLeaves(Uint32, void* fullScreenFirst) {
-  static bool wentFullScreen = false;
-  if (fullScreenFirst && !wentFullScreen) {
+// In the child: the player chooses Leave after the game's first frame.
+void playerLeaves(int shown) {
+  if (shown == 1) mp_post_command(MP_ID_LEAVE, false);
+}
+
+// The same from full screen: Alt+Return after the first frame, Leave after the next (the loop
+// takes the key before it, in the order they came).
+void playerLeavesFromFullScreen(int shown) {
+  if (shown == 1) {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_RETURN;
     e.key.keysym.mod = KMOD_LALT;
-    wentFullScreen = SDL_PushEvent(&e) == 1;
-    return 300;
+    SDL_PushEvent(&e);
+  } else if (shown == 2) {
+    mp_post_command(MP_ID_LEAVE, false);
   }
-  mp_post_command(MP_ID_LEAVE, false);
-  return 300;  // again, in case the loop was not up yet; the first one ends it
 }
 
-void relaunchPrintsItsEnvironment(bool fullScreenFirst) {
+// In the child: the relaunch starts a program that prints its environment.
+void leaveAfterAFrame() {
   mp_relaunch_program = "/usr/bin/env";
-  static int first;
-  SDL_AddTimer(700, playerLeaves, fullScreenFirst ? &first : nullptr);
+  g_afterFrame = playerLeaves;
 }
-void leaveSoon() { relaunchPrintsItsEnvironment(false); }
-void leaveFromFullScreen() { relaunchPrintsItsEnvironment(true); }
+void leaveFromFullScreen() {
+  mp_relaunch_program = "/usr/bin/env";
+  g_afterFrame = playerLeavesFromFullScreen;
+}
 
 // What the relaunched copy finds in its environment ("" when nothing).
 std::string handedOver(const std::string& out) {
@@ -443,23 +465,23 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     bool used;
     bool large = false;  // on the screen, but larger than its usable area: fitted as at first
   } cases[] = {
-      {"nothing handed over", nullptr, leaveSoon, false},
-      {"handed over", "137,58,700,640", leaveSoon, true},
-      {"a negative place on the screen's edge", "-30,0,400,300", leaveSoon, true},
+      {"nothing handed over", nullptr, leaveAfterAFrame, false},
+      {"handed over", "137,58,700,640", leaveAfterAFrame, true},
+      {"a negative place on the screen's edge", "-30,0,400,300", leaveAfterAFrame, true},
       {"left from full screen", "211,77,640,600", leaveFromFullScreen, true},
-      {"not four numbers", "137,58,700", leaveSoon, false},
-      {"words after the numbers", "137,58,700,640 --rom x", leaveSoon, false},
-      {"a command instead", "$(reboot),1,1,1", leaveSoon, false},
-      {"numbers too long", "0000001,0,700,640", leaveSoon, false},
-      {"too small", "10,10,8,640", leaveSoon, false},
-      {"too large", "0,0,20000,640", leaveSoon, false},
-      {"off every screen", "5000,100,700,640", leaveSoon, false},
-      {"above the screen", "100,-40,700,640", leaveSoon, false},
+      {"not four numbers", "137,58,700", leaveAfterAFrame, false},
+      {"words after the numbers", "137,58,700,640 --rom x", leaveAfterAFrame, false},
+      {"a command instead", "$(reboot),1,1,1", leaveAfterAFrame, false},
+      {"numbers too long", "0000001,0,700,640", leaveAfterAFrame, false},
+      {"too small", "10,10,8,640", leaveAfterAFrame, false},
+      {"too large", "0,0,20000,640", leaveAfterAFrame, false},
+      {"off every screen", "5000,100,700,640", leaveAfterAFrame, false},
+      {"above the screen", "100,-40,700,640", leaveAfterAFrame, false},
       // The tests' display is 1024x768.
-      {"as large as the screen", "0,0,1024,768", leaveSoon, true},
-      {"far larger than the screen", "100,100,16384,16384", leaveSoon, false, true},
-      {"wider than the screen", "0,0,1025,600", leaveSoon, false, true},
-      {"taller than the screen", "0,0,700,769", leaveSoon, false, true},
+      {"as large as the screen", "0,0,1024,768", leaveAfterAFrame, true},
+      {"far larger than the screen", "100,100,16384,16384", leaveAfterAFrame, false, true},
+      {"wider than the screen", "0,0,1025,600", leaveAfterAFrame, false, true},
+      {"taller than the screen", "0,0,700,769", leaveAfterAFrame, false, true},
   };
   // All at once: each copy waits for its player a while.
   std::vector<FeChild> plays;
@@ -511,8 +533,8 @@ TEST_F(Told, TheHandedOverPlaceIsTakenOnce) {
 std::string g_picked;  // what the player picks in the file chooser
 
 // In the child: the player's permissions, the boxes printed and answered OK, the file chooser
-// answered with g_picked, and Leave chosen soon, which relaunches /bin/echo: it prints the
-// arguments the next copy would get.
+// answered with g_picked, and Leave chosen after the first frame, which relaunches /bin/echo: it
+// prints the arguments the next copy would get.
 void picksAndLeaves() {
   asPlayerWithBoxesPrinted();
   mp_file_picker = [](char* out, int n) {
@@ -520,7 +542,7 @@ void picksAndLeaves() {
     return 1;
   };
   mp_relaunch_program = "/bin/echo";
-  SDL_AddTimer(700, playerLeaves, nullptr);
+  g_afterFrame = playerLeaves;
 }
 
 TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {

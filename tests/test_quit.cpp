@@ -50,7 +50,7 @@ class Quit : public testing::Test {
     fe_resetAll();
     image = fe_buildImage();
     fe_acceptImage(image);
-    if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+    ASSERT_TRUE(fe_coreRuns());
   }
   void TearDown() override { fe_resetAll(); }
   void install() { fe_writeFile(dir / ROM_STANDARD_NAME, image); }

@@ -163,6 +163,21 @@ ended() {
   status=running
   if ! alive "$1"; then wait "$1" && status=0 || status=$?; fi
 }
+# Waits for the copy that a confirmed Join or Host of $prog started again from $run: $prog ends
+# once that copy runs, which then opens its window, as late as a loaded machine makes it (20 s at
+# most). Until then it could neither be read nor ended.
+relaunched() {
+  ended "$prog"
+  local exe
+  exe=$(readlink -f "$run/tidebreaker")
+  for _ in $(seq 200); do
+    for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
+      other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+      [ -n "$other" ] && [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$exe" ] && return
+    done
+    sleep 0.1
+  done
+}
 
 start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy uw uh, sw sh
   exec {fd}>"$work/display"
@@ -568,7 +583,7 @@ for gap in 5 15 30 50; do
   sleep 1
   shot "typing_${gap}ms_after_backspaces"
   xdotool key Return
-  sleep 2
+  relaunched
   kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
   ok=1
   [ "$kept" = "abcdefghij" ] && ok=0
@@ -611,7 +626,7 @@ join_confirmed() {  # join_confirmed SHOT: Return in the dialog; sets kept (the 
   sleep 0.5
   shot "$1"
   xdotool key Return
-  sleep 1.5
+  relaunched
   kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
   end_relaunched
 }
@@ -874,7 +889,7 @@ for wm in none openbox; do
     for k in Up Down Down Up; do xdotool key "$k"; sleep 0.3; done  # 7911, 7912, the field, 7912
     shot "list_${wm}_2_up_down"
     xdotool key Return
-    sleep 1.5
+    relaunched
     args=$(joining_args)
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0

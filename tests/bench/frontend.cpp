@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
   uint32_t frames = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 600;
   resampler(true);
   resampler(false);
-  if (!fe_coreRuns()) {
-    std::printf("bench mode: the console core cannot run an image yet\n");
-    return 0;
+  if (testing::AssertionResult runs = fe_coreRuns(); !runs) {
+    std::printf("bench mode: %s\n", runs.message());
+    return 1;
   }
   FeTempDir dir;
   fe_resetAll();

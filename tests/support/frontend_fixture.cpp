@@ -106,20 +106,26 @@ void fe_acceptImage(const std::vector<uint8_t>& image) {
   g_romCrcSet = true;
 }
 
-bool fe_coreRuns() {
-  static int known = -1;
-  if (known < 0) {
+testing::AssertionResult fe_coreRuns() {
+  static std::string refused = "-";  // "" once it ran
+  if (refused == "-") {
     std::vector<uint8_t> image = fe_buildImage();
     Snes* snes = snes_init();
     FeCapture quiet;
-    known = snes_loadRom(snes, image.data(), int(image.size()));
-    for (int f = 0; known && f < 3; f++) snes_runFrame(snes);
-    // The program has run into its wait loop: the processor executes instructions.
-    known = known && snes->cpu->pc >= 0x801C && snes->cpu->pc <= 0x801F;
+    bool loaded = snes_loadRom(snes, image.data(), int(image.size()));
+    for (int f = 0; loaded && f < 3; f++) snes_runFrame(snes);
     quiet.finish();
+    char where[160];
+    std::snprintf(where, sizeof(where),
+                  "after 3 frames the processor is at $%02X:%04X, not in the image's wait loop at $00:801C",
+                  snes->cpu->k, snes->cpu->pc);
+    // The program has run into its wait loop: the processor executes instructions.
+    bool waits = loaded && snes->cpu->k == 0 && snes->cpu->pc >= 0x801C && snes->cpu->pc <= 0x801F;
+    refused = waits ? "" : loaded ? where : "it does not load the image";
     snes_free(snes);
   }
-  return known == 1;
+  if (refused.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the console core does not run the tests' image: " << refused;
 }
 
 FeTempDir::FeTempDir() {
@@ -229,7 +235,9 @@ bool fe_readUntil(FeChild* c, const char* text, int ms) {
 }
 
 void fe_finish(FeChild* c) {
-  fe_readUntil(c, "\x01never", 60000);  // to the end of its output
+  // To the end of its output, however long a loaded machine makes the child take (a child that
+  // hangs is ended with the test by ctest's own time limit).
+  fe_readUntil(c, "\x01never", 240000);
   if (c->out >= 0) close(c->out);
   c->out = -1;
   int status = 0;

@@ -2,6 +2,7 @@
 // Shared pieces of the front-end tests: a synthetic cartridge image, a scratch program folder,
 // running the program's entry with a command line (here or in a child process), and capturing
 // what it prints.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -19,8 +20,10 @@
 std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0, uint16_t pressed = 0);
 // Makes the program accept `image` (its CRC-32 becomes the build's digest for this process).
 void fe_acceptImage(const std::vector<uint8_t>& image);
-// True when the console core can load and run an image (not just its placeholders).
-bool fe_coreRuns();
+// Whether the console core loads the image of fe_buildImage and runs it into its wait loop, and
+// where it stopped when not. Every front-end test plays that image: they assert this, so that a
+// core that stopped running fails them instead of turning them into skips.
+testing::AssertionResult fe_coreRuns();
 
 // A fresh folder under the system's temporary folder, removed again at the end of the test.
 struct FeTempDir {
