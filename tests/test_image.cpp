@@ -754,7 +754,7 @@ TEST(Platform, WithoutTheNoReplaceRenameSettingAsideLosesNothing) {
 // File systems without the no-replace rename and hard links (FAT and exFAT through FUSE, network
 // shares), or that keep no modes: each of the program's writes still lands, and loses nothing.
 TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
-  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  ASSERT_TRUE(fe_coreRuns());
   struct Case {
     const char* name;
     bool noRenameNoReplace;

@@ -255,7 +255,7 @@ TEST(Output, AHangUpWithTheOutputsReaderGoneStillSavesTheBattery) {
   fe_resetAll();
   std::vector<uint8_t> image = fe_buildImage();
   fe_acceptImage(image);
-  if (!fe_coreRuns()) GTEST_SKIP() << "the console core cannot run an image yet";
+  ASSERT_TRUE(fe_coreRuns());
   FeTempDir dir;
   fe_writeFile(dir / ROM_STANDARD_NAME, image);
   int port = 0;
