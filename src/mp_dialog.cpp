@@ -66,7 +66,8 @@ void host_proc(mp_dlg* d, int msg, int id, int code) {
                            "Radmin VPN or a forwarded TCP port.");
     setUint(d->port, sizeof(d->port), static_cast<unsigned>(ch.port));
     setUint(d->delay, sizeof(d->delay), static_cast<unsigned>(ch.delay));
-    d->focus = MP_IDOK;
+    // The port is what a player comes to change; the address is there to be given on.
+    d->focus = d->refocus = MP_IDC_PORT;
     return;
   }
   if (msg != MP_WM_COMMAND) return;
@@ -377,6 +378,15 @@ static void modalWait(mp_gui* gui) {
 }
 
 void (*mp_dialog_tick)(mp_dlg* d) = nullptr;
+void (*mp_fullscreen)() = nullptr;
+
+// The keys of one frame of a modal window; Alt+Return goes to the game window's full screen when
+// the window is the game's (one of its own has no full screen).
+static int modalKeys(mp_gui* gui, SDL_Window* win) {
+  int keys = mp_gui_take_keys(gui);
+  if ((keys & MP_KEY_FULLSCREEN) && mp_fullscreen && mp_window_view(win).gui == gui) mp_fullscreen();
+  return keys;
+}
 
 static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
   uint32_t lastTimer = SDL_GetTicks();
@@ -387,7 +397,7 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
       d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
       break;
     }
-    mp_gui_draw_dialog(d, mp_gui_take_keys(gui));
+    mp_gui_draw_dialog(d, modalKeys(gui, win));
     modalShow(gui);
     mp_dlg_pump(d);
     if (d->result >= 0) break;
@@ -540,7 +550,7 @@ static int notShown(const char* title, const char* text, int okCancel, const cha
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
   while (b->result < 0) {
     if (!modalFrame(gui, win)) break;
-    mp_gui_draw_box(b, mp_gui_take_keys(gui));
+    mp_gui_draw_box(b, modalKeys(gui, win));
     modalShow(gui);
     modalWait(gui);
   }

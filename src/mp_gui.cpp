@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/controls.h"
 #include "src/mp_imgui_sdl.h"
 #include "src/mp_ui.h"
 
@@ -197,6 +198,12 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    // A key held from before this context had the keyboard: its press (a repeat the window takes
+    // for one as it gets the keyboard) is none here; its release frees it.
+    if (g->heldBefore[in.scancode]) {
+      if (!in.down) g->heldBefore[in.scancode] = false;
+      continue;
+    }
     g->pressedHere[in.scancode] = in.down;
     if (!in.down && in.scancode == g->walkKey) g->walkKey = 0;
     // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
@@ -210,9 +217,22 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       dequeue(g);
       break;
     }
+    // Alt+Return is full screen wherever the player is, and nothing else: the play loop takes it
+    // in the game and its menus, a dialog or a box hands it on.
+    if (in.down && in.scancode == SDL_SCANCODE_RETURN && (in.mod & KMOD_ALT)) {
+      if (g->modal) g->keys |= MP_KEY_FULLSCREEN;
+      continue;
+    }
     if (isDown == in.down) continue;  // no change: a release of a key never given, say
     if (in.down && (!keys || inert(io, in))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
+    // Tab in a dialog goes from control to control in the dialog's own order (the interface's
+    // own Tab knows only its fields); it lands at the next frame, as a move does.
+    if (g->modal && in.scancode == SDL_SCANCODE_TAB) {
+      g->keys |= (in.mod & KMOD_SHIFT) ? MP_KEY_BACKTAB : MP_KEY_TAB;
+      dequeue(g);
+      break;
+    }
     changed[in.scancode] = anyKey = true;
     io.KeysDown[in.scancode] = in.down;
     io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
@@ -223,6 +243,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
       g->keys |= MP_KEY_ENTER;
     if (in.down && in.scancode == SDL_SCANCODE_ESCAPE) g->keys |= MP_KEY_ESCAPE;
+    if (in.down && in.scancode == SDL_SCANCODE_SPACE) g->keys |= MP_KEY_SPACE;
     // A move lands at the next frame: what follows an arrow waits for it (Return picks the
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
@@ -325,10 +346,30 @@ void mp_gui_close(mp_gui* g) {
   *g = {};
 }
 
+// Whether a press of the key waits in the queue, not handed to the interface yet.
+static bool pressWaiting(const mp_gui* g, int scancode) {
+  for (int i = 0; i < g->queued; i++) {
+    const mp_input& in = g->queue[(g->head + i) % MP_INPUT_QUEUE];
+    if (!in.text && !in.click && in.down && in.scancode == scancode) return true;
+  }
+  return false;
+}
+
+// The keys the system holds down as the window sees them, where it can tell more than SDL.
+static bool systemKeys(const mp_gui* g, uint8_t* down) { return g->win && controls_systemKeys(g->win, down); }
+
 void mp_gui_activate(mp_gui* g) {
   active = g;
   if (!g || !g->ctx) return;
   std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+  // What is down now was pressed for something else, unless its press is still on its way here.
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = systemKeys(g, system);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    g->heldBefore[sc] = (state[sc] || (told && system[sc])) && !pressWaiting(g, sc);
+  g->landing = true;
+  g->walkKey = 0;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
   std::memset(ImGui::GetIO().KeysDown, 0, sizeof(ImGui::GetIO().KeysDown));
@@ -423,6 +464,19 @@ static void menuKeys(mp_gui* g) {
   if (g->highlight > 0) ctx.NavDisableMouseHover = true;
 }
 
+// A key held from before that SDL has up: only the system tells when it is released (pressed
+// before the window had the keyboard, SDL never saw it go down, nor will it see it go up).
+static void freeReleased(mp_gui* g) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  bool unseen = false;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES && !unseen; sc++) unseen = g->heldBefore[sc] && !state[sc];
+  if (!unseen) return;
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = systemKeys(g, system);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if (g->heldBefore[sc] && !state[sc] && !(told && system[sc])) g->heldBefore[sc] = false;
+}
+
 void mp_gui_begin(mp_gui* g, int width, int height) {
   ImGui::SetCurrentContext(g->ctx);
   drawing = g;
@@ -449,10 +503,13 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   }
   // (nothing else clears them where there is no window)
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  freeReleased(g);
   if (g->modal) {
-    // A dialog or a box: the arrows move the keyboard's frame from control to control.
+    // A dialog or a box: the arrows move the keyboard's frame from control to control, each
+    // press once the one before has landed (never for long).
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    trickle(g, true, false);
+    g->settling = g->landing ? g->settling + 1 : 0;
+    trickle(g, true, g->landing && g->settling <= 10);
   } else {
     menuKeys(g);
   }
@@ -650,10 +707,22 @@ static bool framed() { return ImGui::IsItemFocused() && !ImGui::GetCurrentContex
 
 static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP_WM_COMMAND, id, code); }
 
+// The keyboard's frame goes onto the item just drawn, from wherever it was (a field that had the
+// keyboard takes no more of it).
+static void frameItem() {
+  ImGui::ClearActiveID();
+  ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+  ImGui::GetCurrentContext()->NavDisableHighlight = false;
+}
+
 // A push button of a dialog; with the keyboard's frame on it, Return presses it.
 static bool button(mp_dlg* d, const char* text, int id) {
   bool pressed = ImGui::Button(text, ImVec2(kButtonWidth, 0));
-  if (framed()) d->button = id;
+  if (d->tabTo == id) {
+    frameItem();
+    d->tabTo = 0;
+  }
+  if (framed()) d->button = d->at = id;
   return pressed;
 }
 
@@ -677,8 +746,9 @@ static int fieldCallback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// An edit field; the procedure hears of the user's changes as the window system tells them.
-static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
+// An edit field (`shown`: its text is shown, to select and copy, and typing changes nothing);
+// the procedure hears of the user's changes as the window system tells them.
+static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits, bool shown = false) {
   char name[16];
   std::snprintf(name, sizeof(name), "##%d", id);
   char* drawn = d->drawn[id - MP_IDC_ADDRESS];
@@ -689,19 +759,24 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->refocus = id;
   }
   ImGui::SetNextItemWidth(width);
+  if (d->tabTo == id) {
+    d->refocus = id;
+    d->tabTo = 0;
+  }
   if (d->refocus == id) {
     ImGui::SetKeyboardFocusHere();
     d->refocus = 0;
     d->selectAll = id;
   }
   Field f = {d, id, digits};
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0) |
+                              (shown ? ImGuiInputTextFlags_ReadOnly : 0);
   bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
   // the focus.
   if (framed() && !ImGui::IsItemActive() && !d->refocus) d->refocus = id;
-  if (ImGui::IsItemActive()) d->focus = id;
+  if (ImGui::IsItemActive()) d->focus = d->at = id;
   if (changed) command(d, id, MP_EN_CHANGE);
 }
 
@@ -721,7 +796,9 @@ static void drawHost(mp_dlg* d) {
   ImGui::TextWrapped("You are player 1. Your partner joins as player 2 (the game's own 2-player Team mode).");
   ImGui::Spacing();
   ImGui::TextUnformatted("Your address (give it to your partner):");
-  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false);
+  // The address the program found, to give to the partner: Copy takes it, typing never changes it.
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false,
+       true);
   ImGui::SameLine();
   if (button(d, "Copy", MP_IDC_COPY)) command(d, MP_IDC_COPY);
   ImGui::TextWrapped("%s", d->note);
@@ -741,9 +818,14 @@ static void drawList(mp_dlg* d) {
   for (int i = 0; i < d->nlines; i++)
     if (d->framed && d->games[i] == d->framed) framedLine = i;
   int target = -1;
-  if (d->nlines > 0 && (c.NavId == listId || d->reframe)) {
-    // The frame came onto the list as a whole (from the field below), or its game left the list:
-    // it goes onto the picked line, or the first.
+  bool tabbed = d->tabTo == MP_IDC_LIST;
+  if (tabbed) {
+    ImGui::ClearActiveID();
+    d->tabTo = 0;
+  }
+  if (d->nlines > 0 && (c.NavId == listId || d->reframe || tabbed)) {
+    // The frame came onto the list as a whole (from the field below, by Tab), or its game left the
+    // list: it goes onto the picked line, or the first.
     target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
   } else if (framedLine >= 0 && c.NavWindow && c.NavWindow->ChildId == listId) {
     // From line to line by their order, wherever the interface last saw them.
@@ -789,7 +871,7 @@ static void drawList(mp_dlg* d) {
     d->reframe = c.NavWindow && c.NavWindow->ChildId == listId;  // its game left the list
     return;
   }
-  d->focus = MP_IDC_LIST;
+  d->focus = d->at = MP_IDC_LIST;
   // The frame moved by the keyboard from one game to another: that one is picked.
   if (before && before != d->framed && onLine != d->sel && !c.NavDisableHighlight) {
     d->sel = onLine;
@@ -813,11 +895,39 @@ static void buttonRow(int count) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - row));
 }
 
+// The control Tab (step +1) or Shift+Tab (-1) goes to from the one the keyboard is on, round the
+// dialog in its order; the list only when it has a line.
+static int tabStop(const mp_dlg* d, int step) {
+  static const int host[] = {MP_IDC_ADDRESS, MP_IDC_COPY, MP_IDC_PORT, MP_IDC_DELAY, MP_IDOK, MP_IDCANCEL};
+  static const int join[] = {MP_IDC_LIST, MP_IDC_ADDRESS, MP_IDC_PORT, MP_IDOK, MP_IDCANCEL};
+  const int* order = d->resource == MP_DLG_JOIN ? join : host;
+  int n = d->resource == MP_DLG_JOIN ? IM_ARRAYSIZE(join) : IM_ARRAYSIZE(host);
+  int at = step > 0 ? -1 : n;
+  for (int i = 0; i < n; i++)
+    if (order[i] == d->at) at = i;
+  for (int k = 0; k < n; k++) {
+    at = (at + step + n) % n;
+    if (order[at] != MP_IDC_LIST || d->nlines > 0) return order[at];
+  }
+  return 0;
+}
+
+// The keyboard is still on its way to a control of the window just drawn: it is just opening,
+// a field is taking the keyboard, a move or an activation lands in the coming frame.
+static bool keyboardLanding() {
+  const ImGuiContext& c = *ImGui::GetCurrentContext();
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  return w->Appearing || w->HiddenFramesCannotSkipItems > 0 || c.NavMoveSubmitted || c.NavMoveForwardToNextFrame ||
+         c.NavInitRequest || c.NavNextActivateId != 0;
+}
+
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   bool open = true;
   const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   d->button = 0;
+  bool landing = true;
+  if (!d->box_open && (keys & (MP_KEY_TAB | MP_KEY_BACKTAB))) d->tabTo = tabStop(d, keys & MP_KEY_TAB ? 1 : -1);
   if (beginFitted(caption, &open, flags, 520)) {
     ImGui::PushTextWrapPos(0);
     if (d->resource == MP_DLG_JOIN)
@@ -840,7 +950,7 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(kButtonWidth, wrap));
       ImGui::TextUnformatted(d->box_text);
       ImGui::PopTextWrapPos();
-      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || keys) {
+      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || (keys & (MP_KEY_ENTER | MP_KEY_ESCAPE | MP_KEY_SPACE))) {
         d->box_open = false;
         d->refocus = d->focus;  // the field being corrected gets the keyboard back
         ImGui::CloseCurrentPopup();
@@ -855,8 +965,12 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
       else if (keys & MP_KEY_ENTER)
         d->posted = MP_IDOK;
     }
+    landing = keyboardLanding();
   }
   ImGui::End();
+  d->tabTo = 0;  // (a control not drawn takes nothing later)
+  // A field taking the keyboard moves it itself: a move asked meanwhile would be overtaken.
+  if (drawing) drawing->landing = landing || d->refocus != 0;
   if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
 }
 
@@ -908,13 +1022,16 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       cancel = ImGui::Button(no, ImVec2(noW, 0));
       cancelFramed = framed();
     }
-    if (ok || ((keys & MP_KEY_ENTER) && !cancelFramed)) b->result = 1;
-    if (cancel || ((keys & MP_KEY_ENTER) && cancelFramed)) b->result = 0;
+    // Space as Return: a box's buttons are all it has.
+    bool enter = (keys & (MP_KEY_ENTER | MP_KEY_SPACE)) != 0;
+    if (ok || (enter && !cancelFramed)) b->result = 1;
+    if (cancel || (enter && cancelFramed)) b->result = 0;
     if (keys & MP_KEY_ESCAPE) b->result = 0;
     if (!b->ownWindow || b->measuring) {
       b->width = ImGui::GetWindowWidth();
       b->height = ImGui::GetWindowHeight();
     }
+    if (drawing) drawing->landing = keyboardLanding();
   }
   ImGui::End();
   if (!open) b->result = 0;  // the close box

@@ -78,6 +78,8 @@ struct mp_dlg {
   int refocus;                // edit field to give the keyboard to (at the start, after an input-error box)
   int selectAll;              // edit field whose text is all selected as it takes the keyboard: typing replaces it
   int button;                 // the button the keyboard's frame is on (Return presses it), 0 for none
+  int at;                     // the control the keyboard is on as last drawn (where Tab goes on from)
+  int tabTo;                  // the control Tab sends the keyboard to in the coming frame, 0 for none
   unsigned framed;            // the game whose line the keyboard's frame is on, 0 for none
   bool reframe;               // the frame is in the list on no line: it goes to the picked one
   char drawn[3][64];          // 1003-1005 as last drawn: what the procedure wrote since is taken up
@@ -134,6 +136,9 @@ struct mp_gui {
   SDL_Renderer* ren;
   bool text;   // typed text is wanted (a dialog is open); the bar alone takes none
   bool modal;  // a dialog or a message box has the keyboard
+  // The keyboard of a dialog or a box is still on its way to a control (just opened, a field
+  // taking the keyboard): a key pressed meanwhile waits for it, or it would be lost.
+  bool landing;
   int keys;   // MP_KEY_* pressed since the last frame
   // Keys and text in the order they came, handed to the interface as fast as it can see them:
   // one change of a key per frame, typed text apart from edit keys, so no press is lost
@@ -149,6 +154,9 @@ struct mp_gui {
   // Keys pressed since this context got the window's input: a key held from before (the one
   // that chose the menu item opening a dialog) types nothing here until it is released.
   bool pressedHere[SDL_NUM_SCANCODES];
+  // Keys down when this context got the window's input (as SDL or the system tells): pressed for
+  // something else, they press nothing here until released, whatever the window is told of them.
+  bool heldBefore[SDL_NUM_SCANCODES];
   // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
   // its identity in the interface (to choose it from the keyboard) and which one is open.
   const mp_menu* shownMenu[MP_MENU_DEPTH];
@@ -164,9 +172,10 @@ struct mp_gui {
   float walkHeld;    // how long, since its last press
 };
 
-// Keys a dialog answers however briefly they were down: the default button and the dialog
-// manager's Escape.
-enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
+// Keys a dialog or a box answers however briefly they were down: the default button, the dialog
+// manager's Escape, Space (a box's button), Tab and Shift+Tab (from control to control), and
+// Alt+Return (full screen, nothing else).
+enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2, MP_KEY_SPACE = 4, MP_KEY_TAB = 8, MP_KEY_BACKTAB = 16, MP_KEY_FULLSCREEN = 32 };
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);

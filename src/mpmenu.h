@@ -74,6 +74,10 @@ struct mp_controls_source {
 };
 extern mp_controls_source mp_controls;
 
+// Full screen on or off, as Alt+Return gives it in the game (the play loop puts its own here):
+// a dialog or a box over the game window hands Alt+Return to it, and stays as it was.
+extern void (*mp_fullscreen)();
+
 // Message boxes and the file chooser, replaceable by tests. The box returns 1 for OK.
 extern int (*mp_message_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel);
 // A box of two answers with their own words in place of "OK" and "Cancel"; 1 for the first.

@@ -44,6 +44,7 @@ class Dialogs : public ::testing::Test {
     lan_listen_stop();
     close(tx_);
     mp_dialog_tick = nullptr;
+    mp_fullscreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   // A game announced from this PC on the test's discovery port.
@@ -759,43 +760,91 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
   }
 }
 
-// Return presses the button the keyboard's frame is on (moved there with the arrows), Space too;
-// with the frame in a field, Return is the default button.
+// Return presses the button the keyboard's frame is on (moved there with the arrows or Tab), Space
+// too; with the frame in a field, Return is the default button. The Host dialog opens in its port
+// field, the Join dialog in its address field. Each press moves the frame by one step, also when
+// all of them, each down and up, come between two frames; Tab goes round every control, Copy
+// among them.
+struct Tap {
+  SDL_Scancode sc;
+  Uint16 mod;
+  const char* typed;  // text typed instead of a key
+};
 struct ButtonKeys {
   const char* what;
   int join;
-  std::vector<SDL_Scancode> keys;  // one every few frames, Return last
+  std::vector<Tap> keys;  // one every few frames, or all at once
+  bool atOnce;
   int result;
+  int port;          // the port confirmed (0: the one the dialog opened with)
+  bool copied;       // Copy was pressed: the clipboard holds the address shown
 };
 const ButtonKeys* buttonKeys = nullptr;
 bool timedOut = false;
 
+void pushTap(const Tap& t) {
+  if (t.typed) {
+    typeKeys(t.typed);
+    return;
+  }
+  SDL_Event e = {};
+  e.key.keysym.scancode = t.sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(t.sc);
+  e.key.keysym.mod = t.mod;
+  for (bool down : {true, false}) {
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+}
+
 TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
-  const SDL_Scancode down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT;
-  const SDL_Scancode ret = SDL_SCANCODE_RETURN, space = SDL_SCANCODE_SPACE;
+  const Tap down = {SDL_SCANCODE_DOWN, 0, nullptr}, right = {SDL_SCANCODE_RIGHT, 0, nullptr};
+  const Tap left = {SDL_SCANCODE_LEFT, 0, nullptr}, ret = {SDL_SCANCODE_RETURN, 0, nullptr};
+  const Tap space = {SDL_SCANCODE_SPACE, 0, nullptr}, escape = {SDL_SCANCODE_ESCAPE, 0, nullptr};
+  const Tap tab = {SDL_SCANCODE_TAB, 0, nullptr}, backTab = {SDL_SCANCODE_TAB, KMOD_LSHIFT, nullptr};
+  const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"};
   const ButtonKeys cases[] = {
-      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, down, right, ret}, 0},
-      {"Host: down to Host, Return", 0, {down, down, down, ret}, 1},
-      {"Host: Cancel and back to Host, Return", 0, {down, down, down, right, left, ret}, 1},
-      {"Host: in the port field, Return", 0, {down, ret}, 1},
-      {"Host: Space on Cancel", 0, {down, down, down, right, space}, 0},
-      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, 0},
-      {"Join: down to Join, Return", 1, {down, down, ret}, 1},
-      {"Join: in the port field, Return", 1, {down, ret}, 1},
-      {"Join: in the address field, Return", 1, {ret}, 1},
+      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, right, ret}, false, 0, 0, false},
+      {"Host: Down past Host stays there, Right to Cancel, Return", 0, {down, down, down, right, ret}, false, 0, 0,
+       false},
+      {"Host: down to Host, Return", 0, {down, down, ret}, false, 1, 0, false},
+      {"Host: Cancel and back to Host, Return", 0, {down, down, right, left, ret}, false, 1, 0, false},
+      {"Host: in the port field, Return", 0, {ret}, false, 1, 0, false},
+      {"Host: the port typed at once, Return", 0, {port, ret}, false, 1, 7999, false},
+      {"Host: in the delay field, Return", 0, {down, ret}, false, 1, 0, false},
+      {"Host: Space on Cancel", 0, {down, down, right, space}, false, 0, 0, false},
+      {"Host: Tab to the delay, Host and Cancel, Return", 0, {tab, tab, tab, ret}, false, 0, 0, false},
+      {"Host: Shift+Tab to Copy, Return, Escape", 0, {backTab, ret, escape}, false, 0, 0, true},
+      {"Host: Tab round to Copy, Space, Tab to the port, Return", 0, {tab, tab, tab, tab, tab, space, tab, ret}, false,
+       1, 0, true},
+      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, false, 0, 0, false},
+      {"Join: down to Join, Return", 1, {down, down, ret}, false, 1, 0, false},
+      {"Join: in the port field, Return", 1, {down, ret}, false, 1, 0, false},
+      {"Join: in the address field, Return", 1, {ret}, false, 1, 0, false},
+      {"Join: Tab to the port, typed, Return", 1, {tab, port, ret}, false, 1, 7999, false},
+      {"Join: Shift+Tab past the empty list to Cancel, Return", 1, {backTab, ret}, false, 0, 0, false},
+      // Down, up, down, up... all before the next frame.
+      {"Host at once: Down, Down, Down, Right, Return", 0, {down, down, down, right, ret}, true, 0, 0, false},
+      {"Host at once: Tab, Tab, Tab, Return", 0, {tab, tab, tab, ret}, true, 0, 0, false},
+      {"Join at once: Down, Down, Right, Return", 1, {down, down, right, ret}, true, 0, 0, false},
+      {"Join at once: Down, the port typed, Return", 1, {down, port, ret}, true, 1, 7999, false},
   };
   for (const ButtonKeys& c : cases) {
     SCOPED_TRACE(c.what);
     buttonKeys = &c;
     turns = 0;
     timedOut = false;
+    SDL_SetClipboardText("");
     mp_dialog_tick = [](mp_dlg* d) {
+      const std::vector<Tap>& keys = buttonKeys->keys;
       size_t k = static_cast<size_t>(++turns / 4);
-      if (turns % 4 == 0 && k <= buttonKeys->keys.size()) {
-        pushKey(buttonKeys->keys[k - 1], true);
-        pushKey(buttonKeys->keys[k - 1], false);
+      if (buttonKeys->atOnce && turns == 1) {  // (as it opens, its field not yet taking the keyboard)
+        for (const Tap& t : keys) pushTap(t);
+      } else if (!buttonKeys->atOnce && turns % 4 == 0 && k <= keys.size()) {
+        pushTap(keys[k - 1]);
       }
-      if (k == buttonKeys->keys.size() + 20) {
+      if (k == keys.size() + 20) {
         timedOut = true;
         d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
       }
@@ -803,6 +852,77 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), c.result);
     EXPECT_FALSE(timedOut) << "the last key did nothing";
+    if (c.result == 1) {
+      EXPECT_EQ(out.port, c.port ? c.port : 7845);
+      if (c.join) {
+        EXPECT_STREQ(out.addr, "198.51.100.1");
+      }
+    }
+    char best[64];
+    int radmin = 0;
+    lan_best_address(best, sizeof(best), &radmin);
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, c.copied ? best : "");
+    SDL_free(clip);
+  }
+}
+
+// Alt+Return in a dialog over the game window is full screen and nothing else: the dialog stays
+// open as it was, with what was typed, and confirms nothing. A dialog in a window of its own (at
+// start, before the game window) has no full screen.
+struct AltReturn {
+  const char* what;
+  int join;
+  bool overGame;
+  const char* typed;  // at once, into the field that has the keyboard
+  const char* address, *port;
+};
+const AltReturn* altReturn = nullptr;
+int fullScreens = 0;
+std::string shown[2];
+
+TEST_F(Dialogs, AltReturnIsFullScreenAndNothingElse) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  char best[64];
+  int radmin = 0;
+  lan_best_address(best, sizeof(best), &radmin);
+  const AltReturn cases[] = {
+      {"Host over the game", 0, true, "9", best, "9"},
+      {"Join over the game", 1, true, "10.0.", "10.0.", "7845"},
+      {"Host in a window of its own", 0, false, "9", best, "9"},
+      {"Join in a window of its own", 1, false, "10.0.", "10.0.", "7845"},
+  };
+  mp_fullscreen = [] { fullScreens++; };
+  for (const AltReturn& c : cases) {
+    SCOPED_TRACE(c.what);
+    altReturn = &c;
+    fullScreens = 0;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns == 2) typeKeys(altReturn->typed);
+      if (turns == 10) {
+        pushKey(SDL_SCANCODE_LALT, true);
+        pushTap({SDL_SCANCODE_RETURN, KMOD_LALT, nullptr});
+        pushKey(SDL_SCANCODE_LALT, false);
+      }
+      if (turns == 40) {
+        EXPECT_EQ(d->result, -1);
+        EXPECT_FALSE(d->box_open);
+        shown[0] = d->address;
+        shown[1] = d->port;
+        tapKey(SDLK_ESCAPE);
+      }
+      if (turns == 80) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when Escape works
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 0) << "nothing confirmed";
+    EXPECT_EQ(fullScreens, c.overGame ? 1 : 0);
+    EXPECT_EQ(shown[0], c.address);
+    EXPECT_EQ(shown[1], c.port);
+    EXPECT_LT(turns, 80);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
 
