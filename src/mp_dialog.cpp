@@ -547,8 +547,11 @@ static int notShown(const char* title, const char* text, int okCancel, const cha
   return 0;
 }
 
+void (*mp_box_tick)(mp_box* b) = nullptr;
+
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
   while (b->result < 0) {
+    if (mp_box_tick) mp_box_tick(b);
     if (!modalFrame(gui, win)) break;
     mp_gui_draw_box(b, modalKeys(gui, win));
     modalShow(gui);

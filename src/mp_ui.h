@@ -216,6 +216,8 @@ struct mp_box {
   const char* no;    // the words of the Cancel button, null for "Cancel"
 };
 void mp_gui_draw_box(mp_box* b, int keys);
+// Called once per turn of a shown box (tests act as the user through it).
+extern void (*mp_box_tick)(mp_box* b);
 
 // What an owner handle stands for: the game window and its interface context (both null for
 // no owner: a dialog then opens a window of its own).

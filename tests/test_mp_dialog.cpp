@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "src/controls.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
@@ -1056,6 +1057,100 @@ TEST_F(Dialogs, EscapeCancels) {
   mp_choice out = {};
   EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, nullptr, &out), 0);
   EXPECT_LT(turns, 30);
+}
+
+// A key held on from one box into the next (two boxes at start, each in a window of its own, as a
+// battery file refused and a settings file unreadable give) answers nothing there: the new window
+// hears of it as a press (SDL sees it go down as the window gets the keyboard) and then its
+// repeats, while the system tells that it has been down all along. Only a press after its release
+// answers the second box.
+bool systemHeld = false;
+SDL_Scancode heldKey = SDL_SCANCODE_UNKNOWN;
+int secondTurns = 0;
+
+void pushHeld(bool down, bool repeat) {
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = heldKey;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(heldKey);
+  SDL_PushEvent(&e);
+}
+
+// The turns of a window while the key is held on into it, then released and pressed again.
+void heldThenPressedAgain(int turn) {
+  if (turn == 2) pushHeld(true, false);  // as the window gets the keyboard
+  if (turn >= 3 && turn <= 8) pushHeld(true, true);
+  if (turn == 12) {
+    systemHeld = false;
+    pushHeld(false, false);
+  }
+  if (turn == 16) {
+    pushHeld(true, false);
+    pushHeld(false, false);
+  }
+}
+
+TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
+  struct Case {
+    SDL_Scancode key;
+    int answer;  // what the key answers a box of OK and Cancel
+  } cases[] = {{SDL_SCANCODE_RETURN, 1}, {SDL_SCANCODE_KP_ENTER, 1}, {SDL_SCANCODE_SPACE, 1}, {SDL_SCANCODE_ESCAPE, 0}};
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    down[heldKey] = systemHeld;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    heldKey = c.key;
+    systemHeld = false;
+    secondTurns = 0;
+    turns = 0;
+    mp_box_tick = [](mp_box* b) {
+      if (!std::strcmp(b->text, "first")) {
+        if (++turns == 2) {
+          systemHeld = true;
+          pushHeld(true, false);
+        }
+      } else {
+        heldThenPressedAgain(++secondTurns);
+        if (secondTurns == 60) b->result = 7;  // never reached when the new press answers
+      }
+    };
+    EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "first", 1), c.answer);
+    EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "second", 1), c.answer);
+    EXPECT_GE(secondTurns, 16) << "answered by the key held on";
+    EXPECT_LT(secondTurns, 60) << "the new press answered nothing";
+  }
+  mp_box_tick = nullptr;
+  controls_systemKeys = savedKeys;
+}
+
+// The same for the start-up dialog of --mp and a Return held from before it opened.
+TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    down[heldKey] = systemHeld;
+    return true;
+  };
+  for (int join = 0; join < 2; join++) {
+    SCOPED_TRACE(join ? "Join" : "Host");
+    heldKey = SDL_SCANCODE_RETURN;
+    systemHeld = true;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      heldThenPressedAgain(++turns);
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, join, 7845, 3, "198.51.100.1", &out), 1);
+    EXPECT_GE(turns, 16) << "confirmed by the Return held from before";
+  }
+  controls_systemKeys = savedKeys;
 }
 
 TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
