@@ -224,7 +224,8 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     if (isDown == in.down) continue;  // no change: a release of a key never given, say
-    if (in.down && (!keys || inert(io, in))) continue;
+    // Escape in the menus is the play loop's: it closes the innermost one (mp_gui_close_inner).
+    if (in.down && (!keys || inert(io, in) || (!g->modal && in.scancode == SDL_SCANCODE_ESCAPE))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
     // Tab in a dialog goes from control to control in the dialog's own order (the interface's
     // own Tab knows only its fields); it lands at the next frame, as a move does.
@@ -383,12 +384,17 @@ int mp_gui_take_keys(mp_gui* g) {
   return keys;
 }
 
-// The index on the bar of the item with this identity, or -1.
-static int barIndex(const mp_gui* g, unsigned id) {
-  const mp_menu* bar = g->shownDepth > 0 ? g->shownMenu[0] : nullptr;
-  for (int i = 0; bar && id && i < bar->count; i++)
-    if (g->shownIds[0][i] == id) return i;
-  return -1;
+// Whether Left (step -1) or Right (+1) in the open menus leaves them: Left from a menu of the bar
+// (from a submenu it goes back to the menu it came from), Right from an item that opens no submenu.
+static bool leavesMenus(const mp_gui* g, const ImGuiContext& ctx, int step) {
+  int depth = 0;  // of the menu the keyboard is in: 1 for a menu of the bar
+  for (int i = 0; i < ctx.OpenPopupStack.Size; i++)
+    if (ctx.OpenPopupStack[i].Window && ctx.OpenPopupStack[i].Window == ctx.NavWindow) depth = i + 1;
+  if (step < 0) return depth <= 1;
+  const mp_menu* m = depth < g->shownDepth ? g->shownMenu[depth] : nullptr;
+  for (int i = 0; m && i < m->count; i++)
+    if (g->shownIds[depth][i] == ctx.NavId && ctx.NavId) return m->items[i].sub < 0 || m->items[i].grey;
+  return true;
 }
 
 // The bar's keyboard for the frame about to start: an open menu has it and drives the
@@ -411,8 +417,7 @@ static void menuKeys(mp_gui* g) {
   // A move still on its way (to the next item, round to the first, into a menu just opened or
   // over to the bar's next menu) lands before another key.
   bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
-  bool settling = (menu || g->highlight > 0) &&
-                  (moving || g->barStep > 0 || g->highlight > 0 || (popup && ctx.NavId == 0));
+  bool settling = (menu || g->highlight > 0) && (moving || g->highlight > 0 || (popup && ctx.NavId == 0));
   // (never for long: a menu that cannot settle does not keep the keys from it)
   g->settling = settling ? g->settling + 1 : 0;
   int arrow = trickle(g, menu, settling && g->settling <= 10);
@@ -435,20 +440,14 @@ static void menuKeys(mp_gui* g) {
   }
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
   bool choose = menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
-  // Left or Right out of a menu lands on the bar: the menu there opens at once, as on a window
-  // system's menu bar; past either end of the bar, the one at the other end does.
-  if (g->barStep > 0 && !popup && !moving && onBar(ctx)) {
-    int at = barIndex(g, ctx.NavId), n = g->shownMenu[0] ? g->shownMenu[0]->count : 0;
-    if (at >= 0 && at == g->barFrom && n > 1) g->press = g->shownIds[0][(at + g->barDir + n) % n];
-    else choose = true;
-    g->barStep = 0;
-  }
-  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) {
-    g->barStep = 6;
-    g->barFrom = g->shownDepth > 1 ? g->shownOpen[0] : -1;
-    g->barDir = arrow == SDL_SCANCODE_RIGHT ? 1 : -1;
-  } else if (g->barStep > 0) {
-    g->barStep--;
+  // Left or Right out of the menus goes on to the bar's next menu, which opens as the last closes
+  // (in the same frame, as on a window system's menu bar); past either end of the bar, the one at
+  // the other end does.
+  int step = arrow == SDL_SCANCODE_RIGHT ? 1 : arrow == SDL_SCANCODE_LEFT ? -1 : 0;
+  int from = g->shownDepth > 1 ? g->shownOpen[0] : -1, n = g->shownMenu[0] ? g->shownMenu[0]->count : 0;
+  if (popup && step && from >= 0 && n > 1 && leavesMenus(g, ctx, step)) {
+    io.KeysDown[arrow] = false;  // the interface's own move would close the menu and stop on the bar
+    g->switchTo = g->shownIds[0][(from + step + n) % n];
   }
   if (choose) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
   // An item the keyboard chose is pressed in the coming frame; a menu it opens shows its first
@@ -515,10 +514,25 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   }
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
   if (g->closePopups) {
     g->closePopups = false;
-    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    g->closeInner = 0;
+    g->switchTo = 0;
+    if (ctx.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
     ImGui::FocusWindow(nullptr);  // nor does the keyboard stay on the bar
+  }
+  // Escape: the innermost menu closes; the last one takes the keyboard off the bar with it.
+  for (; g->closeInner > 0; g->closeInner--) {
+    g->switchTo = 0;
+    if (ctx.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(ctx.OpenPopupStack.Size - 1, true);
+    if (ctx.OpenPopupStack.Size == 0) ImGui::FocusWindow(nullptr);
+  }
+  g->switched = g->switchTo;
+  if (g->switchTo) {
+    ImGui::OpenPopupEx(g->switchTo, ImGuiPopupFlags_None);  // in place of the one open
+    g->switchTo = 0;
+    g->highlight = 10;
   }
 }
 
@@ -530,6 +544,7 @@ bool mp_gui_popup_open(mp_gui* g) {
 }
 
 void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
+void mp_gui_close_inner(mp_gui* g) { g->closeInner++; }
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();
@@ -632,11 +647,23 @@ static void drawItems(const mp_menu* m, int depth, const float* room = nullptr) 
       ImGuiViewport* screen = ImGui::GetMainViewport();
       float width = screen->Size.x;
       screen->Size.x = std::max(1.0f, width - fit.shift);
+      // A menu of the bar opened in place of another (Left or Right) takes the size it had when
+      // last shown: it is drawn at once, not a frame later once it has measured itself.
+      bool instead = g && depth == 0 && g->switched && g->switched == ImGui::GetID(text) && g->barMenuSize[i][0] > 0;
+      if (instead) ImGui::SetNextWindowSize(ImVec2(g->barMenuSize[i][0], g->barMenuSize[i][1]));
       bool open = ImGui::BeginMenu(text, !it.grey);
       screen->Size.x = width;
       if (open) {
         // (its identity was taken while it was closed: it is the same from frame to frame)
         if (g) g->shownOpen[depth] = i;
+        if (g && depth == 0) {
+          ImGuiWindow* shown = ImGui::GetCurrentWindow();
+          if (instead) shown->Hidden = false;
+          if (!shown->Hidden) {
+            g->barMenuSize[i][0] = shown->Size.x;
+            g->barMenuSize[i][1] = shown->Size.y;
+          }
+        }
         drawItems(mp_menu_at(it.sub), depth + 1, depth == 0 ? fit.room : room);
         ImGui::EndMenu();
       } else if (g) {

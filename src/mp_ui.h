@@ -146,8 +146,10 @@ struct mp_gui {
   mp_input queue[MP_INPUT_QUEUE];
   int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
-  int barStep;       // frames left for an arrow that left a menu to open the bar's next one
-  int barFrom, barDir;  // the bar's menu that arrow left, and which way (+1 right, -1 left)
+  int closeInner;    // Escapes to take: each closes the innermost open menu at the next frame
+  unsigned switchTo; // the bar's menu that opens at the next frame in place of the one open
+  unsigned switched; // the bar's menu opened so in the frame being drawn
+  float barMenuSize[MP_MENU_ITEMS][2];  // each menu of the bar as last shown (0 before)
   int settling;      // frames the menu's keyboard has waited for a move to land
   int textWait;      // frames typed text has waited for the field that takes it
   int typing;        // the key pressed or repeated last: the text that follows is its
@@ -198,6 +200,8 @@ int mp_gui_pending(mp_gui* g);
 // Forgets it (the interface is not drawn for a while, as the bar in full screen).
 void mp_gui_drop_input(mp_gui* g);
 void mp_gui_close_popups(mp_gui* g);
+// Closes the innermost open menu at the next frame (with the last, the keyboard leaves the bar).
+void mp_gui_close_inner(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);

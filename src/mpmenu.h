@@ -61,9 +61,11 @@ void mp_render(mp_handle handle);
 // The height in window pixels that the shown bar takes from the top of the window (0 when it
 // is hidden or there is none): the picture goes below it.
 int mp_bar_height(mp_handle handle);
-// Whether a menu of the bar is open, and closing every open one (Escape does so first).
+// Whether a menu of the bar is open; closing every open one (as full screen hides the bar), and
+// the innermost open one (Escape does so first, one menu at a time).
 int mp_menu_open(mp_handle handle);
 void mp_close_menus(mp_handle handle);
+void mp_close_inner_menu(mp_handle handle);
 
 // Where the Controllers menu reads each player's chosen device and the connected controllers
 // (the front end's controller assignment; tests put their own here).

@@ -858,8 +858,8 @@ int modePlay(bool interp, bool bot) {
         if (e.key.repeat || controls_kept(sc)) continue;
         bool menu = mp_menu_open(p->hwnd);
         if (sc == SDL_SCANCODE_ESCAPE) {
-          // An open menu of the bar is closed first, as a window system's menu is.
-          if (menu) mp_close_menus(p->hwnd);
+          // An open menu of the bar is closed first, the innermost one, as a window system's is.
+          if (menu) mp_close_inner_menu(p->hwnd);
           else running = false;
         } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           // Full screen wherever the player is: an open menu closes, as the bar is hidden there.
