@@ -16,8 +16,7 @@ static char last_host[64];
 static int edited = 0;
 static lan_game found[MP_LIST_LINES];
 static int nfound = 0;
-// The game picked in the Join list (by its address and port), kept while it is not listed.
-static lan_game pick;
+// The list has filled the fields with a game (the first heard, or one picked).
 static bool picked = false;
 static unsigned lastGame = 0;  // the number given to the last game that came into the list
 
@@ -109,8 +108,17 @@ static bool sameGame(const lan_game& a, const lan_game& b) { return std::strcmp(
 static void showGame(mp_dlg* d, int i) {
   std::snprintf(d->address, sizeof(d->address), "%s", found[i].addr);
   setUint(d->port, sizeof(d->port), static_cast<unsigned>(found[i].port));
-  pick = found[i];
   picked = true;
+}
+
+// The line whose game the fields hold, -1 for none: a line is picked only while its game is the
+// one that Join would join, wherever the list puts it; none is while the fields hold another
+// (typed, or a game that has left the list).
+static int lineInFields(const mp_dlg* d) {
+  for (int i = 0; i < nfound; i++)
+    if (!std::strcmp(d->address, found[i].addr) && mp_field_uint(d->port) == static_cast<unsigned>(found[i].port))
+      return i;
+  return -1;
 }
 
 static void joinTimer(mp_dlg* d) {
@@ -147,22 +155,10 @@ static void joinTimer(mp_dlg* d) {
   }
   d->nlines = n;
   nfound = n;
-  // The pick stays with its game wherever the list puts it; while it is not listed nothing is
-  // picked and the fields keep what they hold. The first games heard, with none picked yet, give
-  // the first line.
-  if (picked) {
-    for (int i = 0; i < n; i++)
-      if (sameGame(found[i], pick)) d->sel = i;
-    return;
-  }
-  if (n == 0) return;
-  d->sel = 0;
-  if (edited) {
-    pick = found[0];
-    picked = true;
-  } else {
-    showGame(d, 0);
-  }
+  // The first games heard, with none picked yet and nothing typed, give the first line; else the
+  // fields keep what they hold.
+  if (!picked && !edited && n > 0) showGame(d, 0);
+  d->sel = lineInFields(d);
 }
 
 static void endJoin(mp_dlg* d, int result) {
@@ -199,6 +195,7 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
   } else if ((id == MP_IDC_ADDRESS || id == MP_IDC_PORT) && code == MP_EN_CHANGE) {
     // The player typed: what discovery finds no longer fills the fields.
     if (d->focus == id) edited = 1;
+    d->sel = lineInFields(d);
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
     if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))

@@ -872,7 +872,15 @@ static void drawList(mp_dlg* d) {
       // take "##" in it for the start of an identifier.
       ImGui::PushID(static_cast<int>(d->games[i]));
       ImVec2 at = ImGui::GetCursorScreenPos();
+      // The keyboard's frame on a line not picked (its game is not the one in the fields) is only
+      // a frame: the line is not drawn as picked.
+      bool frameOnly = d->sel != i && (i == target || (c.NavId == ImGui::GetID("##line") && !c.NavDisableHighlight));
+      if (frameOnly) {
+        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0);
+        ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0);
+      }
       bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
+      if (frameOnly) ImGui::PopStyleColor(2);
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
       ImGuiWindow* list = ImGui::GetCurrentWindow();
       if (i == target) {

@@ -426,6 +426,79 @@ TEST_F(Dialogs, NamesFromTheNetworkAreShownAsTheyAre) {
   press(&d, MP_IDCANCEL);
 }
 
+// The Join list draws a line picked only while its game is the one in the fields: with the
+// keyboard's frame on the picked line, that game leaves; the fields keep it, and the line the
+// frame goes to is framed, not drawn picked, until Down picks it.
+TEST_F(Dialogs, TheJoinListDrawsAGamePickedOnlyWhileItIsInTheFields) {
+  DrawnDialog drawn;
+  ASSERT_TRUE(drawn.open);
+  drawn.gui.modal = true;  // the keyboard drives it, as in a modal run
+  int other = net_peer_udp("127.0.0.2", 0);
+  auto stays = [&] { announce(7001, 1, "STAYS"); };
+  auto leaves = [&] { net_peer_datagram(other, lan_port, net_announcement(7003, 2, 1, "LEAVES")); };
+  fakeNow += 10000;
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  stays();
+  leaves();
+  pollUntil(&d, [&] { return d.nlines == 2; });
+  ASSERT_EQ(d.nlines, 2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; i++) {
+      SDL_SetRenderDrawColor(drawn.ren, 0, 0, 0, 255);
+      SDL_RenderClear(drawn.ren);
+      drawn.frame(&d);
+    }
+  };
+  auto key = [&](SDL_Scancode sc) {
+    for (bool down : {true, false}) {
+      SDL_Event e = {};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.keysym.scancode = sc;
+      mp_gui_input(&drawn.gui, &e);
+    }
+    frames(6);
+  };
+  // The colour of a line's right end (no text there), and of the list below its lines.
+  auto colour = [&](int line) {
+    ImVec2 at = drawn.line(line);
+    int x = static_cast<int>(drawn.list()->Pos.x + drawn.list()->Size.x - 20), y = static_cast<int>(at.y);
+    return static_cast<const Uint32*>(drawn.surface->pixels)[y * drawn.surface->pitch / 4 + x];
+  };
+  frames(4);
+  key(SDL_SCANCODE_UP);  // from the address field onto the picked line
+  key(SDL_SCANCODE_DOWN);
+  ASSERT_EQ(d.sel, 1);
+  ASSERT_STREQ(d.port, "7003");
+  EXPECT_NE(colour(1), colour(4)) << "the picked line is drawn picked";
+
+  fakeNow += 3000;
+  stays();
+  fakeNow += 1500;
+  pollUntil(&d, [&] { return d.nlines == 1; });
+  ASSERT_EQ(d.nlines, 1);
+  frames(6);
+  EXPECT_EQ(d.sel, -1);
+  EXPECT_STREQ(d.address, "127.0.0.2") << "the fields keep the game that left";
+  EXPECT_STREQ(d.port, "7003");
+  EXPECT_EQ(d.focus, MP_IDC_LIST) << "the frame is on the line left";
+  EXPECT_EQ(colour(0), colour(4)) << "which is not drawn picked";
+  key(SDL_SCANCODE_UP);
+  EXPECT_EQ(d.sel, -1) << "nor does a move that stays on it pick it";
+  d.sel = 0;  // picked: drawn so
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  frames(3);
+  EXPECT_STREQ(d.port, "7001");
+  EXPECT_NE(colour(0), colour(4));
+  // Typing over the fields: no line holds their game, none is drawn picked.
+  mp_dlg_type(&d, MP_IDC_PORT, "7002");
+  frames(3);
+  EXPECT_EQ(d.sel, -1);
+  press(&d, MP_IDCANCEL);
+  close(other);
+}
+
 TEST(PlainText, WhatTheNetworkSentIsWrittenAsItCanBeShown) {
   struct Case {
     const char* text;
