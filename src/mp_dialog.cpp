@@ -581,7 +581,11 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   int ok = 0;
   {
     ModalKeys keys(&own.gui, false);
-    // A few frames lay the box out unseen; then the window takes its size and shows.
+    // A few frames lay the box out unseen, with the screen's height as its room (less a window
+    // manager's frame); then the window takes its size and shows.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(own.win)), &usable) == 0)
+      SDL_SetWindowSize(own.win, 520, std::max(160, usable.h - 64));
     b.measuring = true;
     for (int i = 0; i < 3 && modalFrame(&own.gui, own.win); i++) {
       mp_gui_draw_box(&b, 0);

@@ -1042,9 +1042,22 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     float noW = std::max(kButtonWidth, ImGui::CalcTextSize(no).x + pad);
     float buttons = b->okCancel ? yesW + noW + style.ItemSpacing.x : yesW;
     textWidth = std::max(textWidth, std::max(buttons, 2 * kButtonWidth + style.ItemSpacing.x));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
-    ImGui::TextUnformatted(b->text);
-    ImGui::PopTextWrapPos();
+    // A text taller than the box's room (a path of thousands of characters) scrolls, and the
+    // buttons stay in view below it.
+    float room = (b->ownWindow ? io.DisplaySize.y : dialogArea().GetHeight()) - 2 * style.WindowPadding.y -
+                 3 * style.ItemSpacing.y - (b->ownWindow ? 1 : 2) * ImGui::GetFrameHeight();
+    room = std::floor(std::max(room, 3 * ImGui::GetTextLineHeightWithSpacing()));
+    if (ImGui::CalcTextSize(b->text, nullptr, false, textWidth).y > room) {
+      ImGui::BeginChild("##text", ImVec2(textWidth, room));
+      ImGui::PushTextWrapPos(0);
+      ImGui::TextUnformatted(b->text);
+      ImGui::PopTextWrapPos();
+      ImGui::EndChild();
+    } else {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
+      ImGui::TextUnformatted(b->text);
+      ImGui::PopTextWrapPos();
+    }
     ImGui::Spacing();
     ImGui::Spacing();
     float right = ImGui::GetCursorPosX() + textWidth;

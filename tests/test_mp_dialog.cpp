@@ -1121,6 +1121,63 @@ TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
   }
 }
 
+// A box with a text of thousands of characters without a space (a folder's path): the text wraps
+// within the box and scrolls, and the box itself fits the screen with its button in view, over a
+// window and in a window of its own.
+std::string longText;
+bool boxFits = false, textScrolls = false;
+
+void measureBox() {
+  boxFits = textScrolls = false;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (!w->Active) continue;
+    if (std::strstr(w->Name, "##box") && !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
+      ImVec2 display = ImGui::GetIO().DisplaySize;
+      boxFits = w->ScrollMax.y == 0 && w->Rect().Min.y >= 0 && w->Rect().Max.y <= display.y &&
+                w->Rect().Max.x <= display.x;
+    }
+    if (std::strstr(w->Name, "##text") && w->ScrollMax.y > 0) textScrolls = true;
+  }
+}
+
+TEST_F(Dialogs, ABoxWithAVeryLongTextKeepsItsButtonInView) {
+  longText = "The program's folder has a path of 4050 characters, too long for the files beside it:\n/" +
+             std::string(4000, 'x') + "\nMove the program to a folder with a shorter path.";
+  {
+    SCOPED_TRACE("over a window");
+    DrawnGui drawn;
+    ASSERT_TRUE(drawn.open);
+    drawn.gui.modal = true;
+    mp_box b = {};
+    b.title = "Tidebreaker";
+    b.text = longText.c_str();
+    b.result = -1;
+    for (int i = 0; i < 4; i++) {
+      drawn.begin(-1, -1, false);
+      mp_gui_draw_box(&b, 0);
+      measureBox();
+      drawn.end();
+    }
+    EXPECT_TRUE(boxFits);
+    EXPECT_TRUE(textScrolls);
+  }
+  SCOPED_TRACE("in a window of its own");
+  turns = 0;
+  mp_box_tick = [](mp_box* b) {
+    if (++turns == 3) {
+      measureBox();
+      EXPECT_LE(b->height, 768) << "the dummy display's height";
+      tapKey(SDLK_RETURN);
+    }
+    if (turns == 60) b->result = 7;  // never reached when Return answers
+  };
+  EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", longText.c_str(), 0), 1);
+  EXPECT_LT(turns, 60);
+  EXPECT_TRUE(boxFits);
+  EXPECT_TRUE(textScrolls);
+  mp_box_tick = nullptr;
+}
+
 TEST_F(Dialogs, EscapeCancels) {
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
