@@ -796,8 +796,9 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->selectAll = id;
   }
   Field f = {d, id, digits};
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0) |
-                              (shown ? ImGuiInputTextFlags_ReadOnly : 0);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+  if (digits) flags |= ImGuiInputTextFlags_CallbackCharFilter;
+  if (shown) flags |= ImGuiInputTextFlags_ReadOnly;
   bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets

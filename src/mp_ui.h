@@ -177,7 +177,14 @@ struct mp_gui {
 // Keys a dialog or a box answers however briefly they were down: the default button, the dialog
 // manager's Escape, Space (a box's button), Tab and Shift+Tab (from control to control), and
 // Alt+Return (full screen, nothing else).
-enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2, MP_KEY_SPACE = 4, MP_KEY_TAB = 8, MP_KEY_BACKTAB = 16, MP_KEY_FULLSCREEN = 32 };
+enum {
+  MP_KEY_ENTER = 1,
+  MP_KEY_ESCAPE = 2,
+  MP_KEY_SPACE = 4,
+  MP_KEY_TAB = 8,
+  MP_KEY_BACKTAB = 16,
+  MP_KEY_FULLSCREEN = 32,
+};
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
