@@ -426,6 +426,16 @@ TEST_F(Dialogs, NamesFromTheNetworkAreShownAsTheyAre) {
   press(&d, MP_IDCANCEL);
 }
 
+// A key pressed and released, as the window gives it to an interface drawn on a surface.
+void tapInto(mp_gui* gui, SDL_Scancode sc) {
+  for (bool down : {true, false}) {
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    mp_gui_input(gui, &e);
+  }
+}
+
 // The Join list draws a line picked only while its game is the one in the fields: with the
 // keyboard's frame on the picked line, that game leaves; the fields keep it, and the line the
 // frame goes to is framed, not drawn picked, until Down picks it.
@@ -452,12 +462,7 @@ TEST_F(Dialogs, TheJoinListDrawsAGamePickedOnlyWhileItIsInTheFields) {
     }
   };
   auto key = [&](SDL_Scancode sc) {
-    for (bool down : {true, false}) {
-      SDL_Event e = {};
-      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.keysym.scancode = sc;
-      mp_gui_input(&drawn.gui, &e);
-    }
+    tapInto(&drawn.gui, sc);
     frames(6);
   };
   // The colour of a line's right end (no text there), and of the list below its lines.
@@ -1076,19 +1081,26 @@ TEST_F(Dialogs, TheJoinListByUpAndDown) {
   for (int& a : announcer) close(a);
 }
 
-// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel.
+// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel; Space as
+// Return, in a box of one button too.
 TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
   const SDL_Scancode right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT, ret = SDL_SCANCODE_RETURN;
+  const SDL_Scancode space = SDL_SCANCODE_SPACE;
   struct Case {
     const char* what;
     std::vector<SDL_Scancode> keys;
     int result;
+    bool okCancel = true;
   } cases[] = {
       {"Return", {ret}, 1},
       {"Right to Cancel, Return", {right, ret}, 0},
       {"Right, Left, Return", {right, left, ret}, 1},
-      {"Right to Cancel, Space", {right, SDL_SCANCODE_SPACE}, 0},
+      {"Right to Cancel, Space", {right, space}, 0},
+      {"Space", {space}, 1},
       {"Escape", {SDL_SCANCODE_ESCAPE}, 0},
+      {"one button: Space", {space}, 1, false},
+      {"one button: Return", {ret}, 1, false},
+      {"one button: Escape", {SDL_SCANCODE_ESCAPE}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1098,7 +1110,7 @@ TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
     mp_box b = {};
     b.title = "Tidebreaker";
     b.text = "Tidebreaker needs your own game ROM.";
-    b.okCancel = true;
+    b.okCancel = c.okCancel;
     b.result = -1;
     auto frames = [&](int n) {
       for (int i = 0; i < n && b.result < 0; i++) {
@@ -1109,12 +1121,7 @@ TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
     };
     frames(3);
     for (SDL_Scancode sc : c.keys) {
-      for (bool down : {true, false}) {
-        SDL_Event e = {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = sc;
-        mp_gui_input(&drawn.gui, &e);
-      }
+      tapInto(&drawn.gui, sc);
       frames(4);
     }
     EXPECT_EQ(b.result, c.result);

@@ -160,6 +160,12 @@ end_relaunched() {
   done
   sleep 0.5
 }
+# Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
+end_copies() {
+  end_relaunched
+  kill "$prog" 2>/dev/null || true
+  ended "$prog"
+}
 # Waits up to 10 s for process $1 to end; sets status to its exit status (or "running").
 ended() {
   for _ in $(seq 100); do alive "$1" || break; sleep 0.1; done
@@ -878,9 +884,7 @@ for wm in none openbox; do
   alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
   check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
     "$copies window(s), $(cat "$run/settings.ini" 2>/dev/null | tr '\n' ' ')"
-  end_relaunched
-  kill "$prog" 2>/dev/null || true
-  ended "$prog"
+  end_copies
 
   # Keys tapped as a dialog opens (each down and up at once, 30 ms apart), each moving the frame
   # one step: Down, Down, Down, Right and Return in the Host dialog (opened by Alt+M, H) cancel it,
@@ -904,9 +908,7 @@ for wm in none openbox; do
   ok=1
   [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
   check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
-  end_relaunched
-  kill "$prog" 2>/dev/null || true
-  ended "$prog"
+  end_copies
 
   # Alt+Return in the Join dialog is full screen and nothing else: the dialog stays open with the
   # address half typed, nothing is joined; typed on, the address is joined as a whole.
@@ -931,9 +933,7 @@ for wm in none openbox; do
     [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
   check "alt+return, $wm: in the Join dialog it is full screen, the dialog stays as it was, nothing joined" $ok \
     "window ${fw}x${fh}+$fx+$fy, $copies window(s), centre $centre; then '$args'"
-  end_relaunched
-  kill "$prog" 2>/dev/null || true
-  ended "$prog"
+  end_copies
 
   if [ "$TDB_TRIAL_NETWORK" = own ]; then
     # Two games found: what is typed replaces the address filled in, and Up and Down move the
@@ -966,9 +966,7 @@ for wm in none openbox; do
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
     check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
-    end_relaunched
-    kill "$prog" 2>/dev/null || true
-    ended "$prog"
+    end_copies
   else
     echo "skip  list, $wm: the games found (no network of its own, so others' games could be heard)"
   fi
