@@ -827,6 +827,12 @@ for wm in none openbox; do
     continue
   fi
   start_x 1366x768 "$wm"
+  # A client of the trial's own keeps the X server from resetting while one copy ends and the next
+  # starts (as a window manager does): a copy that came in as it reset would find no display.
+  if [ "$wm" = none ]; then
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    pids+=("$!")
+  fi
 
   # The Join dialog takes what is typed with no wait after the key or click that opened it; the
   # key that chose it, held on, types nothing.
