@@ -178,7 +178,8 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy
   Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=("$!")
   : >"$work/display"
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  # (up to 30 s each: on a loaded machine an X server or a window manager can take long to start)
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
   exec {fd}>&-
   export DISPLAY=":$(cat "$work/display")"
   sw=${1%x*} sh=${1#*x}
@@ -186,7 +187,7 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy
   if [ "$2" = openbox ]; then
     openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
     pids+=("$!")
-    for _ in $(seq 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+    for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
     read -r ux uy uw uh < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
   fi
 }
