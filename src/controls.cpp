@@ -171,8 +171,8 @@ uint16_t controls_gameKeys(const uint8_t* keys) {
 }
 
 #ifdef TDB_HAVE_X11
-// The keys the game and the play loop read, by the names the X server gives their places on the
-// keyboard (the same places SDL's scancodes name, whatever the layout).
+// The keys the game, the play loop and the boxes and dialogs read, by the names the X server
+// gives their places on the keyboard (the same places SDL's scancodes name, whatever the layout).
 static const struct {
   SDL_Scancode scancode;
   char place[5];
@@ -182,6 +182,7 @@ static const struct {
     {SDL_SCANCODE_RSHIFT, "RTSH"}, {SDL_SCANCODE_RETURN, "RTRN"}, {SDL_SCANCODE_UP, "UP"},
     {SDL_SCANCODE_DOWN, "DOWN"},  {SDL_SCANCODE_LEFT, "LEFT"},  {SDL_SCANCODE_RIGHT, "RGHT"},
     {SDL_SCANCODE_ESCAPE, "ESC"}, {SDL_SCANCODE_F1, "FK01"},    {SDL_SCANCODE_F2, "FK02"},
+    {SDL_SCANCODE_KP_ENTER, "KPEN"}, {SDL_SCANCODE_SPACE, "SPCE"}, {SDL_SCANCODE_TAB, "TAB"},
 };
 
 static bool xKeysDown(SDL_Window* window, uint8_t* down) {

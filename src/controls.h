@@ -56,9 +56,9 @@ bool controls_kept(int scancode);
 void controls_released(int scancode);
 // The buttons the keyboard state gives the game: those of the keys not kept.
 uint16_t controls_gameKeys(const uint8_t* keys);
-// Which of the keys the game and the play loop read the system holds down, into `down`
-// (SDL_NUM_SCANCODES entries), seen from `window`: on X11 the X server's own state. False where
-// the system cannot tell beyond SDL's state. Tests put their own here.
+// Which of the keys the game, the play loop and the boxes and dialogs read the system holds
+// down, into `down` (SDL_NUM_SCANCODES entries), seen from `window`: on X11 the X server's own
+// state. False where the system cannot tell beyond SDL's state. Tests put their own here.
 extern bool (*controls_systemKeys)(SDL_Window* window, uint8_t* down);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);

@@ -16,8 +16,7 @@ static char last_host[64];
 static int edited = 0;
 static lan_game found[MP_LIST_LINES];
 static int nfound = 0;
-// The game picked in the Join list (by its address and port), kept while it is not listed.
-static lan_game pick;
+// The list has filled the fields with a game (the first heard, or one picked).
 static bool picked = false;
 static unsigned lastGame = 0;  // the number given to the last game that came into the list
 
@@ -66,7 +65,8 @@ void host_proc(mp_dlg* d, int msg, int id, int code) {
                            "Radmin VPN or a forwarded TCP port.");
     setUint(d->port, sizeof(d->port), static_cast<unsigned>(ch.port));
     setUint(d->delay, sizeof(d->delay), static_cast<unsigned>(ch.delay));
-    d->focus = MP_IDOK;
+    // The port is what a player comes to change; the address is there to be given on.
+    d->focus = d->refocus = MP_IDC_PORT;
     return;
   }
   if (msg != MP_WM_COMMAND) return;
@@ -108,8 +108,17 @@ static bool sameGame(const lan_game& a, const lan_game& b) { return std::strcmp(
 static void showGame(mp_dlg* d, int i) {
   std::snprintf(d->address, sizeof(d->address), "%s", found[i].addr);
   setUint(d->port, sizeof(d->port), static_cast<unsigned>(found[i].port));
-  pick = found[i];
   picked = true;
+}
+
+// The line whose game the fields hold, -1 for none: a line is picked only while its game is the
+// one that Join would join, wherever the list puts it; none is while the fields hold another
+// (typed, or a game that has left the list).
+static int lineInFields(const mp_dlg* d) {
+  for (int i = 0; i < nfound; i++)
+    if (!std::strcmp(d->address, found[i].addr) && mp_field_uint(d->port) == static_cast<unsigned>(found[i].port))
+      return i;
+  return -1;
 }
 
 static void joinTimer(mp_dlg* d) {
@@ -146,22 +155,10 @@ static void joinTimer(mp_dlg* d) {
   }
   d->nlines = n;
   nfound = n;
-  // The pick stays with its game wherever the list puts it; while it is not listed nothing is
-  // picked and the fields keep what they hold. The first games heard, with none picked yet, give
-  // the first line.
-  if (picked) {
-    for (int i = 0; i < n; i++)
-      if (sameGame(found[i], pick)) d->sel = i;
-    return;
-  }
-  if (n == 0) return;
-  d->sel = 0;
-  if (edited) {
-    pick = found[0];
-    picked = true;
-  } else {
-    showGame(d, 0);
-  }
+  // The first games heard, with none picked yet and nothing typed, give the first line; else the
+  // fields keep what they hold.
+  if (!picked && !edited && n > 0) showGame(d, 0);
+  d->sel = lineInFields(d);
 }
 
 static void endJoin(mp_dlg* d, int result) {
@@ -198,6 +195,7 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
   } else if ((id == MP_IDC_ADDRESS || id == MP_IDC_PORT) && code == MP_EN_CHANGE) {
     // The player typed: what discovery finds no longer fills the fields.
     if (d->focus == id) edited = 1;
+    d->sel = lineInFields(d);
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
     if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
@@ -384,6 +382,15 @@ static void modalWait(mp_gui* gui) {
 }
 
 void (*mp_dialog_tick)(mp_dlg* d) = nullptr;
+void (*mp_fullscreen)() = nullptr;
+
+// The keys of one frame of a modal window; Alt+Return goes to the game window's full screen when
+// the window is the game's (one of its own has no full screen).
+static int modalKeys(mp_gui* gui, SDL_Window* win) {
+  int keys = mp_gui_take_keys(gui);
+  if ((keys & MP_KEY_FULLSCREEN) && mp_fullscreen && mp_window_view(win).gui == gui) mp_fullscreen();
+  return keys;
+}
 
 static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
   uint32_t lastTimer = SDL_GetTicks();
@@ -394,7 +401,7 @@ static int runModal(mp_dlg* d, mp_gui* gui, SDL_Window* win) {
       d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
       break;
     }
-    mp_gui_draw_dialog(d, mp_gui_take_keys(gui));
+    mp_gui_draw_dialog(d, modalKeys(gui, win));
     modalShow(gui);
     mp_dlg_pump(d);
     if (d->result >= 0) break;
@@ -544,10 +551,13 @@ static int notShown(const char* title, const char* text, int okCancel, const cha
   return 0;
 }
 
+void (*mp_box_tick)(mp_box* b) = nullptr;
+
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
   while (b->result < 0) {
+    if (mp_box_tick) mp_box_tick(b);
     if (!modalFrame(gui, win)) break;
-    mp_gui_draw_box(b, mp_gui_take_keys(gui));
+    mp_gui_draw_box(b, modalKeys(gui, win));
     modalShow(gui);
     modalWait(gui);
   }
@@ -578,7 +588,11 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   int ok = 0;
   {
     ModalKeys keys(&own.gui, false);
-    // A few frames lay the box out unseen; then the window takes its size and shows.
+    // A few frames lay the box out unseen, with the screen's height as its room (less a window
+    // manager's frame); then the window takes its size and shows.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(own.win)), &usable) == 0)
+      SDL_SetWindowSize(own.win, 520, std::max(160, usable.h - 64));
     b.measuring = true;
     for (int i = 0; i < 3 && modalFrame(&own.gui, own.win); i++) {
       mp_gui_draw_box(&b, 0);

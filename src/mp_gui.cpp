@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/controls.h"
 #include "src/mp_imgui_sdl.h"
 #include "src/mp_ui.h"
 
@@ -197,6 +198,12 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       continue;
     }
     bool isDown = in.scancode < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[in.scancode];
+    // A key held from before this context had the keyboard: its press (a repeat the window takes
+    // for one as it gets the keyboard) is none here; its release frees it.
+    if (g->heldBefore[in.scancode]) {
+      if (!in.down) g->heldBefore[in.scancode] = false;
+      continue;
+    }
     g->pressedHere[in.scancode] = in.down;
     if (!in.down && in.scancode == g->walkKey) g->walkKey = 0;
     // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
@@ -210,9 +217,23 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
       dequeue(g);
       break;
     }
+    // Alt+Return is full screen wherever the player is, and nothing else: the play loop takes it
+    // in the game and its menus, a dialog or a box hands it on.
+    if (in.down && in.scancode == SDL_SCANCODE_RETURN && (in.mod & KMOD_ALT)) {
+      if (g->modal) g->keys |= MP_KEY_FULLSCREEN;
+      continue;
+    }
     if (isDown == in.down) continue;  // no change: a release of a key never given, say
-    if (in.down && (!keys || inert(io, in))) continue;
+    // Escape in the menus is the play loop's: it closes the innermost one (mp_gui_close_inner).
+    if (in.down && (!keys || inert(io, in) || (!g->modal && in.scancode == SDL_SCANCODE_ESCAPE))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
+    // Tab in a dialog goes from control to control in the dialog's own order (the interface's
+    // own Tab knows only its fields); it lands at the next frame, as a move does.
+    if (g->modal && in.scancode == SDL_SCANCODE_TAB) {
+      g->keys |= (in.mod & KMOD_SHIFT) ? MP_KEY_BACKTAB : MP_KEY_TAB;
+      dequeue(g);
+      break;
+    }
     changed[in.scancode] = anyKey = true;
     io.KeysDown[in.scancode] = in.down;
     io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
@@ -223,6 +244,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
       g->keys |= MP_KEY_ENTER;
     if (in.down && in.scancode == SDL_SCANCODE_ESCAPE) g->keys |= MP_KEY_ESCAPE;
+    if (in.down && in.scancode == SDL_SCANCODE_SPACE) g->keys |= MP_KEY_SPACE;
     // A move lands at the next frame: what follows an arrow waits for it (Return picks the
     // item moved to).
     if (in.down && in.scancode >= SDL_SCANCODE_RIGHT && in.scancode <= SDL_SCANCODE_UP) {
@@ -325,10 +347,30 @@ void mp_gui_close(mp_gui* g) {
   *g = {};
 }
 
+// Whether a press of the key waits in the queue, not handed to the interface yet.
+static bool pressWaiting(const mp_gui* g, int scancode) {
+  for (int i = 0; i < g->queued; i++) {
+    const mp_input& in = g->queue[(g->head + i) % MP_INPUT_QUEUE];
+    if (!in.text && !in.click && in.down && in.scancode == scancode) return true;
+  }
+  return false;
+}
+
+// The keys the system holds down as the window sees them, where it can tell more than SDL.
+static bool systemKeys(const mp_gui* g, uint8_t* down) { return g->win && controls_systemKeys(g->win, down); }
+
 void mp_gui_activate(mp_gui* g) {
   active = g;
   if (!g || !g->ctx) return;
   std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+  // What is down now was pressed for something else, unless its press is still on its way here.
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = systemKeys(g, system);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    g->heldBefore[sc] = (state[sc] || (told && system[sc])) && !pressWaiting(g, sc);
+  g->landing = true;
+  g->walkKey = 0;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g->ctx);
   std::memset(ImGui::GetIO().KeysDown, 0, sizeof(ImGui::GetIO().KeysDown));
@@ -342,12 +384,17 @@ int mp_gui_take_keys(mp_gui* g) {
   return keys;
 }
 
-// The index on the bar of the item with this identity, or -1.
-static int barIndex(const mp_gui* g, unsigned id) {
-  const mp_menu* bar = g->shownDepth > 0 ? g->shownMenu[0] : nullptr;
-  for (int i = 0; bar && id && i < bar->count; i++)
-    if (g->shownIds[0][i] == id) return i;
-  return -1;
+// Whether Left (step -1) or Right (+1) in the open menus leaves them: Left from a menu of the bar
+// (from a submenu it goes back to the menu it came from), Right from an item that opens no submenu.
+static bool leavesMenus(const mp_gui* g, const ImGuiContext& ctx, int step) {
+  int depth = 0;  // of the menu the keyboard is in: 1 for a menu of the bar
+  for (int i = 0; i < ctx.OpenPopupStack.Size; i++)
+    if (ctx.OpenPopupStack[i].Window && ctx.OpenPopupStack[i].Window == ctx.NavWindow) depth = i + 1;
+  if (step < 0) return depth <= 1;
+  const mp_menu* m = depth < g->shownDepth ? g->shownMenu[depth] : nullptr;
+  for (int i = 0; m && i < m->count; i++)
+    if (g->shownIds[depth][i] == ctx.NavId && ctx.NavId) return m->items[i].sub < 0 || m->items[i].grey;
+  return true;
 }
 
 // The bar's keyboard for the frame about to start: an open menu has it and drives the
@@ -370,8 +417,7 @@ static void menuKeys(mp_gui* g) {
   // A move still on its way (to the next item, round to the first, into a menu just opened or
   // over to the bar's next menu) lands before another key.
   bool moving = ctx.NavMoveSubmitted || ctx.NavMoveForwardToNextFrame || ctx.NavInitRequest;
-  bool settling = (menu || g->highlight > 0) &&
-                  (moving || g->barStep > 0 || g->highlight > 0 || (popup && ctx.NavId == 0));
+  bool settling = (menu || g->highlight > 0) && (moving || g->highlight > 0 || (popup && ctx.NavId == 0));
   // (never for long: a menu that cannot settle does not keep the keys from it)
   g->settling = settling ? g->settling + 1 : 0;
   int arrow = trickle(g, menu, settling && g->settling <= 10);
@@ -394,20 +440,14 @@ static void menuKeys(mp_gui* g) {
   }
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
   bool choose = menu && (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]);
-  // Left or Right out of a menu lands on the bar: the menu there opens at once, as on a window
-  // system's menu bar; past either end of the bar, the one at the other end does.
-  if (g->barStep > 0 && !popup && !moving && onBar(ctx)) {
-    int at = barIndex(g, ctx.NavId), n = g->shownMenu[0] ? g->shownMenu[0]->count : 0;
-    if (at >= 0 && at == g->barFrom && n > 1) g->press = g->shownIds[0][(at + g->barDir + n) % n];
-    else choose = true;
-    g->barStep = 0;
-  }
-  if (popup && (arrow == SDL_SCANCODE_LEFT || arrow == SDL_SCANCODE_RIGHT)) {
-    g->barStep = 6;
-    g->barFrom = g->shownDepth > 1 ? g->shownOpen[0] : -1;
-    g->barDir = arrow == SDL_SCANCODE_RIGHT ? 1 : -1;
-  } else if (g->barStep > 0) {
-    g->barStep--;
+  // Left or Right out of the menus goes on to the bar's next menu, which opens as the last closes
+  // (in the same frame, as on a window system's menu bar); past either end of the bar, the one at
+  // the other end does.
+  int step = arrow == SDL_SCANCODE_RIGHT ? 1 : arrow == SDL_SCANCODE_LEFT ? -1 : 0;
+  int from = g->shownDepth > 1 ? g->shownOpen[0] : -1, n = g->shownMenu[0] ? g->shownMenu[0]->count : 0;
+  if (popup && step && from >= 0 && n > 1 && leavesMenus(g, ctx, step)) {
+    io.KeysDown[arrow] = false;  // the interface's own move would close the menu and stop on the bar
+    g->switchTo = g->shownIds[0][(from + step + n) % n];
   }
   if (choose) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
   // An item the keyboard chose is pressed in the coming frame; a menu it opens shows its first
@@ -421,6 +461,19 @@ static void menuKeys(mp_gui* g) {
     if (!g->highlight && popup && ctx.NavId) ctx.NavDisableHighlight = false;
   }
   if (g->highlight > 0) ctx.NavDisableMouseHover = true;
+}
+
+// A key held from before that SDL has up: only the system tells when it is released (pressed
+// before the window had the keyboard, SDL never saw it go down, nor will it see it go up).
+static void freeReleased(mp_gui* g) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  bool unseen = false;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES && !unseen; sc++) unseen = g->heldBefore[sc] && !state[sc];
+  if (!unseen) return;
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = systemKeys(g, system);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if (g->heldBefore[sc] && !state[sc] && !(told && system[sc])) g->heldBefore[sc] = false;
 }
 
 void mp_gui_begin(mp_gui* g, int width, int height) {
@@ -449,19 +502,37 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   }
   // (nothing else clears them where there is no window)
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  freeReleased(g);
   if (g->modal) {
-    // A dialog or a box: the arrows move the keyboard's frame from control to control.
+    // A dialog or a box: the arrows move the keyboard's frame from control to control, each
+    // press once the one before has landed (never for long).
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    trickle(g, true, false);
+    g->settling = g->landing ? g->settling + 1 : 0;
+    trickle(g, true, g->landing && g->settling <= 10);
   } else {
     menuKeys(g);
   }
   if (io.DeltaTime <= 0) io.DeltaTime = 1e-4f;
   ImGui::NewFrame();
+  ImGuiContext& ctx = *ImGui::GetCurrentContext();
   if (g->closePopups) {
     g->closePopups = false;
-    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    g->closeInner = 0;
+    g->switchTo = 0;
+    if (ctx.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
     ImGui::FocusWindow(nullptr);  // nor does the keyboard stay on the bar
+  }
+  // Escape: the innermost menu closes; the last one takes the keyboard off the bar with it.
+  for (; g->closeInner > 0; g->closeInner--) {
+    g->switchTo = 0;
+    if (ctx.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(ctx.OpenPopupStack.Size - 1, true);
+    if (ctx.OpenPopupStack.Size == 0) ImGui::FocusWindow(nullptr);
+  }
+  g->switched = g->switchTo;
+  if (g->switchTo) {
+    ImGui::OpenPopupEx(g->switchTo, ImGuiPopupFlags_None);  // in place of the one open
+    g->switchTo = 0;
+    g->highlight = 10;
   }
 }
 
@@ -473,6 +544,7 @@ bool mp_gui_popup_open(mp_gui* g) {
 }
 
 void mp_gui_close_popups(mp_gui* g) { g->closePopups = true; }
+void mp_gui_close_inner(mp_gui* g) { g->closeInner++; }
 
 void mp_gui_end(mp_gui* g) {
   ImGui::Render();
@@ -575,11 +647,23 @@ static void drawItems(const mp_menu* m, int depth, const float* room = nullptr) 
       ImGuiViewport* screen = ImGui::GetMainViewport();
       float width = screen->Size.x;
       screen->Size.x = std::max(1.0f, width - fit.shift);
+      // A menu of the bar opened in place of another (Left or Right) takes the size it had when
+      // last shown: it is drawn at once, not a frame later once it has measured itself.
+      bool instead = g && depth == 0 && g->switched && g->switched == ImGui::GetID(text) && g->barMenuSize[i][0] > 0;
+      if (instead) ImGui::SetNextWindowSize(ImVec2(g->barMenuSize[i][0], g->barMenuSize[i][1]));
       bool open = ImGui::BeginMenu(text, !it.grey);
       screen->Size.x = width;
       if (open) {
         // (its identity was taken while it was closed: it is the same from frame to frame)
         if (g) g->shownOpen[depth] = i;
+        if (g && depth == 0) {
+          ImGuiWindow* shown = ImGui::GetCurrentWindow();
+          if (instead) shown->Hidden = false;
+          if (!shown->Hidden) {
+            g->barMenuSize[i][0] = shown->Size.x;
+            g->barMenuSize[i][1] = shown->Size.y;
+          }
+        }
         drawItems(mp_menu_at(it.sub), depth + 1, depth == 0 ? fit.room : room);
         ImGui::EndMenu();
       } else if (g) {
@@ -650,10 +734,22 @@ static bool framed() { return ImGui::IsItemFocused() && !ImGui::GetCurrentContex
 
 static void command(mp_dlg* d, int id, int code = MP_BN_CLICKED) { d->proc(d, MP_WM_COMMAND, id, code); }
 
+// The keyboard's frame goes onto the item just drawn, from wherever it was (a field that had the
+// keyboard takes no more of it).
+static void frameItem() {
+  ImGui::ClearActiveID();
+  ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+  ImGui::GetCurrentContext()->NavDisableHighlight = false;
+}
+
 // A push button of a dialog; with the keyboard's frame on it, Return presses it.
 static bool button(mp_dlg* d, const char* text, int id) {
   bool pressed = ImGui::Button(text, ImVec2(kButtonWidth, 0));
-  if (framed()) d->button = id;
+  if (d->tabTo == id) {
+    frameItem();
+    d->tabTo = 0;
+  }
+  if (framed()) d->button = d->at = id;
   return pressed;
 }
 
@@ -677,8 +773,9 @@ static int fieldCallback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// An edit field; the procedure hears of the user's changes as the window system tells them.
-static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits) {
+// An edit field (`shown`: its text is shown, to select and copy, and typing changes nothing);
+// the procedure hears of the user's changes as the window system tells them.
+static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits, bool shown = false) {
   char name[16];
   std::snprintf(name, sizeof(name), "##%d", id);
   char* drawn = d->drawn[id - MP_IDC_ADDRESS];
@@ -689,19 +786,25 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
     d->refocus = id;
   }
   ImGui::SetNextItemWidth(width);
+  if (d->tabTo == id) {
+    d->refocus = id;
+    d->tabTo = 0;
+  }
   if (d->refocus == id) {
     ImGui::SetKeyboardFocusHere();
     d->refocus = 0;
     d->selectAll = id;
   }
   Field f = {d, id, digits};
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways | (digits ? ImGuiInputTextFlags_CallbackCharFilter : 0);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+  if (digits) flags |= ImGuiInputTextFlags_CallbackCharFilter;
+  if (shown) flags |= ImGuiInputTextFlags_ReadOnly;
   bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
   // the focus.
   if (framed() && !ImGui::IsItemActive() && !d->refocus) d->refocus = id;
-  if (ImGui::IsItemActive()) d->focus = id;
+  if (ImGui::IsItemActive()) d->focus = d->at = id;
   if (changed) command(d, id, MP_EN_CHANGE);
 }
 
@@ -721,7 +824,9 @@ static void drawHost(mp_dlg* d) {
   ImGui::TextWrapped("You are player 1. Your partner joins as player 2 (the game's own 2-player Team mode).");
   ImGui::Spacing();
   ImGui::TextUnformatted("Your address (give it to your partner):");
-  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false);
+  // The address the program found, to give to the partner: Copy takes it, typing never changes it.
+  edit(d, MP_IDC_ADDRESS, d->address, sizeof(d->address), -(kButtonWidth + ImGui::GetStyle().ItemSpacing.x), false,
+       true);
   ImGui::SameLine();
   if (button(d, "Copy", MP_IDC_COPY)) command(d, MP_IDC_COPY);
   ImGui::TextWrapped("%s", d->note);
@@ -741,9 +846,14 @@ static void drawList(mp_dlg* d) {
   for (int i = 0; i < d->nlines; i++)
     if (d->framed && d->games[i] == d->framed) framedLine = i;
   int target = -1;
-  if (d->nlines > 0 && (c.NavId == listId || d->reframe)) {
-    // The frame came onto the list as a whole (from the field below), or its game left the list:
-    // it goes onto the picked line, or the first.
+  bool tabbed = d->tabTo == MP_IDC_LIST;
+  if (tabbed) {
+    ImGui::ClearActiveID();
+    d->tabTo = 0;
+  }
+  if (d->nlines > 0 && (c.NavId == listId || d->reframe || tabbed)) {
+    // The frame came onto the list as a whole (from the field below, by Tab), or its game left the
+    // list: it goes onto the picked line, or the first.
     target = d->sel >= 0 && d->sel < d->nlines ? d->sel : 0;
   } else if (framedLine >= 0 && c.NavWindow && c.NavWindow->ChildId == listId) {
     // From line to line by their order, wherever the interface last saw them.
@@ -763,7 +873,15 @@ static void drawList(mp_dlg* d) {
       // take "##" in it for the start of an identifier.
       ImGui::PushID(static_cast<int>(d->games[i]));
       ImVec2 at = ImGui::GetCursorScreenPos();
+      // The keyboard's frame on a line not picked (its game is not the one in the fields) is only
+      // a frame: the line is not drawn as picked.
+      bool frameOnly = d->sel != i && (i == target || (c.NavId == ImGui::GetID("##line") && !c.NavDisableHighlight));
+      if (frameOnly) {
+        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0);
+        ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0);
+      }
       bool picked = ImGui::Selectable("##line", d->sel == i, ImGuiSelectableFlags_AllowDoubleClick);
+      if (frameOnly) ImGui::PopStyleColor(2);
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), d->lines[i]);
       ImGuiWindow* list = ImGui::GetCurrentWindow();
       if (i == target) {
@@ -789,7 +907,7 @@ static void drawList(mp_dlg* d) {
     d->reframe = c.NavWindow && c.NavWindow->ChildId == listId;  // its game left the list
     return;
   }
-  d->focus = MP_IDC_LIST;
+  d->focus = d->at = MP_IDC_LIST;
   // The frame moved by the keyboard from one game to another: that one is picked.
   if (before && before != d->framed && onLine != d->sel && !c.NavDisableHighlight) {
     d->sel = onLine;
@@ -813,11 +931,39 @@ static void buttonRow(int count) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - row));
 }
 
+// The control Tab (step +1) or Shift+Tab (-1) goes to from the one the keyboard is on, round the
+// dialog in its order; the list only when it has a line.
+static int tabStop(const mp_dlg* d, int step) {
+  static const int host[] = {MP_IDC_ADDRESS, MP_IDC_COPY, MP_IDC_PORT, MP_IDC_DELAY, MP_IDOK, MP_IDCANCEL};
+  static const int join[] = {MP_IDC_LIST, MP_IDC_ADDRESS, MP_IDC_PORT, MP_IDOK, MP_IDCANCEL};
+  const int* order = d->resource == MP_DLG_JOIN ? join : host;
+  int n = d->resource == MP_DLG_JOIN ? IM_ARRAYSIZE(join) : IM_ARRAYSIZE(host);
+  int at = step > 0 ? -1 : n;
+  for (int i = 0; i < n; i++)
+    if (order[i] == d->at) at = i;
+  for (int k = 0; k < n; k++) {
+    at = (at + step + n) % n;
+    if (order[at] != MP_IDC_LIST || d->nlines > 0) return order[at];
+  }
+  return 0;
+}
+
+// The keyboard is still on its way to a control of the window just drawn: it is just opening,
+// a field is taking the keyboard, a move or an activation lands in the coming frame.
+static bool keyboardLanding() {
+  const ImGuiContext& c = *ImGui::GetCurrentContext();
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  return w->Appearing || w->HiddenFramesCannotSkipItems > 0 || c.NavMoveSubmitted || c.NavMoveForwardToNextFrame ||
+         c.NavInitRequest || c.NavNextActivateId != 0;
+}
+
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   bool open = true;
   const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   d->button = 0;
+  bool landing = true;
+  if (!d->box_open && (keys & (MP_KEY_TAB | MP_KEY_BACKTAB))) d->tabTo = tabStop(d, keys & MP_KEY_TAB ? 1 : -1);
   if (beginFitted(caption, &open, flags, 520)) {
     ImGui::PushTextWrapPos(0);
     if (d->resource == MP_DLG_JOIN)
@@ -840,7 +986,7 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(kButtonWidth, wrap));
       ImGui::TextUnformatted(d->box_text);
       ImGui::PopTextWrapPos();
-      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || keys) {
+      if (ImGui::Button("OK", ImVec2(kButtonWidth, 0)) || (keys & (MP_KEY_ENTER | MP_KEY_ESCAPE | MP_KEY_SPACE))) {
         d->box_open = false;
         d->refocus = d->focus;  // the field being corrected gets the keyboard back
         ImGui::CloseCurrentPopup();
@@ -855,8 +1001,12 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
       else if (keys & MP_KEY_ENTER)
         d->posted = MP_IDOK;
     }
+    landing = keyboardLanding();
   }
   ImGui::End();
+  d->tabTo = 0;  // (a control not drawn takes nothing later)
+  // A field taking the keyboard moves it itself: a move asked meanwhile would be overtaken.
+  if (drawing) drawing->landing = landing || d->refocus != 0;
   if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
 }
 
@@ -893,9 +1043,22 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     float noW = std::max(kButtonWidth, ImGui::CalcTextSize(no).x + pad);
     float buttons = b->okCancel ? yesW + noW + style.ItemSpacing.x : yesW;
     textWidth = std::max(textWidth, std::max(buttons, 2 * kButtonWidth + style.ItemSpacing.x));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
-    ImGui::TextUnformatted(b->text);
-    ImGui::PopTextWrapPos();
+    // A text taller than the box's room (a path of thousands of characters) scrolls, and the
+    // buttons stay in view below it.
+    float room = (b->ownWindow ? io.DisplaySize.y : dialogArea().GetHeight()) - 2 * style.WindowPadding.y -
+                 3 * style.ItemSpacing.y - (b->ownWindow ? 1 : 2) * ImGui::GetFrameHeight();
+    room = std::floor(std::max(room, 3 * ImGui::GetTextLineHeightWithSpacing()));
+    if (ImGui::CalcTextSize(b->text, nullptr, false, textWidth).y > room) {
+      ImGui::BeginChild("##text", ImVec2(textWidth, room));
+      ImGui::PushTextWrapPos(0);
+      ImGui::TextUnformatted(b->text);
+      ImGui::PopTextWrapPos();
+      ImGui::EndChild();
+    } else {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + textWidth);
+      ImGui::TextUnformatted(b->text);
+      ImGui::PopTextWrapPos();
+    }
     ImGui::Spacing();
     ImGui::Spacing();
     float right = ImGui::GetCursorPosX() + textWidth;
@@ -908,13 +1071,16 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       cancel = ImGui::Button(no, ImVec2(noW, 0));
       cancelFramed = framed();
     }
-    if (ok || ((keys & MP_KEY_ENTER) && !cancelFramed)) b->result = 1;
-    if (cancel || ((keys & MP_KEY_ENTER) && cancelFramed)) b->result = 0;
+    // Space as Return: a box's buttons are all it has.
+    bool enter = (keys & (MP_KEY_ENTER | MP_KEY_SPACE)) != 0;
+    if (ok || (enter && !cancelFramed)) b->result = 1;
+    if (cancel || (enter && cancelFramed)) b->result = 0;
     if (keys & MP_KEY_ESCAPE) b->result = 0;
     if (!b->ownWindow || b->measuring) {
       b->width = ImGui::GetWindowWidth();
       b->height = ImGui::GetWindowHeight();
     }
+    if (drawing) drawing->landing = keyboardLanding();
   }
   ImGui::End();
   if (!open) b->result = 0;  // the close box

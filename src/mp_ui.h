@@ -78,6 +78,8 @@ struct mp_dlg {
   int refocus;                // edit field to give the keyboard to (at the start, after an input-error box)
   int selectAll;              // edit field whose text is all selected as it takes the keyboard: typing replaces it
   int button;                 // the button the keyboard's frame is on (Return presses it), 0 for none
+  int at;                     // the control the keyboard is on as last drawn (where Tab goes on from)
+  int tabTo;                  // the control Tab sends the keyboard to in the coming frame, 0 for none
   unsigned framed;            // the game whose line the keyboard's frame is on, 0 for none
   bool reframe;               // the frame is in the list on no line: it goes to the picked one
   char drawn[3][64];          // 1003-1005 as last drawn: what the procedure wrote since is taken up
@@ -134,6 +136,9 @@ struct mp_gui {
   SDL_Renderer* ren;
   bool text;   // typed text is wanted (a dialog is open); the bar alone takes none
   bool modal;  // a dialog or a message box has the keyboard
+  // The keyboard of a dialog or a box is still on its way to a control (just opened, a field
+  // taking the keyboard): a key pressed meanwhile waits for it, or it would be lost.
+  bool landing;
   int keys;   // MP_KEY_* pressed since the last frame
   // Keys and text in the order they came, handed to the interface as fast as it can see them:
   // one change of a key per frame, typed text apart from edit keys, so no press is lost
@@ -141,14 +146,19 @@ struct mp_gui {
   mp_input queue[MP_INPUT_QUEUE];
   int head, queued;
   bool closePopups;  // the next frame starts by closing every open menu
-  int barStep;       // frames left for an arrow that left a menu to open the bar's next one
-  int barFrom, barDir;  // the bar's menu that arrow left, and which way (+1 right, -1 left)
+  int closeInner;    // Escapes to take: each closes the innermost open menu at the next frame
+  unsigned switchTo; // the bar's menu that opens at the next frame in place of the one open
+  unsigned switched; // the bar's menu opened so in the frame being drawn
+  float barMenuSize[MP_MENU_ITEMS][2];  // each menu of the bar as last shown (0 before)
   int settling;      // frames the menu's keyboard has waited for a move to land
   int textWait;      // frames typed text has waited for the field that takes it
   int typing;        // the key pressed or repeated last: the text that follows is its
   // Keys pressed since this context got the window's input: a key held from before (the one
   // that chose the menu item opening a dialog) types nothing here until it is released.
   bool pressedHere[SDL_NUM_SCANCODES];
+  // Keys down when this context got the window's input (as SDL or the system tells): pressed for
+  // something else, they press nothing here until released, whatever the window is told of them.
+  bool heldBefore[SDL_NUM_SCANCODES];
   // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
   // its identity in the interface (to choose it from the keyboard) and which one is open.
   const mp_menu* shownMenu[MP_MENU_DEPTH];
@@ -164,9 +174,17 @@ struct mp_gui {
   float walkHeld;    // how long, since its last press
 };
 
-// Keys a dialog answers however briefly they were down: the default button and the dialog
-// manager's Escape.
-enum { MP_KEY_ENTER = 1, MP_KEY_ESCAPE = 2 };
+// Keys a dialog or a box answers however briefly they were down: the default button, the dialog
+// manager's Escape, Space (a box's button), Tab and Shift+Tab (from control to control), and
+// Alt+Return (full screen, nothing else).
+enum {
+  MP_KEY_ENTER = 1,
+  MP_KEY_ESCAPE = 2,
+  MP_KEY_SPACE = 4,
+  MP_KEY_TAB = 8,
+  MP_KEY_BACKTAB = 16,
+  MP_KEY_FULLSCREEN = 32,
+};
 
 bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren);
 void mp_gui_close(mp_gui* g);
@@ -189,6 +207,8 @@ int mp_gui_pending(mp_gui* g);
 // Forgets it (the interface is not drawn for a while, as the bar in full screen).
 void mp_gui_drop_input(mp_gui* g);
 void mp_gui_close_popups(mp_gui* g);
+// Closes the innermost open menu at the next frame (with the last, the keyboard leaves the bar).
+void mp_gui_close_inner(mp_gui* g);
 // Takes the MP_KEY_* presses that arrived since the last call.
 int mp_gui_take_keys(mp_gui* g);
 void mp_gui_draw_dialog(mp_dlg* d, int keys);
@@ -207,6 +227,8 @@ struct mp_box {
   const char* no;    // the words of the Cancel button, null for "Cancel"
 };
 void mp_gui_draw_box(mp_box* b, int keys);
+// Called once per turn of a shown box (tests act as the user through it).
+extern void (*mp_box_tick)(mp_box* b);
 
 // What an owner handle stands for: the game window and its interface context (both null for
 // no owner: a dialog then opens a window of its own).

@@ -155,6 +155,10 @@ void mp_close_menus(mp_handle handle) {
   if (handle && attached && handle == &bar) mp_gui_close_popups(&bar.gui);
 }
 
+void mp_close_inner_menu(mp_handle handle) {
+  if (handle && attached && handle == &bar) mp_gui_close_inner(&bar.gui);
+}
+
 void mp_render(mp_handle handle) {
   if (!handle || !attached) return;
   if (!bar.shown) {

@@ -67,9 +67,11 @@ void mp_render(mp_handle handle);
 // The height in window pixels that the shown bar takes from the top of the window (0 when it
 // is hidden or there is none): the picture goes below it.
 int mp_bar_height(mp_handle handle);
-// Whether a menu of the bar is open, and closing every open one (Escape does so first).
+// Whether a menu of the bar is open; closing every open one (as full screen hides the bar), and
+// the innermost open one (Escape does so first, one menu at a time).
 int mp_menu_open(mp_handle handle);
 void mp_close_menus(mp_handle handle);
+void mp_close_inner_menu(mp_handle handle);
 
 // Where the Controllers menu reads each player's chosen device and the connected controllers
 // (the front end's controller assignment; tests put their own here).
@@ -79,6 +81,10 @@ struct mp_controls_source {
   int (*resolve)(int player, bool* keyboard, int* slot);
 };
 extern mp_controls_source mp_controls;
+
+// Full screen on or off, as Alt+Return gives it in the game (the play loop puts its own here):
+// a dialog or a box over the game window hands Alt+Return to it, and stays as it was.
+extern void (*mp_fullscreen)();
 
 // Message boxes and the file chooser, replaceable by tests. The box returns 1 for OK.
 extern int (*mp_message_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel);

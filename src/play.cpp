@@ -799,6 +799,8 @@ int modePlay(bool interp, bool bot) {
   static Play play;
   Play* p = &play;
   std::memset(p, 0, sizeof(*p));
+  // Alt+Return in a dialog or a box over the game window.
+  mp_fullscreen = [] { toggleFullscreen(&play); };
   p->interp = interp;
   p->bot = bot;
   p->hook = interp ? hookTrace : hookRecomp;
@@ -923,13 +925,15 @@ int modePlay(bool interp, bool bot) {
         if (e.key.repeat || controls_kept(sc)) continue;
         bool menu = mp_menu_open(p->hwnd);
         if (sc == SDL_SCANCODE_ESCAPE) {
-          // An open menu of the bar is closed first, as a window system's menu is.
-          if (menu) mp_close_menus(p->hwnd);
+          // An open menu of the bar is closed first, the innermost one, as a window system's is.
+          if (menu) mp_close_inner_menu(p->hwnd);
           else running = false;
+        } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+          // Full screen wherever the player is: an open menu closes, as the bar is hidden there.
+          if (menu) mp_close_menus(p->hwnd);
+          toggleFullscreen(p);
         } else if (menu) {
           // The open menu has the keyboard.
-        } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-          toggleFullscreen(p);
         } else if (sc == SDL_SCANCODE_F1) {
           if (p->net.state != NET_PLAYING && !net_host_joining(&p->net)) snes_reset(p->snes, false);
         } else if (sc == SDL_SCANCODE_F2) {
@@ -1013,6 +1017,7 @@ int modePlay(bool interp, bool bot) {
   if (!g_hiddenTest) files_writeCoverage("play");
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   PlayRect place = windowPlace(p);
+  mp_fullscreen = nullptr;
   SDL_DestroyTexture(p->tex);
   SDL_DestroyRenderer(p->ren);
   SDL_DestroyWindow(p->win);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "src/controls.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
@@ -44,6 +45,7 @@ class Dialogs : public ::testing::Test {
     lan_listen_stop();
     close(tx_);
     mp_dialog_tick = nullptr;
+    mp_fullscreen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   // A game announced from this PC on the test's discovery port.
@@ -424,6 +426,84 @@ TEST_F(Dialogs, NamesFromTheNetworkAreShownAsTheyAre) {
   press(&d, MP_IDCANCEL);
 }
 
+// A key pressed and released, as the window gives it to an interface drawn on a surface.
+void tapInto(mp_gui* gui, SDL_Scancode sc) {
+  for (bool down : {true, false}) {
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    mp_gui_input(gui, &e);
+  }
+}
+
+// The Join list draws a line picked only while its game is the one in the fields: with the
+// keyboard's frame on the picked line, that game leaves; the fields keep it, and the line the
+// frame goes to is framed, not drawn picked, until Down picks it.
+TEST_F(Dialogs, TheJoinListDrawsAGamePickedOnlyWhileItIsInTheFields) {
+  DrawnDialog drawn;
+  ASSERT_TRUE(drawn.open);
+  drawn.gui.modal = true;  // the keyboard drives it, as in a modal run
+  int other = net_peer_udp("127.0.0.2", 0);
+  auto stays = [&] { announce(7001, 1, "STAYS"); };
+  auto leaves = [&] { net_peer_datagram(other, lan_port, net_announcement(7003, 2, 1, "LEAVES")); };
+  fakeNow += 10000;
+  mp_dialog_prepare(7845, 3, "");
+  mp_dlg d;
+  mp_dlg_create(&d, MP_DLG_JOIN);
+  stays();
+  leaves();
+  pollUntil(&d, [&] { return d.nlines == 2; });
+  ASSERT_EQ(d.nlines, 2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; i++) {
+      SDL_SetRenderDrawColor(drawn.ren, 0, 0, 0, 255);
+      SDL_RenderClear(drawn.ren);
+      drawn.frame(&d);
+    }
+  };
+  auto key = [&](SDL_Scancode sc) {
+    tapInto(&drawn.gui, sc);
+    frames(6);
+  };
+  // The colour of a line's right end (no text there), and of the list below its lines.
+  auto colour = [&](int line) {
+    ImVec2 at = drawn.line(line);
+    int x = static_cast<int>(drawn.list()->Pos.x + drawn.list()->Size.x - 20), y = static_cast<int>(at.y);
+    return static_cast<const Uint32*>(drawn.surface->pixels)[y * drawn.surface->pitch / 4 + x];
+  };
+  frames(4);
+  key(SDL_SCANCODE_UP);  // from the address field onto the picked line
+  key(SDL_SCANCODE_DOWN);
+  ASSERT_EQ(d.sel, 1);
+  ASSERT_STREQ(d.port, "7003");
+  EXPECT_NE(colour(1), colour(4)) << "the picked line is drawn picked";
+
+  fakeNow += 3000;
+  stays();
+  fakeNow += 1500;
+  pollUntil(&d, [&] { return d.nlines == 1; });
+  ASSERT_EQ(d.nlines, 1);
+  frames(6);
+  EXPECT_EQ(d.sel, -1);
+  EXPECT_STREQ(d.address, "127.0.0.2") << "the fields keep the game that left";
+  EXPECT_STREQ(d.port, "7003");
+  EXPECT_EQ(d.focus, MP_IDC_LIST) << "the frame is on the line left";
+  EXPECT_EQ(colour(0), colour(4)) << "which is not drawn picked";
+  key(SDL_SCANCODE_UP);
+  EXPECT_EQ(d.sel, -1) << "nor does a move that stays on it pick it";
+  d.sel = 0;  // picked: drawn so
+  d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
+  frames(3);
+  EXPECT_STREQ(d.port, "7001");
+  EXPECT_NE(colour(0), colour(4));
+  // Typing over the fields: no line holds their game, none is drawn picked.
+  mp_dlg_type(&d, MP_IDC_PORT, "7002");
+  frames(3);
+  EXPECT_EQ(d.sel, -1);
+  press(&d, MP_IDCANCEL);
+  close(other);
+}
+
 TEST(PlainText, WhatTheNetworkSentIsWrittenAsItCanBeShown) {
   struct Case {
     const char* text;
@@ -759,43 +839,91 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
   }
 }
 
-// Return presses the button the keyboard's frame is on (moved there with the arrows), Space too;
-// with the frame in a field, Return is the default button.
+// Return presses the button the keyboard's frame is on (moved there with the arrows or Tab), Space
+// too; with the frame in a field, Return is the default button. The Host dialog opens in its port
+// field, the Join dialog in its address field. Each press moves the frame by one step, also when
+// all of them, each down and up, come between two frames; Tab goes round every control, Copy
+// among them.
+struct Tap {
+  SDL_Scancode sc;
+  Uint16 mod;
+  const char* typed;  // text typed instead of a key
+};
 struct ButtonKeys {
   const char* what;
   int join;
-  std::vector<SDL_Scancode> keys;  // one every few frames, Return last
+  std::vector<Tap> keys;  // one every few frames, or all at once
+  bool atOnce;
   int result;
+  int port;          // the port confirmed (0: the one the dialog opened with)
+  bool copied;       // Copy was pressed: the clipboard holds the address shown
 };
 const ButtonKeys* buttonKeys = nullptr;
 bool timedOut = false;
 
+void pushTap(const Tap& t) {
+  if (t.typed) {
+    typeKeys(t.typed);
+    return;
+  }
+  SDL_Event e = {};
+  e.key.keysym.scancode = t.sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(t.sc);
+  e.key.keysym.mod = t.mod;
+  for (bool down : {true, false}) {
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+}
+
 TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
-  const SDL_Scancode down = SDL_SCANCODE_DOWN, right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT;
-  const SDL_Scancode ret = SDL_SCANCODE_RETURN, space = SDL_SCANCODE_SPACE;
+  const Tap down = {SDL_SCANCODE_DOWN, 0, nullptr}, right = {SDL_SCANCODE_RIGHT, 0, nullptr};
+  const Tap left = {SDL_SCANCODE_LEFT, 0, nullptr}, ret = {SDL_SCANCODE_RETURN, 0, nullptr};
+  const Tap space = {SDL_SCANCODE_SPACE, 0, nullptr}, escape = {SDL_SCANCODE_ESCAPE, 0, nullptr};
+  const Tap tab = {SDL_SCANCODE_TAB, 0, nullptr}, backTab = {SDL_SCANCODE_TAB, KMOD_LSHIFT, nullptr};
+  const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"};
   const ButtonKeys cases[] = {
-      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, down, right, ret}, 0},
-      {"Host: down to Host, Return", 0, {down, down, down, ret}, 1},
-      {"Host: Cancel and back to Host, Return", 0, {down, down, down, right, left, ret}, 1},
-      {"Host: in the port field, Return", 0, {down, ret}, 1},
-      {"Host: Space on Cancel", 0, {down, down, down, right, space}, 0},
-      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, 0},
-      {"Join: down to Join, Return", 1, {down, down, ret}, 1},
-      {"Join: in the port field, Return", 1, {down, ret}, 1},
-      {"Join: in the address field, Return", 1, {ret}, 1},
+      {"Host: down to Host, Right to Cancel, Return", 0, {down, down, right, ret}, false, 0, 0, false},
+      {"Host: Down past Host stays there, Right to Cancel, Return", 0, {down, down, down, right, ret}, false, 0, 0,
+       false},
+      {"Host: down to Host, Return", 0, {down, down, ret}, false, 1, 0, false},
+      {"Host: Cancel and back to Host, Return", 0, {down, down, right, left, ret}, false, 1, 0, false},
+      {"Host: in the port field, Return", 0, {ret}, false, 1, 0, false},
+      {"Host: the port typed at once, Return", 0, {port, ret}, false, 1, 7999, false},
+      {"Host: in the delay field, Return", 0, {down, ret}, false, 1, 0, false},
+      {"Host: Space on Cancel", 0, {down, down, right, space}, false, 0, 0, false},
+      {"Host: Tab to the delay, Host and Cancel, Return", 0, {tab, tab, tab, ret}, false, 0, 0, false},
+      {"Host: Shift+Tab to Copy, Return, Escape", 0, {backTab, ret, escape}, false, 0, 0, true},
+      {"Host: Tab round to Copy, Space, Tab to the port, Return", 0, {tab, tab, tab, tab, tab, space, tab, ret}, false,
+       1, 0, true},
+      {"Join: down to Join, Right to Cancel, Return", 1, {down, down, right, ret}, false, 0, 0, false},
+      {"Join: down to Join, Return", 1, {down, down, ret}, false, 1, 0, false},
+      {"Join: in the port field, Return", 1, {down, ret}, false, 1, 0, false},
+      {"Join: in the address field, Return", 1, {ret}, false, 1, 0, false},
+      {"Join: Tab to the port, typed, Return", 1, {tab, port, ret}, false, 1, 7999, false},
+      {"Join: Shift+Tab past the empty list to Cancel, Return", 1, {backTab, ret}, false, 0, 0, false},
+      // Down, up, down, up... all before the next frame.
+      {"Host at once: Down, Down, Down, Right, Return", 0, {down, down, down, right, ret}, true, 0, 0, false},
+      {"Host at once: Tab, Tab, Tab, Return", 0, {tab, tab, tab, ret}, true, 0, 0, false},
+      {"Join at once: Down, Down, Right, Return", 1, {down, down, right, ret}, true, 0, 0, false},
+      {"Join at once: Down, the port typed, Return", 1, {down, port, ret}, true, 1, 7999, false},
   };
   for (const ButtonKeys& c : cases) {
     SCOPED_TRACE(c.what);
     buttonKeys = &c;
     turns = 0;
     timedOut = false;
+    SDL_SetClipboardText("");
     mp_dialog_tick = [](mp_dlg* d) {
+      const std::vector<Tap>& keys = buttonKeys->keys;
       size_t k = static_cast<size_t>(++turns / 4);
-      if (turns % 4 == 0 && k <= buttonKeys->keys.size()) {
-        pushKey(buttonKeys->keys[k - 1], true);
-        pushKey(buttonKeys->keys[k - 1], false);
+      if (buttonKeys->atOnce && turns == 1) {  // (as it opens, its field not yet taking the keyboard)
+        for (const Tap& t : keys) pushTap(t);
+      } else if (!buttonKeys->atOnce && turns % 4 == 0 && k <= keys.size()) {
+        pushTap(keys[k - 1]);
       }
-      if (k == buttonKeys->keys.size() + 20) {
+      if (k == keys.size() + 20) {
         timedOut = true;
         d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
       }
@@ -803,6 +931,77 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), c.result);
     EXPECT_FALSE(timedOut) << "the last key did nothing";
+    if (c.result == 1) {
+      EXPECT_EQ(out.port, c.port ? c.port : 7845);
+      if (c.join) {
+        EXPECT_STREQ(out.addr, "198.51.100.1");
+      }
+    }
+    char best[64];
+    int radmin = 0;
+    lan_best_address(best, sizeof(best), &radmin);
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, c.copied ? best : "");
+    SDL_free(clip);
+  }
+}
+
+// Alt+Return in a dialog over the game window is full screen and nothing else: the dialog stays
+// open as it was, with what was typed, and confirms nothing. A dialog in a window of its own (at
+// start, before the game window) has no full screen.
+struct AltReturn {
+  const char* what;
+  int join;
+  bool overGame;
+  const char* typed;  // at once, into the field that has the keyboard
+  const char* address, *port;
+};
+const AltReturn* altReturn = nullptr;
+int fullScreens = 0;
+std::string shown[2];
+
+TEST_F(Dialogs, AltReturnIsFullScreenAndNothingElse) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  char best[64];
+  int radmin = 0;
+  lan_best_address(best, sizeof(best), &radmin);
+  const AltReturn cases[] = {
+      {"Host over the game", 0, true, "9", best, "9"},
+      {"Join over the game", 1, true, "10.0.", "10.0.", "7845"},
+      {"Host in a window of its own", 0, false, "9", best, "9"},
+      {"Join in a window of its own", 1, false, "10.0.", "10.0.", "7845"},
+  };
+  mp_fullscreen = [] { fullScreens++; };
+  for (const AltReturn& c : cases) {
+    SCOPED_TRACE(c.what);
+    altReturn = &c;
+    fullScreens = 0;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns == 2) typeKeys(altReturn->typed);
+      if (turns == 10) {
+        pushKey(SDL_SCANCODE_LALT, true);
+        pushTap({SDL_SCANCODE_RETURN, KMOD_LALT, nullptr});
+        pushKey(SDL_SCANCODE_LALT, false);
+      }
+      if (turns == 40) {
+        EXPECT_EQ(d->result, -1);
+        EXPECT_FALSE(d->box_open);
+        shown[0] = d->address;
+        shown[1] = d->port;
+        tapKey(SDLK_ESCAPE);
+      }
+      if (turns == 80) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when Escape works
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 0) << "nothing confirmed";
+    EXPECT_EQ(fullScreens, c.overGame ? 1 : 0);
+    EXPECT_EQ(shown[0], c.address);
+    EXPECT_EQ(shown[1], c.port);
+    EXPECT_LT(turns, 80);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
 
@@ -882,19 +1081,26 @@ TEST_F(Dialogs, TheJoinListByUpAndDown) {
   for (int& a : announcer) close(a);
 }
 
-// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel.
+// The same in a box with OK and Cancel: Return is OK unless the frame is on Cancel; Space as
+// Return, in a box of one button too.
 TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
   const SDL_Scancode right = SDL_SCANCODE_RIGHT, left = SDL_SCANCODE_LEFT, ret = SDL_SCANCODE_RETURN;
+  const SDL_Scancode space = SDL_SCANCODE_SPACE;
   struct Case {
     const char* what;
     std::vector<SDL_Scancode> keys;
     int result;
+    bool okCancel = true;
   } cases[] = {
       {"Return", {ret}, 1},
       {"Right to Cancel, Return", {right, ret}, 0},
       {"Right, Left, Return", {right, left, ret}, 1},
-      {"Right to Cancel, Space", {right, SDL_SCANCODE_SPACE}, 0},
+      {"Right to Cancel, Space", {right, space}, 0},
+      {"Space", {space}, 1},
       {"Escape", {SDL_SCANCODE_ESCAPE}, 0},
+      {"one button: Space", {space}, 1, false},
+      {"one button: Return", {ret}, 1, false},
+      {"one button: Escape", {SDL_SCANCODE_ESCAPE}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -904,7 +1110,7 @@ TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
     mp_box b = {};
     b.title = "Tidebreaker";
     b.text = "Tidebreaker needs your own game ROM.";
-    b.okCancel = true;
+    b.okCancel = c.okCancel;
     b.result = -1;
     auto frames = [&](int n) {
       for (int i = 0; i < n && b.result < 0; i++) {
@@ -915,16 +1121,68 @@ TEST(Boxes, ReturnPressesTheButtonTheFrameIsOn) {
     };
     frames(3);
     for (SDL_Scancode sc : c.keys) {
-      for (bool down : {true, false}) {
-        SDL_Event e = {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = sc;
-        mp_gui_input(&drawn.gui, &e);
-      }
+      tapInto(&drawn.gui, sc);
       frames(4);
     }
     EXPECT_EQ(b.result, c.result);
   }
+}
+
+// A box with a text of thousands of characters without a space (a folder's path): the text wraps
+// within the box and scrolls, and the box itself fits the screen with its button in view, over a
+// window and in a window of its own.
+std::string longText;
+bool boxFits = false, textScrolls = false;
+
+void measureBox() {
+  boxFits = textScrolls = false;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (!w->Active) continue;
+    if (std::strstr(w->Name, "##box") && !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
+      ImVec2 display = ImGui::GetIO().DisplaySize;
+      boxFits = w->ScrollMax.y == 0 && w->Rect().Min.y >= 0 && w->Rect().Max.y <= display.y &&
+                w->Rect().Max.x <= display.x;
+    }
+    if (std::strstr(w->Name, "##text") && w->ScrollMax.y > 0) textScrolls = true;
+  }
+}
+
+TEST_F(Dialogs, ABoxWithAVeryLongTextKeepsItsButtonInView) {
+  longText = "The program's folder has a path of 4050 characters, too long for the files beside it:\n/" +
+             std::string(4000, 'x') + "\nMove the program to a folder with a shorter path.";
+  {
+    SCOPED_TRACE("over a window");
+    DrawnGui drawn;
+    ASSERT_TRUE(drawn.open);
+    drawn.gui.modal = true;
+    mp_box b = {};
+    b.title = "Tidebreaker";
+    b.text = longText.c_str();
+    b.result = -1;
+    for (int i = 0; i < 4; i++) {
+      drawn.begin(-1, -1, false);
+      mp_gui_draw_box(&b, 0);
+      measureBox();
+      drawn.end();
+    }
+    EXPECT_TRUE(boxFits);
+    EXPECT_TRUE(textScrolls);
+  }
+  SCOPED_TRACE("in a window of its own");
+  turns = 0;
+  mp_box_tick = [](mp_box* b) {
+    if (++turns == 3) {
+      measureBox();
+      EXPECT_LE(b->height, 768) << "the dummy display's height";
+      tapKey(SDLK_RETURN);
+    }
+    if (turns == 60) b->result = 7;  // never reached when Return answers
+  };
+  EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", longText.c_str(), 0), 1);
+  EXPECT_LT(turns, 60);
+  EXPECT_TRUE(boxFits);
+  EXPECT_TRUE(textScrolls);
+  mp_box_tick = nullptr;
 }
 
 TEST_F(Dialogs, EscapeCancels) {
@@ -936,6 +1194,100 @@ TEST_F(Dialogs, EscapeCancels) {
   mp_choice out = {};
   EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, nullptr, &out), 0);
   EXPECT_LT(turns, 30);
+}
+
+// A key held on from one box into the next (two boxes at start, each in a window of its own, as a
+// battery file refused and a settings file unreadable give) answers nothing there: the new window
+// hears of it as a press (SDL sees it go down as the window gets the keyboard) and then its
+// repeats, while the system tells that it has been down all along. Only a press after its release
+// answers the second box.
+bool systemHeld = false;
+SDL_Scancode heldKey = SDL_SCANCODE_UNKNOWN;
+int secondTurns = 0;
+
+void pushHeld(bool down, bool repeat) {
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = heldKey;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(heldKey);
+  SDL_PushEvent(&e);
+}
+
+// The turns of a window while the key is held on into it, then released and pressed again.
+void heldThenPressedAgain(int turn) {
+  if (turn == 2) pushHeld(true, false);  // as the window gets the keyboard
+  if (turn >= 3 && turn <= 8) pushHeld(true, true);
+  if (turn == 12) {
+    systemHeld = false;
+    pushHeld(false, false);
+  }
+  if (turn == 16) {
+    pushHeld(true, false);
+    pushHeld(false, false);
+  }
+}
+
+TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
+  struct Case {
+    SDL_Scancode key;
+    int answer;  // what the key answers a box of OK and Cancel
+  } cases[] = {{SDL_SCANCODE_RETURN, 1}, {SDL_SCANCODE_KP_ENTER, 1}, {SDL_SCANCODE_SPACE, 1}, {SDL_SCANCODE_ESCAPE, 0}};
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    down[heldKey] = systemHeld;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    heldKey = c.key;
+    systemHeld = false;
+    secondTurns = 0;
+    turns = 0;
+    mp_box_tick = [](mp_box* b) {
+      if (!std::strcmp(b->text, "first")) {
+        if (++turns == 2) {
+          systemHeld = true;
+          pushHeld(true, false);
+        }
+      } else {
+        heldThenPressedAgain(++secondTurns);
+        if (secondTurns == 60) b->result = 7;  // never reached when the new press answers
+      }
+    };
+    EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "first", 1), c.answer);
+    EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_WARNING, "Tidebreaker", "second", 1), c.answer);
+    EXPECT_GE(secondTurns, 16) << "answered by the key held on";
+    EXPECT_LT(secondTurns, 60) << "the new press answered nothing";
+  }
+  mp_box_tick = nullptr;
+  controls_systemKeys = savedKeys;
+}
+
+// The same for the start-up dialog of --mp and a Return held from before it opened.
+TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    down[heldKey] = systemHeld;
+    return true;
+  };
+  for (int join = 0; join < 2; join++) {
+    SCOPED_TRACE(join ? "Join" : "Host");
+    heldKey = SDL_SCANCODE_RETURN;
+    systemHeld = true;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      heldThenPressedAgain(++turns);
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, join, 7845, 3, "198.51.100.1", &out), 1);
+    EXPECT_GE(turns, 16) << "confirmed by the Return held from before";
+  }
+  controls_systemKeys = savedKeys;
 }
 
 TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {

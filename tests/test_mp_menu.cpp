@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,9 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
                                                        {{alt, false, 0}}}),
        {}, -1},
       {"Alt+Return is not Alt alone", join({{{alt, true, withAlt}}, tap(ret, withAlt), {{alt, false, 0}}}), {}, -1},
+      // (the play loop takes it for full screen)
+      {"Alt+Return in a menu chooses nothing",
+       join({tap(SDL_SCANCODE_F10), tap(down), {{alt, true, withAlt}}, tap(ret, withAlt), {{alt, false, 0}}}), {}, 0},
       {"a letter with no menu open", tap(SDL_SCANCODE_H), {}, -1},
   };
   for (const Case& c : cases) {
@@ -469,12 +473,20 @@ TEST_F(Menus, AKeyThatOpensAMenuCountsAsOneAtOnce) {
 }
 
 // Left or Right held in an open menu walks from menu to menu at the keyboard's pace, round past
-// either end of the bar (and through a submenu on its way, as Right opens one); the menus stay
-// open all along and after it is released.
+// either end of the bar (and through a submenu on its way, as Right opens one); the next menu
+// opens as the last closes, drawn in that very frame where and as large as it then stays (once it
+// has been shown: a menu measures itself the first time it opens); the menus stay open all along
+// and after it is released.
 TEST_F(Menus, HeldLeftOrRightWalksFromMenuToMenu) {
   mp_build_menus(0);
   DrawnBar b;
   ASSERT_TRUE(b.open);
+  b.frames(2);
+  b.key(SDL_SCANCODE_C, KMOD_LALT);  // each menu shown once
+  b.frames(5);
+  b.key(SDL_SCANCODE_M, KMOD_LALT);
+  b.frames(5);
+  mp_gui_close_popups(&b.gui);
   b.frames(2);
   for (SDL_Scancode arrow : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT}) {
     SCOPED_TRACE(arrow == SDL_SCANCODE_RIGHT ? "Right" : "Left");
@@ -482,19 +494,30 @@ TEST_F(Menus, HeldLeftOrRightWalksFromMenuToMenu) {
     b.frames(5);
     ASSERT_EQ(b.openMenu(), 0);
     b.edge(arrow, true);
-    int closedRun = 0, longestClosed = 0, changes = 0, last = 0;
+    int closed = 0, unseen = 0, moved = 0, changes = 0, last = 0;
+    ImRect at;
+    bool justChanged = false;
     for (int frame = 0; frame < 90; frame++) {  // 1.5 s
       b.frames(1);
       int now = b.openMenu();
-      closedRun = now < 0 ? closedRun + 1 : 0;
-      longestClosed = std::max(longestClosed, closedRun);
-      if (now >= 0 && now != last) changes++;
+      if (now < 0) closed++;
+      ImGuiWindow* shown = ImGui::FindWindowByName("##Menu_00");
+      if (!shown || !shown->Active || shown->Hidden) unseen++;
+      ImRect rect = shown ? shown->Rect() : ImRect();
+      if (justChanged && (std::fabs(rect.Min.x - at.Min.x) > 0.5f || std::fabs(rect.Max.x - at.Max.x) > 0.5f ||
+                          std::fabs(rect.Max.y - at.Max.y) > 0.5f))
+        moved++;
+      justChanged = now >= 0 && now != last;
+      at = rect;
+      if (justChanged) changes++;
       if (now >= 0) last = now;
     }
     b.edge(arrow, false);
     b.frames(30);
     EXPECT_GE(changes, 4) << "from menu to menu, again and again";
-    EXPECT_LE(longestClosed, 4) << "no longer than the way from one to the next";
+    EXPECT_EQ(closed, 0) << "the next menu opens as the last closes";
+    EXPECT_EQ(unseen, 0) << "and is drawn at once";
+    EXPECT_EQ(moved, 0) << "where it stays";
     EXPECT_GE(b.openMenu(), 0) << "still open once released";
     EXPECT_EQ(commands(), std::vector<int>{});
     mp_gui_close_popups(&b.gui);
@@ -506,6 +529,40 @@ TEST_F(Menus, HeldLeftOrRightWalksFromMenuToMenu) {
   b.key(SDL_SCANCODE_LEFT);
   b.frames(20);
   EXPECT_EQ(b.openMenu(), 1);
+}
+
+// Escape (the play loop's to act on, the interface takes none) closes the innermost open menu:
+// from a player's submenu the Controllers menu stays open with its item framed; a second Escape
+// closes it and takes the keyboard off the bar, so that nothing is left to choose.
+TEST_F(Menus, EscapeClosesTheInnermostMenu) {
+  mp_build_menus(0);
+  DrawnBar b;
+  ASSERT_TRUE(b.open);
+  b.frames(2);
+  b.key(SDL_SCANCODE_C, KMOD_LALT);
+  b.frames(6);
+  b.key(SDL_SCANCODE_1);
+  b.frames(6);
+  ASSERT_EQ(b.gui.shownDepth, 3) << "the bar, Controllers and player 1's menu";
+  b.key(SDL_SCANCODE_ESCAPE);
+  mp_gui_close_inner(&b.gui);
+  b.frames(3);
+  EXPECT_EQ(b.openMenu(), 1);
+  EXPECT_EQ(b.gui.shownDepth, 2) << "the submenu alone closed";
+  b.key(SDL_SCANCODE_DOWN);  // the keyboard is still in the Controllers menu
+  b.key(SDL_SCANCODE_RETURN);
+  b.frames(10);
+  EXPECT_EQ(b.gui.shownDepth, 3) << "player 2's menu opened from there";
+  for (int open = 2; open > 0; open--) {
+    b.key(SDL_SCANCODE_ESCAPE);
+    mp_gui_close_inner(&b.gui);
+    b.frames(3);
+  }
+  EXPECT_EQ(b.openMenu(), -1);
+  EXPECT_FALSE(mp_gui_popup_open(&b.gui)) << "nor is the keyboard left on the bar";
+  b.key(SDL_SCANCODE_RETURN);
+  b.frames(5);
+  EXPECT_EQ(commands(), std::vector<int>{});
 }
 
 // In a narrow window a player's submenu opens beside the Controllers menu, never over it: the

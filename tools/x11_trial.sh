@@ -24,7 +24,7 @@
 #     by Return, Escape or a click, a held key reaches the game; the Return or the Escape that
 #     answered it, and the Return that confirmed the start-up Host dialog of --mp, held on past
 #     the X server's repeat delay, press nothing in the game (no Start, no quit), and Return
-#     pressed again is Start.
+#     pressed again is Start; Return held on over two boxes before play answers the first alone.
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
@@ -41,11 +41,14 @@
 #   - the Join dialog opened by F10 and J at once, by J held, or by a click takes an address typed
 #     with no wait (J and its repeats type nothing);
 #   - Return with the frame moved onto Cancel (by the arrows) cancels the Host and Join dialogs;
+#   - keys tapped 30 ms apart as a dialog opens each move the frame one step (Down, Down, Down,
+#     Right, Return cancel the Host dialog; Down, 7999, Return give the Join dialog's port);
+#   - Alt+Return in the Join dialog is full screen with the dialog as it was, nothing joined;
 #   - with games hosted on 127.0.0.1 (in a network of its own): typing replaces the address a game
 #     filled in, and Up and Down pick among the games found, Return joining the one picked;
 #   - in a 512x473 and a 300x290 window a player's submenu leaves the Controllers menu's rows as
-#     they were, the Host and Join dialogs lie inside the window and their Cancel is reached by
-#     the arrows; in a window larger than the screen and partly off it the Host dialog is on the
+#     they were, Escape closes the submenu alone and a second Escape the Controllers menu, the Host
+#     and Join dialogs lie inside the window and their Cancel is reached by the arrows; in a window larger than the screen and partly off it the Host dialog is on the
 #     screen.
 # Last, the file chooser at the first start (no image installed): with the program the X server's
 # only client and no window manager, it opens at each of six starts, inside the screen, with the
@@ -157,6 +160,12 @@ end_relaunched() {
   done
   sleep 0.5
 }
+# Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
+end_copies() {
+  end_relaunched
+  kill "$prog" 2>/dev/null || true
+  ended "$prog"
+}
 # Waits up to 10 s for process $1 to end; sets status to its exit status (or "running").
 ended() {
   for _ in $(seq 100); do alive "$1" || break; sleep 0.1; done
@@ -184,7 +193,8 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy
   Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=("$!")
   : >"$work/display"
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  # (up to 30 s each: on a loaded machine an X server or a window manager can take long to start)
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
   exec {fd}>&-
   export DISPLAY=":$(cat "$work/display")"
   sw=${1%x*} sh=${1#*x}
@@ -192,7 +202,7 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy
   if [ "$2" = openbox ]; then
     openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
     pids+=("$!")
-    for _ in $(seq 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+    for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
     read -r ux uy uw uh < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
   fi
 }
@@ -554,6 +564,37 @@ for screen in 1366x768 1280x1024; do
         kill "$prog" 2>/dev/null || true
         ended "$prog"
       done
+
+      # Return held on the first of two boxes before play (a settings file unreadable, a battery
+      # file refused), past the X server's repeat delay: it answers the first alone, the second
+      # stays up until Return is pressed again, and then the game runs.
+      folder "${tag}_two_boxes"
+      head -c 5000 /dev/zero >"$run/tdb.srm"
+      mkdir "$run/settings.ini"
+      SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
+      prog=$!
+      pids+=("$prog")
+      box=$(find_window '^Tidebreaker - online play$')
+      sleep 1
+      xdotool keydown Return
+      sleep 1.6
+      shot "${tag}_20_two_boxes_held"
+      xdotool keyup Return
+      sleep 0.5
+      left=$(xdotool search --onlyvisible --name '^Tidebreaker - online play$' 2>/dev/null | wc -l || true)
+      xdotool key Return
+      win=$(find_window '^Tidebreaker - native')
+      sleep 1.5
+      read -r x y w h < <(geometry "$win")
+      shot "${tag}_21_two_boxes_answered"
+      gone=$(xdotool search --onlyvisible --name '^Tidebreaker - online play$' 2>/dev/null | wc -l || true)
+      game=$(pixel "$out/${tag}_21_two_boxes_answered.png" $((x + w / 2)) $((y + h / 2)))
+      ok=1
+      [ -n "$box" ] && [ "$left" = 1 ] && [ "$gone" = 0 ] && [ "$game" = "$teal" ] && alive "$prog" && ok=0
+      check "$tag: Return held over two boxes before play answers the first alone; pressed again, the second" $ok \
+        "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
+      kill "$prog" 2>/dev/null || true
+      ended "$prog"
     fi
     stop_x
   done
@@ -802,6 +843,12 @@ for wm in none openbox; do
     continue
   fi
   start_x 1366x768 "$wm"
+  # A client of the trial's own keeps the X server from resetting while one copy ends and the next
+  # starts (as a window manager does): a copy that came in as it reset would find no display.
+  if [ "$wm" = none ]; then
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    pids+=("$!")
+  fi
 
   # The Join dialog takes what is typed with no wait after the key or click that opened it; the
   # key that chose it, held on, types nothing.
@@ -859,9 +906,56 @@ for wm in none openbox; do
   alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
   check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
     "$copies window(s), $(cat "$run/settings.ini" 2>/dev/null | tr '\n' ' ')"
-  end_relaunched
-  kill "$prog" 2>/dev/null || true
-  ended "$prog"
+  end_copies
+
+  # Keys tapped as a dialog opens (each down and up at once, 30 ms apart), each moving the frame
+  # one step: Down, Down, Down, Right and Return in the Host dialog (opened by Alt+M, H) cancel it,
+  # and Down, 7999 and Return in the Join dialog (F10, J) put 7999 in the port, not the address.
+  folder "taps_$wm"
+  echo "last_host = 127.0.0.9" >"$run/settings.ini"
+  launch "taps_$wm"
+  xdotool key --delay 30 alt+m h Down Down Down Right Return
+  sleep 1.5
+  shot "taps_${wm}_1_host_cancelled"
+  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  hosted=$(grep -c '^net_port' "$run/settings.ini" 2>/dev/null || true)
+  ok=1
+  alive "$prog" && [ "$copies" = 1 ] && [ "$hosted" = 0 ] && ok=0
+  check "taps, $wm: Down, Down, Down, Right, Return tapped as the Host dialog opens cancel it" $ok \
+    "$copies window(s), port saved $hosted time(s)"
+  xdotool key --delay 30 F10 j Down 7 9 9 9 Return
+  sleep 2
+  shot "taps_${wm}_2_join_port"
+  args=$(joining_args)
+  ok=1
+  [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
+  check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
+  end_copies
+
+  # Alt+Return in the Join dialog is full screen and nothing else: the dialog stays open with the
+  # address half typed, nothing is joined; typed on, the address is joined as a whole.
+  folder "alt_return_$wm"
+  launch "alt_return_$wm"
+  xdotool key F10 j
+  sleep 0.8
+  xdotool type --delay 30 "127.0.0."
+  sleep 0.3
+  xdotool keydown alt key Return keyup alt
+  sleep 1.5
+  shot "alt_return_${wm}_1_full_screen"
+  read -r fx fy fw fh < <(geometry "$win")
+  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  centre=$(pixel "$out/alt_return_${wm}_1_full_screen.png" $((sw / 2)) $((sh / 2)))
+  xdotool type --delay 30 "9"
+  xdotool key Return
+  sleep 2
+  args=$(joining_args)
+  ok=1
+  [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$copies" = 1 ] && [ "$centre" != "$teal" ] &&
+    [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
+  check "alt+return, $wm: in the Join dialog it is full screen, the dialog stays as it was, nothing joined" $ok \
+    "window ${fw}x${fh}+$fx+$fy, $copies window(s), centre $centre; then '$args'"
+  end_copies
 
   if [ "$TDB_TRIAL_NETWORK" = own ]; then
     # Two games found: what is typed replaces the address filled in, and Up and Down move the
@@ -894,9 +988,7 @@ for wm in none openbox; do
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
     check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
-    end_relaunched
-    kill "$prog" 2>/dev/null || true
-    ended "$prog"
+    end_copies
   else
     echo "skip  list, $wm: the games found (no network of its own, so others' games could be heard)"
   fi
@@ -913,10 +1005,16 @@ for wm in none openbox; do
     read -r x y w h < <(geometry "$win")
     key_shot alt+c 0.7 "small_${wm}_${size}_1_controllers"
     key_shot 1 0.7 "small_${wm}_${size}_2_player_1"
-    xdotool key Escape
-    sleep 0.4
+    key_shot Escape 0.4 "small_${wm}_${size}_2a_escape"
+    key_shot Escape 0.4 "small_${wm}_${size}_2b_escape_again"
     read -r bw bh bx by < <(drawn_box "$out/small_${wm}_${size}_1_controllers.png")
     read -r both _ < <(drawn_box "$out/small_${wm}_${size}_2_player_1.png")
+    read -r ew eh _ < <(drawn_box "$out/small_${wm}_${size}_2a_escape.png")
+    read -r aw ah _ < <(drawn_box "$out/small_${wm}_${size}_2b_escape_again.png")
+    ok=1
+    [ "$ew $eh" = "$bw $bh" ] && [ "$aw" -lt 8 ] && alive "$prog" && ok=0
+    check "small, $wm, $size: Escape closes the player's submenu alone, Escape again the Controllers menu" $ok \
+      "menu ${bw}x$bh; after Escape ${ew}x$eh drawn, after the second ${aw}x$ah"
     rows="$((bw - 8))x$((bh - bh * 2 / 5))+$((x + bx))+$((y + bar + by + bh * 2 / 5))"
     convert "$out/small_${wm}_${size}_1_controllers.png" -crop "$rows" +repage "$work/before.png"
     convert "$out/small_${wm}_${size}_2_player_1.png" -crop "$rows" +repage "$work/after.png"
