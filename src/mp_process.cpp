@@ -59,8 +59,11 @@ void mp_logfile(const char* path) {
     std::string old = std::string(path) + ".old";
     rename(path, old.c_str());
   }
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Without waiting: a FIFO put there that nobody reads would hold the start for ever (one that
+  // is read takes the output, as a pipe would).
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::fflush(stdout);
   keep(STDOUT_FILENO, &originalOut);
   moveTo(fd, STDOUT_FILENO);

@@ -142,15 +142,22 @@ TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
   }
 }
 
+// A log in a folder that is not there, or a FIFO that nobody reads (the start never waits for
+// a reader): the output goes nowhere, and the session goes on.
 TEST_F(Process, ALogThatCannotBeOpenedLeavesOutputAlone) {
-  std::string bad = dir_ + "/missing/folder/tdb.log";
-  int status = inChild([] { close(1); }, [&] {
-    mp_logfile(bad.c_str());
-    std::printf("nowhere\n");
-    _exit(fcntl(1, F_GETFD) == -1 ? 0 : 3);
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(exists(bad));
+  std::string fifo = dir_ + "/tdb.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& bad : {dir_ + "/missing/folder/tdb.log", fifo}) {
+    SCOPED_TRACE(bad);
+    // (a start that waited would be ended by the alarm)
+    int status = inChild([] { close(1); alarm(60); }, [&] {
+      mp_logfile(bad.c_str());
+      std::printf("nowhere\n");
+      _exit(fcntl(1, F_GETFD) == -1 ? 0 : 3);
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(exists(dir_ + "/missing/folder/tdb.log"));
 }
 
 TEST_F(Process, ConsoleKeepsAnOpenOutputAndNeedsATerminalOtherwise) {
