@@ -153,6 +153,8 @@ struct Battery {
   bool held = false;      // left as it is: this run saves no battery (a link into a missing folder)
   char heldWhy[APP_FILE_SIZE + 200] = "";
   int mark = -1;          // this copy's mark in the program folder
+  bool startKnown = false;
+  std::vector<uint8_t> start;  // the battery memory as the start left it: loaded, or the cartridge's own
 };
 Battery g_battery;
 
@@ -170,10 +172,10 @@ void sramForget() {
   g_battery = Battery();
 }
 
-bool loadSram(Snes* snes, char* why, size_t whySize) {
-  int mark = g_battery.mark;
-  g_battery = Battery();
-  g_battery.mark = mark;
+namespace {
+
+// Reads the battery file into the console (loadSram without what it records of the start).
+bool readSram(Snes* snes, char* why, size_t whySize) {
   char path[APP_FILE_SIZE];
   sramPath(path, sizeof(path));
   std::vector<uint8_t> data(131072);
@@ -207,6 +209,20 @@ bool loadSram(Snes* snes, char* why, size_t whySize) {
     std::snprintf(why, whySize, "it has %llu bytes, and this game's battery memory is %d bytes",
                   (unsigned long long)size, want);
   return false;
+}
+
+}  // namespace
+
+bool loadSram(Snes* snes, char* why, size_t whySize) {
+  int mark = g_battery.mark;
+  g_battery = Battery();
+  g_battery.mark = mark;
+  bool loaded = readSram(snes, why, whySize);
+  // A run that ends with this is one that played nothing.
+  g_battery.start.assign(size_t(std::max(0, snes_saveBattery(snes, nullptr))), 0);
+  if (!g_battery.start.empty()) snes_saveBattery(snes, g_battery.start.data());
+  g_battery.startKnown = true;
+  return loaded;
 }
 
 namespace {
@@ -290,6 +306,41 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   if (g_battery.held)
     return fail("battery: not saved: " + std::string(path) + " was not loaded: " + g_battery.heldWhy +
                 ", and it is left as it is");
+  char reason[2 * APP_FILE_SIZE];
+  bool ours = files_folderIsTheGames(reason, sizeof(reason));
+  PlatformWrite w;
+  if (g_battery.startKnown && data == g_battery.start) {
+    // This run played nothing: it adds no later play to anything under that name or beside it.
+    if (!ours) {
+      std::printf("battery: nothing to save: this run played nothing, and %s\n", reason);
+      return true;
+    }
+    if (!(keepRefused && g_battery.refused)) {
+      std::vector<uint8_t> now(data.size() + 1);
+      size_t got = 0;
+      uint64_t length = 0;
+      int err = 0;
+      PlatformRead r = platform_readFile(path, now.data(), now.size(), &got, &length, nullptr, &err);
+      if (r == PLATFORM_READ_OK && got == data.size() && std::equal(data.begin(), data.end(), now.begin()))
+        return true;  // it holds those bytes already
+      if (r != PLATFORM_READ_ABSENT) {
+        std::printf("battery: nothing to save: this run played nothing, and %s is left as it is (it changed while "
+                    "the game ran)\n",
+                    path);
+        return true;
+      }
+      // Deleted while the game ran: made anew as it was, its time too, so what was later beside it
+      // stays later.
+      if (g_battery.seen.present) w.timeOf = &g_battery.seen;
+    }
+    char latest[APP_FILE_SIZE + 16];
+    if (!w.timeOf && files_newerBeside(path, ".conflict", latest, sizeof(latest)) > 0) {
+      std::printf("battery: nothing to save: this run played nothing, and %s holds a later play than %s\n", latest,
+                  path);
+      return true;
+    }
+  }
+  if (!ours) return fail("can't write " + std::string(path) + ": " + reason);
   // The refused file goes aside first, when it is still the one refused; whatever took its place
   // since is another's, and is not replaced.
   if (keepRefused && g_battery.refused) {
@@ -301,7 +352,6 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
       nothingThere(path);
     }
   }
-  PlatformWrite w;
   PlatformFile wrote;
   w.expect = &g_battery.seen;
   w.wrote = &wrote;
