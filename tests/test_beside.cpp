@@ -24,6 +24,7 @@
 #include "snes/snes.h"
 #include "src/app.h"
 #include "src/cmdline.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/mp_ui.h"
 #include "src/mpmenu.h"
@@ -50,6 +51,7 @@ class Beside : public testing::Test {
     std::string f = dir / name + "/";
     fs::create_directories(f + "elsewhere");
     std::snprintf(g_base, sizeof(g_base), "%s", f.c_str());
+    files_holdFolder();  // as the start holds it
     return f;
   }
   FeTempDir dir;
@@ -58,11 +60,15 @@ class Beside : public testing::Test {
 
 // What stands under a name, as a player may have put it there, or what happens to it while the
 // game runs (the player deletes it, a tool writes the same bytes back, a folder or a circle of
-// links takes its place, the names beside it are taken).
+// links takes its place, the names beside it are taken, the program's folder is renamed away or
+// deleted and another made under its name).
 enum Thing {
   FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER, DELETED,
-  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN
+  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN, PROGRAM_FOLDER_MOVED, PROGRAM_FOLDER_DELETED
 };
+
+// Where PROGRAM_FOLDER_MOVED moves the program's folder `folder`.
+std::string awayOf(const std::string& folder) { return folder.substr(0, folder.size() - 1) + " away/"; }
 
 const std::vector<uint8_t> kOld(8192, 0x11), kOther(8192, 0x22), kPlay(8192, 0x33);
 
@@ -82,6 +88,9 @@ std::string make(Thing t, const std::string& path, const std::string& folder, co
     case LINK_NO_FOLDER:
       fs::create_symlink(folder + "gone/later", path);
       return folder + "gone/later";
+    case PROGRAM_FOLDER_MOVED:
+      fe_writeFile(path, content);
+      return awayOf(folder);
     default:
       fe_writeFile(path, content);
       if (t == READ_ONLY) chmod(path.c_str(), 0444);
@@ -118,15 +127,20 @@ void meanwhile(Thing t, const std::string& path, const std::string& folder) {
   } else if (t == LOOP_PUT) {
     fs::remove(path);
     fs::create_symlink("tdb.srm", path);
+  } else if (t == PROGRAM_FOLDER_MOVED || t == PROGRAM_FOLDER_DELETED) {
+    if (t == PROGRAM_FOLDER_MOVED) fs::rename(folder.substr(0, folder.size() - 1), awayOf(folder));
+    else fs::remove_all(folder);
+    fs::create_directory(folder);
   }
   if (t == CONFLICT_FOLDER) fs::create_directory(path + ".conflict");
   for (int n = 1; t == ALL_TAKEN && n <= 999; n++)
     fe_writeText(path + ".conflict" + (n == 1 ? "" : "." + std::to_string(n)), "taken");
 }
 
-// `text` with '#' standing for the file's path and '@' for where its link leads.
+// `text` with '#' standing for the file's path, '$' for its folder and '@' for where its link leads.
 std::string fill(std::string text, const std::string& path, const std::string& target) {
   for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
+  for (size_t at; (at = text.find('$')) != std::string::npos;) text.replace(at, 1, path.substr(0, path.rfind('/') + 1));
   for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
   return text;
 }
@@ -195,6 +209,12 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       {"changed, and every name beside it taken", ALL_TAKEN, "", nullptr,
        "can't write #.conflict: it and every next name up to #.conflict.999 are taken",
        "can't write #.conflict: it and every next name up to #.conflict.999 are taken", false},
+      {"the program's folder renamed away, another made under its name", PROGRAM_FOLDER_MOVED, "", nullptr,
+       "can't write #: $ is not the game's folder now: the folder the game started in was moved to @",
+       "can't write #: $ is not the game's folder now: the folder the game started in was moved to @", false},
+      {"the program's folder deleted, another made under its name", PROGRAM_FOLDER_DELETED, "", nullptr,
+       "can't write #: $ is not the game's folder now: the folder the game started in was deleted",
+       "can't write #: $ is not the game's folder now: the folder the game started in was deleted", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,6 +308,13 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       case LINK_NO_FOLDER:
         EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link is left as it is";
         EXPECT_FALSE(fe_exists(f + "gone"));
+        break;
+      case PROGRAM_FOLDER_MOVED:
+      case PROGRAM_FOLDER_DELETED:
+        EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
+        if (c.thing == PROGRAM_FOLDER_MOVED) {
+          EXPECT_EQ(contentOf(target + "tdb.srm"), kOld) << "nor in the game's own";
+        }
         break;
       default:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
