@@ -35,10 +35,12 @@ bool files_folderIsTheGames(char* why, size_t whySize) {
   PlatformFolder now = platform_heldFolder(heldFolder, g_base, &named, &movedTo);
   if (now == PLATFORM_FOLDER_SAME) return true;
   const char* folder = g_base[0] ? g_base : "the working folder";
-  std::string what = now == PLATFORM_FOLDER_MOVED     ? "was moved to " + movedTo
-                     : now == PLATFORM_FOLDER_DELETED ? std::string("was deleted")
-                                                      : std::string("is out of reach (its drive unplugged or unmounted)");
-  std::string line = named ? std::string(folder) + " is not the game's folder now: the folder the game started in " + what
+  std::string what = now == PLATFORM_FOLDER_MOVED ? "was moved to " + movedTo
+                     : now == PLATFORM_FOLDER_DELETED
+                         ? std::string("was deleted")
+                         : std::string("is out of reach (its drive unplugged or unmounted)");
+  std::string line = named ? std::string(folder) + " is not the game's folder now: the folder the game started in " +
+                                 what
                            : "the game's folder " + std::string(folder) + " " + what;
   std::snprintf(why, whySize, "%s", line.c_str());
   return false;

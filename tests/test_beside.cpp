@@ -708,7 +708,9 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
         fe_writeFile(f + ROM_STANDARD_NAME, playing);
       }
       FeChild game = play(f);
-      const char* up = plays ? fe_firstFrame : during ? "box: Tidebreaker - online play | " : "joystick device(s) at start";
+      const char* up = plays    ? fe_firstFrame
+                       : during ? "box: Tidebreaker - online play | "
+                                : "joystick device(s) at start";
       EXPECT_TRUE(fe_readUntil(&game, up, 180000)) << game.text;
       if (during) during();
       fe_writeText(f + "quit-now", "");

@@ -772,7 +772,8 @@ TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
   ASSERT_TRUE(loadRom((dir / "picked.sfc").c_str()));
   Snes* snes = newSnes();
   quiet.finish();
-  std::vector<uint8_t> fresh(8192, 0), battery(8192), later(8192), other(8192, 0x22), odd(5000, 0x33), odder(3000, 0x44);
+  std::vector<uint8_t> fresh(8192, 0), battery(8192), later(8192), other(8192, 0x22);
+  std::vector<uint8_t> odd(5000, 0x33), odder(3000, 0x44);
   for (size_t i = 0; i < battery.size(); i++) battery[i] = uint8_t(i * 7);
   for (size_t i = 0; i < later.size(); i++) later[i] = uint8_t(i * 7 + 1);
   for (const Case& c : cases) {
