@@ -289,6 +289,41 @@ std::string changeReason(const PlatformWrite& w) {
   }
 }
 
+// As a run that played nothing ends: true when nothing is to be written (the line says why), as
+// it adds no later play to anything under the battery's name or beside it; false when the file is
+// still to be made: the first save in a folder, or one deleted meanwhile (then made anew as it
+// was, its time too, so that what was later beside it stays later).
+bool nothingToSave(const std::vector<uint8_t>& data, const char* path, bool refusedThere, bool ours,
+                   const char* reason, PlatformWrite* w) {
+  if (!ours) {
+    std::printf("battery: nothing to save: this run played nothing, and %s\n", reason);
+    return true;
+  }
+  if (!refusedThere) {
+    std::vector<uint8_t> now(data.size() + 1);
+    size_t got = 0;
+    uint64_t length = 0;
+    int err = 0;
+    PlatformRead r = platform_readFile(path, now.data(), now.size(), &got, &length, nullptr, &err);
+    if (r == PLATFORM_READ_OK && got == data.size() && std::equal(data.begin(), data.end(), now.begin()))
+      return true;  // it holds those bytes already
+    if (r != PLATFORM_READ_ABSENT) {
+      std::printf("battery: nothing to save: this run played nothing, and %s is left as it is (it changed while the "
+                  "game ran)\n",
+                  path);
+      return true;
+    }
+    if (g_battery.seen.present) {
+      w->timeOf = &g_battery.seen;
+      return false;
+    }
+  }
+  char latest[APP_FILE_SIZE + 16];
+  if (files_newerBeside(path, ".conflict", latest, sizeof(latest)) == 0) return false;
+  std::printf("battery: nothing to save: this run played nothing, and %s holds a later play than %s\n", latest, path);
+  return true;
+}
+
 }  // namespace
 
 bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
@@ -309,37 +344,8 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   char reason[2 * APP_FILE_SIZE];
   bool ours = files_folderIsTheGames(reason, sizeof(reason));
   PlatformWrite w;
-  if (g_battery.startKnown && data == g_battery.start) {
-    // This run played nothing: it adds no later play to anything under that name or beside it.
-    if (!ours) {
-      std::printf("battery: nothing to save: this run played nothing, and %s\n", reason);
-      return true;
-    }
-    if (!(keepRefused && g_battery.refused)) {
-      std::vector<uint8_t> now(data.size() + 1);
-      size_t got = 0;
-      uint64_t length = 0;
-      int err = 0;
-      PlatformRead r = platform_readFile(path, now.data(), now.size(), &got, &length, nullptr, &err);
-      if (r == PLATFORM_READ_OK && got == data.size() && std::equal(data.begin(), data.end(), now.begin()))
-        return true;  // it holds those bytes already
-      if (r != PLATFORM_READ_ABSENT) {
-        std::printf("battery: nothing to save: this run played nothing, and %s is left as it is (it changed while "
-                    "the game ran)\n",
-                    path);
-        return true;
-      }
-      // Deleted while the game ran: made anew as it was, its time too, so what was later beside it
-      // stays later.
-      if (g_battery.seen.present) w.timeOf = &g_battery.seen;
-    }
-    char latest[APP_FILE_SIZE + 16];
-    if (!w.timeOf && files_newerBeside(path, ".conflict", latest, sizeof(latest)) > 0) {
-      std::printf("battery: nothing to save: this run played nothing, and %s holds a later play than %s\n", latest,
-                  path);
-      return true;
-    }
-  }
+  bool playedNothing = g_battery.startKnown && data == g_battery.start;
+  if (playedNothing && nothingToSave(data, path, keepRefused && g_battery.refused, ours, reason, &w)) return true;
   if (!ours) return fail("can't write " + std::string(path) + ": " + reason);
   // The refused file goes aside first, when it is still the one refused; whatever took its place
   // since is another's, and is not replaced.
@@ -361,6 +367,10 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
     return true;
   }
   if (w.fail != PLATFORM_WRITE_CHANGED) return false;
+  if (playedNothing) {  // something came under the name just now: it is another's later save
+    std::printf("battery: nothing to save: this run played nothing, and %s is left as it is\n", path);
+    return true;
+  }
   // What stands there now is not what this run knew (or cannot be told): both stay.
   if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
   bool unreadable = w.change == PLATFORM_CHANGE_UNREADABLE;
