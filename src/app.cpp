@@ -87,6 +87,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   bool play = isPlayMode(mode);
   if (!baseFits(base ? base : "", baseTooLong, play)) return 1;
   std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
+  files_holdFolder();
   if (play) {
     char log[APP_FILE_SIZE];
     std::snprintf(log, sizeof(log), "%stdb.log", g_base);
@@ -177,6 +178,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
 }
 
 int appMain(int argc, char** argv) {
+  mp_standard_on_null();
   SDL_SetMainReady();
   std::string base;
   bool fits = platform_basePath(&base);

@@ -1,6 +1,7 @@
 #include "src/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "src/cmdline.h"
 #include "src/platform.h"
@@ -16,18 +18,73 @@
 const char* const files_battery = "tdb.srm";
 const char* const files_settings = "settings.ini";
 
-bool files_makeFolders(const char* relative) { return platform_makeFolders(g_base, relative); }
+// The program folder as the start found it, and the name it was held under.
+static int heldFolder = -1;
+static std::string heldName;
+
+void files_holdFolder() {
+  if (heldFolder >= 0) close(heldFolder);
+  heldFolder = platform_holdFolder(g_base);
+  heldName = g_base;
+}
+
+bool files_folderIsTheGames(char* why, size_t whySize) {
+  if (heldFolder < 0 || heldName != g_base) return true;
+  bool named = false;
+  std::string movedTo;
+  PlatformFolder now = platform_heldFolder(heldFolder, g_base, &named, &movedTo);
+  if (now == PLATFORM_FOLDER_SAME) return true;
+  const char* folder = g_base[0] ? g_base : "the working folder";
+  std::string what = now == PLATFORM_FOLDER_MOVED ? "was moved to " + movedTo
+                     : now == PLATFORM_FOLDER_DELETED
+                         ? std::string("was deleted")
+                         : std::string("is out of reach (its drive unplugged or unmounted)");
+  std::string line = named ? std::string(folder) + " is not the game's folder now: the folder the game started in " +
+                                 what
+                           : "the game's folder " + std::string(folder) + " " + what;
+  std::snprintf(why, whySize, "%s", line.c_str());
+  return false;
+}
+
+// A write into the program folder where its name names another folder now: refused, said as any
+// failed write is. True when refused.
+static bool refusedOutside(const char* path, char* why, size_t whySize) {
+  char reason[2 * APP_FILE_SIZE];
+  if (std::strncmp(path, g_base, std::strlen(g_base)) != 0 || files_folderIsTheGames(reason, sizeof(reason)))
+    return false;
+  std::string line = "can't write " + std::string(path) + ": " + reason;
+  std::printf("%s\n", line.c_str());
+  if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
+  errno = ENOENT;
+  return true;
+}
+
+bool files_makeFolders(const char* relative) {
+  char reason[2 * APP_FILE_SIZE];
+  if (!files_folderIsTheGames(reason, sizeof(reason))) {
+    errno = ENOENT;
+    return false;
+  }
+  return platform_makeFolders(g_base, relative);
+}
 
 bool files_writeCoverage(const char* kind) {
   char path[APP_FILE_SIZE];
   std::snprintf(path, sizeof(path), "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
-  if (g_covNew) files_makeFolders("coverage/");
+  if (!g_covNew) return true;
+  if (refusedOutside(path, nullptr, 0)) return false;
+  files_makeFolders("coverage/");
   return covWrite(path);
 }
 
 bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w) {
   PlatformWrite own;
   if (!w) w = &own;
+  if (refusedOutside(path, why, whySize)) {
+    w->fail = PLATFORM_WRITE_FAILED;
+    w->err = ENOENT;
+    return false;
+  }
   if (platform_writeFile(path, data, size, w)) return true;
   if (w->fail == PLATFORM_WRITE_CHANGED) return false;  // the caller tells what it does instead
   std::string target = w->target.empty() ? std::string(path) : w->target;
@@ -70,6 +127,8 @@ bool files_saveNew(const char* path, const void* data, size_t size, char* why, s
 
 bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
                       size_t usedSize, char* why, size_t whySize) {
+  nthName(path, suffix, 1, used, usedSize);
+  if (refusedOutside(used, why, whySize)) return false;
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
     if (platform_nameExists(used)) continue;  // seen taken: no file written to learn it
@@ -90,15 +149,32 @@ static bool later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// The bytes of the regular file `path` (beyond any battery's size they are never compared).
+static bool contentOf(const char* path, std::vector<uint8_t>* out) {
+  out->resize(131072 + 1);
+  size_t got = 0;
+  uint64_t size = 0;
+  int err = 0;
+  bool read = platform_readFile(path, out->data(), out->size(), &got, &size, nullptr, &err) == PLATFORM_READ_OK;
+  out->resize(read ? got : 0);
+  return read;
+}
+
 int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize) {
   struct stat st;
   struct timespec since = {0, 0}, newest = {0, 0};
   if (stat(path, &st) == 0) since = st.st_mtim;
+  std::vector<uint8_t> there, beside;
+  bool read = false, readable = false;
   int count = 0;
   char name[APP_FILE_SIZE + 16];
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, name, sizeof(name));
-    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || !later(st.st_mtim, since)) continue;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || later(since, st.st_mtim)) continue;
+    // A copy of the very bytes of the battery file holds no other play.
+    if (!read) readable = contentOf(path, &there);
+    read = true;
+    if (readable && contentOf(name, &beside) && beside == there) continue;
     if (count++ == 0 || later(st.st_mtim, newest)) {
       newest = st.st_mtim;
       std::snprintf(latest, latestSize, "%s", name);
@@ -124,6 +200,12 @@ void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t 
 }
 
 bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize) {
+  nthName(path, suffix, 1, used, usedSize);
+  char reason[2 * APP_FILE_SIZE];
+  if (std::strncmp(path, g_base, std::strlen(g_base)) == 0 && !files_folderIsTheGames(reason, sizeof(reason))) {
+    errno = ENOENT;
+    return false;
+  }
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
     if (platform_renameNoReplace(path, used)) return true;

@@ -9,6 +9,14 @@
 extern const char* const files_battery;   // "tdb.srm"
 extern const char* const files_settings;  // "settings.ini"
 
+// Holds the program folder g_base as the start finds it: from then on nothing of the game's is
+// written into another folder that has taken its name (a drive unmounted under it, the folder
+// renamed away and another made in its place), by any of the writes below.
+void files_holdFolder();
+// Whether g_base still names the folder the start held (true where none is held for it); when
+// not, `why` tells what became of it ("the game's folder /x/ was moved to /y/", ...).
+bool files_folderIsTheGames(char* why, size_t whySize);
+
 // Creates the folders of `relative` below the program folder (see platform_makeFolders);
 // a failure is not reported here: the write that follows says so, with its path.
 bool files_makeFolders(const char* relative);
@@ -35,8 +43,9 @@ bool files_saveNew(const char* path, const void* data, size_t size, char* why, s
 bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
                       size_t usedSize, char* why, size_t whySize);
 
-// The regular files `path` + `suffix` ("tdb.srm.conflict", + ".2", ... ".999") changed later than
-// `path` (all of them where nothing has that name): how many, and the latest one's name in `latest`.
+// The regular files `path` + `suffix` ("tdb.srm.conflict", + ".2", ... ".999") not older than
+// `path` (the same time counts: FAT keeps even seconds, exFAT whole ones) and not holding its very
+// bytes, all of them where nothing has that name: how many, and the latest one's name in `latest`.
 int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize);
 
 // Why `path`, which exists, was refused by platform_readFile (`r`, `err`), as the player is told

@@ -22,15 +22,40 @@ const char* mp_relaunch_program = nullptr;
 static int originalOut = -2;
 static int originalErr = -2;
 
+// The standard descriptors that were closed at start, and the null device opened on them.
+static bool closedAtStart[3] = {false, false, false};
+static struct stat nullOpened;
+
+void mp_standard_on_null() {
+  for (int fd = 0; fd < 3; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Passed on to what the program starts, as standard descriptors are.
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null < 0) continue;
+    if (null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+    closedAtStart[fd] = fstat(fd, &nullOpened) == 0;
+  }
+}
+
+// Still the null device opened in place of a closed descriptor.
+static bool closedStill(int fd) {
+  struct stat st;
+  return closedAtStart[fd] && fstat(fd, &st) == 0 && st.st_dev == nullOpened.st_dev &&
+         st.st_ino == nullOpened.st_ino && st.st_rdev == nullOpened.st_rdev;
+}
+
 // Open on a file, a pipe or a terminal (or another character device such as the null device).
 static bool usable(int fd) {
   struct stat st;
-  if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0) return false;
+  if (fcntl(fd, F_GETFD) == -1 || fstat(fd, &st) != 0 || closedStill(fd)) return false;
   return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
 }
 
 static void keep(int fd, int* saved) {
-  if (*saved == -2) *saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (*saved == -2) *saved = closedStill(fd) ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
 }
 
 // Puts the open file fd on the standard descriptor target (fd may already be it).
@@ -118,6 +143,8 @@ int mp_relaunch(const char* const* args) {
   if (pid == 0) {
     restore(originalOut, STDOUT_FILENO);
     restore(originalErr, STDERR_FILENO);
+    for (int fd = 0; fd < 3; fd++)
+      if (closedStill(fd)) close(fd);
     execv(program, argv.data());
     int err = errno;
     ssize_t ignored = write(report[1], &err, sizeof(err));

@@ -26,6 +26,11 @@ struct mp_choice {
 // The game window's menu bar; stands where the native window handle would.
 typedef void* mp_handle;
 
+// Opens the null device on any of the descriptors 0, 1 and 2 that is closed (the first thing the
+// program does: a file or connection opened later would take its number, and what is written to
+// standard output or error would go into it). Each such one still counts as closed: for the log,
+// the console, and a relaunched copy, which starts with it closed again.
+void mp_standard_on_null();
 // Where standard output goes nowhere, sends it to the end of the file `path`, after a line that
 // opens the session; a file of mp_log_limit bytes or more is first kept as `path`.old.
 void mp_logfile(const char* path);

@@ -142,6 +142,8 @@ PlatformRead platform_readFile(const char* path, void* buf, size_t limit, size_t
   } else {
     f->dev = uint64_t(st.st_dev);
     f->ino = uint64_t(st.st_ino);
+    f->mtimeSec = int64_t(st.st_mtim.tv_sec);
+    f->mtimeNsec = int64_t(st.st_mtim.tv_nsec);
     *size = uint64_t(st.st_size);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     char* p = static_cast<char*>(buf);
@@ -362,6 +364,11 @@ bool platform_writeFile(const char* path, const void* data, size_t size, Platfor
       left -= size_t(n);
     }
   }
+  if (!err && w->timeOf) {
+    // Where the file system keeps no such times the file keeps its own: the save stands.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(w->timeOf->mtimeSec), long(w->timeOf->mtimeNsec)}};
+    futimens(fd, times);
+  }
   if (!err && fsync(fd) != 0) err = errno;
   double until = monotonicSeconds() + kLockWait;
   bool renamed = false;
@@ -409,6 +416,8 @@ bool platform_writeFile(const char* path, const void* data, size_t size, Platfor
     if (fstat(fd, &st) == 0) {
       f.dev = uint64_t(st.st_dev);
       f.ino = uint64_t(st.st_ino);
+      f.mtimeSec = int64_t(st.st_mtim.tv_sec);
+      f.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
     }
     f.content.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   }
@@ -496,6 +505,31 @@ int platform_removeStaleTemps(const char* folder, const char* name) {
   if (platform_saveTarget((dirPath + name).c_str(), &target) && target != dirPath + name)
     removed += removeTempsIn(folderOf(target), nameOf(target));
   return removed;
+}
+
+int platform_holdFolder(const char* folder) {
+  return open(folder && folder[0] ? folder : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, std::string* movedTo) {
+  *named = false;
+  movedTo->clear();
+  struct stat was, now;
+  if (fstat(held, &was) != 0) return PLATFORM_FOLDER_OUT_OF_REACH;
+  *named = stat(folder && folder[0] ? folder : ".", &now) == 0;
+  if (*named && sameFile(now, was)) return PLATFORM_FOLDER_SAME;
+  if (was.st_nlink == 0) return PLATFORM_FOLDER_DELETED;
+  // Where the system finds it now; a folder on a drive unmounted since is found under no name.
+  char link[64], path[4096];
+  std::snprintf(link, sizeof(link), "/proc/self/fd/%d", held);
+  ssize_t n = readlink(link, path, sizeof(path) - 1);
+  if (n <= 0 || path[0] != '/') return PLATFORM_FOLDER_OUT_OF_REACH;
+  path[n] = 0;
+  struct stat there;
+  if (stat(path, &there) != 0 || !sameFile(there, was)) return PLATFORM_FOLDER_OUT_OF_REACH;
+  *movedTo = path;
+  if (movedTo->back() != '/') *movedTo += '/';
+  return PLATFORM_FOLDER_MOVED;
 }
 
 int platform_enterFolder(const char* folder, bool* others) {

@@ -25,6 +25,7 @@ struct PlatformFile {
   std::string target;     // where its links end (the name itself when it is none)
   bool present = false;   // something has the target's name
   uint64_t dev = 0, ino = 0;
+  int64_t mtimeSec = 0, mtimeNsec = 0;  // the file's modification time, where it was read or written
   std::vector<uint8_t> content;  // what was read or written, where that is compared too
 };
 
@@ -64,6 +65,7 @@ struct PlatformWrite {
   const PlatformFile* expect = nullptr;  // compared before the name is replaced, when known
   bool noFollow = false;    // the name itself is written, never a file a link of that name leads to
   PlatformFile* wrote = nullptr;  // what stands under the name after a write (content included)
+  const PlatformFile* timeOf = nullptr;  // the file written takes this one's modification time
   PlatformWriteFail fail = PLATFORM_WRITE_OK;
   PlatformChange change = PLATFORM_CHANGE_NONE;
   int err = 0;
@@ -107,6 +109,19 @@ bool platform_renameNoReplace(const char* from, const char* to);
 bool platform_asSeen(const char* path, const PlatformFile& seen);
 // Whether anything has the name `path`, a symbolic link that leads nowhere included.
 bool platform_nameExists(const char* path);
+
+// A folder as the start found it, held open (-1 when it cannot be opened), so that later on it can
+// be told whether its name still names it.
+int platform_holdFolder(const char* folder);
+// What the folder `held` (held under the name `folder`, "" = the working folder) is now.
+enum PlatformFolder {
+  PLATFORM_FOLDER_SAME,          // the name still names it
+  PLATFORM_FOLDER_MOVED,         // it is at `movedTo` now (ending with a separator)
+  PLATFORM_FOLDER_DELETED,       // removed
+  PLATFORM_FOLDER_OUT_OF_REACH,  // not found under any name (its drive unplugged or unmounted)
+};
+// `named` tells whether something else has the name now.
+PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, std::string* movedTo);
 
 // Marks this copy of the program as one running in `folder` ("" = the working folder) until
 // platform_leaveFolder; `others` tells whether another copy runs there already. Never waits:

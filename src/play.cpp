@@ -153,6 +153,8 @@ struct Battery {
   bool held = false;      // left as it is: this run saves no battery (a link into a missing folder)
   char heldWhy[APP_FILE_SIZE + 200] = "";
   int mark = -1;          // this copy's mark in the program folder
+  bool startKnown = false;
+  std::vector<uint8_t> start;  // the battery memory as the start left it: loaded, or the cartridge's own
 };
 Battery g_battery;
 
@@ -170,10 +172,10 @@ void sramForget() {
   g_battery = Battery();
 }
 
-bool loadSram(Snes* snes, char* why, size_t whySize) {
-  int mark = g_battery.mark;
-  g_battery = Battery();
-  g_battery.mark = mark;
+namespace {
+
+// Reads the battery file into the console (loadSram without what it records of the start).
+bool readSram(Snes* snes, char* why, size_t whySize) {
   char path[APP_FILE_SIZE];
   sramPath(path, sizeof(path));
   std::vector<uint8_t> data(131072);
@@ -207,6 +209,20 @@ bool loadSram(Snes* snes, char* why, size_t whySize) {
     std::snprintf(why, whySize, "it has %llu bytes, and this game's battery memory is %d bytes",
                   (unsigned long long)size, want);
   return false;
+}
+
+}  // namespace
+
+bool loadSram(Snes* snes, char* why, size_t whySize) {
+  int mark = g_battery.mark;
+  g_battery = Battery();
+  g_battery.mark = mark;
+  bool loaded = readSram(snes, why, whySize);
+  // A run that ends with this is one that played nothing.
+  g_battery.start.assign(size_t(std::max(0, snes_saveBattery(snes, nullptr))), 0);
+  if (!g_battery.start.empty()) snes_saveBattery(snes, g_battery.start.data());
+  g_battery.startKnown = true;
+  return loaded;
 }
 
 namespace {
@@ -273,6 +289,41 @@ std::string changeReason(const PlatformWrite& w) {
   }
 }
 
+// As a run that played nothing ends: true when nothing is to be written (the line says why), as
+// it adds no later play to anything under the battery's name or beside it; false when the file is
+// still to be made: the first save in a folder, or one deleted meanwhile (then made anew as it
+// was, its time too, so that what was later beside it stays later).
+bool nothingToSave(const std::vector<uint8_t>& data, const char* path, bool refusedThere, bool ours,
+                   const char* reason, PlatformWrite* w) {
+  if (!ours) {
+    std::printf("battery: nothing to save: this run played nothing, and %s\n", reason);
+    return true;
+  }
+  if (!refusedThere) {
+    std::vector<uint8_t> now(data.size() + 1);
+    size_t got = 0;
+    uint64_t length = 0;
+    int err = 0;
+    PlatformRead r = platform_readFile(path, now.data(), now.size(), &got, &length, nullptr, &err);
+    if (r == PLATFORM_READ_OK && got == data.size() && std::equal(data.begin(), data.end(), now.begin()))
+      return true;  // it holds those bytes already
+    if (r != PLATFORM_READ_ABSENT) {
+      std::printf("battery: nothing to save: this run played nothing, and %s is left as it is (it changed while the "
+                  "game ran)\n",
+                  path);
+      return true;
+    }
+    if (g_battery.seen.present) {
+      w->timeOf = &g_battery.seen;
+      return false;
+    }
+  }
+  char latest[APP_FILE_SIZE + 16];
+  if (files_newerBeside(path, ".conflict", latest, sizeof(latest)) == 0) return false;
+  std::printf("battery: nothing to save: this run played nothing, and %s holds a later play than %s\n", latest, path);
+  return true;
+}
+
 }  // namespace
 
 bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
@@ -290,6 +341,12 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   if (g_battery.held)
     return fail("battery: not saved: " + std::string(path) + " was not loaded: " + g_battery.heldWhy +
                 ", and it is left as it is");
+  char reason[2 * APP_FILE_SIZE];
+  bool ours = files_folderIsTheGames(reason, sizeof(reason));
+  PlatformWrite w;
+  bool playedNothing = g_battery.startKnown && data == g_battery.start;
+  if (playedNothing && nothingToSave(data, path, keepRefused && g_battery.refused, ours, reason, &w)) return true;
+  if (!ours) return fail("can't write " + std::string(path) + ": " + reason);
   // The refused file goes aside first, when it is still the one refused; whatever took its place
   // since is another's, and is not replaced.
   if (keepRefused && g_battery.refused) {
@@ -301,7 +358,6 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
       nothingThere(path);
     }
   }
-  PlatformWrite w;
   PlatformFile wrote;
   w.expect = &g_battery.seen;
   w.wrote = &wrote;
@@ -311,6 +367,10 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
     return true;
   }
   if (w.fail != PLATFORM_WRITE_CHANGED) return false;
+  if (playedNothing) {  // something came under the name just now: it is another's later save
+    std::printf("battery: nothing to save: this run played nothing, and %s is left as it is\n", path);
+    return true;
+  }
   // What stands there now is not what this run knew (or cannot be told): both stay.
   if (!files_saveBeside(path, ".conflict", data.data(), data.size(), kept, sizeof(kept), why, whySize)) return false;
   bool unreadable = w.change == PLATFORM_CHANGE_UNREADABLE;

@@ -59,13 +59,17 @@ bool sramHeld();
 // inode), or nothing (a file deleted meanwhile is made anew). Anything else (other contents, a
 // folder, a link put there, a file that cannot be read now) is left as it is: the battery goes
 // to "tdb.srm.conflict" (or the next free name) beside it, and `why` says so and why although
-// the result is true. False when the battery RAM could not be saved: the line that said so (and
-// why) is then also left in `why` when given.
+// the result is true. A run whose battery memory is what loadSram left in it played nothing: it
+// writes nothing over a file that holds those bytes or that changed meanwhile, nor beside it, and
+// makes no file while a later play is beside it (a file deleted meanwhile is made anew, its time
+// kept). Where the program folder's name names another folder now, nothing is written. False when
+// the battery RAM could not be saved: the line that said so (and why) is then also left in `why`
+// when given.
 bool saveSram(Snes* snes, bool keepRefused, char* why = nullptr, size_t whySize = 0);
-// Whether a play saved beside the battery file ("tdb.srm.conflict", ...) is later than the file
-// itself (or the file is not there): then `text` tells the player which file holds it and how to
-// play on from it. Told at every start until the player has renamed it over the battery file,
-// removed it, or saved a later play in the battery file.
+// Whether a play saved beside the battery file ("tdb.srm.conflict", ...) is not older than the
+// file itself and holds other bytes (or the file is not there): then `text` tells the player which
+// file holds it and how to play on from it. Told at every start until the player has renamed it
+// over the battery file, removed it, or a run that played has saved the battery file.
 bool sramLaterBeside(char* text, size_t textSize);
 // Forgets what this run knew of the battery file (tests start over with it).
 void sramForget();

@@ -5,8 +5,6 @@
 // image's name is kept aside before an install.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,12 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "snes/snes.h"
 #include "src/app.h"
 #include "src/cmdline.h"
+#include "src/files.h"
 #include "src/image.h"
 #include "src/mp_ui.h"
 #include "src/mpmenu.h"
@@ -51,6 +51,7 @@ class Beside : public testing::Test {
     std::string f = dir / name + "/";
     fs::create_directories(f + "elsewhere");
     std::snprintf(g_base, sizeof(g_base), "%s", f.c_str());
+    files_holdFolder();  // as the start holds it
     return f;
   }
   FeTempDir dir;
@@ -59,11 +60,15 @@ class Beside : public testing::Test {
 
 // What stands under a name, as a player may have put it there, or what happens to it while the
 // game runs (the player deletes it, a tool writes the same bytes back, a folder or a circle of
-// links takes its place, the names beside it are taken).
+// links takes its place, the names beside it are taken, the program's folder is renamed away or
+// deleted and another made under its name).
 enum Thing {
   FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER, DELETED,
-  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN
+  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN, PROGRAM_FOLDER_MOVED, PROGRAM_FOLDER_DELETED
 };
+
+// Where PROGRAM_FOLDER_MOVED moves the program's folder `folder`.
+std::string awayOf(const std::string& folder) { return folder.substr(0, folder.size() - 1) + " away/"; }
 
 const std::vector<uint8_t> kOld(8192, 0x11), kOther(8192, 0x22), kPlay(8192, 0x33);
 
@@ -83,6 +88,9 @@ std::string make(Thing t, const std::string& path, const std::string& folder, co
     case LINK_NO_FOLDER:
       fs::create_symlink(folder + "gone/later", path);
       return folder + "gone/later";
+    case PROGRAM_FOLDER_MOVED:
+      fe_writeFile(path, content);
+      return awayOf(folder);
     default:
       fe_writeFile(path, content);
       if (t == READ_ONLY) chmod(path.c_str(), 0444);
@@ -119,15 +127,20 @@ void meanwhile(Thing t, const std::string& path, const std::string& folder) {
   } else if (t == LOOP_PUT) {
     fs::remove(path);
     fs::create_symlink("tdb.srm", path);
+  } else if (t == PROGRAM_FOLDER_MOVED || t == PROGRAM_FOLDER_DELETED) {
+    if (t == PROGRAM_FOLDER_MOVED) fs::rename(folder.substr(0, folder.size() - 1), awayOf(folder));
+    else fs::remove_all(folder);
+    fs::create_directory(folder);
   }
   if (t == CONFLICT_FOLDER) fs::create_directory(path + ".conflict");
   for (int n = 1; t == ALL_TAKEN && n <= 999; n++)
     fe_writeText(path + ".conflict" + (n == 1 ? "" : "." + std::to_string(n)), "taken");
 }
 
-// `text` with '#' standing for the file's path and '@' for where its link leads.
+// `text` with '#' standing for the file's path, '$' for its folder and '@' for where its link leads.
 std::string fill(std::string text, const std::string& path, const std::string& target) {
   for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, path);
+  for (size_t at; (at = text.find('$')) != std::string::npos;) text.replace(at, 1, path.substr(0, path.rfind('/') + 1));
   for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, target);
   return text;
 }
@@ -196,6 +209,12 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       {"changed, and every name beside it taken", ALL_TAKEN, "", nullptr,
        "can't write #.conflict: it and every next name up to #.conflict.999 are taken",
        "can't write #.conflict: it and every next name up to #.conflict.999 are taken", false},
+      {"the program's folder renamed away, another made under its name", PROGRAM_FOLDER_MOVED, "", nullptr,
+       "can't write #: $ is not the game's folder now: the folder the game started in was moved to @",
+       "can't write #: $ is not the game's folder now: the folder the game started in was moved to @", false},
+      {"the program's folder deleted, another made under its name", PROGRAM_FOLDER_DELETED, "", nullptr,
+       "can't write #: $ is not the game's folder now: the folder the game started in was deleted",
+       "can't write #: $ is not the game's folder now: the folder the game started in was deleted", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,6 +308,13 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       case LINK_NO_FOLDER:
         EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link is left as it is";
         EXPECT_FALSE(fe_exists(f + "gone"));
+        break;
+      case PROGRAM_FOLDER_MOVED:
+      case PROGRAM_FOLDER_DELETED:
+        EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
+        if (c.thing == PROGRAM_FOLDER_MOVED) {
+          EXPECT_EQ(contentOf(target + "tdb.srm"), kOld) << "nor in the game's own";
+        }
         break;
       default:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
@@ -501,6 +527,7 @@ FeChild play(const std::string& folder) {
   return fe_spawn({}, folder, [] {
     boxesPrinted();
     SDL_AddTimer(20, quitWhenAsked, nullptr);
+    fe_afterFrame = fe_tellFirstFrame;
   });
 }
 
@@ -567,31 +594,20 @@ TEST_F(Beside, AFifoUnderAnyNameNeverHoldsTheStart) {
 }
 
 // Two copies of the game in one folder: the second is told at start; a file put under the
-// battery's name while both play is left as it is, and each saves its own beside it and says
+// battery's name while both play is left as it is, and each saves its play beside it and says
 // where. Nothing of any of them is lost.
 TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   std::string f = folder("two copies"), path = f + "tdb.srm";
-  fe_writeFile(f + ROM_STANDARD_NAME, image);
+  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = kOld;
+  played[0] ^= 0xFF;
+  fe_acceptImage(playing);
+  fe_writeFile(f + ROM_STANDARD_NAME, playing);
   fe_writeFile(path, kOld);
-  // Each copy has loaded the battery once it has read the file and closed it again.
-  int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
-  auto loaded = [&](FeChild* c) {
-    pollfd p = {watch, POLLIN, 0};
-    bool read = false;
-    for (int waited = 0; !read && waited < 60000; waited += 20) {
-      fe_readUntil(c, "\x01never", 0);
-      char events[4096];
-      if (poll(&p, 1, 20) == 1) read = ::read(watch, events, sizeof(events)) > 0;
-    }
-    return read;
-  };
+  // Each has loaded the battery and played once it has shown a frame.
   FeChild first = play(f);
-  ASSERT_TRUE(loaded(&first)) << first.text;
+  ASSERT_TRUE(fe_readUntil(&first, fe_firstFrame, 180000)) << first.text;
   FeChild second = play(f);
-  ASSERT_TRUE(loaded(&second)) << second.text;
-  close(watch);
+  ASSERT_TRUE(fe_readUntil(&second, fe_firstFrame, 180000)) << second.text;
   ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kOther.data(), kOther.size()));  // a third one's save
   fe_writeText(f + "quit-now", "");
   fe_finish(&first);
@@ -617,59 +633,135 @@ TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   std::sort(beside.begin(), beside.end());
   EXPECT_EQ(beside, (std::vector<std::string>{path + ".conflict", path + ".conflict.2"}));
   EXPECT_EQ(contentOf(path), kOther);
-  EXPECT_EQ(contentOf(path + ".conflict"), kOld);
-  EXPECT_EQ(contentOf(path + ".conflict.2"), kOld);
+  EXPECT_EQ(contentOf(path + ".conflict"), played);
+  EXPECT_EQ(contentOf(path + ".conflict.2"), played);
 }
 
-// A play saved beside the battery file that is later than the file itself is told at each start,
-// with which file holds it and how to play on from it, until the battery file holds a later play
-// (here: the run that was told saves one as it ends).
+// A play saved beside the battery file that is not older than the file itself is told at each
+// start, with which file holds it and how to play on from it, until the player renames it over the
+// battery file or removes it, or a run that played saves the battery file. A run that played
+// nothing ends the telling in no way, and leaves nothing beside that a start would tell.
 TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
   auto at = [](const std::string& path, time_t when) {
     struct timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
+  const std::vector<uint8_t> kAnother(8192, 0x44);
+  // While the first run, which plays nothing, is up.
+  enum Meanwhile { NOTHING, RENAMED_OVER, ANOTHER_SAVES };
+  struct Case {
+    const char* name;
+    int batteryAt;         // seconds after the first file beside, -1 for no tdb.srm
+    Meanwhile meanwhile;
+    const char* more;      // what the first start says of the other files it tells
+    bool toldAgain;        // the start after the first run's quit tells again
+    const char* copyAt;    // a file beside with tdb.srm's very bytes, later than it: never told
+  } cases[] = {
+      {"an older tdb.srm, a quit at once", 0, NOTHING, "1 more such file", true, nullptr},
+      {"no tdb.srm, a quit at once", -1, NOTHING, "2 more such files", true, nullptr},
+      {"tdb.srm of the very time of the latest (FAT's two seconds)", 30, NOTHING, "", true, nullptr},
+      {"the player renames the play beside over tdb.srm meanwhile", 0, RENAMED_OVER, "1 more such file", false,
+       nullptr},
+      {"another copy saves its play meanwhile", 0, ANOTHER_SAVES, "1 more such file", false, nullptr},
+      {"a later copy of tdb.srm beside it", 0, NOTHING, "1 more such file", true, ".conflict.5"},
+  };
   time_t past = time(nullptr) - 1000;
-  for (bool batteryThere : {true, false}) {
-    SCOPED_TRACE(batteryThere ? "an older tdb.srm" : "no tdb.srm");
-    std::string f = folder(batteryThere ? "older" : "none"), path = f + "tdb.srm";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool batteryThere = c.batteryAt >= 0;
+    std::string f = folder(c.name), path = f + "tdb.srm";
     fe_writeFile(f + ROM_STANDARD_NAME, image);
-    if (batteryThere) {
-      fe_writeFile(path, kOld);
-      at(path, past);
-    }
     fe_writeFile(path + ".conflict", kOther);
     at(path + ".conflict", past + 10);
     fe_writeFile(path + ".conflict.2", kPlay);
-    at(path + ".conflict.2", past + 20);
+    at(path + ".conflict.2", past + 30);
     fe_writeFile(path + ".conflict.3", kPlay);
     at(path + ".conflict.3", past - 10);  // older than the battery file: resolved
     fs::create_directory(path + ".conflict.4");  // no play
-    for (int run = 0; run < 2; run++) {
-      SCOPED_TRACE(run == 0 ? "first start" : "after a play saved in tdb.srm");
+    if (batteryThere) {
+      fe_writeFile(path, kOld);
+      at(path, past + c.batteryAt);
+    }
+    if (c.copyAt) {
+      fe_writeFile(path + c.copyAt, kOld);
+      at(path + c.copyAt, past + 40);
+    }
+    std::vector<std::string> before = fe_listDir(f);
+    // Without a battery file every play beside it is a later one.
+    std::string more = c.more[0] ? std::string(" (and ") + c.more + ")" : "";
+    std::string line = "battery: " + path + ".conflict.2 holds a later play than " + path +
+                       (batteryThere ? "" : " (which is not there)") + more + "; to play on from it, rename it to "
+                       "tdb.srm\n";
+    std::string box = "box: Tidebreaker - online play | " +
+                      std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
+                                               : "There is no battery file tdb.srm now, but a play is kept as\n") +
+                      path + ".conflict.2\n" + (more.empty() ? "" : std::string("(and ") + c.more + " beside it)\n") +
+                      "A game saved it there when it found tdb.srm changed as it ended. To play on from it, quit now "
+                      "and rename it to tdb.srm (move tdb.srm elsewhere first to keep it too). Playing on with "
+                      "tdb.srm instead saves a later play there, and the starts after that tell this no more.\n";
+    // Each run: `plays` runs the image that changes the battery, and quits once it has shown a frame;
+    // `during` is done once the start has told what it tells.
+    auto run = [&](bool plays, const std::function<void()>& during) {
+      std::vector<uint8_t> playing = fe_buildImageThatPlays();
+      if (plays) {
+        fe_acceptImage(playing);
+        fe_writeFile(f + ROM_STANDARD_NAME, playing);
+      }
       FeChild game = play(f);
-      ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+      const char* up = plays    ? fe_firstFrame
+                       : during ? "box: Tidebreaker - online play | "
+                                : "joystick device(s) at start";
+      EXPECT_TRUE(fe_readUntil(&game, up, 180000)) << game.text;
+      if (during) during();
       fe_writeText(f + "quit-now", "");
       fe_finish(&game);
       fs::remove(f + "quit-now");
       EXPECT_EQ(game.status, 0) << game.text;
-      // Without a battery file every play beside it is a later one.
-      std::string more = batteryThere ? "1 more such file" : "2 more such files";
-      std::string line = "battery: " + path + ".conflict.2 holds a later play than " + path +
-                         (batteryThere ? "" : " (which is not there)") + " (and " + more +
-                         "); to play on from it, rename it to tdb.srm\n";
-      std::string box = "box: Tidebreaker - online play | " +
-                        std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
-                                                 : "There is no battery file tdb.srm now, but a play is kept as\n") +
-                        path + ".conflict.2\n(and " + more + " beside it)\nA game saved it there when it found "
-                        "tdb.srm changed as it ended. To play on from it, quit now and rename it to tdb.srm (move "
-                        "tdb.srm elsewhere first to keep it too). Playing on with tdb.srm instead saves a later play "
-                        "there, and the starts after that tell this no more.\n";
-      EXPECT_EQ(count(game.text, line), run == 0 ? 1u : 0u) << game.text;
-      EXPECT_EQ(count(game.text, box), run == 0 ? 1u : 0u) << game.text;
-      EXPECT_EQ(count(game.text, "later play"), run == 0 ? 2u : 0u) << game.text;
+      if (plays) {
+        fe_acceptImage(image);
+        fe_writeFile(f + ROM_STANDARD_NAME, image);
+      }
+      return game.text;
+    };
+    std::string first = run(false, [&] {
+      if (c.meanwhile == RENAMED_OVER) fs::rename(path + ".conflict.2", path);
+      if (c.meanwhile == ANOTHER_SAVES) {
+        ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kAnother.data(), kAnother.size()));
+      }
+    });
+    // The line and the box, and without a battery file the quit's line that it made none.
+    size_t later = batteryThere ? 2 : 3;
+    EXPECT_EQ(count(first, line), 1u) << first;
+    EXPECT_EQ(count(first, box), 1u) << first;
+    EXPECT_EQ(count(first, "later play"), later) << first;
+    EXPECT_EQ(count(first, "box:"), 1u) << first;
+    // Nothing of a run that played nothing is left: no battery file made, none beside it.
+    std::vector<std::string> after = before, now = fe_listDir(f);
+    if (c.meanwhile == RENAMED_OVER) after.erase(std::find(after.begin(), after.end(), "tdb.srm.conflict.2"));
+    now.erase(std::remove(now.begin(), now.end(), "coverage"), now.end());  // what ran without recompiled code
+    EXPECT_EQ(now, after);
+    if (batteryThere) {
+      struct stat st;
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_EQ(contentOf(path), c.meanwhile == RENAMED_OVER ? kPlay : c.meanwhile == ANOTHER_SAVES ? kAnother : kOld);
+      if (c.meanwhile == NOTHING) {
+        EXPECT_EQ(st.st_mtim.tv_sec, past + c.batteryAt) << "not rewritten";
+      }
     }
-    EXPECT_EQ(contentOf(path + ".conflict.2"), kPlay) << "left as it is";
+    std::string second = run(false, nullptr);
+    EXPECT_EQ(count(second, line), c.toldAgain ? 1u : 0u) << second;
+    EXPECT_EQ(count(second, "later play"), c.toldAgain ? later : 0u) << second;
+    if (c.toldAgain) {
+      // A run that plays saves its play in tdb.srm: the starts after it tell no more.
+      std::string played = run(true, nullptr);
+      EXPECT_EQ(count(played, line), 1u) << played;
+      std::string last = run(false, nullptr);
+      EXPECT_EQ(count(last, "later play"), 0u) << last;
+      std::vector<uint8_t> saved = batteryThere ? kOld : std::vector<uint8_t>(8192, 0);
+      saved[0] ^= 0xFF;
+      EXPECT_EQ(contentOf(path), saved);
+      EXPECT_EQ(contentOf(path + ".conflict.2"), kPlay) << "left as it is";
+    }
   }
 }
 
@@ -774,14 +866,17 @@ TEST_F(Beside, AFolderOfALongPathIsUsedWhole) {
   std::string cut = deepFolder(dir.path, 1023, 1023);
   ASSERT_EQ(cut.size(), 1023u);
   std::string deep = deepFolder(cut, 0, 1500);
-  for (const std::string& f : {cut, deep}) fe_writeFile(f + ROM_STANDARD_NAME, image);
+  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = kOld;
+  played[0] ^= 0xFF;
+  fe_acceptImage(playing);
+  for (const std::string& f : {cut, deep}) fe_writeFile(f + ROM_STANDARD_NAME, playing);
   fe_writeFile(cut + "tdb.srm", kOther);
   fe_writeFile(deep + "tdb.srm", kOld);
   struct stat cutBefore, deepBefore;
   ASSERT_EQ(stat((cut + "tdb.srm").c_str(), &cutBefore), 0);
   ASSERT_EQ(stat((deep + "tdb.srm").c_str(), &deepBefore), 0);
   FeChild game = play(deep);
-  ASSERT_TRUE(fe_readUntil(&game, "joystick device(s) at start", 15000)) << game.text;
+  ASSERT_TRUE(fe_readUntil(&game, fe_firstFrame, 180000)) << game.text;
   fe_writeText(deep + "quit-now", "");
   fe_finish(&game);
   EXPECT_EQ(game.status, 0) << game.text;
@@ -790,7 +885,7 @@ TEST_F(Beside, AFolderOfALongPathIsUsedWhole) {
   ASSERT_EQ(stat((deep + "tdb.srm").c_str(), &deepAfter), 0);
   EXPECT_EQ(cutAfter.st_ino, cutBefore.st_ino) << "the ancestor's battery is not touched";
   EXPECT_NE(deepAfter.st_ino, deepBefore.st_ino) << "the program folder's is saved";
-  EXPECT_EQ(contentOf(deep + "tdb.srm"), kOld) << "as it was loaded";
+  EXPECT_EQ(contentOf(deep + "tdb.srm"), played) << "as the play left it";
   std::string wayDown = deep.substr(cut.size(), deep.find('/', cut.size()) - cut.size());
   EXPECT_EQ(fe_listDir(cut), (std::vector<std::string>{ROM_STANDARD_NAME, wayDown, "tdb.srm"})) << "nothing added";
 }

@@ -772,8 +772,10 @@ TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
   ASSERT_TRUE(loadRom((dir / "picked.sfc").c_str()));
   Snes* snes = newSnes();
   quiet.finish();
-  std::vector<uint8_t> battery(8192), other(8192, 0x22), odd(5000, 0x33);
+  std::vector<uint8_t> fresh(8192, 0), battery(8192), later(8192), other(8192, 0x22);
+  std::vector<uint8_t> odd(5000, 0x33), odder(3000, 0x44);
   for (size_t i = 0; i < battery.size(); i++) battery[i] = uint8_t(i * 7);
+  for (size_t i = 0; i < later.size(); i++) later[i] = uint8_t(i * 7 + 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string f = dir / (std::string(c.name) + "/");
@@ -794,14 +796,23 @@ TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
     };
     char why[4000] = "";
     std::vector<uint8_t> got;
-    // The first save makes the file.
+    // The first save (of a play) makes the file.
     sramForget();
-    EXPECT_TRUE(on([&] { 
-    return loadSram(snes) && snes_loadBattery(snes, battery.data(), int(battery.size())) &&
-           saveSram(snes, false, why, sizeof(why));
-  })) << said;
+    ASSERT_TRUE(snes_loadBattery(snes, fresh.data(), int(fresh.size())));
+    EXPECT_TRUE(on([&] {
+      return loadSram(snes) && snes_loadBattery(snes, battery.data(), int(battery.size())) &&
+             saveSram(snes, false, why, sizeof(why));
+    })) << said;
     EXPECT_TRUE(fe_readFile(path, &got));
     EXPECT_EQ(got, battery);
+    // A later play replaces it (the file there keeps no mode to pass on).
+    EXPECT_TRUE(on([&] {
+      return snes_loadBattery(snes, later.data(), int(later.size())) && saveSram(snes, false, why, sizeof(why));
+    })) << said;
+    EXPECT_TRUE(fe_readFile(path, &got));
+    EXPECT_EQ(got, later);
+    EXPECT_FALSE(fe_exists(path + ".conflict"));
+    ASSERT_TRUE(snes_loadBattery(snes, battery.data(), int(battery.size())));
     // Another save under the name meanwhile: this play goes beside it.
     fe_writeFile(path, other);
     EXPECT_TRUE(on([&] { return saveSram(snes, false, why, sizeof(why)); })) << said;
@@ -819,13 +830,24 @@ TEST_F(Image, FileSystemsWithoutLinksOrModesTakeEverySave) {
     EXPECT_TRUE(fe_readFile(path + ".bad", &got));
     EXPECT_EQ(got, odd);
     EXPECT_FALSE(fe_exists(path));
+    // And another, with that name taken now: it takes the next, and the first stays.
+    fe_writeFile(path, odder);
+    sramForget();
+    EXPECT_TRUE(on([&] { return !loadSram(snes, why, sizeof(why)) && sramSetAside(why, text, sizeof(text)); }))
+        << said;
+    EXPECT_TRUE(fe_readFile(path + ".bad.2", &got));
+    EXPECT_EQ(got, odder);
+    EXPECT_TRUE(fe_readFile(path + ".bad", &got));
+    EXPECT_EQ(got, odd);
+    EXPECT_FALSE(fe_exists(path));
     // The image installed, what had its name kept aside.
     fe_writeText(f + kName, "not the image");
     EXPECT_TRUE(on([&] { return importRom((dir / "picked.sfc").c_str()); })) << said;
     EXPECT_TRUE(fe_readFile(f + kName, &got));
     EXPECT_EQ(got, image);
     EXPECT_EQ(fe_readText(f + kName + ".bad"), "not the image");
-    EXPECT_EQ(fe_listDir(f), (std::vector<std::string>{kName, kName + ".bad", "tdb.srm.bad", "tdb.srm.conflict"}))
+    EXPECT_EQ(fe_listDir(f),
+              (std::vector<std::string>{kName, kName + ".bad", "tdb.srm.bad", "tdb.srm.bad.2", "tdb.srm.conflict"}))
         << "no temporary is left";
   }
   snes_free(snes);

@@ -1162,18 +1162,16 @@ struct FullDiskQuit {
 };
 FullDiskQuit g_fullDisk;
 
-int quitOnce(void*, SDL_Event* e) {
-  static bool pushed = false;
-  if (pushed || e->type != SDL_WINDOWEVENT) return 0;
-  pushed = true;  // the window is up: the player closes it, or leaves
+// Once the game has played a frame, the player closes the window, or leaves.
+void quitAfterAFrame(int shown) {
+  if (shown != 1) return;
   if (g_fullDisk.leaves) {
     mp_post_command(MP_ID_LEAVE, false);
-    return 0;
+    return;
   }
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  return 0;
 }
 
 void fullDiskAndBoxesPrinted() {
@@ -1196,12 +1194,16 @@ void fullDiskAndBoxesPrinted() {
       }
       return g_fullDisk.answer;
     };
-  if (!g_fullDisk.bySignal) SDL_AddEventWatch(quitOnce, nullptr);
+  fe_afterFrame = g_fullDisk.bySignal ? fe_tellFirstFrame : quitAfterAFrame;
   mp_relaunch_program = "/bin/true";  // the copy Leave starts
 }
 
 TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
-  std::string path = dir / "tdb.srm";
+  image = fe_buildImageThatPlays();
+  fe_acceptImage(image);
+  install();
+  std::string path = dir / "tdb.srm", played(8192, 0x5A);
+  played[0] = char(0xA5);
   std::string line = "can't write " + path + ": File too large";
   std::string ask = "\n\nTry again once that is put right (space freed on the disk, say, or the file made writable), "
                     "or quit without saving this play's battery memory.";
@@ -1242,7 +1244,7 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
     g_fullDisk = c.how;
     FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
     if (c.how.bySignal) {
-      ASSERT_TRUE(fe_readUntil(&play, "joystick device(s) at start", 15000)) << play.text;
+      ASSERT_TRUE(fe_readUntil(&play, fe_firstFrame, 180000)) << play.text;
       kill(play.pid, SIGTERM);  // the loop ends and the battery is saved
     }
     fe_finish(&play);
@@ -1264,7 +1266,7 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       }
     }
     if (there) {
-      EXPECT_EQ(fe_readText(path), std::string(8192, 0x5A));
+      EXPECT_EQ(fe_readText(path), c.saved ? played : std::string(8192, 0x5A));
     }
     for (const std::string& name : fe_listDir(dir.path)) EXPECT_EQ(name.rfind("tdb.srm.", 0), std::string::npos) << name;
   }

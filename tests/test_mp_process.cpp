@@ -121,6 +121,18 @@ TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
        },
        false},
       {"closed", [] { close(1); }, true},
+      // A launcher's `>&- 2>&-`: nothing opened later takes either number.
+      {"closed, and standard error too", [] {
+         close(1);
+         close(2);
+       },
+       true},
+      {"all three closed", [] {
+         close(0);
+         close(1);
+         close(2);
+       },
+       true},
       {"a socket", [] {
          int sv[2];
          socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
@@ -132,13 +144,20 @@ TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
     SCOPED_TRACE(c.what);
     unlink(log.c_str());
     unlink(given.c_str());
-    inChild(c.prepare, [&] {
+    int status = inChild(c.prepare, [&] {
+      mp_standard_on_null();  // as the program starts
       mp_logfile(log.c_str());
       std::printf("hello log\n");
+      std::fprintf(stderr, "nowhere\n");
+      if (open(given.c_str(), O_RDONLY | O_CREAT, 0644) < 3) _exit(3);
     });
+    EXPECT_EQ(status, 0) << "a file opened later took a standard descriptor";
     EXPECT_EQ(exists(log), c.toLog);
     if (c.toLog) EXPECT_EQ(withoutSessionLines(slurp(log)), "hello log\n");
     else EXPECT_EQ(slurp(given), "hello log\n");
+    if (c.toLog) {
+      EXPECT_EQ(slurp(log).find("---- a new session, "), 0u);
+    }
   }
 }
 
@@ -186,32 +205,58 @@ TEST_F(Process, ConsoleKeepsAnOpenOutputAndNeedsATerminalOtherwise) {
   EXPECT_EQ(status, 0);
 }
 
+// A relaunched copy starts with the output the first copy started with, and decides for itself:
+// the socket again, or with its outputs closed as the first one's were (then it logs itself, with
+// its own session line and the log's bound), never with the first one's log or the null device.
 TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
-  // The first copy's output was a socket, so it logged to a file; the new copy starts with
-  // the socket again and decides for itself.
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  std::string log = dir_ + "/tdb.log";
-  inChild(
-      [&] {
-        close(sv[0]);
-        dup2(sv[1], 1);
-      },
-      [&] {
-        mp_logfile(log.c_str());
-        std::printf("first copy\n");
-        mp_relaunch_program = "/usr/bin/readlink";
-        const char* args[] = {"/proc/self/fd/1", nullptr};
-        mp_relaunch(args);
-      });
-  close(sv[1]);
-  std::string got;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(sv[0], buf, sizeof(buf))) > 0) got.append(buf, static_cast<size_t>(n));
-  close(sv[0]);
-  EXPECT_EQ(got.rfind("socket:[", 0), 0u) << got;
-  EXPECT_EQ(withoutSessionLines(slurp(log)), "first copy\n");
+  std::string log = dir_ + "/tdb.log", seen = dir_ + "/seen";
+  struct Case {
+    const char* what;
+    bool socket;       // standard output a socket, else standard output and error closed
+    std::string told;  // what the new copy finds on 1 and 2 (the start of it)
+  } cases[] = {
+      {"a socket", true, "socket:["},
+      {"closed", false, "closed\nclosed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(log.c_str());
+    unlink(seen.c_str());
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    inChild(
+        [&] {
+          close(sv[0]);
+          if (c.socket) {
+            dup2(sv[1], 1);
+          } else {
+            close(1);
+            close(2);
+          }
+        },
+        [&] {
+          mp_standard_on_null();
+          mp_logfile(log.c_str());
+          std::printf("first copy\n");
+          mp_relaunch_program = "/bin/sh";
+          // Each looked at before anything is opened or redirected (which would take a closed number).
+          std::string look = "o=closed; e=closed; [ -e /proc/$$/fd/1 ] && o=$(readlink /proc/$$/fd/1); "
+                             "[ -e /proc/$$/fd/2 ] && e=$(readlink /proc/$$/fd/2); printf '%s\\n%s\\n' \"$o\" "
+                             "\"$e\" > '" + seen + "'";
+          const char* args[] = {"-c", look.c_str(), nullptr};
+          mp_relaunch(args);
+        });
+    close(sv[1]);
+    close(sv[0]);
+    EXPECT_TRUE(waitFor(seen));
+    std::string told = slurp(seen);
+    for (int i = 0; i < 200 && std::count(told.begin(), told.end(), '\n') < 2; i++) {
+      usleep(10000);
+      told = slurp(seen);
+    }
+    EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+    EXPECT_EQ(withoutSessionLines(slurp(log)), "first copy\n");
+  }
 }
 
 // The log goes on from session to session (a desync or a refusal told before Host, Join or Leave
@@ -239,6 +284,7 @@ TEST_F(Process, TheLogKeepsTheEarlierSessionsWithinItsBound) {
     if (c.before != "-") std::ofstream(log) << c.before;
     if (c.oldBefore != "-") std::ofstream(old) << c.oldBefore;
     inChild([] { close(1); }, [&] {
+      mp_standard_on_null();
       mp_logfile(log.c_str());
       std::printf("this session\n");
     });

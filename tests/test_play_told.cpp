@@ -74,24 +74,12 @@ long framesRun(const std::string& out) {
 // dummy video driver shows none): SDL's own function, which it then calls.
 bool g_tellTitles = false;
 
-// In the child: what the player does once the game has shown `shown` frames. The play loop copies
-// each frame it runs to the window's texture, the one texture the program unlocks: the player acts
-// on frames, never on a clock, which a loaded machine outruns before the game is up.
-void (*g_afterFrame)(int shown) = nullptr;
-
 }  // namespace
 
 extern "C" void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
   static auto real = reinterpret_cast<void (*)(SDL_Window*, const char*)>(dlsym(RTLD_NEXT, "SDL_SetWindowTitle"));
   real(window, title);
   if (g_tellTitles) std::printf("title set: %s\n", title);
-}
-
-extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
-  static auto real = reinterpret_cast<void (*)(SDL_Texture*)>(dlsym(RTLD_NEXT, "SDL_UnlockTexture"));
-  real(texture);
-  static int shown = 0;  // counted only where g_afterFrame is set: in a child, from its start
-  if (g_afterFrame) g_afterFrame(++shown);
 }
 
 namespace {
@@ -105,20 +93,13 @@ int printTitles(void*, SDL_Event* e) {
   return 0;
 }
 
-// The line the child prints once the game has shown its first frame.
-const char kFirstFrame[] = "test: the first frame is shown\n";
-
 void boxesAndTitlesPrinted() {
   mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
     std::printf("box after %llu instructions: %s | %s\n", (unsigned long long)(g_missRom + g_missRam), title, text);
     return 1;
   };
   SDL_AddEventWatch(printTitles, nullptr);
-  g_afterFrame = [](int shown) {
-    if (shown > 1) return;
-    std::printf("%s", kFirstFrame);
-    std::fflush(stdout);
-  };
+  fe_afterFrame = fe_tellFirstFrame;
 }
 
 // The title the window had as it was closed, the share of recompiled code read as 0.
@@ -142,7 +123,7 @@ bool playUntil(FeChild* play, const std::string& folder, const char* text) {
 
 // Once the game has shown a frame, the window is closed (SIGTERM stands for it) and the game ends.
 void closeAfterAFrame(FeChild* play) {
-  EXPECT_TRUE(fe_readUntil(play, kFirstFrame, 180000)) << play->text;
+  EXPECT_TRUE(fe_readUntil(play, fe_firstFrame, 180000)) << play->text;
   kill(play->pid, SIGTERM);
   fe_finish(play);
 }
@@ -441,11 +422,11 @@ void playerLeavesFromFullScreen(int shown) {
 // In the child: the relaunch starts a program that prints its environment.
 void leaveAfterAFrame() {
   mp_relaunch_program = "/usr/bin/env";
-  g_afterFrame = playerLeaves;
+  fe_afterFrame = playerLeaves;
 }
 void leaveFromFullScreen() {
   mp_relaunch_program = "/usr/bin/env";
-  g_afterFrame = playerLeavesFromFullScreen;
+  fe_afterFrame = playerLeavesFromFullScreen;
 }
 
 // What the relaunched copy finds in its environment ("" when nothing).
@@ -542,7 +523,7 @@ void picksAndLeaves() {
     return 1;
   };
   mp_relaunch_program = "/bin/echo";
-  g_afterFrame = playerLeaves;
+  fe_afterFrame = playerLeaves;
 }
 
 TEST_F(Told, ARightImageThatCannotBeCopiedIsPlayedFromWhereItIs) {

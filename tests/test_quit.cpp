@@ -90,6 +90,8 @@ TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
 // locked the whole time: the start does not wait for it nor take it for another copy, and a
 // signal ends the game soon, the battery saved.
 TEST_F(Quit, AnotherProgramsLocksHoldNeitherTheStartNorTheQuit) {
+  image = fe_buildImageThatPlays();  // a play, whose battery the quit saves
+  fe_acceptImage(image);
   install();
   std::string path = dir / "tdb.srm";
   fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
@@ -116,7 +118,9 @@ TEST_F(Quit, AnotherProgramsLocksHoldNeitherTheStartNorTheQuit) {
   ASSERT_EQ(read(held[0], &locked, 1), 1);
   close(held[0]);
   EXPECT_EQ(locked, 'y');
-  FeChild c = signalAt({}, "joystick device(s) at start", SIGTERM);
+  fe_afterFrame = fe_tellFirstFrame;  // in the child
+  FeChild c = signalAt({}, fe_firstFrame, SIGTERM);
+  fe_afterFrame = nullptr;
   close(done[1]);
   waitpid(holder, nullptr, 0);
   EXPECT_EQ(c.status, 0) << c.text;

@@ -1,6 +1,8 @@
 #include "tests/support/frontend_fixture.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <grp.h>
@@ -34,7 +36,8 @@ static const bool kNoUdev = setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0) == 0;
 static const bool kDummyDrivers =
     setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
-std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
+// `plays`: the reset code first inverts the battery's first byte.
+static std::vector<uint8_t> buildImage(uint16_t backdrop, uint16_t pressed, bool plays) {
   ConsoleImage layout;
   layout.size = ROM_SIZE;
   layout.chips = 2;        // ROM with battery RAM
@@ -87,6 +90,17 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
                     0x4C, 0x50, 0x80,               //       JMP $8050
                 });
   }
+  if (plays) {
+    uint16_t goOn = uint16_t(0x8003 + int8_t(rom[0x0002]));  // where the reset code's branch went on to
+    console_put(rom, layout, 0x008001, {0x80, 0x3D});  // $8001 BRA $8040
+    console_put(rom, layout, 0x008040,
+                {
+                    0xAF, 0x00, 0x00, 0x70,                       // $8040 LDA $700000
+                    0x49, 0xFF,                                   //       EOR #$FF
+                    0x8F, 0x00, 0x00, 0x70,                       //       STA $700000
+                    0x4C, uint8_t(goOn), uint8_t(goOn >> 8),      //       JMP on
+                });
+  }
   // The checksum again, over the bytes as they are now and the 4 MiB mirror's repeated last MiB.
   uint8_t* h = rom.data() + 0x7FC0;
   h[0x1C] = h[0x1D] = 0xFF;
@@ -99,6 +113,26 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) {
   h[0x1E] = uint8_t(sum);
   h[0x1F] = uint8_t(sum >> 8);
   return rom;
+}
+
+std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) { return buildImage(backdrop, pressed, false); }
+
+std::vector<uint8_t> fe_buildImageThatPlays() { return buildImage(0, 0, true); }
+
+void (*fe_afterFrame)(int shown) = nullptr;
+const char fe_firstFrame[] = "test: the first frame is shown\n";
+
+void fe_tellFirstFrame(int shown) {
+  if (shown > 1) return;
+  std::printf("%s", fe_firstFrame);
+  std::fflush(stdout);
+}
+
+extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
+  static auto real = reinterpret_cast<void (*)(SDL_Texture*)>(dlsym(RTLD_NEXT, "SDL_UnlockTexture"));
+  real(texture);
+  static int shown = 0;  // counted only where fe_afterFrame is set: in a child, from its start
+  if (fe_afterFrame) fe_afterFrame(++shown);
 }
 
 void fe_acceptImage(const std::vector<uint8_t>& image) {

@@ -18,6 +18,18 @@
 // `pressed` colour the loop at $8050 shows that colour while any button of joypad 1 is held
 // and the backdrop otherwise, so a picture tells whether the game gets a key.
 std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0, uint16_t pressed = 0);
+// The same image whose reset code first inverts the battery's first byte ($70:0000), as a play
+// changes the battery memory: a run that has run a frame of it has played. (The image of
+// fe_buildImage never writes the battery: its runs play nothing.)
+std::vector<uint8_t> fe_buildImageThatPlays();
+
+// In a child: what the player does once the game has shown `shown` frames (the play loop copies
+// each frame it runs to the window's texture, the one texture the program unlocks), so the player
+// acts on frames, never on a clock, which a loaded machine outruns before the game is up.
+extern void (*fe_afterFrame)(int shown);
+// The line fe_tellFirstFrame prints once the game has shown its first frame.
+extern const char fe_firstFrame[];  // "test: the first frame is shown\n"
+void fe_tellFirstFrame(int shown);
 // Makes the program accept `image` (its CRC-32 becomes the build's digest for this process).
 void fe_acceptImage(const std::vector<uint8_t>& image);
 // Whether the console core loads the image of fe_buildImage and runs it into its wait loop, and
