@@ -436,9 +436,18 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   n->connecting = true;
   addrinfo* res = nullptr;
   auto go_on = [](void* net) { return watch_says_go_on(static_cast<const Net*>(net)); };
-  NetIoResult found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_IO_ERROR;
-  if (found == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
-  if (found != NET_IO_OK) return join_fail(n, &s, "check the address", "online: cannot find %s", host);
+  NetLookup found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_LOOKUP_NO_SUCH_NAME;
+  if (found == NET_LOOKUP_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
+  if (found == NET_LOOKUP_NO_ANSWER)
+    return join_fail(n, &s, "check this PC's network connection and try again, or give the host's address in numbers",
+                     "online: cannot find %s: the name server did not answer, or could not be reached (the name may "
+                     "be right)",
+                     host);
+  if (found == NET_LOOKUP_NO_IPV4)
+    return join_fail(n, &s, "check the address, or give the host's IPv4 address in numbers",
+                     "online: cannot find %s: that name has no IPv4 address", host);
+  if (found != NET_LOOKUP_FOUND)
+    return join_fail(n, &s, "check the address", host[0] ? "online: cannot find %s: that name does not exist" : "online: cannot find %s", host);
   std::printf("online: connecting to %s:%s ...\n", host, port);
   s = net_tcp_socket();
   NetIoResult c = s == NET_NO_SOCKET ? NET_IO_ERROR : connect_within(n, s, res, timeout_ms);
