@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -614,6 +615,32 @@ TEST_F(HostArrival, AGuestThatHangsUpWithItsWholeStateQueuedIsNoticedAtTheNextSt
     net_test_use_states();
     EXPECT_TRUE(letsInAProperGuest("127.0.0.21")) << "the game is free for another at once";
   }
+}
+
+// A host that ends (Host, Leave, or closing the program) while its state is on its way drops the
+// join with a reset, so that no more of the state reaches the guest, and says so in its last line.
+TEST_F(HostArrival, AHostThatEndsWhileItsStateIsOnItsWayDropsTheJoinAndSaysSo) {
+  int g = anewWithAHello("127.0.0.22");
+  std::vector<uint8_t> got;
+  for (int i = 0; i < 2000 && got.size() < 20000; i++) {
+    turn();
+    takeWhatCame(g, &got, 20000);
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(net_host_joining(host_.get()));
+  ASSERT_GE(got.size(), 20000u);
+  testing::internal::CaptureStdout();
+  net_close(host_.get());
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "online: dropped the join of 127.0.0.22 as hosting ends (the game state was on its way: ";
+  size_t at = out.rfind("online: ");
+  EXPECT_EQ(out.substr(at, line.size()), line) << "its last line\n" << out;
+  EXPECT_NE(out.find(" of 273142 bytes in ", at), std::string::npos) << out;
+  uint8_t buf[1 << 16];
+  ssize_t n;
+  while ((n = recv(g, buf, sizeof(buf), 0)) > 0) got.insert(got.end(), buf, buf + n);
+  EXPECT_TRUE(n < 0 && errno == ECONNRESET) << "a reset, not the end of a stream";
+  EXPECT_LT(got.size(), size_t(5 + 1 + kStateSize)) << "not the whole state";
 }
 
 TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostHeld) {
