@@ -199,7 +199,8 @@ uint8_t net_left_why(net_socket s) {
 const char* net_left_words(uint8_t why, bool away) {
   if (why == NET_BYE_GIVEN_UP) return "its player gave up the join";
   // What it waited for did not come while this PC was not there to send it.
-  if (why == NET_BYE_TOO_SLOW) return away ? "it stopped waiting while this PC was away" : "the game state came too slowly for it";
+  if (why == NET_BYE_TOO_SLOW)
+    return away ? "it stopped waiting while this PC was away" : "the game state came too slowly for it";
   return "it closed the connection";
 }
 
@@ -366,7 +367,7 @@ bool net_no_word_told(const uint8_t* p, uint32_t len, bool host, char* why, size
   // No side of this program waits longer for a word than a bar lasts.
   uint32_t waited = std::min(net_get32(p + 1), static_cast<uint32_t>(NET_BAR_LONGEST_MS));
   std::snprintf(why, why_size, "the %s stopped waiting after %g seconds without a word from this PC",
-                host ? "partner" : "host", double(waited / 100) / 10);
+                host ? "partner" : "host", net_seconds_told(waited));
   std::snprintf(cost, cost_size, "%s", "");
   if (host) return true;  // a guest counts nothing against the host
   if (p[5] == NET_COST_FORGIVEN) {
@@ -377,8 +378,8 @@ bool net_no_word_told(const uint8_t* p, uint32_t len, bool host, char* why, size
   } else if (p[5] == NET_COST_BARRED) {
     char bar[32];
     bar_time_told(bar_seconds(p + 6), bar, sizeof(bar));
-    std::snprintf(cost, cost_size, "; the host counts it as an early end of this address and refuses joins from it for %s",
-                  bar);
+    std::snprintf(cost, cost_size,
+                  "; the host counts it as an early end of this address and refuses joins from it for %s", bar);
   }
   return true;
 }
@@ -426,5 +427,5 @@ unsigned net_progress_percent(const NetProgress* p) {
 }
 
 void net_progress_told(const NetProgress* p, char* out, size_t size) {
-  std::snprintf(out, size, "%u of %u bytes in %g seconds", p->moved, p->len, double(net_since(p->began) / 100) / 10);
+  std::snprintf(out, size, "%u of %u bytes in %g seconds", p->moved, p->len, net_seconds_told(net_since(p->began)));
 }

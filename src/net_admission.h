@@ -209,3 +209,6 @@ bool net_progress_stalled(const NetProgress* p);
 unsigned net_progress_percent(const NetProgress* p);
 // "123 of 273141 bytes in 10 seconds": how far a failed journey came.
 void net_progress_told(const NetProgress* p, char* out, size_t size);
+
+// Seconds to a tenth, as the lines tell a time ("%g seconds": 15, 20.3).
+inline double net_seconds_told(uint64_t ms) { return double(ms / 100) / 10; }

@@ -8,7 +8,13 @@
 // How a lookup ended: with addresses, with an answer that there are none (the name does not
 // exist, or has no IPv4 address), with no answer at all (no name server answered, or none could
 // be reached: the name may be right), or given up by the caller.
-enum NetLookup { NET_LOOKUP_FOUND, NET_LOOKUP_NO_SUCH_NAME, NET_LOOKUP_NO_IPV4, NET_LOOKUP_NO_ANSWER, NET_LOOKUP_STOPPED };
+enum NetLookup {
+  NET_LOOKUP_FOUND,
+  NET_LOOKUP_NO_SUCH_NAME,
+  NET_LOOKUP_NO_IPV4,
+  NET_LOOKUP_NO_ANSWER,
+  NET_LOOKUP_STOPPED,
+};
 
 // The host's IPv4 addresses for a stream connection to port, as the system's resolver gives them
 // (the first is the one to try). A numeric address is read at once; a name is looked up in the

@@ -184,9 +184,6 @@ static bool away_lately(const Net* n) {
   return n->away_ms && net_since(n->back_at) < static_cast<uint64_t>(net_limits.silence_ms);
 }
 
-// "20.3": seconds, to a tenth.
-static double seconds_told(uint64_t ms) { return double(ms / 100) / 10; }
-
 bool net_host_listen(Net* n, int port, int delay) {
   clear(n);
   n->delay = delay < 1 ? 1 : delay > NET_MAX_DELAY ? NET_MAX_DELAY : delay;
@@ -487,7 +484,8 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   addrinfo* res = nullptr;
   auto go_on = [](void* net) { return watch_says_go_on(static_cast<const Net*>(net)); };
   NetLookup found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_LOOKUP_NO_SUCH_NAME;
-  if (found == NET_LOOKUP_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
+  if (found == NET_LOOKUP_STOPPED)
+    return join_fail(n, &s, "", "online: the join was given up before the host answered");
   if (found == NET_LOOKUP_NO_ANSWER)
     return join_fail(n, &s, "check this PC's network connection and try again, or give the host's address in numbers",
                      "online: cannot find %s: the name server did not answer, or could not be reached (the name may "
@@ -497,7 +495,8 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
     return join_fail(n, &s, "check the address, or give the host's IPv4 address in numbers",
                      "online: cannot find %s: that name has no IPv4 address", host);
   if (found != NET_LOOKUP_FOUND)
-    return join_fail(n, &s, "check the address", host[0] ? "online: cannot find %s: that name does not exist" : "online: cannot find %s", host);
+    return join_fail(n, &s, "check the address",
+                     host[0] ? "online: cannot find %s: that name does not exist" : "online: cannot find %s", host);
   std::printf("online: connecting to %s:%s ...\n", host, port);
   s = net_tcp_socket();
   NetIoResult c = s == NET_NO_SOCKET ? NET_IO_ERROR : connect_within(n, s, res, timeout_ms);
@@ -556,7 +555,8 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
                        std::min(net_limits.progress_ms, net_limits.state_ms) / 1000.0);
     char told[80];
     net_progress_told(way, told, sizeof(told));
-    if (r == NET_IO_TIMEOUT) return join_fail(n, &s, slow, "online: the game state came too slowly from the host (%s)", told);
+    if (r == NET_IO_TIMEOUT)
+      return join_fail(n, &s, slow, "online: the game state came too slowly from the host (%s)", told);
     if (r == NET_IO_STOPPED) {
       say_leaving(&s, NET_BYE_GIVEN_UP);
       std::snprintf(n->status, sizeof(n->status), "the join was given up before the game arrived");
@@ -626,7 +626,8 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
   } else if (type == MSG_BYE) {
     char why[128], cost[192];
     if (net_no_word_told(p, len, n->is_host, why, sizeof(why), cost, sizeof(cost)))
-      lose(n, why, n->is_host ? "the partner stopped waiting for this PC" : "the host stopped waiting for this PC", cost);
+      lose(n, why, n->is_host ? "the partner stopped waiting for this PC" : "the host stopped waiting for this PC",
+           cost);
   }
   // Any other type, or a known type with another length, is skipped (so is a goodbye that says
   // what this program does not read: the close after it tells the rest).
@@ -658,9 +659,10 @@ static bool take_in(Net* n, StreamEnd* ended) {
 static void stream_ended(Net* n, StreamEnd ended) {
   if (ended == STREAM_FAILED) return lose(n, "network error");
   if (!away_lately(n))
-    return lose(n, ended == STREAM_CLOSED ? "partner closed the game" : "the partner's program ended or the network failed");
+    return lose(n, ended == STREAM_CLOSED ? "partner closed the game"
+                                          : "the partner's program ended or the network failed");
   char why[128];
-  std::snprintf(why, sizeof(why), "this PC was away for %g seconds, and %s", seconds_told(n->away_ms),
+  std::snprintf(why, sizeof(why), "this PC was away for %g seconds, and %s", net_seconds_told(n->away_ms),
                 ended == STREAM_RESET ? "the connection was reset"
                 : n->is_host          ? "the partner closed the connection"
                                       : "the host closed the connection");
@@ -793,8 +795,8 @@ void net_close(Net* n) {
     char from[16], told[80];
     net_dotted(n->joining.from, from, sizeof(from));
     net_progress_told(&n->joining.way, told, sizeof(told));
-    std::snprintf(dropped, sizeof(dropped), "dropped the join of %s as hosting ends (the game state was on its way: %s)",
-                  from, told);
+    std::snprintf(dropped, sizeof(dropped),
+                  "dropped the join of %s as hosting ends (the game state was on its way: %s)", from, told);
   }
   end_state_send(&n->joining);
   net_close_socket(&n->listen_sock);

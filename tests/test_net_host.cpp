@@ -856,7 +856,8 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
   auto floodTurn = [&] {
     for (int s : flood) net_peer_close(s);
     flood.clear();
-    for (int pc = 1; pc <= 30; pc++) flood.push_back(net_peer_connect_start(host_->port, ("127.0.9." + std::to_string(pc)).c_str()));
+    for (int pc = 1; pc <= 30; pc++)
+      flood.push_back(net_peer_connect_start(host_->port, ("127.0.9." + std::to_string(pc)).c_str()));
   };
   // One join from 127.0.0.5 that ends so; what the host said meanwhile. `held`: how long its
   // game held, but for the host's own pauses and the game; `rest`, when given: what the guest

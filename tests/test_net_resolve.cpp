@@ -211,8 +211,8 @@ TEST(NameLookup, AJoinToANameWaitsForItsLookupWatched) {
   const Case cases[] = {
       {"the name server answers", 2, 0x7F000009, 0, true, 30, false,
        "online: the join was given up before the game arrived;", nullptr},
-      {"the name does not exist", 2, 0, 3, true, 30, false, "online: cannot find gamehost.lan: that name does not exist\n",
-       "check the address"},
+      {"the name does not exist", 2, 0, 3, true, 30, false,
+       "online: cannot find gamehost.lan: that name does not exist\n", "check the address"},
       {"the name has no IPv4 address", 2, 0, 0, true, 30, false,
        "online: cannot find gamehost.lan: that name has no IPv4 address\n",
        "check the address, or give the host's IPv4 address in numbers"},
@@ -265,7 +265,8 @@ TEST(NameLookup, AJoinToANameWaitsForItsLookupWatched) {
           EXPECT_FALSE(joined);
           EXPECT_NE(out.find(c.line), std::string::npos) << out;
           if (c.advice) {
-            EXPECT_EQ(out, "online: " + std::string(net->status) + "\n") << "the record keeps the line's reason for the box";
+            EXPECT_EQ(out, "online: " + std::string(net->status) + "\n")
+                << "the record keeps the line's reason for the box";
             EXPECT_STREQ(net->advice, c.advice);
           }
           if (c.server) {

@@ -212,8 +212,9 @@ TEST_F(Lockstep, APauseLongerThanTheBoundIsToldOnBothSides) {
     }
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, c.back);
-    EXPECT_EQ(std::string(away->status), c.hostAway ? "the partner stopped waiting for this PC - " + std::string(away->wait_status)
-                                                    : "the host stopped waiting for this PC");
+    EXPECT_EQ(std::string(away->status), c.hostAway
+                                             ? "the partner stopped waiting for this PC - " + std::string(away->wait_status)
+                                             : "the host stopped waiting for this PC");
   }
 }
 
