@@ -568,7 +568,9 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
     bool closed = r == NET_IO_CLOSED || (r == NET_IO_ERROR && net_last_error() == ECONNRESET);
     bool stateCame = header[0] == MSG_STATE && way->len > 0;
     if (stateCame && closed)
-      return join_fail(n, &s, "try again once the game is hosted again",
+      return join_fail(n, &s,
+                       "the host may have stopped hosting, or found the link too slow; try again, over a faster link "
+                       "if it happens again",
                        "online: the host closed the connection while the game state was on its way (%s)", told);
     if (stateCame)
       return join_fail(n, &s, "check the network and try again",
