@@ -117,14 +117,13 @@ static void end_link(Net* n, const char* what = nullptr) {
   }
 }
 
-// What a side that stops waiting for its partner says as it closes: the partner, back, is told
-// why (`cost`: what the host counts against the guest's address).
+// What the end of a guest's join or game costs its address on the host.
 struct NetCost {
   NetByeCost what;
-  uint32_t bar_s;
+  uint32_t bar_s;  // the bar's seconds (NET_COST_BARRED)
 };
 
-// A goodbye that says why this side leaves, then the close.
+// A goodbye that says why this side leaves (at most NET_BYE_NO_WORD_LENGTH bytes), then the close.
 static void say_bye(net_socket* s, const uint8_t* why, uint32_t len) {
   uint8_t bye[5 + NET_BYE_NO_WORD_LENGTH];
   put_header(bye, MSG_BYE, len);
@@ -134,6 +133,8 @@ static void say_bye(net_socket* s, const uint8_t* why, uint32_t len) {
   net_close_after_sending(s);
 }
 
+// This side stops waiting for its partner's word after `waited_ms`: the partner, back, is told so,
+// and a guest what that costs its address.
 static void say_no_word(Net* n, uint64_t waited_ms, NetCost cost) {
   uint8_t why[NET_BYE_NO_WORD_LENGTH] = {NET_BYE_NO_WORD};
   net_put32(why + 1, static_cast<uint32_t>(waited_ms));
