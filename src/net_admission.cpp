@@ -69,7 +69,7 @@ static uint64_t barred_for(Net* n, uint32_t from) {
   return b && b->until > now ? b->until - now : 0;
 }
 
-void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
+uint64_t net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
   NetBar* b = bar_of(n, from);
   uint64_t now = net_ticks();
   if (!b) {
@@ -91,7 +91,7 @@ void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, si
     b->until = now;
     std::snprintf(told, size, "; another early end within %u minutes bars %s for %u minutes",
                   unsigned(NET_STRIKES_KEPT_MS / 60000), addr, unsigned(NET_BAR_FIRST_MS / 60000));
-    return;
+    return 0;
   }
   uint64_t ms = NET_BAR_FIRST_MS;
   for (uint32_t i = 2; i < b->strikes && ms < NET_BAR_LONGEST_MS; i++) ms *= 2;
@@ -99,6 +99,7 @@ void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, si
   b->until = now + ms;
   unsigned minutes = unsigned(ms / 60000);
   std::snprintf(told, size, "; joins from %s refused for %u minute%s", addr, minutes, minutes == 1 ? "" : "s");
+  return ms;
 }
 
 void net_forget_strikes(Net* n, uint32_t from) {
@@ -195,10 +196,12 @@ uint8_t net_left_why(net_socket s) {
   return bye[0] == MSG_BYE && net_get32(bye + 1) == 1 ? bye[5] : 0;
 }
 
-const char* net_left_words(uint8_t why) {
-  return why == NET_BYE_GIVEN_UP   ? "its player gave up the join"
-         : why == NET_BYE_TOO_SLOW ? "the game state came too slowly for it"
-                                   : "it closed the connection";
+const char* net_left_words(uint8_t why, bool away) {
+  if (why == NET_BYE_GIVEN_UP) return "its player gave up the join";
+  // What it waited for did not come while this PC was not there to send it.
+  if (why == NET_BYE_TOO_SLOW)
+    return away ? "it stopped waiting while this PC was away" : "the game state came too slowly for it";
+  return "it closed the connection";
 }
 
 // Reads arrival i's hello as far as it has come; true when it is a valid one. A refused
@@ -208,7 +211,7 @@ static bool hello_valid(Net* n, int i, bool* removed) {
   bool done;
   NetLogKind why = read_hello(&n->arrival[i], &done);
   if (done && net_hung_up(n->arrival[i].sock)) {
-    const char* said = net_left_words(net_left_why(n->arrival[i].sock));
+    const char* said = net_left_words(net_left_why(n->arrival[i].sock), n->arrival[i].waited);
     net_log_limited(n, NET_LOG_LEFT, "%s (%s)", kLogWords[NET_LOG_LEFT], said);
     drop_arrival(n, i, NET_LOG_KINDS);
     *removed = true;
@@ -285,14 +288,19 @@ void net_let_in(Net* n, int i, net_socket* sock, uint32_t* from) {
 
 // ---- The guest's side of a refusal ----
 
-// "try again in 2 minutes": a bar's time left, rounded up.
-static void try_again_in(uint32_t seconds, char* out, size_t size) {
+// "2 minutes": a bar's time, whole minutes rounded up once it is a minute or more.
+static void bar_time_told(uint32_t seconds, char* out, size_t size) {
   if (seconds < 60) {
-    std::snprintf(out, size, "try again in %u second%s", seconds, seconds == 1 ? "" : "s");
+    std::snprintf(out, size, "%u second%s", seconds, seconds == 1 ? "" : "s");
     return;
   }
   unsigned minutes = unsigned((uint64_t(seconds) + 59) / 60);
-  std::snprintf(out, size, "try again in %u minute%s", minutes, minutes == 1 ? "" : "s");
+  std::snprintf(out, size, "%u minute%s", minutes, minutes == 1 ? "" : "s");
+}
+
+// No host bars longer: a larger figure is no bar this program set.
+static uint32_t bar_seconds(const uint8_t* p) {
+  return std::min(net_get32(p), static_cast<uint32_t>(NET_BAR_LONGEST_MS / 1000));
 }
 
 // Behind one address may be several PCs (a home network): the bar is told of the address.
@@ -313,11 +321,12 @@ bool net_refusal_told(const uint8_t* p, uint32_t len, char* why, size_t why_size
   const char* todo = "";
   switch (p[0]) {
     case NET_REFUSED_BARRED: {
-      // No host bars longer: a larger figure is no bar this program set.
-      uint32_t seconds = std::min(net_get32(p + 2), static_cast<uint32_t>(NET_BAR_LONGEST_MS / 1000));
+      uint32_t seconds = bar_seconds(p + 2);
       std::snprintf(why, why_size, "the host refuses joins from this address for %u more second%s: %s", seconds,
                     seconds == 1 ? "" : "s", bar_cause_words(p[1]));
-      try_again_in(seconds, advice, advice_size);
+      char left[32];
+      bar_time_told(seconds, left, sizeof(left));
+      std::snprintf(advice, advice_size, "try again in %s", left);
       return true;
     }
     case NET_REFUSED_JOINING:
@@ -350,16 +359,43 @@ bool net_refusal_told(const uint8_t* p, uint32_t len, char* why, size_t why_size
   return true;
 }
 
+// ---- A partner that stopped waiting ----
+
+bool net_no_word_told(const uint8_t* p, uint32_t len, bool host, char* why, size_t why_size, char* cost,
+                      size_t cost_size) {
+  if (len < NET_BYE_NO_WORD_LENGTH || p[0] != NET_BYE_NO_WORD) return false;
+  // No side of this program waits longer for a word than a bar lasts.
+  uint32_t waited = std::min(net_get32(p + 1), static_cast<uint32_t>(NET_BAR_LONGEST_MS));
+  std::snprintf(why, why_size, "the %s stopped waiting after %g seconds without a word from this PC",
+                host ? "partner" : "host", net_seconds_told(waited));
+  std::snprintf(cost, cost_size, "%s", "");
+  if (host) return true;  // a guest counts nothing against the host
+  if (p[5] == NET_COST_FORGIVEN) {
+    std::snprintf(cost, cost_size,
+                  "; the host counts it as an early end of this address: another within %u minutes makes it refuse "
+                  "joins from this address for %u minutes",
+                  unsigned(NET_STRIKES_KEPT_MS / 60000), unsigned(NET_BAR_FIRST_MS / 60000));
+  } else if (p[5] == NET_COST_BARRED) {
+    char bar[32];
+    bar_time_told(bar_seconds(p + 6), bar, sizeof(bar));
+    std::snprintf(cost, cost_size,
+                  "; the host counts it as an early end of this address and refuses joins from it for %s", bar);
+  }
+  return true;
+}
+
 // ---- The state's journey ----
 
 void net_progress_begin(NetProgress* p, uint32_t len) {
   *p = {};
   p->len = len;
   p->began = net_ticks();
+  p->came = p->began;
 }
 
 void net_progress_hold(NetProgress* p, uint64_t ms) {
   p->began += ms;
+  p->came += ms;
   for (uint64_t& at : p->reached_at) at += ms;
 }
 
@@ -369,6 +405,7 @@ void net_progress_moved(NetProgress* p, uint32_t moved) {
   if (last >= first + NET_PROGRESS_MARKS) first = last - NET_PROGRESS_MARKS + 1;
   for (uint32_t k = first; k <= last; k++) p->reached_at[k % NET_PROGRESS_MARKS] = net_ticks();
   p->moved = moved;
+  p->came = net_ticks();
 }
 
 bool net_progress_failed(const NetProgress* p) {
@@ -381,10 +418,14 @@ bool net_progress_failed(const NetProgress* p) {
   return net_since(p->reached_at[k % NET_PROGRESS_MARKS]) >= window;
 }
 
+bool net_progress_stalled(const NetProgress* p) {
+  return net_since(p->came) >= static_cast<uint64_t>(net_limits.progress_ms);
+}
+
 unsigned net_progress_percent(const NetProgress* p) {
   return p->len ? static_cast<unsigned>(uint64_t(p->moved) * 100 / p->len) : 0;
 }
 
 void net_progress_told(const NetProgress* p, char* out, size_t size) {
-  std::snprintf(out, size, "%u of %u bytes in %g seconds", p->moved, p->len, double(net_since(p->began) / 100) / 10);
+  std::snprintf(out, size, "%u of %u bytes in %g seconds", p->moved, p->len, net_seconds_told(net_since(p->began)));
 }

@@ -61,6 +61,7 @@ struct NetProgress {
   uint32_t len;    // bytes of the framed state message (0 while the guest awaits its header)
   uint32_t moved;  // bytes that reached the guest (on the host: that it acknowledged)
   uint64_t began;  // net_ticks() when the journey began
+  uint64_t came;   // net_ticks() when bytes last moved (`began` before any)
   // When `moved` reached each of its last multiples of NET_PROGRESS_GRAIN (multiple k at k
   // modulo the count): how long the last NET_PROGRESS_BYTES took is told by them.
   uint64_t reached_at[NET_PROGRESS_MARKS];
@@ -144,9 +145,9 @@ void net_log_held_back(Net* n);
 
 // An early end of the address's join: a strike, which bars it when it is not its first (see
 // NET_BAR_FIRST_MS), and what the host's line adds ("; joins from 1.2.3.4 refused for 2
-// minutes", or for the first what another would do). The table keeps the addresses barred
-// longest when it is full.
-void net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size);
+// minutes", or for the first what another would do). Returns the bar's milliseconds, 0 when
+// the strike is forgiven. The table keeps the addresses barred longest when it is full.
+uint64_t net_strike_address(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size);
 // A game was played with the address: its earlier strikes are forgotten.
 void net_forget_strikes(Net* n, uint32_t from);
 
@@ -170,8 +171,9 @@ void net_arrivals_held(Net* n, uint64_t ms);
 // Why a guest that closed its connection during its join left, by what it sent last: the
 // reason of its goodbye (NetByeWhy), 0 when it said nothing.
 uint8_t net_left_why(net_socket s);
-// What the host's line says of that reason: "its player gave up the join".
-const char* net_left_words(uint8_t why);
+// What the host's line says of that reason: "its player gave up the join"; `away`: this PC was
+// away from its link while the guest waited.
+const char* net_left_words(uint8_t why, bool away);
 
 // ---- The guest's side of a refusal ----
 
@@ -181,6 +183,15 @@ const char* net_left_words(uint8_t why);
 // time is told as no more than the longest a host sets.
 bool net_refusal_told(const uint8_t* payload, uint32_t len, char* why, size_t why_size, char* advice,
                       size_t advice_size);
+
+// ---- A partner that stopped waiting ----
+
+// What a goodbye that says its sender stopped waiting for this PC (NET_BYE_NO_WORD) tells, for
+// the line: why the link ended ("the host stopped waiting after 15 seconds without a word from
+// this PC") and, on a guest, what the host counts against this address ("; the host counts it
+// as an early end ..." or ""). False when it is no such goodbye this program reads.
+bool net_no_word_told(const uint8_t* payload, uint32_t len, bool host, char* why, size_t why_size, char* cost,
+                      size_t cost_size);
 
 // ---- The state's journey ----
 
@@ -192,6 +203,12 @@ void net_progress_moved(NetProgress* p, uint32_t moved);
 // Whether the journey has failed: less than NET_PROGRESS_BYTES (to within a grain) moved in
 // the last progress_ms, or it took longer than state_ms in all.
 bool net_progress_failed(const NetProgress* p);
+// Whether nothing at all moved in the last progress_ms: the sender stopped, rather than a slow
+// link trickling.
+bool net_progress_stalled(const NetProgress* p);
 unsigned net_progress_percent(const NetProgress* p);
 // "123 of 273141 bytes in 10 seconds": how far a failed journey came.
 void net_progress_told(const NetProgress* p, char* out, size_t size);
+
+// Seconds to a tenth, as the lines tell a time ("%g seconds": 15, 20.3).
+inline double net_seconds_told(uint64_t ms) { return double(ms / 100) / 10; }

@@ -11,20 +11,20 @@
 
 // One lookup handed to the library: the library reads the request and writes the result until
 // it is done, so a lookup given up mid-way lives on until then.
-struct NetLookup {
+struct NetRequest {
   gaicb request;
   addrinfo hints;
   char host[256];
   char port[32];
-  NetLookup* next;
+  NetRequest* next;
 };
 
 // Lookups given up while the library still worked on them, freed once it is done.
-static NetLookup* g_givenUp = nullptr;
+static NetRequest* g_givenUp = nullptr;
 
 static void net_free_finished_lookups() {
-  for (NetLookup** at = &g_givenUp; *at;) {
-    NetLookup* l = *at;
+  for (NetRequest** at = &g_givenUp; *at;) {
+    NetRequest* l = *at;
     int found = gai_error(&l->request);
     if (found == EAI_INPROGRESS) {
       at = &l->next;
@@ -36,7 +36,22 @@ static void net_free_finished_lookups() {
   }
 }
 
-NetIoResult net_resolve(const char* host, const char* port, addrinfo** out, bool (*go_on)(void*), void* ctx) {
+// What the resolver's result says of the name. A name server that timed out, failed, refused or
+// could not be reached, or a lookup this PC could not make, says nothing of it.
+static NetLookup told(int found, const addrinfo* out) {
+  switch (found) {
+    case 0: return out ? NET_LOOKUP_FOUND : NET_LOOKUP_NO_IPV4;
+    case EAI_NODATA:
+    case EAI_ADDRFAMILY: return NET_LOOKUP_NO_IPV4;
+    case EAI_AGAIN:
+    case EAI_FAIL:
+    case EAI_SYSTEM:
+    case EAI_MEMORY: return NET_LOOKUP_NO_ANSWER;
+    default: return NET_LOOKUP_NO_SUCH_NAME;
+  }
+}
+
+NetLookup net_resolve(const char* host, const char* port, addrinfo** out, bool (*go_on)(void*), void* ctx) {
   *out = nullptr;
   net_free_finished_lookups();
   addrinfo hints = {};
@@ -45,14 +60,14 @@ NetIoResult net_resolve(const char* host, const char* port, addrinfo** out, bool
   // A numeric address never asks a name server: the same answer, at once.
   hints.ai_flags = AI_NUMERICHOST;
   int numeric = getaddrinfo(host, port, &hints, out);
-  if (numeric == 0) return *out ? NET_IO_OK : NET_IO_ERROR;
-  if (numeric != EAI_NONAME) return NET_IO_ERROR;
+  if (numeric != EAI_NONAME) return told(numeric, *out);
   hints.ai_flags = 0;
 
   // No name of the network is longer than 253 characters.
-  if (std::strlen(host) >= sizeof(NetLookup::host) || std::strlen(port) >= sizeof(NetLookup::port)) return NET_IO_ERROR;
-  NetLookup* l = new (std::nothrow) NetLookup{};
-  if (!l) return NET_IO_ERROR;
+  if (std::strlen(host) >= sizeof(NetRequest::host) || std::strlen(port) >= sizeof(NetRequest::port))
+    return NET_LOOKUP_NO_SUCH_NAME;
+  NetRequest* l = new (std::nothrow) NetRequest{};
+  if (!l) return NET_LOOKUP_NO_ANSWER;
   l->hints = hints;
   std::snprintf(l->host, sizeof(l->host), "%s", host);
   std::snprintf(l->port, sizeof(l->port), "%s", port);
@@ -63,7 +78,8 @@ NetIoResult net_resolve(const char* host, const char* port, addrinfo** out, bool
   if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
     // No background lookup to be had (no thread could start): the plain one finds the same.
     delete l;
-    return getaddrinfo(host, port, &hints, out) == 0 && *out ? NET_IO_OK : NET_IO_ERROR;
+    int found = getaddrinfo(host, port, &hints, out);
+    return told(found, *out);
   }
   for (;;) {
     // Back when the lookup is done, the slice is over or a signal came.
@@ -76,14 +92,14 @@ NetIoResult net_resolve(const char* host, const char* port, addrinfo** out, bool
         l->request.ar_result = nullptr;
       }
       delete l;
-      return *out ? NET_IO_OK : NET_IO_ERROR;
+      return told(found, *out);
     }
     if (platform_quitRequested() || (go_on && !go_on(ctx))) {
       gai_cancel(&l->request);
       l->next = g_givenUp;
       g_givenUp = l;
       net_free_finished_lookups();  // one cancelled before it began is done with already
-      return NET_IO_STOPPED;
+      return NET_LOOKUP_STOPPED;
     }
   }
 }

@@ -56,6 +56,13 @@ void net_close_after_sending(net_socket* s) {
   net_close_socket(s);
 }
 
+void net_abort_socket(net_socket* s) {
+  if (*s == NET_NO_SOCKET) return;
+  linger now = {1, 0};
+  setsockopt(*s, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+  net_close_socket(s);
+}
+
 void net_dotted(uint32_t ip, char* out, size_t size) {
   std::snprintf(out, size, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
 }

@@ -21,6 +21,9 @@ void net_close_socket(net_socket* s);
 // Closes s so that the other side reads what was sent on it, then its end: what came from it
 // unread is taken first (a close with bytes unread would reset the connection instead).
 void net_close_after_sending(net_socket* s);
+// Closes s with a reset: what this side still had queued for the other is dropped, and the other
+// side learns at once that no more comes.
+void net_abort_socket(net_socket* s);
 // Binds s to the port on every IPv4 interface, or on 127.0.0.1 only, with the address reusable;
 // false (errno set) when it cannot be bound.
 bool net_bind(net_socket s, int port, bool loopbackOnly);

@@ -92,6 +92,8 @@ static void begin_lockstep(Net* n) {
   n->played_ms = 0;
   n->unheard_ms = 0;
   n->served_at = net_ticks();
+  n->away_ms = 0;
+  n->back_at = 0;
   if (n->is_host) lan_announce_stop();
   std::snprintf(n->status, sizeof(n->status), "online %s - player %d", n->is_host ? "host" : "guest",
                 n->is_host ? 1 : 2);
@@ -103,46 +105,84 @@ static void begin_lockstep(Net* n) {
 static bool hosting_on(const Net* n) { return n->is_host && n->listen_sock != NET_NO_SOCKET; }
 
 // Lockstep is over: a host waits for a new guest, a guest plays on alone; the title says what
-// became of the partner.
-static void end_link(Net* n, bool silent) {
+// became of the partner (`what`, or by default that it left).
+static void end_link(Net* n, const char* what = nullptr) {
   net_close_socket(&n->sock);
   if (hosting_on(n)) {
     n->state = NET_HOST_WAITING;
-    std::snprintf(n->status, sizeof(n->status), "%s - %s", silent ? "no word from the partner" : "partner left",
-                  n->wait_status);
+    std::snprintf(n->status, sizeof(n->status), "%s - %s", what ? what : "partner left", n->wait_status);
   } else {
     n->state = NET_LOST;
-    std::snprintf(n->status, sizeof(n->status), "%s", silent ? "no word from the partner" : "partner disconnected");
+    std::snprintf(n->status, sizeof(n->status), "%s", what ? what : "partner disconnected");
   }
+}
+
+// What the end of a guest's join or game costs its address on the host.
+struct NetCost {
+  NetByeCost what;
+  uint32_t bar_s;  // the bar's seconds (NET_COST_BARRED)
+};
+
+// A goodbye that says why this side leaves (at most NET_BYE_NO_WORD_LENGTH bytes), then the close.
+static void say_bye(net_socket* s, const uint8_t* why, uint32_t len) {
+  uint8_t bye[5 + NET_BYE_NO_WORD_LENGTH];
+  put_header(bye, MSG_BYE, len);
+  std::memcpy(bye + 5, why, len);
+  size_t went;  // one short message into an idle connection: it goes at once, or not at all
+  net_send_some(*s, bye, 5 + len, &went);
+  net_close_after_sending(s);
+}
+
+// This side stops waiting for its partner's word after `waited_ms`: the partner, back, is told so,
+// and a guest what that costs its address.
+static void say_no_word(Net* n, uint64_t waited_ms, NetCost cost) {
+  uint8_t why[NET_BYE_NO_WORD_LENGTH] = {NET_BYE_NO_WORD};
+  net_put32(why + 1, static_cast<uint32_t>(waited_ms));
+  why[5] = cost.what;
+  net_put32(why + 6, cost.bar_s);
+  say_bye(&n->sock, why, sizeof(why));
 }
 
 // The guest had not yet played ten seconds: whatever ends the game now, it was no game.
 static bool short_game(const Net* n) { return n->is_host && n->played_ms < NET_GAME_MS; }
 
 // The join or game of the guest from `from` ended early: a strike against its address, unless
-// this PC was away meanwhile. `told` gets what the host's line adds.
-static void early_end(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
+// this PC was away meanwhile. `told` gets what the host's line adds; the result is what it costs.
+static NetCost early_end(Net* n, uint32_t from, NetBarCause cause, char* told, size_t size) {
   told[0] = 0;
-  if (!n->excused) net_strike_address(n, from, cause, told, size);
+  if (n->excused) return {NET_COST_NONE, 0};
+  uint64_t bar_ms = net_strike_address(n, from, cause, told, size);
+  if (!bar_ms) return {NET_COST_FORGIVEN, 0};
+  return {NET_COST_BARRED, static_cast<uint32_t>((bar_ms + 999) / 1000)};
 }
 
 // A guest that took the state but never sent an input: a strike, and the host waits as before.
-static void not_started(Net* n, const char* reason) {
+// When the host stops waiting for its first word (after `waited_ms`), it tells the guest so.
+static void not_started(Net* n, const char* reason, uint64_t waited_ms = 0) {
   char barred[96];
-  early_end(n, n->partner_from, NET_BAR_NOT_STARTED, barred, sizeof(barred));
+  NetCost cost = early_end(n, n->partner_from, NET_BAR_NOT_STARTED, barred, sizeof(barred));
+  if (waited_ms) say_no_word(n, waited_ms, cost);
   net_log_limited(n, NET_LOG_NOT_STARTED, "%s (%s)%s", net_log_words(NET_LOG_NOT_STARTED), reason, barred);
-  end_link(n, false);
+  end_link(n);
   std::snprintf(n->status, sizeof(n->status), "%s", n->wait_status);
 }
 
-static void lose(Net* n, const char* reason) {
-  if (n->state != NET_PLAYING) return end_link(n, false);
+// Lockstep ends for `reason`; `what` is the title's (see end_link), `cost` what a guest's line adds
+// of what the host counts against it.
+static void lose(Net* n, const char* reason, const char* what = nullptr, const char* cost = "") {
+  if (n->state != NET_PLAYING) return end_link(n, what);
   if (n->is_host && !n->heard_first) return not_started(n, reason);
   char barred[96] = "";
   if (short_game(n)) early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
-  std::printf("online: connection lost (%s) - %s%s\n", reason,
-              hosting_on(n) ? "still hosting, waiting for player 2" : "continuing single-player", barred);
-  end_link(n, false);
+  std::printf("online: connection lost (%s) - %s%s%s\n", reason,
+              hosting_on(n) ? "still hosting, waiting for player 2" : "continuing single-player", barred, cost);
+  end_link(n, what);
+}
+
+// This PC's last pause from its link ended so lately that the partner may have stopped waiting
+// for it over that pause: a close without a word is then told as the pause, blaming nobody.
+static bool away_lately(const Net* n) {
+  return n->away_ms && net_since(n->back_at) < static_cast<uint64_t>(net_limits.silence_ms);
 }
 
 bool net_host_listen(Net* n, int port, int delay) {
@@ -180,8 +220,10 @@ bool net_host_listen(Net* n, int port, int delay) {
   return true;
 }
 
+// A journey that ends before the guest has the state is dropped with a reset: the rest of the
+// state this system still holds must not reach the guest and start a game nobody hosts.
 static void end_state_send(NetStateSend* j) {
-  net_close_socket(&j->sock);
+  net_abort_socket(&j->sock);
   std::free(j->msg);
   j->msg = nullptr;
 }
@@ -221,7 +263,7 @@ static void guest_left(Net* n) {
     std::snprintf(why, sizeof(why), "its link was too slow: %s", told);
     return state_not_sent(n, why, NET_BAR_STATE_NOT_TAKEN);
   }
-  state_not_sent(n, net_left_words(said), said == NET_BYE_GIVEN_UP ? NET_BAR_GIVEN_UP : NET_BAR_STATE_LEFT);
+  state_not_sent(n, net_left_words(said, n->excused), said == NET_BYE_GIVEN_UP ? NET_BAR_GIVEN_UP : NET_BAR_STATE_LEFT);
 }
 
 // Arrival i said a valid hello: it takes the slot, every other waiting connection is turned
@@ -281,9 +323,15 @@ static bool step_state_send(Net* n) {
 // PC's own pause (see NET_AWAY_MS), which nothing under way may be blamed for and which does
 // not count as play; the host's own bounds on what waits for a guest stand still for it.
 static void poll_begins(Net* n) {
-  uint64_t away = net_since(n->served_at);
+  uint64_t now = net_ticks();
+  uint64_t away = now > n->served_at ? now - n->served_at : 0;
+  n->poll_began = now;
   n->resumed = away >= NET_AWAY_MS;
   if (n->resumed) {
+    if (n->state == NET_PLAYING) {
+      n->away_ms = away;
+      n->back_at = now;
+    }
     if (!n->is_host) return;
     if (n->state == NET_PLAYING || net_host_joining(n)) n->excused = true;
     if (net_host_joining(n)) net_progress_hold(&n->joining.way, away);
@@ -293,8 +341,12 @@ static void poll_begins(Net* n) {
   if (n->state == NET_PLAYING && n->heard_first) n->unheard_ms += away;
 }
 
+// The poll's own time is play too: a host that turns a flood of connections away meanwhile is
+// serving its link all the while.
 static void poll_ends(Net* n) {
-  n->served_at = net_ticks();
+  uint64_t now = net_ticks();
+  if (n->state == NET_PLAYING && n->heard_first && now > n->poll_began) n->unheard_ms += now - n->poll_began;
+  n->served_at = now;
   n->resumed = false;
 }
 
@@ -369,12 +421,8 @@ static void early_ends_told(char* out, size_t size) {
 
 // This side ends its join while the state comes: the host hears why before the close.
 static void say_leaving(net_socket* s, NetByeWhy why) {
-  uint8_t bye[5 + 1];
-  put_header(bye, MSG_BYE, 1);
-  bye[5] = why;
-  size_t went;  // one short message into an idle connection: it goes at once, or not at all
-  net_send_some(*s, bye, sizeof(bye), &went);
-  net_close_after_sending(s);
+  uint8_t said = why;
+  say_bye(s, &said, 1);
 }
 
 // The caller's turn while the join waits; false when it ends the join.
@@ -436,9 +484,20 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   n->connecting = true;
   addrinfo* res = nullptr;
   auto go_on = [](void* net) { return watch_says_go_on(static_cast<const Net*>(net)); };
-  NetIoResult found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_IO_ERROR;
-  if (found == NET_IO_STOPPED) return join_fail(n, &s, "", "online: the join was given up before the host answered");
-  if (found != NET_IO_OK) return join_fail(n, &s, "check the address", "online: cannot find %s", host);
+  NetLookup found = host[0] ? net_resolve(host, port, &res, go_on, n) : NET_LOOKUP_NO_SUCH_NAME;
+  if (found == NET_LOOKUP_STOPPED)
+    return join_fail(n, &s, "", "online: the join was given up before the host answered");
+  if (found == NET_LOOKUP_NO_ANSWER)
+    return join_fail(n, &s, "check this PC's network connection and try again, or give the host's address in numbers",
+                     "online: cannot find %s: the name server did not answer, or could not be reached (the name may "
+                     "be right)",
+                     host);
+  if (found == NET_LOOKUP_NO_IPV4)
+    return join_fail(n, &s, "check the address, or give the host's IPv4 address in numbers",
+                     "online: cannot find %s: that name has no IPv4 address", host);
+  if (found != NET_LOOKUP_FOUND)
+    return join_fail(n, &s, "check the address",
+                     host[0] ? "online: cannot find %s: that name does not exist" : "online: cannot find %s", host);
   std::printf("online: connecting to %s:%s ...\n", host, port);
   s = net_tcp_socket();
   NetIoResult c = s == NET_NO_SOCKET ? NET_IO_ERROR : connect_within(n, s, res, timeout_ms);
@@ -483,26 +542,40 @@ bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   }
   if (r != NET_IO_OK) {
     std::free(payload);
+    // Nothing at all came lately: the host's program may not be serving its link (a host lets a
+    // join it was away for try again at once), or the link stalled.
+    static const char kHostAway[] =
+        "the host may be away from its game (its player in a dialog, or its program stopped), or the link stalled; "
+        "try again once the host is back";
+    const char* slow = net_progress_stalled(way) ? kHostAway
+                                                 : "the link to the host is too slow for the game to arrive in time; "
+                                                   "try again in a few minutes, over a faster link if you can";
     if (r == NET_IO_TIMEOUT) say_leaving(&s, NET_BYE_TOO_SLOW);
     if (r == NET_IO_TIMEOUT && way->len == 0)
-      return join_fail(n, &s, "the host may be busy, or the link too slow; try again in a few minutes",
-                       "online: no game state arrived from the host within %g seconds",
+      return join_fail(n, &s, slow, "online: no game state arrived from the host within %g seconds",
                        std::min(net_limits.progress_ms, net_limits.state_ms) / 1000.0);
-    if (r == NET_IO_TIMEOUT) {
-      char told[80];
-      net_progress_told(way, told, sizeof(told));
-      return join_fail(n, &s,
-                       "the link to the host is too slow for the game to arrive in time; try again in a few "
-                       "minutes, over a faster link if you can",
-                       "online: the game state came too slowly from the host (%s)", told);
-    }
+    char told[80];
+    net_progress_told(way, told, sizeof(told));
+    if (r == NET_IO_TIMEOUT)
+      return join_fail(n, &s, slow, "online: the game state came too slowly from the host (%s)", told);
     if (r == NET_IO_STOPPED) {
       say_leaving(&s, NET_BYE_GIVEN_UP);
       std::snprintf(n->status, sizeof(n->status), "the join was given up before the game arrived");
       early_ends_told(n->advice, sizeof(n->advice));
       return join_told(n, &s);
     }
-    // A reset is the host closing too: an older host hangs up so, with our hello unread.
+    // A reset is the host closing too: an older host hangs up so, with our hello unread; a host
+    // drops a join so once the state is on its way.
+    bool closed = r == NET_IO_CLOSED || (r == NET_IO_ERROR && net_last_error() == ECONNRESET);
+    bool stateCame = header[0] == MSG_STATE && way->len > 0;
+    if (stateCame && closed)
+      return join_fail(n, &s,
+                       "the host may have stopped hosting, or found the link too slow; try again, over a faster link "
+                       "if it happens again",
+                       "online: the host closed the connection while the game state was on its way (%s)", told);
+    if (stateCame)
+      return join_fail(n, &s, "check the network and try again",
+                       "online: the link to the host failed while the game state was on its way (%s)", told);
     return join_fail(n, &s, "try again later",
                      "online: the host closed the connection (it may be running another ROM, or already "
                      "have a partner)");
@@ -539,6 +612,7 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
     // The time since its last input was play, but for what a wait for it took beyond a second.
     bool game = n->played_ms >= NET_GAME_MS;
     if (n->heard_first) n->played_ms += std::min(n->unheard_ms, NET_NOTICED_WAIT_MS);
+    else n->poll_began = n->heard_at;  // play counts from its first word
     n->unheard_ms = 0;
     n->heard_first = true;
     if (n->is_host && !game && n->played_ms >= NET_GAME_MS) net_forget_strikes(n, n->partner_from);
@@ -552,23 +626,31 @@ static void apply_message(Net* n, uint8_t type, const uint8_t* p, uint32_t len) 
     n->their_last_hash = f;
   } else if (type == MSG_BYE && len == 0) {
     lose(n, "partner left");
+  } else if (type == MSG_BYE) {
+    char why[128], cost[192];
+    if (net_no_word_told(p, len, n->is_host, why, sizeof(why), cost, sizeof(cost)))
+      lose(n, why, n->is_host ? "the partner stopped waiting for this PC" : "the host stopped waiting for this PC",
+           cost);
   }
-  // Any other type, or a known type with another length, is skipped.
+  // Any other type, or a known type with another length, is skipped (so is a goodbye that says
+  // what this program does not read: the close after it tells the rest).
 }
+
+enum StreamEnd { STREAM_ON, STREAM_CLOSED, STREAM_RESET, STREAM_FAILED };
 
 // Reads what has come into the free part of rx; false once the buffer is full with more perhaps
 // waiting. How the stream ended goes to *ended.
-static bool take_in(Net* n, const char** ended) {
+static bool take_in(Net* n, StreamEnd* ended) {
   while (n->rx_len < NET_RX_SIZE) {
     ssize_t r = recv(n->sock, n->rx + n->rx_len, static_cast<size_t>(NET_RX_SIZE - n->rx_len), MSG_DONTWAIT);
     if (r == 0) {
-      *ended = "partner closed the game";
+      *ended = STREAM_CLOSED;
       return true;
     }
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (errno == ECONNRESET) *ended = "the partner's program ended or the network failed";
-      else if (errno != EAGAIN && errno != EWOULDBLOCK) *ended = "network error";
+      if (errno == ECONNRESET) *ended = STREAM_RESET;
+      else if (errno != EAGAIN && errno != EWOULDBLOCK) *ended = STREAM_FAILED;
       return true;
     }
     n->rx_len += static_cast<int>(r);
@@ -576,9 +658,23 @@ static bool take_in(Net* n, const char** ended) {
   return false;
 }
 
+// The partner's stream ended without a word that says why.
+static void stream_ended(Net* n, StreamEnd ended) {
+  if (ended == STREAM_FAILED) return lose(n, "network error");
+  if (!away_lately(n))
+    return lose(n, ended == STREAM_CLOSED ? "partner closed the game"
+                                          : "the partner's program ended or the network failed");
+  char why[128];
+  std::snprintf(why, sizeof(why), "this PC was away for %g seconds, and %s", net_seconds_told(n->away_ms),
+                ended == STREAM_RESET ? "the connection was reset"
+                : n->is_host          ? "the partner closed the connection"
+                                      : "the host closed the connection");
+  lose(n, why, n->is_host ? "the partner left while this PC was away" : "the host left while this PC was away");
+}
+
 static void drain(Net* n) {
   // How the stream ended, told only after the bytes before the end: a goodbye among them says why.
-  const char* ended = nullptr;
+  StreamEnd ended = STREAM_ON;
   // A full buffer holds at least one whole message (no longer one is taken): once they are
   // applied there is room for what follows.
   for (bool all = false; !all;) {
@@ -596,7 +692,7 @@ static void drain(Net* n) {
     std::memmove(n->rx, n->rx + pos, static_cast<size_t>(n->rx_len - pos));
     n->rx_len -= pos;
   }
-  if (ended) lose(n, ended);
+  if (ended != STREAM_ON) stream_ended(n, ended);
 }
 
 static bool next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p2) {
@@ -625,13 +721,15 @@ static bool next_frame(Net* n, uint16_t local_buttons, uint16_t* p1, uint16_t* p
         char why[64];
         std::snprintf(why, sizeof(why), "no word from it within %g seconds of the game state",
                       net_limits.first_ms / 1000.0);
-        not_started(n, why);
+        not_started(n, why, static_cast<uint64_t>(net_limits.first_ms));
       }
     } else if (waited_for_partner(n) >= static_cast<uint64_t>(net_limits.silence_ms)) {
       char barred[96] = "";
-      if (short_game(n)) early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
+      NetCost cost = {NET_COST_NONE, 0};
+      if (short_game(n)) cost = early_end(n, n->partner_from, NET_BAR_SHORT_GAME, barred, sizeof(barred));
+      say_no_word(n, static_cast<uint64_t>(net_limits.silence_ms), cost);
       std::printf("online: no word from the partner for %g seconds%s\n", net_limits.silence_ms / 1000.0, barred);
-      end_link(n, true);
+      end_link(n, "no word from the partner");
     }
     return false;
   }
@@ -695,9 +793,19 @@ void net_close(Net* n) {
     net_close_socket(&n->sock);
   }
   net_close_arrivals(n);
+  char dropped[224] = "";
+  if (net_host_joining(n)) {
+    char from[16], told[80];
+    net_dotted(n->joining.from, from, sizeof(from));
+    net_progress_told(&n->joining.way, told, sizeof(told));
+    std::snprintf(dropped, sizeof(dropped),
+                  "dropped the join of %s as hosting ends (the game state was on its way: %s)", from, told);
+  }
   end_state_send(&n->joining);
   net_close_socket(&n->listen_sock);
   net_log_held_back(n);
+  // The host's last line.
+  if (dropped[0]) std::printf("online: %s\n", dropped);
   n->state = NET_OFF;
 }
 

@@ -16,7 +16,14 @@ enum NetState { NET_OFF = 0, NET_HOST_WAITING = 1, NET_PLAYING = 2, NET_LOST = 3
 enum NetMsgType { MSG_HELLO = 1, MSG_STATE = 2, MSG_INPUT = 3, MSG_HASH = 4, MSG_BYE = 5, MSG_REFUSE = 6 };
 // A guest that ends its join while the state comes says why in a goodbye of one byte (in a game
 // the goodbye has none); the host reads it once the connection has closed, an older one never.
-enum NetByeWhy : uint8_t { NET_BYE_GIVEN_UP = 1, NET_BYE_TOO_SLOW = 2 };
+// A side that stops waiting for its partner in a game says so in a goodbye of
+// NET_BYE_NO_WORD_LENGTH bytes or more, which every older program skips (a goodbye in a game
+// carries nothing) before it reads the close that follows.
+enum NetByeWhy : uint8_t { NET_BYE_GIVEN_UP = 1, NET_BYE_TOO_SLOW = 2, NET_BYE_NO_WORD = 3 };
+// NET_BYE_NO_WORD, uint32 milliseconds it waited for a word, what the host counts against the
+// guest's address (NetByeCost; a guest counts nothing), uint32 seconds of the bar that follows.
+constexpr uint32_t NET_BYE_NO_WORD_LENGTH = 10;
+enum NetByeCost : uint8_t { NET_COST_NONE = 0, NET_COST_FORGIVEN = 1, NET_COST_BARRED = 2 };
 
 constexpr net_socket NET_NO_SOCKET = -1;
 
@@ -69,6 +76,9 @@ struct Net {
                              // side's clock (see NET_GAME_MS)
   uint64_t unheard_ms;       // play since then, counted when its next input comes
   uint64_t served_at;        // net_ticks() when the play loop last left the network code
+  uint64_t poll_began;       // net_ticks() when the play loop last came into it
+  uint64_t away_ms;          // this PC's last pause from its link in this lockstep (0: none)
+  uint64_t back_at;          // net_ticks() when it ended
   bool resumed;              // host: this poll is the first after its program was away
   bool excused;              // host: its program was away during the join or game under way,
                              // whose end is then held against nobody

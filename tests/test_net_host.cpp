@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -73,6 +74,20 @@ bool wholeMessage(int s, std::vector<uint8_t>* got, uint8_t type) {
   size_t have = got->size();
   got->resize(len);
   return (*got)[0] == type && (have >= len || net_peer_recv(s, got->data() + have, len - have, 2000));
+}
+
+// What comes on s until the other side ends the stream (within 2 s; a reset ends it too).
+std::vector<uint8_t> restOfTheStream(int s) {
+  std::vector<uint8_t> got;
+  for (uint32_t end = SDL_GetTicks() + 2000; SDL_GetTicks() < end;) {
+    pollfd p = {s, POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    uint8_t buf[4096];
+    ssize_t n = recv(s, buf, sizeof(buf), 0);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
 }
 
 // Waits (really) until the listening socket holds a connection to accept.
@@ -177,8 +192,9 @@ class HostArrival : public ::testing::Test {
   }
   // The scripted guest on g, the state taken, plays for `ms` of the host's clock: its inputs
   // from frame 3 on, from the first to one `ms` later (0: the first alone), `fps` a second, each
-  // no sooner than the host's game may take it; the host's own messages are read.
-  void playAsGuest(int g, uint64_t ms, uint64_t fps = 60) {
+  // no sooner than the host's game may take it; the host's own messages are read. `beside`, when
+  // given, runs before each of the host's turns.
+  void playAsGuest(int g, uint64_t ms, uint64_t fps = 60, const std::function<void()>& beside = nullptr) {
     uint32_t next = 3;
     std::vector<uint8_t> sink;
     // The host begins once it learns that all of the state arrived.
@@ -196,6 +212,7 @@ class HostArrival : public ::testing::Test {
       }
       sink.clear();
       takeWhatCame(g, &sink);
+      if (beside) beside();
       playTurn();
       if (now >= ms) return;
     }
@@ -600,6 +617,32 @@ TEST_F(HostArrival, AGuestThatHangsUpWithItsWholeStateQueuedIsNoticedAtTheNextSt
   }
 }
 
+// A host that ends (Host, Leave, or closing the program) while its state is on its way drops the
+// join with a reset, so that no more of the state reaches the guest, and says so in its last line.
+TEST_F(HostArrival, AHostThatEndsWhileItsStateIsOnItsWayDropsTheJoinAndSaysSo) {
+  int g = anewWithAHello("127.0.0.22");
+  std::vector<uint8_t> got;
+  for (int i = 0; i < 2000 && got.size() < 20000; i++) {
+    turn();
+    takeWhatCame(g, &got, 20000);
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(net_host_joining(host_.get()));
+  ASSERT_GE(got.size(), 20000u);
+  testing::internal::CaptureStdout();
+  net_close(host_.get());
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "online: dropped the join of 127.0.0.22 as hosting ends (the game state was on its way: ";
+  size_t at = out.rfind("online: ");
+  EXPECT_EQ(out.substr(at, line.size()), line) << "its last line\n" << out;
+  EXPECT_NE(out.find(" of 273142 bytes in ", at), std::string::npos) << out;
+  uint8_t buf[1 << 16];
+  ssize_t n;
+  while ((n = recv(g, buf, sizeof(buf), 0)) > 0) got.insert(got.end(), buf, buf + n);
+  EXPECT_TRUE(n < 0 && errno == ECONNRESET) << "a reset, not the end of a stream";
+  EXPECT_LT(got.size(), size_t(5 + 1 + kStateSize)) << "not the whole state";
+}
+
 TEST_F(HostArrival, AGuestThatReadsLateStartsWhereTheHostHeld) {
   int g = helloWithAHugeState();
   std::vector<uint8_t> then(console_->ram, console_->ram + sizeof(console_->ram));
@@ -720,7 +763,9 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
     kHelloWaitsThenLeft,      // through the host's dialog, past the guest's own bound
     kHelloWaitsThenGivesUp,   // through the host's dialog, then its bound passes in the state
     kHostAwayDuringTheState,  // and the guest gives up meanwhile
-    kHostAwayEarlyInTheGame,  // and the guest leaves meanwhile
+    kHostAwayEarlyInTheGame,  // and the guest leaves meanwhile, as an older program does
+    kHostAwayAndTheGuestStopsWaiting,  // saying so
+    kPlaysThirteenSecondsInAFlood,  // while other PCs connect at every turn of the host
   };
   const std::string kHosting = " - still hosting, waiting for player 2";
   const std::string kNotSentFor = "online: could not send the game to the joining player (";
@@ -733,6 +778,7 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
     uint64_t heldAtMost;  // the host's game holds no longer than this from the hello on
     NetBarCause cause;    // what the refusal tells of it
     const char* title;    // the host's title after it, before its waiting text
+    uint32_t waitedMs = 0;  // the host stopped waiting for a word after this long, and told the guest so
   } cases[] = {
       {"never takes the state", kNeverTakes, kNotSentFor + "it took ", true, kProgressMs + kTurnMs,
        NET_BAR_STATE_NOT_TAKEN, ""},
@@ -744,7 +790,7 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
        NET_BAR_STATE_NOT_TAKEN, ""},
       {"takes the state and says nothing", kSaysNothing,
        "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
-       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
+       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, "", kFirstMs},
       {"takes the state and closes", kClosesAfterTheState,
        "online: the joining player did not start the game (partner closed the game)", true, 40 * kTurnMs,
        NET_BAR_NOT_STARTED, ""},
@@ -753,7 +799,7 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
        NET_BAR_NOT_STARTED, ""},
       {"takes the state, then other messages every 14 s", kSaysOnlyOtherMessages,
        "online: the joining player did not start the game (no word from it within 5 seconds of the game state)",
-       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, ""},
+       true, kFirstMs + 40 * kTurnMs, NET_BAR_NOT_STARTED, "", kFirstMs},
       {"one input, then a goodbye", kOneWordThenBye, "online: connection lost (partner left)" + kHosting, true,
        40 * kTurnMs, NET_BAR_SHORT_GAME, "partner left - "},
       {"one input, then closes", kOneWordThenCloses, "online: connection lost (partner closed the game)" + kHosting,
@@ -762,10 +808,10 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
        "online: connection lost (the partner's program ended or the network failed)" + kHosting, true, 40 * kTurnMs,
        NET_BAR_SHORT_GAME, "partner left - "},
       {"one input, then silence", kOneWordThenSilence, "online: no word from the partner for 15 seconds", true,
-       kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME, "no word from the partner - "},
+       kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME, "no word from the partner - ", kSilenceMs},
       {"one input, then other messages every 14 s", kOneWordThenOtherMessages,
        "online: no word from the partner for 15 seconds", true, kSilenceMs + 40 * kTurnMs, NET_BAR_SHORT_GAME,
-       "no word from the partner - "},
+       "no word from the partner - ", kSilenceMs},
       {"one input, then one out of turn", kOneWordThenSomethingWrong,
        "online: connection lost (bad message from partner)" + kHosting, true, 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "partner left - "},
@@ -776,22 +822,47 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
       {"inputs for 15 s at 34 frames a second (510 frames), then a goodbye", kPlaysFifteenSecondsSlowly,
        "online: connection lost (partner left)" + kHosting, false, 40 * kTurnMs, NET_BAR_SHORT_GAME,
        "partner left - "},
+      {"inputs for 13 s while other PCs connect at every turn, then a goodbye", kPlaysThirteenSecondsInAFlood,
+       "online: connection lost (partner left)" + kHosting, false, 40 * kTurnMs, NET_BAR_SHORT_GAME,
+       "partner left - "},
       {"says its hello and closes before the host's turn", kLeavesBeforeItsTurn, kLeft + "it closed the connection)",
        false, 0, NET_BAR_STATE_LEFT, ""},
       {"its hello waits 11 s through the host's dialog, and it has given up", kHelloWaitsThenLeft,
-       kLeft + "the game state came too slowly for it)", false, 0, NET_BAR_STATE_NOT_TAKEN, ""},
+       kLeft + "it stopped waiting while this PC was away)", false, 0, NET_BAR_STATE_NOT_TAKEN, ""},
       {"its hello waits 8 s through the host's dialog; it gives up 2 s into the state", kHelloWaitsThenGivesUp,
-       kNotSentFor + "the game state came too slowly for it)", false, 2000 + 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
+       kNotSentFor + "it stopped waiting while this PC was away)", false, 2000 + 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN,
+       ""},
       {"the host is away 12 s while the state goes; it gives up", kHostAwayDuringTheState,
-       kNotSentFor + "the game state came too slowly for it)", false, 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
-      {"the host is away 20 s two seconds into the game; it leaves", kHostAwayEarlyInTheGame,
-       "online: connection lost (partner closed the game)" + kHosting, false, 40 * kTurnMs, NET_BAR_SHORT_GAME,
-       "partner left - "},
+       kNotSentFor + "it stopped waiting while this PC was away)", false, 40 * kTurnMs, NET_BAR_STATE_NOT_TAKEN, ""},
+      {"the host is away 20 s two seconds into the game; it leaves without a word", kHostAwayEarlyInTheGame,
+       "online: connection lost (this PC was away for 20 seconds, and the partner closed the connection)" + kHosting,
+       false, 40 * kTurnMs, NET_BAR_SHORT_GAME, "the partner left while this PC was away - "},
+      {"the host is away 20 s two seconds into the game; it stops waiting, saying so",
+       kHostAwayAndTheGuestStopsWaiting,
+       "online: connection lost (the partner stopped waiting after 15 seconds without a word from this PC)" + kHosting,
+       false, 40 * kTurnMs, NET_BAR_SHORT_GAME, "the partner stopped waiting for this PC - "},
   };
   auto bye = [](uint8_t why) { return net_frame(MSG_BYE, {why}); };
+  // The goodbye of a side that stopped waiting after `ms`, with what a host counts against the
+  // guest's address and the seconds of its bar.
+  auto stoppedWaiting = [](uint32_t ms, uint8_t cost, uint32_t barS) {
+    std::vector<uint8_t> why = {NET_BYE_NO_WORD, 0, 0, 0, 0, cost, 0, 0, 0, 0};
+    net_put32(why.data() + 1, ms);
+    net_put32(why.data() + 6, barS);
+    return net_frame(MSG_BYE, why);
+  };
+  // Other PCs, each connecting at every turn of the host (each turned away as it plays).
+  std::vector<int> flood;
+  auto floodTurn = [&] {
+    for (int s : flood) net_peer_close(s);
+    flood.clear();
+    for (int pc = 1; pc <= 30; pc++)
+      flood.push_back(net_peer_connect_start(host_->port, ("127.0.9." + std::to_string(pc)).c_str()));
+  };
   // One join from 127.0.0.5 that ends so; what the host said meanwhile. `held`: how long its
-  // game held, but for the host's own pauses and the game.
-  auto join = [&](Ending ending, uint64_t* held) {
+  // game held, but for the host's own pauses and the game; `rest`, when given: what the guest
+  // read after the state until the host ended the stream.
+  auto join = [&](Ending ending, uint64_t* held, std::vector<uint8_t>* rest = nullptr) {
     bool huge = ending == kNeverTakes || ending == kClosesMidState || ending == kGivesUpMidState ||
                 ending == kTooSlowMidState || ending == kHelloWaitsThenGivesUp || ending == kHostAwayDuringTheState;
     if (huge) net_test_use_sized_states(kHugeSize);
@@ -865,15 +936,26 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
       if (ending == kSaysNothing || ending == kSaysOnlyOtherMessages || ending == kClosesAfterTheState ||
           ending == kSaysSomethingWrong)
         continue;
+      bool hostAway = ending == kHostAwayEarlyInTheGame || ending == kHostAwayAndTheGuestStopsWaiting;
+      bool flooded = ending == kPlaysThirteenSecondsInAFlood;
+      // Each connection turned away takes the host a moment, in its poll.
+      if (flooded) net_test_clock_busy(1);
       playAsGuest(g,
                   ending == kPlaysTenSeconds             ? 10000
                   : ending == kPlaysAlmostTenSeconds     ? 9900
                   : ending == kPlaysFifteenSecondsSlowly ? 15000
-                  : ending == kHostAwayEarlyInTheGame    ? 2000
+                  : flooded                              ? 13000
+                  : hostAway                             ? 2000
                                                          : 0,
-                  ending == kPlaysFifteenSecondsSlowly ? 34 : 60);
-      if (ending == kHostAwayEarlyInTheGame) {
+                  ending == kPlaysFifteenSecondsSlowly ? 34 : 60, flooded ? floodTurn : std::function<void()>());
+      net_test_clock_busy(0);
+      for (int s : flood) net_peer_close(s);
+      flood.clear();
+      if (hostAway) {
         net_test_advance(20000);  // the guest's own bound for a silent partner passes: it leaves
+        if (ending == kHostAwayAndTheGuestStopsWaiting) {
+          EXPECT_TRUE(net_peer_send(g, stoppedWaiting(15000, NET_COST_NONE, 0)));
+        }
         net_peer_close_gracefully(g);
         peers_.pop_back();
         g = -1;
@@ -882,7 +964,7 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
         EXPECT_TRUE(net_peer_send(g, net_input(0, 1)));
       }
       if (ending == kOneWordThenBye || ending == kPlaysAlmostTenSeconds || ending == kPlaysTenSeconds ||
-          ending == kPlaysFifteenSecondsSlowly) {
+          ending == kPlaysFifteenSecondsSlowly || flooded) {
         EXPECT_TRUE(net_peer_send(g, net_frame(MSG_BYE, {})));
       }
       if (ending == kOneWordThenCloses) {
@@ -896,6 +978,7 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
         g = -1;
       }
     }
+    if (rest && g >= 0) *rest = restOfTheStream(g);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(over) << out;
     return out;
@@ -914,8 +997,16 @@ TEST_F(HostArrival, AJoinThatEndsBeforeTenSecondsOfPlayBarsItsAddress) {
       SCOPED_TRACE(round);
       if (round > 1) waitFor(10000);  // lines of a kind are told once in 10 s
       uint64_t held;
-      std::string out = join(c.ending, &held);
+      std::vector<uint8_t> rest;
+      std::string out = join(c.ending, &held, &rest);
       EXPECT_LE(held, c.heldAtMost);
+      if (c.waitedMs) {
+        std::vector<uint8_t> told = round == 1 ? stoppedWaiting(c.waitedMs, NET_COST_FORGIVEN, 0)
+                                               : stoppedWaiting(c.waitedMs, NET_COST_BARRED, 120);
+        ASSERT_GE(rest.size(), told.size());
+        EXPECT_TRUE(std::equal(told.begin(), told.end(), rest.end() - long(told.size())))
+            << "the last the guest reads says why the host closed, and what it costs";
+      }
       EXPECT_EQ(std::string(host_->status), c.title + std::string(host_->wait_status));
       std::string added = !c.counts ? "" : round == 1 ? kForgiven : "; joins from 127.0.0.5 refused for 2 minutes";
       EXPECT_TRUE(endsWith(out, c.line, added)) << out;
@@ -1137,7 +1228,7 @@ TEST_F(HostArrival, ARefusalIsOneShortMessageThenTheEnd) {
 // A peer that takes the state as slowly as it can (3.5 KB/s, within the two minutes), sends one
 // input, leaves and comes back at once, again and again: the first such join is forgiven, each
 // later one bars it longer (2, 4, 8, 16, 32, 60 minutes), so over two hours the host's game
-// holds for seven journeys and no more.
+// holds for seven journeys and no more. The clock moves on only once each share has come.
 TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLongerEachTime) {
   net_test_use_sized_states(kStateSize);
   constexpr uint64_t kStep = 100;
@@ -1157,6 +1248,16 @@ TEST_F(HostArrival, APeerThatTakesTheStateSlowlyAndLeavesAfterOneWordIsBarredLon
     if (!playTurn(kStep)) held += kStep;
     if (g < 0) continue;
     allowed += 350;
+    // It takes its share as the host sends it, in this moment, unless the host no longer sends.
+    for (uint32_t giveUp = SDL_GetTicks() + 20000; net_host_joining(host_.get()) && SDL_GetTicks() < giveUp;) {
+      size_t before = got.size();
+      takeWhatCame(g, &got, allowed);
+      size_t want = got.size() >= 5 ? std::min(allowed, 5 + size_t(net_get32(got.data() + 1))) : allowed;
+      if (got.size() >= want) break;
+      playTurn(0);
+      pollfd p = {g, POLLIN, 0};
+      if (got.size() == before) poll(&p, 1, 10);  // this PC's own delivery
+    }
     takeWhatCame(g, &got, allowed);
     bool whole = got.size() >= 5 && got.size() == 5 + size_t(net_get32(got.data() + 1));
     if (whole && got[0] == MSG_STATE) {

@@ -33,6 +33,7 @@ const char kClosed[] =
     "online: the host closed the connection (it may be running another ROM, or already have a partner)\n";
 const char kLate[] = "online: no game state arrived from the host within 0.3 seconds\n";
 const char kSlow[] = "online: the game state came too slowly from the host (";
+const char kClosedMidState[] = "online: the host closed the connection while the game state was on its way (";
 
 class Hostile : public ::testing::Test {
  protected:
@@ -121,13 +122,26 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
          net_peer_send(s, net_frame(MSG_STATE, withDelay(3, more)));
        },
        kNoLoad},
+      // As a host drops a join that it ends, or its program ends, while the state is on its way.
       {"closed mid-state",
        [](int s, const auto& st) {
          std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, st));
          msg.resize(msg.size() / 2);
          net_peer_send(s, msg);
        },
-       kClosed},
+       kClosedMidState},
+      {"reset mid-state",
+       [](int s, const auto& st) {
+         std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, st));
+         msg.resize(msg.size() / 2);
+         net_peer_send(s, msg);  // its header at least reaches the guest before the reset
+         linger l = {1, 0};
+         setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+       },
+       kClosedMidState},
+      {"closed after the state's header",
+       [](int s, const auto& st) { net_peer_send(s, net_frame_len(MSG_STATE, uint32_t(1 + st.size()), {})); },
+       kClosedMidState},
       {"trickled state",
        [](int s, const auto& st) {
          std::vector<uint8_t> msg = net_frame(MSG_STATE, withDelay(3, st));
@@ -256,7 +270,9 @@ TEST_F(Hostile, GuestRefusesABadHostInTimeAndKeepsItsMachine) {
 // A host whose link passes the state at its own pace, on a clock that the join's waits move
 // (the join's watch steps it): the join goes on as long as the state keeps coming, however
 // long that takes up to its whole bound, and its title tells how far it is. A join that ends
-// tells the host why in its goodbye.
+// tells the host why in its goodbye, and the player what to do: a host from which nothing at all
+// came lately may be away from its game (a host lets a join it was away for try again at once),
+// one that trickles is behind a slow link.
 TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
   constexpr int kStateSize = 273136;
   constexpr uint64_t kStart = 1000000;
@@ -275,21 +291,28 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
     uint64_t endsFrom;    // the join ends this long after its start, or up to one step later
     uint64_t giveUpAtMs;  // the watch ends the join at this time (0: never)
     uint8_t says;         // why the guest's goodbye says it leaves (0: it joins)
+    const char* advice;   // what the player is told to do
   };
   const uint8_t kTooSlow = NET_BYE_TOO_SLOW;
+  const char* const kAway =
+      "the host may be away from its game (its player in a dialog, or its program stopped), or the link stalled; try "
+      "again once the host is back";
+  const char* const kSlowLink =
+      "the link to the host is too slow for the game to arrive in time; try again in a few minutes, over a faster "
+      "link if you can";
   const Case cases[] = {
-      {"12 KB a second: longer than a fixed bound would allow", 1200, 100, 0, 100, nullptr, 22700, 0, 0},
-      {"a burst, then nothing", 65536, 100, 131072, 1000, kSlow, 11000, 0, kTooSlow},
-      {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0, kTooSlow},
+      {"12 KB a second: longer than a fixed bound would allow", 1200, 100, 0, 100, nullptr, 22700, 0, 0, nullptr},
+      {"a burst, then nothing", 65536, 100, 131072, 1000, kSlow, 11000, 0, kTooSlow, kAway},
+      {"a header, then nothing", 5, 100, 5, 1000, kSlow, 10000, 0, kTooSlow, kAway},
       {"nothing", 0, 100, 0, 1000, "online: no game state arrived from the host within 10 seconds\n", 10000, 0,
-       kTooSlow},
-      {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0, kTooSlow},
-      {"2 KiB every 8 s: never 4 KiB within 10 s", 2048, 8000, 0, 1000, kSlow, 10000, 0, kTooSlow},
-      {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0, kTooSlow},
+       kTooSlow, kAway},
+      {"4 KiB every 11 s", 4096, 11000, 0, 1000, kSlow, 10000, 0, kTooSlow, kAway},
+      {"2 KiB every 8 s: never 4 KiB within 10 s", 2048, 8000, 0, 1000, kSlow, 10000, 0, kTooSlow, kSlowLink},
+      {"5 KiB every 9 s, past the whole bound", 5120, 9000, 0, 9000, kSlow, 120000, 0, kTooSlow, kSlowLink},
       {"the player gives up", 1200, 100, 0, 100,
        "online: the join was given up before the game arrived; two early ends within 10 minutes make the host refuse "
        "joins from this address for 2 minutes\n",
-       5000, 5000, NET_BYE_GIVEN_UP},
+       5000, 5000, NET_BYE_GIVEN_UP, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,6 +407,9 @@ TEST_F(Hostile, TheStateMayTakeLongAsLongAsItKeepsComing) {
     EXPECT_FALSE(joined);
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
     EXPECT_EQ(said, (std::vector<uint8_t>{MSG_BYE, c.says})) << "a goodbye that says why";
+    if (c.advice) {
+      EXPECT_STREQ(net_->advice, c.advice);
+    }
     EXPECT_EQ(net_->state, NET_OFF);
     char title[160];
     net_title(net_.get(), title, sizeof(title));

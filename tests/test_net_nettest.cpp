@@ -1,6 +1,8 @@
 // The headless network test of the program: two processes on 127.0.0.1 play in lockstep.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,6 +150,33 @@ TEST_F(NetTest, TheHostHoldsWhileItsStateCrossesASlowLink) {
       EXPECT_EQ(host.status, 0) << host.text;
     }
   }
+}
+
+// A host that ends (here by SIGTERM) while its state crosses a slow link drops the join: its last
+// line names it, and the guest is told that the host closed the connection while the game state
+// was on its way.
+TEST_F(NetTest, AHostThatEndsWhileItsStateIsOnItsWayDropsTheJoinOnBothSides) {
+  std::string port = std::to_string(freePort());
+  FeChild host = fe_spawn({"--host", port, "--hidden-test", "600", "--delay", "4"}, dir_.path, offTheDiscoveryPort);
+  ASSERT_TRUE(fe_readUntil(&host, "waiting for player 2", 10000)) << host.text;
+  NetRelay relay;
+  ASSERT_TRUE(net_relay_open(&relay, std::stoi(port), 8000));  // 64 kbit/s: the state would take half a minute
+  FeChild guest = fe_spawn({"--nettest", "guest", "127.0.0.1:" + std::to_string(relay.port), "130"}, dir_.path,
+                           offTheDiscoveryPort);
+  net_relay_start(&relay);
+  for (uint32_t end = SDL_GetTicks() + 60000; relay.passed < 16000 && SDL_GetTicks() < end;) SDL_Delay(10);
+  ASSERT_GE(relay.passed, 16000) << "the state is on its way\n" << host.text << guest.text;
+  kill(host.pid, SIGTERM);
+  fe_finish(&host);
+  fe_finish(&guest);
+  net_relay_stop(&relay);
+  EXPECT_LT(relay.passed, 200000) << "the rest of the state went nowhere";
+  EXPECT_EQ(guest.status, 1) << guest.text;
+  EXPECT_NE(guest.text.find("online: the host closed the connection while the game state was on its way ("),
+            std::string::npos)
+      << guest.text;
+  const std::string dropped = "online: dropped the join of 127.0.0.1 as hosting ends (the game state was on its way: ";
+  EXPECT_EQ(host.text.rfind("online: "), host.text.find(dropped)) << "the host's last line\n" << host.text;
 }
 
 }  // namespace

@@ -153,6 +153,11 @@ struct LossCase {
   std::vector<uint8_t> bytes;  // what the partner sends once the free frames ran
   Ending ending;
   const char* reason;
+  bool host = false;          // this side hosts (its partner's first word came)
+  uint64_t awayMs = 0;        // this side's own pause before the partner's bytes are read
+  uint64_t playedSince = 0;   // then a game on, the partner's input every 0.5 s, for this long
+  std::string tail = "";      // what the line adds after the side's going on
+  const char* status = nullptr;  // the title's, before a host's waiting text (null: the usual)
 };
 
 std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& messages) {
@@ -161,8 +166,33 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& messages) {
   return all;
 }
 
+// The goodbye of a side that stopped waiting for this PC after `ms`, with what a host counts
+// against the guest's address and the seconds of its bar; `more`, what a later version adds.
+std::vector<uint8_t> stoppedWaiting(uint32_t ms, uint8_t cost = NET_COST_NONE, uint32_t barS = 0,
+                                    std::vector<uint8_t> more = {}) {
+  std::vector<uint8_t> p = {NET_BYE_NO_WORD, 0, 0, 0, 0, cost, 0, 0, 0, 0};
+  for (int i = 0; i < 4; i++) {
+    p[size_t(1 + i)] = uint8_t(ms >> (8 * i));
+    p[size_t(6 + i)] = uint8_t(barS >> (8 * i));
+  }
+  p.insert(p.end(), more.begin(), more.end());
+  return p;
+}
+
+// Each side's words as its partner's link ends: the reason, and what goes with it. A goodbye
+// that says its sender stopped waiting for this PC is told as such, with what the host counts
+// against the guest's address; a goodbye of another length or reason is skipped, as every older
+// program skips this one, and the close after it tells the rest. A stream that ends without a word
+// soon after this PC was away is told as that pause, blaming nobody: an older partner stops waiting
+// without one.
 TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
   std::vector<uint8_t> huge = net_frame_len(MSG_INPUT, NET_RX_SIZE, {});
+  const char* const kStopped = "the host stopped waiting after 15 seconds without a word from this PC";
+  const char* const kPartnerStopped = "the partner stopped waiting after 15 seconds without a word from this PC";
+  const std::string kForgiven =
+      "; the host counts it as an early end of this address: another within 10 minutes makes it refuse joins from this "
+      "address for 2 minutes";
+  const std::string kStruck = "; another early end within 10 minutes bars 127.0.0.1 for 2 minutes";
   const LossCase cases[] = {
       {"goodbye", net_frame(MSG_BYE, {}), kStays, "partner left"},
       {"goodbye and close", net_frame(MSG_BYE, {}), kCloses, "partner left"},
@@ -179,11 +209,68 @@ TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
       {"hash off the hash frames", net_hash(7, 1), kStays, "bad message from partner"},
       {"hash from the future", net_hash(120000, 1), kStays, "bad message from partner"},
       {"length that cannot fit", huge, kStays, "receive buffer full"},
+      {"the host stopped waiting", net_frame(MSG_BYE, stoppedWaiting(15000)), kCloses, kStopped, false, 0, 0, "",
+       "the host stopped waiting for this PC"},
+      {"the host stopped waiting and forgave this address its early end",
+       net_frame(MSG_BYE, stoppedWaiting(15000, NET_COST_FORGIVEN)), kCloses, kStopped, false, 0, 0, kForgiven,
+       "the host stopped waiting for this PC"},
+      {"the host stopped waiting and bars this address",
+       net_frame(MSG_BYE, stoppedWaiting(15000, NET_COST_BARRED, 240)), kCloses, kStopped, false, 0, 0,
+       "; the host counts it as an early end of this address and refuses joins from it for 4 minutes",
+       "the host stopped waiting for this PC"},
+      {"the host stopped waiting for the first word",
+       net_frame(MSG_BYE, stoppedWaiting(5000, NET_COST_FORGIVEN)), kCloses,
+       "the host stopped waiting after 5 seconds without a word from this PC", false, 0, 0, kForgiven,
+       "the host stopped waiting for this PC"},
+      {"forged figures: no more than the longest wait and bar",
+       net_frame(MSG_BYE, stoppedWaiting(0xFFFFFFFF, NET_COST_BARRED, 0xFFFFFFFF)), kCloses,
+       "the host stopped waiting after 3600 seconds without a word from this PC", false, 0, 0,
+       "; the host counts it as an early end of this address and refuses joins from it for 60 minutes",
+       "the host stopped waiting for this PC"},
+      {"the host stopped waiting, said at greater length by a later version",
+       net_frame(MSG_BYE, stoppedWaiting(15000, NET_COST_NONE, 0, {1, 2, 3})), kCloses, kStopped, false, 0, 0, "",
+       "the host stopped waiting for this PC"},
+      {"the host stopped waiting, this PC away for 20 s: its word says why",
+       net_frame(MSG_BYE, stoppedWaiting(15000, NET_COST_FORGIVEN)), kCloses, kStopped, false, 20000, 0, kForgiven,
+       "the host stopped waiting for this PC"},
+      {"a goodbye too short to say so", net_frame(MSG_BYE, {NET_BYE_NO_WORD, 0x98, 0x3A, 0, 0}), kCloses,
+       "partner closed the game"},
+      {"a goodbye for a reason of a later version", net_frame(MSG_BYE, {77, 0x98, 0x3A, 0, 0, 0, 0, 0, 0, 0}), kCloses,
+       "partner closed the game"},
+      {"close after this PC was away for 20 s", {}, kCloses,
+       "this PC was away for 20 seconds, and the host closed the connection", false, 20000, 0, "",
+       "the host left while this PC was away"},
+      {"reset after this PC was away for 20 s", {}, kResets,
+       "this PC was away for 20 seconds, and the connection was reset", false, 20000, 0, "",
+       "the host left while this PC was away"},
+      {"close 16 s into the game after this PC was away", {}, kCloses, "partner closed the game", false, 20000, 16000},
+      {"host: the partner stopped waiting (what a guest would count is nothing)",
+       net_frame(MSG_BYE, stoppedWaiting(15000, NET_COST_BARRED, 240)), kCloses, kPartnerStopped, true, 0, 0, kStruck,
+       "the partner stopped waiting for this PC"},
+      {"host, away for 20 s: the partner stopped waiting", net_frame(MSG_BYE, stoppedWaiting(15000)), kCloses,
+       kPartnerStopped, true, 20000, 0, "", "the partner stopped waiting for this PC"},
+      {"host, away for 20 s: close", {}, kCloses,
+       "this PC was away for 20 seconds, and the partner closed the connection", true, 20000, 0, "",
+       "the partner left while this PC was away"},
   };
   for (const LossCase& c : cases) {
     SCOPED_TRACE(c.name);
-    joinScriptedHost();
-    runFreeFrames();
+    net_test_fake_clock(500000);
+    uint16_t p1, p2;
+    if (c.host) {
+      joinAsScriptedGuest();
+      runFreeFrames();
+      ASSERT_TRUE(step(&p1, &p2)) << "the frame of its first word";
+    } else {
+      joinScriptedHost();
+      runFreeFrames();
+    }
+    net_test_advance(c.awayMs);
+    for (uint64_t t = 0; t < c.playedSince; t += 500) {
+      ASSERT_TRUE(net_peer_send(peer_, net_input(partnerNext_++, 0)));
+      ASSERT_TRUE(step(&p1, &p2)) << t;
+      net_test_advance(500);
+    }
     testing::internal::CaptureStdout();
     if (!c.bytes.empty()) {
       ASSERT_TRUE(net_peer_send(peer_, c.bytes));
@@ -193,14 +280,13 @@ TEST_F(Protocol, ThePartnerIsLostForTheseReasons) {
       peer_ = -1;
     }
     SDL_Delay(20);
-    uint16_t p1, p2;
     EXPECT_FALSE(step(&p1, &p2, 100));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("online: connection lost (" + std::string(c.reason) + ") - continuing single-player\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(net_->state, NET_LOST);
-    EXPECT_STREQ(net_->status, "partner disconnected");
+    EXPECT_EQ(out, "online: connection lost (" + std::string(c.reason) + ") - " +
+                       (c.host ? "still hosting, waiting for player 2" : "continuing single-player") + c.tail + "\n");
+    EXPECT_EQ(net_->state, c.host ? NET_HOST_WAITING : NET_LOST);
+    std::string status = c.status ? c.status : c.host ? "partner left" : "partner disconnected";
+    EXPECT_EQ(std::string(net_->status), c.host ? status + " - " + net_->wait_status : status);
     EXPECT_EQ(net_->sock, NET_NO_SOCKET);
     net_close(net_.get());
     net_peer_close(peer_);
@@ -250,6 +336,8 @@ TEST_F(Protocol, ASilentPartnerHoldsTheFrameAndNoMoreMasksAreSent) {
 // the title says the game waits for it once the wait is noticeable, and then that no word came.
 // A guest that falls silent before ten seconds of play (on the host's clock, up to its last
 // input) had not played a game: an early end of its address, unless the host itself was away.
+// The last the partner reads before the end of the stream is a goodbye that says so, with what
+// the host counts against the guest's address (an older program skips it and reads the close).
 TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
   constexpr uint64_t kBound = 15000;
   const char* const kStruck =
@@ -262,13 +350,16 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     uint32_t played;      // frames, 20 ms apart, that the partner's inputs covered before it fell
                           // silent (on the host, the first of them is its first word)
     const char* line;
+    uint8_t cost;         // what the goodbye says the host counts against the guest's address
   } cases[] = {
-      {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n"},
-      {"host, at the start of the game", true, 0, 1, kStruck},
-      {"host, 9.98 s of play", true, 0, 499, kStruck},
-      {"host, 10 s of play", true, 0, 500, "online: no word from the partner for 15 seconds\n"},
-      {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n"},
-      {"host back from its own pause", true, 20000, 6, "online: no word from the partner for 15 seconds\n"},
+      {"guest", false, 0, 0, "online: no word from the partner for 15 seconds\n", NET_COST_NONE},
+      {"host, at the start of the game", true, 0, 1, kStruck, NET_COST_FORGIVEN},
+      {"host, 9.98 s of play", true, 0, 499, kStruck, NET_COST_FORGIVEN},
+      {"host, 10 s of play", true, 0, 500, "online: no word from the partner for 15 seconds\n", NET_COST_NONE},
+      {"guest back from its own pause", false, 20000, 6, "online: no word from the partner for 15 seconds\n",
+       NET_COST_NONE},
+      {"host back from its own pause", true, 20000, 6, "online: no word from the partner for 15 seconds\n",
+       NET_COST_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +405,7 @@ TEST_F(Protocol, APartnerSilentForTheBoundIsGivenUp) {
     }
     net_title(net_.get(), title, sizeof(title));
     EXPECT_STREQ(title, net_->status);
-    EXPECT_TRUE(net_peer_sees_close(peer_, 1000));
+    EXPECT_EQ(net_peer_last_message(peer_, 1000), net_frame(MSG_BYE, stoppedWaiting(15000, c.cost)));
     net_close(net_.get());
     net_peer_close(peer_);
     peer_ = -1;

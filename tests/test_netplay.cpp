@@ -166,6 +166,58 @@ TEST_F(Lockstep, APauseShorterThanTheBoundLosesNothing) {
   EXPECT_STREQ(title, "online host - player 1");
 }
 
+// A partner away for longer than the bound (each side in turn): the other stops waiting and says
+// so as it closes, and the one that comes back is told truly that its partner stopped waiting for
+// it (a guest, with what the host counts against its address), not that its partner closed the game.
+TEST_F(Lockstep, APauseLongerThanTheBoundIsToldOnBothSides) {
+  struct Case {
+    const char* name;
+    bool hostAway;
+    const char* waiting;  // what the side that waited says
+    const char* back;     // what the side that comes back says
+  } cases[] = {
+      {"the guest is away", false,
+       "online: no word from the partner for 15 seconds; another early end within 10 minutes bars 127.0.0.1 for 2 "
+       "minutes\n",
+       "online: connection lost (the host stopped waiting after 15 seconds without a word from this PC) - continuing "
+       "single-player; the host counts it as an early end of this address: another within 10 minutes makes it refuse "
+       "joins from this address for 2 minutes\n"},
+      {"the host is away", true, "online: no word from the partner for 15 seconds\n",
+       "online: connection lost (the partner stopped waiting after 15 seconds without a word from this PC) - still "
+       "hosting, waiting for player 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_close(host_.get());
+    net_close(guest_.get());
+    net_test_fake_clock(800000);
+    ASSERT_TRUE(start(3));
+    ASSERT_TRUE(net_run_pair(host_.get(), hs_, guest_.get(), gs_, 100, sideMask, playFrame));
+    Net* away = c.hostAway ? host_.get() : guest_.get();
+    Net* waiting = c.hostAway ? guest_.get() : host_.get();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200 && waiting->state == NET_PLAYING; i++) {
+      uint16_t p1, p2;
+      net_next_frame(waiting, 0, &p1, &p2);
+      net_test_advance(100);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, c.waiting);
+    ASSERT_EQ(away->state, NET_PLAYING);
+    testing::internal::CaptureStdout();
+    uint16_t p1, p2;
+    for (int i = 0; i < 200 && away->state == NET_PLAYING; i++) {
+      EXPECT_FALSE(net_next_frame(away, 0, &p1, &p2));
+      usleep(1000);
+    }
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, c.back);
+    EXPECT_EQ(std::string(away->status), c.hostAway
+                                             ? "the partner stopped waiting for this PC - " + std::string(away->wait_status)
+                                             : "the host stopped waiting for this PC");
+  }
+}
+
 TEST_F(Lockstep, ADifferenceIsReportedAsADesyncAtItsFrame) {
   ASSERT_TRUE(start(2));
   pokeGuest = true;

@@ -43,7 +43,7 @@ bool cover(const std::string& dir, const char* system, const char* name, const s
 
 }  // namespace
 
-bool dns_own_network(std::string* why) {
+bool dns_own_network(std::string* why, int waitS) {
   uid_t uid = getuid();
   gid_t gid = getgid();
   // Root may have namespaces as they are; anyone else through a user namespace of its own.
@@ -83,7 +83,8 @@ bool dns_own_network(std::string* why) {
     return false;
   }
   std::string d = std::string(dir) + "/";
-  bool ok = cover(d, "/etc/resolv.conf", "resolv.conf", "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n", why);
+  std::string conf = "nameserver 127.0.0.1\noptions timeout:" + std::to_string(waitS) + " attempts:1\n";
+  bool ok = cover(d, "/etc/resolv.conf", "resolv.conf", conf, why);
   struct stat st;
   if (ok && stat("/etc/nsswitch.conf", &st) == 0)
     ok = cover(d, "/etc/nsswitch.conf", "nsswitch.conf", "hosts: files dns\n", why);
@@ -127,19 +128,31 @@ bool dns_next_query(int s, DnsQuery* q, int ms) {
   return true;
 }
 
-bool dns_answer(int s, const DnsQuery& q, uint32_t ipv4) {
+// The answer's header and question; `rcode` 0 is no error.
+static std::vector<uint8_t> answerTo(const DnsQuery& q, uint8_t rcode) {
   std::vector<uint8_t> a = q.bytes;
-  bool address = q.type == 1 && ipv4 != 0;
   a[2] = 0x81;  // an answer to a recursive question
-  a[3] = 0x80;  // recursion available, no error
-  a[6] = 0, a[7] = address ? 1 : 0;
-  for (int i = 8; i < 12; i++) a[i] = 0;
+  a[3] = uint8_t(0x80 | rcode);  // recursion available
+  for (int i = 6; i < 12; i++) a[i] = 0;
+  return a;
+}
+
+static bool sendAnswer(int s, const DnsQuery& q, const std::vector<uint8_t>& a) {
+  return sendto(s, a.data(), a.size(), 0, reinterpret_cast<const sockaddr*>(q.from), sizeof(sockaddr_in)) ==
+         ssize_t(a.size());
+}
+
+bool dns_answer_code(int s, const DnsQuery& q, uint8_t rcode) { return sendAnswer(s, q, answerTo(q, rcode)); }
+
+bool dns_answer(int s, const DnsQuery& q, uint32_t ipv4) {
+  std::vector<uint8_t> a = answerTo(q, 0);
+  bool address = q.type == 1 && ipv4 != 0;
+  a[7] = address ? 1 : 0;
   if (address) {
     // The name by a pointer to the question's, type A, class IN, 60 s, 4 bytes of address.
     const uint8_t record[] = {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4,
                               uint8_t(ipv4 >> 24), uint8_t(ipv4 >> 16), uint8_t(ipv4 >> 8), uint8_t(ipv4)};
     a.insert(a.end(), record, record + sizeof(record));
   }
-  return sendto(s, a.data(), a.size(), 0, reinterpret_cast<const sockaddr*>(q.from), sizeof(sockaddr_in)) ==
-         ssize_t(a.size());
+  return sendAnswer(s, q, a);
 }

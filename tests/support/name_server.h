@@ -7,10 +7,10 @@
 #include <vector>
 
 // Call in a process of one thread made for it (a forked child): afterwards its network is a
-// loopback of its own, /etc/resolv.conf names 127.0.0.1 (a resolver that waits 30 s before it
-// asks again), and hosts are looked up in /etc/hosts, then there. False, with why, where this
-// machine lets no process have namespaces (user, mount and network) of its own.
-bool dns_own_network(std::string* why);
+// loopback of its own, /etc/resolv.conf names 127.0.0.1 (a resolver that waits `waitS` seconds
+// for an answer, once), and hosts are looked up in /etc/hosts, then there. False, with why, where
+// this machine lets no process have namespaces (user, mount and network) of its own.
+bool dns_own_network(std::string* why, int waitS = 30);
 
 // The server: UDP 127.0.0.1:53 in that network (-1 when it cannot be bound). It reads what is
 // asked and answers nothing by itself.
@@ -26,3 +26,6 @@ bool dns_next_query(int s, DnsQuery* q, int ms);
 // Answers q: the IPv4 address (host byte order) for a question of type A; no address for another
 // type, or when ipv4 is 0 (the name is there, but has no IPv4 address).
 bool dns_answer(int s, const DnsQuery& q, uint32_t ipv4);
+// Answers q with no address and the response code `rcode`: 3, the name does not exist; 2, the
+// server failed to look it up.
+bool dns_answer_code(int s, const DnsQuery& q, uint8_t rcode);

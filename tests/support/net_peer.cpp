@@ -273,8 +273,9 @@ bool net_peer_read_while(int s, const std::function<bool()>& poll, uint8_t* type
   return false;
 }
 
-// What arrived before the other side closed within timeout_ms; false when it did not close.
-static bool readUntilClosed(int s, int timeout_ms, std::vector<uint8_t>* got) {
+// What arrived before the other side closed within timeout_ms (*reset: it closed with a reset);
+// false when it did not close.
+static bool readUntilClosed(int s, int timeout_ms, std::vector<uint8_t>* got, bool* reset = nullptr) {
   long long end = nowMs() + timeout_ms;
   for (;;) {
     long long left = end - nowMs();
@@ -282,6 +283,7 @@ static bool readUntilClosed(int s, int timeout_ms, std::vector<uint8_t>* got) {
     if (left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0) return false;
     uint8_t buf[4096];
     ssize_t n = recv(s, buf, sizeof(buf), 0);
+    if (reset) *reset = n < 0 && errno == ECONNRESET;
     if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
     if (n < 0) return false;
     got->insert(got->end(), buf, buf + n);
@@ -291,6 +293,21 @@ static bool readUntilClosed(int s, int timeout_ms, std::vector<uint8_t>* got) {
 long net_peer_bytes_before_close(int s, int timeout_ms) {
   std::vector<uint8_t> got;
   return readUntilClosed(s, timeout_ms, &got) ? long(got.size()) : -1;
+}
+
+std::vector<uint8_t> net_peer_last_message(int s, int timeout_ms) {
+  std::vector<uint8_t> got;
+  bool reset = false;
+  if (!readUntilClosed(s, timeout_ms, &got, &reset) || reset) return {};
+  size_t at = 0, last = 0;
+  while (got.size() - at >= 5) {
+    size_t len = got[at + 1] | got[at + 2] << 8 | got[at + 3] << 16 | size_t(got[at + 4]) << 24;
+    if (got.size() - at - 5 < len) return {};
+    last = at;
+    at += 5 + len;
+  }
+  if (at != got.size() || got.empty()) return {};
+  return std::vector<uint8_t>(got.begin() + long(last), got.end());
 }
 
 int net_peer_refusal(int s, int timeout_ms, std::vector<uint8_t>* payload) {
@@ -354,7 +371,8 @@ NetLimits net_test_shipped_limits() { return shippedLimits; }
 static uint64_t (*savedClock)() = nullptr;
 // Read by a join on a helper thread while the test moves it.
 static std::atomic<uint64_t> fakeNow{0};
-static uint64_t fakeClock() { return fakeNow; }
+static std::atomic<uint64_t> busyMs{0};
+static uint64_t fakeClock() { return fakeNow += busyMs; }
 
 int net_test_lan_port() { return 30000 + getpid() % 20000; }
 
@@ -370,6 +388,7 @@ void net_test_enter(const NetLimits& limits, uint32_t crc) {
 }
 
 void net_test_leave() {
+  busyMs = 0;
   net_limits = savedLimits;
   if (savedClock) net_clock = savedClock;
 }
@@ -380,6 +399,8 @@ void net_test_fake_clock(uint64_t start) {
 }
 
 void net_test_advance(uint64_t ms) { fakeNow += ms; }
+
+void net_test_clock_busy(uint64_t ms) { busyMs = ms; }
 
 uint64_t net_test_now() { return fakeNow; }
 

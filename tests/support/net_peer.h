@@ -64,6 +64,9 @@ bool net_peer_hung_up(int s);
 bool net_peer_sees_close(int s, int timeout_ms);
 // Bytes that arrived before the other side closed within timeout_ms; -1 when it did not close.
 long net_peer_bytes_before_close(int s, int timeout_ms);
+// The last framed message (header and payload) that came before the other side closed within
+// timeout_ms, all that came being whole messages; empty when it did not close, or with a reset.
+std::vector<uint8_t> net_peer_last_message(int s, int timeout_ms);
 // What a host said as it turned this connection away within timeout_ms: the reason byte of its
 // one refusal message (the whole payload in *payload when given); 0 when it closed having sent
 // nothing; -1 when it did not close, or sent anything else.
@@ -88,6 +91,10 @@ void net_test_leave();
 // net_test_leave.
 void net_test_fake_clock(uint64_t start);
 void net_test_advance(uint64_t ms);
+// While not 0, every read of that clock by the program finds it `ms` later than the one before:
+// the time its own work takes (a host that turns a flood of connections away spends it in its
+// poll, a read of the clock for each).
+void net_test_clock_busy(uint64_t ms);
 uint64_t net_test_now();
 int net_test_lan_port();
 
