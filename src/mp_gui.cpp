@@ -128,8 +128,20 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   if (e->type == SDL_MOUSEBUTTONDOWN ||
       (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
     g->altAlone = false;
-  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) &&
-              e->button.windowID == SDL_GetWindowID(g->win);
+  Uint32 id = g->win ? SDL_GetWindowID(g->win) : 0;
+  if (e->type == SDL_MOUSEMOTION && id && e->motion.windowID == id) {
+    g->pointerIn = true;
+    g->pointerX = e->motion.x;
+    g->pointerY = e->motion.y;
+  }
+  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) && e->button.windowID == id;
+  if (here) {
+    g->pointerIn = true;
+    g->pointerX = e->button.x;
+    g->pointerY = e->button.y;
+  }
+  if (e->type == SDL_WINDOWEVENT && id && e->window.windowID == id && e->window.event == SDL_WINDOWEVENT_LEAVE)
+    g->pointerIn = false;
   // A click in the window gives it the keyboard, also where no window manager would.
   if (here && e->type == SDL_MOUSEBUTTONDOWN) g->clicked = true;
   // Keys typed after a click (on the menu item that opens a dialog, in a field) wait for the
@@ -524,8 +536,10 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     // up to date everywhere (virtual displays, some compositors).
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
-    io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
-                                               : ImVec2(-FLT_MAX, -FLT_MAX);
+    bool in = SDL_GetMouseFocus() == g->win;
+    if (!in && g->pointerIn) mx = g->pointerX, my = g->pointerY;
+    io.MousePos = in || g->pointerIn ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
+                                     : ImVec2(-FLT_MAX, -FLT_MAX);
   } else {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -1015,7 +1029,9 @@ static void keepKeyboard(mp_dlg* d, bool landing) {
     d->clickedAway = false;
     return;
   }
-  if (c.ActiveId || landing || d->refocus || d->box_open || d->posted || d->result >= 0) return;
+  if (c.ActiveId || ImGui::IsMouseDown(ImGuiMouseButton_Left) || landing || d->refocus || d->box_open || d->posted ||
+      d->result >= 0)
+    return;
   d->clickedAway = false;
   if (d->focus == MP_IDC_LIST) {
     d->refocus = d->restoring = MP_IDC_ADDRESS;
@@ -1026,17 +1042,16 @@ static void keepKeyboard(mp_dlg* d, bool landing) {
   }
 }
 
-// A click, or the button held down from one, while the keyboard is on its way back to a field:
-// the click's place has the mouse (the next line of the list, the second click of a
-// double-click), and the keyboard goes back once it is done.
+// A click, or the button held down from one, while the keyboard is on its way to a field (moved
+// there by a key, or going back after a click): the click's place has it (a field, the next line
+// of the list, the second click of a double-click), and it goes back to the field once done.
 static void clickFirst(mp_dlg* d) {
   ImGuiContext& c = *ImGui::GetCurrentContext();
-  bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-  if (clicked && !d->box_open) d->clickedAway = true;
-  if (!d->restoring || !(clicked || ImGui::IsMouseDown(ImGuiMouseButton_Left))) return;
-  if (d->refocus == d->restoring) d->refocus = 0;
-  d->restoring = 0;
-  d->clickedAway = true;
+  bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !d->box_open;
+  if (clicked) d->clickedAway = true;
+  if (!clicked && !(d->restoring && ImGui::IsMouseDown(ImGuiMouseButton_Left))) return;
+  if (d->restoring) d->clickedAway = true;
+  d->refocus = d->restoring = 0;
   ImGui::NavMoveRequestCancel();
   c.NavActivateId = c.NavActivateInputId = c.NavNextActivateId = 0;
 }

@@ -175,6 +175,10 @@ struct mp_gui {
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
   bool clicked;      // the window was clicked: it takes the keyboard if it has not
+  // Where the window's own mouse events last put the pointer, while it is in the window (SDL may
+  // not count it in there, as on its dummy driver).
+  bool pointerIn;
+  int pointerX, pointerY;
   int opening;       // frames a menu counts as open already: a key asked for one
   unsigned press;    // an item the keyboard chose, pressed at the next frame
   int highlight;     // frames left for the menu it opens to show its chosen item
