@@ -114,14 +114,13 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     return;
   }
   // A box's window getting the keyboard (a window manager gives it once the box is shown) is where
-  // the box starts for the keyboard: what came before was for the window that had it.
-  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g->modal && g->win &&
-      e->window.windowID == SDL_GetWindowID(g->win)) {
-    if (!g->text) {
-      mp_gui_drop_input(g);
-      g->keys = 0;
-      std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
-    }
+  // the box starts for the keyboard: what came before was for the window that had it. (What is
+  // typed for a dialog before its window has the keyboard is the dialog's.)
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g->modal && !g->text &&
+      g->win && e->window.windowID == SDL_GetWindowID(g->win)) {
+    mp_gui_drop_input(g);
+    g->keys = 0;
+    std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
     g->faced = true;
   }
   // A click, or the window losing the keyboard, between an Alt going down and up: not Alt alone.
@@ -251,6 +250,10 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // Escape in the menus is the play loop's: it closes the innermost one (mp_gui_close_inner).
     if (in.down && (!keys || inert(io, in) || (!g->modal && in.scancode == SDL_SCANCODE_ESCAPE))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
+    // A key is seen with the modifiers it came with (Ctrl+A, even with the Ctrl let go first): a
+    // change of theirs after another key waits for the next frame.
+    bool shift = in.mod & KMOD_SHIFT, ctrl = in.mod & KMOD_CTRL, super = in.mod & KMOD_GUI;
+    if (anyKey && (io.KeyShift != shift || io.KeyCtrl != ctrl || io.KeySuper != super)) break;
     // Tab in a dialog goes from control to control in the dialog's own order (the interface's
     // own Tab knows only its fields); it lands at the next frame, as a move does.
     if (g->modal && in.scancode == SDL_SCANCODE_TAB) {
@@ -260,9 +263,9 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     }
     changed[in.scancode] = anyKey = true;
     io.KeysDown[in.scancode] = in.down;
-    io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
-    io.KeyCtrl = (in.mod & KMOD_CTRL) != 0;
-    io.KeySuper = (in.mod & KMOD_GUI) != 0;
+    io.KeyShift = shift;
+    io.KeyCtrl = ctrl;
+    io.KeySuper = super;
     // Alt stays off: the interface would take it for its own menu key.
     io.KeyAlt = false;
     if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))

@@ -164,8 +164,8 @@ struct mp_gui {
   // Keys down when this context got the window's input (as SDL or the system tells): pressed for
   // something else, they press nothing here until released, whatever the window is told of them.
   bool heldBefore[SDL_NUM_SCANCODES];
-  // Its window got the keyboard: a key down then that it never saw pressed was pressed for another
-  // window (its repeats come here as presses), and presses nothing here until released.
+  // The window of its box got the keyboard: a key down then that it never saw pressed was pressed
+  // for another window (its repeats come here as presses), and presses nothing here until released.
   bool faced;
   // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
   // its identity in the interface (to choose it from the keyboard) and which one is open.
