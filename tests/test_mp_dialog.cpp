@@ -948,6 +948,8 @@ void clickOn(int join, int place) {
   pushClick(windowTitled(caption(join)), at);
 }
 
+const Tap* shortcutNext = nullptr;  // a shortcut whose Ctrl is down: its key comes at the next turn
+
 void pushTap(const Tap& t, int join = 0) {
   if (t.click) {
     clickOn(join, t.click);
@@ -957,18 +959,30 @@ void pushTap(const Tap& t, int join = 0) {
     typeKeys(t.typed);
     return;
   }
-  bool ctrl = t.mod & KMOD_CTRL;  // (a shortcut's Ctrl goes down and up around it)
-  if (ctrl) pushKey(SDL_SCANCODE_LCTRL, true);
+  // A shortcut's Ctrl goes down a frame before its key and, as a tool may send it, up before it.
+  bool ctrl = t.mod & KMOD_CTRL;
   SDL_Event e = {};
+  if (ctrl && shortcutNext != &t) {
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    e.key.keysym.sym = SDLK_LCTRL;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    shortcutNext = &t;
+    return;
+  }
+  shortcutNext = nullptr;
   e.key.keysym.scancode = t.sc;
   e.key.keysym.sym = SDL_GetKeyFromScancode(t.sc);
   e.key.keysym.mod = t.mod;
   for (bool down : {true, false}) {
+    if (!down && ctrl) pushKey(SDL_SCANCODE_LCTRL, false);
+    if (!down && ctrl) e.key.keysym.mod = 0;
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     SDL_PushEvent(&e);
   }
-  if (ctrl) pushKey(SDL_SCANCODE_LCTRL, false);
 }
 
 TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
@@ -1055,6 +1069,7 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
         pollUntil(d, [d] { return d->nlines == 1; });
         EXPECT_EQ(d->nlines, 1);
       }
+      if (shortcutNext) pushTap(*shortcutNext);
       // (at 1 as it opens, its field not yet taking the keyboard)
       if (buttonKeys->atOnce && turns == buttonKeys->atOnce) {
         for (const Tap& t : keys) pushTap(t, buttonKeys->join);
