@@ -40,6 +40,10 @@
 # Then, on 1366x768 without a window manager and with one:
 #   - the Join dialog opened by F10 and J at once, by J held, or by a click takes an address typed
 #     with no wait (J and its repeats type nothing);
+#   - a click in a field gives it the keyboard, with the frame on another field: the Join dialog's
+#     Port field after the address typed (Ctrl+A, 7999: that port joined), the Host dialog's Input
+#     delay field (Ctrl+A, 5: that delay hosted); after a double-click on Join a game... or Host a
+#     game..., an address or a port typed at once goes into the dialog's first field;
 #   - Return with the frame moved onto Cancel (by the arrows) cancels the Host and Join dialogs;
 #   - keys tapped 30 ms apart as a dialog opens each move the frame one step (Down, Down, Down,
 #     Right, Return cancel the Host dialog; Down, 7999, Return give the Join dialog's port);
