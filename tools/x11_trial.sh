@@ -845,6 +845,13 @@ relaunch_args() {
     [ -n "$other" ] && [ "$other" != "$prog" ] && tr '\0' ' ' <"/proc/$other/cmdline" 2>/dev/null
   done | grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true
 }
+# Return in a dialog, after a screenshot named $1: sets args, those of the copy it started.
+relaunch_confirmed() {
+  shot "$1"
+  xdotool key Return
+  relaunched
+  args=$(relaunch_args)
+}
 # The first row below the dialog in screenshot $1, scanning column $2 down from row $3: where the
 # window's own background shows again (its rows above are the dialog's).
 dialog_bottom() {
@@ -944,10 +951,7 @@ for wm in none openbox; do
         ;;
     esac
     sleep 0.5
-    shot "click_${wm}_${how}_2_typed"
-    xdotool key Return
-    relaunched
-    args=$(relaunch_args)
+    relaunch_confirmed "click_${wm}_${how}_2_typed"
     ok=1
     [ "$args" = "$want" ] && ok=0
     if [ "${how#*_}" = field ]; then
@@ -1055,10 +1059,7 @@ for wm in none openbox; do
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
     sleep 0.3
     for k in Up Down Down Up; do xdotool key "$k"; sleep 0.3; done  # 7911, 7912, the field, 7912
-    shot "list_${wm}_2_up_down"
-    xdotool key Return
-    relaunched
-    args=$(relaunch_args)
+    relaunch_confirmed "list_${wm}_2_up_down"
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
     check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
