@@ -240,17 +240,26 @@ void mp_dlg_type(mp_dlg* d, int id, const char* text) {
 
 // ---- Running a dialog or a message box ----------------------------------------------------
 
+static int closedWindow(void* id, SDL_Event* e) {
+  return !(e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE &&
+           e->window.windowID == *static_cast<Uint32*>(id));
+}
+
 // The game window is closed (the quit stays in the queue for the game), the window of its own
-// is, or the program is asked to end.
+// is (its close box, taken as its Escape), or the program is asked to end.
 static bool quitRequested(SDL_Window* own) {
   if (platform_quitRequested()) return true;
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
   SDL_Event w[16];
   int n = SDL_PeepEvents(w, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-  for (int i = 0; i < n; i++)
-    if (w[i].window.event == SDL_WINDOWEVENT_CLOSE && own && w[i].window.windowID == SDL_GetWindowID(own))
+  Uint32 id = own ? SDL_GetWindowID(own) : 0;
+  for (int i = 0; i < n; i++) {
+    if (w[i].window.event == SDL_WINDOWEVENT_CLOSE && own && w[i].window.windowID == id) {
+      SDL_FilterEvents(closedWindow, &id);
       return true;
+    }
+  }
   return false;
 }
 
@@ -292,6 +301,26 @@ struct OwnWindow {
 // The video part an own window started, kept up once the window has gone (see mpmenu.h).
 static bool keptVideo = false;
 
+// While a window of our own is open, closing it (the program's only window, at start) is no
+// request to end the program, as SDL would take it: it answers its box or dialog as Escape does.
+static int ownWindows = 0;
+static char quitHintWas[32];
+static bool quitHintSet = false;
+
+static void ownWindowOpened() {
+  if (ownWindows++ > 0) return;
+  const char* was = SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
+  quitHintSet = was != nullptr;
+  std::snprintf(quitHintWas, sizeof(quitHintWas), "%s", was ? was : "");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+}
+
+static void ownWindowClosed() {
+  if (--ownWindows > 0) return;
+  if (quitHintSet) SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, quitHintWas);
+  else SDL_ResetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
+}
+
 void mp_release_kept_video() {
   if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   keptVideo = false;
@@ -318,7 +347,10 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
-  if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) return true;
+  if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) {
+    ownWindowOpened();
+    return true;
+  }
   if (o->ren) SDL_DestroyRenderer(o->ren);
   if (o->win) SDL_DestroyWindow(o->win);
   keptVideo = o->video;
@@ -330,6 +362,7 @@ static void ownClose(OwnWindow* o) {
   mp_gui_close(&o->gui);
   SDL_DestroyRenderer(o->ren);
   SDL_DestroyWindow(o->win);
+  ownWindowClosed();
   if (o->video) keptVideo = true;
   else giveKeyboardBack(o->keyboardBefore);
   *o = {};
@@ -606,6 +639,7 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
     }
     SDL_ShowWindow(own.win);
     SDL_RaiseWindow(own.win);
+    mp_gui_shown(&own.gui);  // (keys while it was laid out unseen answer nothing)
     ok = runBox(&b, &own.gui, own.win);
   }
   ownClose(&own);

@@ -113,12 +113,34 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     enqueue(g, in);
     return;
   }
+  // A box's window getting the keyboard (a window manager gives it once the box is shown) is where
+  // the box starts for the keyboard: what came before was for the window that had it. (What is
+  // typed for a dialog before its window has the keyboard is the dialog's.)
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g->modal && !g->text &&
+      g->win && e->window.windowID == SDL_GetWindowID(g->win)) {
+    mp_gui_drop_input(g);
+    g->keys = 0;
+    std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+    g->faced = true;
+  }
   // A click, or the window losing the keyboard, between an Alt going down and up: not Alt alone.
   if (e->type == SDL_MOUSEBUTTONDOWN ||
       (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
     g->altAlone = false;
-  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) &&
-              e->button.windowID == SDL_GetWindowID(g->win);
+  Uint32 id = g->win ? SDL_GetWindowID(g->win) : 0;
+  if (e->type == SDL_MOUSEMOTION && id && e->motion.windowID == id) {
+    g->pointerIn = true;
+    g->pointerX = e->motion.x;
+    g->pointerY = e->motion.y;
+  }
+  bool here = g->win && (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) && e->button.windowID == id;
+  if (here) {
+    g->pointerIn = true;
+    g->pointerX = e->button.x;
+    g->pointerY = e->button.y;
+  }
+  if (e->type == SDL_WINDOWEVENT && id && e->window.windowID == id && e->window.event == SDL_WINDOWEVENT_LEAVE)
+    g->pointerIn = false;
   // A click in the window gives it the keyboard, also where no window manager would.
   if (here && e->type == SDL_MOUSEBUTTONDOWN) g->clicked = true;
   // Keys typed after a click (on the menu item that opens a dialog, in a field) wait for the
@@ -186,7 +208,8 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     if (in.text) {
       // Nothing takes text but a dialog's field, nor the text of a key held from before it.
       if (!g->text || (in.scancode && !g->pressedHere[in.scancode])) continue;
-      if (anyKey) break;
+      // (nor while the keyboard is on its way to a field: the one it leaves would take it)
+      if (anyKey || wait) break;
       // Typed while the field that takes it is still getting the keyboard (a dialog just
       // opened, a field just refilled): it waits for it, a few frames at most.
       const ImGuiContext& c = *ImGui::GetCurrentContext();
@@ -219,7 +242,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     }
     // Alt+Return is full screen wherever the player is, and nothing else: the play loop takes it
     // in the game and its menus, a dialog or a box hands it on.
-    if (in.down && in.scancode == SDL_SCANCODE_RETURN && (in.mod & KMOD_ALT)) {
+    if (in.down && mp_fullscreen_key(in.scancode, in.mod)) {
       if (g->modal) g->keys |= MP_KEY_FULLSCREEN;
       continue;
     }
@@ -227,6 +250,10 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // Escape in the menus is the play loop's: it closes the innermost one (mp_gui_close_inner).
     if (in.down && (!keys || inert(io, in) || (!g->modal && in.scancode == SDL_SCANCODE_ESCAPE))) continue;
     if (changed[in.scancode] || anyText || (in.down && wait)) break;
+    // A key is seen with the modifiers it came with (Ctrl+A, even with the Ctrl let go first): a
+    // change of theirs after another key waits for the next frame.
+    bool shift = in.mod & KMOD_SHIFT, ctrl = in.mod & KMOD_CTRL, super = in.mod & KMOD_GUI;
+    if (anyKey && (io.KeyShift != shift || io.KeyCtrl != ctrl || io.KeySuper != super)) break;
     // Tab in a dialog goes from control to control in the dialog's own order (the interface's
     // own Tab knows only its fields); it lands at the next frame, as a move does.
     if (g->modal && in.scancode == SDL_SCANCODE_TAB) {
@@ -236,9 +263,9 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     }
     changed[in.scancode] = anyKey = true;
     io.KeysDown[in.scancode] = in.down;
-    io.KeyShift = (in.mod & KMOD_SHIFT) != 0;
-    io.KeyCtrl = (in.mod & KMOD_CTRL) != 0;
-    io.KeySuper = (in.mod & KMOD_GUI) != 0;
+    io.KeyShift = shift;
+    io.KeyCtrl = ctrl;
+    io.KeySuper = super;
     // Alt stays off: the interface would take it for its own menu key.
     io.KeyAlt = false;
     if (in.down && (in.scancode == SDL_SCANCODE_RETURN || in.scancode == SDL_SCANCODE_KP_ENTER))
@@ -261,6 +288,10 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     }
   }
   return arrow;
+}
+
+bool mp_fullscreen_key(int scancode, Uint16 mod) {
+  return (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT);
 }
 
 int mp_gui_pending(mp_gui* g) { return g->queued; }
@@ -378,6 +409,21 @@ void mp_gui_activate(mp_gui* g) {
 }
 mp_gui* mp_gui_active() { return active; }
 
+void mp_gui_shown(mp_gui* g) {
+  mp_gui_drop_input(g);
+  g->keys = 0;
+  mp_gui_activate(g);
+}
+
+// Keys down now that g never saw pressed, nor waits to hand on, were pressed for another window.
+static void holdUnseen(mp_gui* g) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  uint8_t system[SDL_NUM_SCANCODES];
+  bool told = systemKeys(g, system);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if ((state[sc] || (told && system[sc])) && !g->pressedHere[sc] && !pressWaiting(g, sc)) g->heldBefore[sc] = true;
+}
+
 int mp_gui_take_keys(mp_gui* g) {
   int keys = g->keys;
   g->keys = 0;
@@ -493,8 +539,10 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
     // up to date everywhere (virtual displays, some compositors).
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
-    io.MousePos = SDL_GetMouseFocus() == g->win ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
-                                               : ImVec2(-FLT_MAX, -FLT_MAX);
+    bool in = SDL_GetMouseFocus() == g->win;
+    if (!in && g->pointerIn) mx = g->pointerX, my = g->pointerY;
+    io.MousePos = in || g->pointerIn ? ImVec2(static_cast<float>(mx), static_cast<float>(my))
+                                     : ImVec2(-FLT_MAX, -FLT_MAX);
   } else {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -502,6 +550,8 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   }
   // (nothing else clears them where there is no window)
   std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+  if (g->faced) holdUnseen(g);
+  g->faced = false;
   freeReleased(g);
   if (g->modal) {
     // A dialog or a box: the arrows move the keyboard's frame from control to control, each
@@ -765,11 +815,21 @@ static int fieldCallback(ImGuiInputTextCallbackData* data) {
   const Field* f = static_cast<const Field*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter)
     return f->digits && !(data->EventChar >= '0' && data->EventChar <= '9');
-  if (f->d->selectAll == f->id) {
+  mp_dlg* d = f->d;
+  if (d->selectAll == f->id) {
     data->SelectionStart = 0;
     data->SelectionEnd = data->CursorPos = data->BufTextLen;
-    f->d->selectAll = 0;
+    d->selectAll = 0;
+  } else if (d->keepCaret == f->id && d->caretOf == f->id) {
+    data->SelectionStart = std::min(d->caret[0], data->BufTextLen);
+    data->SelectionEnd = std::min(d->caret[1], data->BufTextLen);
+    data->CursorPos = std::min(d->caret[2], data->BufTextLen);
   }
+  d->keepCaret = 0;
+  d->caretOf = f->id;
+  d->caret[0] = data->SelectionStart;
+  d->caret[1] = data->SelectionEnd;
+  d->caret[2] = data->CursorPos;
   return 0;
 }
 
@@ -793,7 +853,7 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
   if (d->refocus == id) {
     ImGui::SetKeyboardFocusHere();
     d->refocus = 0;
-    d->selectAll = id;
+    if (d->keepCaret != id) d->selectAll = id;
   }
   Field f = {d, id, digits};
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
@@ -802,9 +862,14 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
   bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
-  // the focus.
-  if (framed() && !ImGui::IsItemActive() && !d->refocus) d->refocus = id;
-  if (ImGui::IsItemActive()) d->focus = d->at = id;
+  // the focus (not when a click just took the keyboard from it: the click's place has it).
+  if (framed() && !ImGui::IsItemActive() && !d->refocus && !ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+    d->refocus = id;
+  if (ImGui::IsItemActive()) {
+    d->focus = d->at = id;
+    d->clickedAway = false;
+    d->restoring = 0;
+  }
   if (changed) command(d, id, MP_EN_CHANGE);
 }
 
@@ -957,8 +1022,46 @@ static bool keyboardLanding() {
          c.NavInitRequest || c.NavNextActivateId != 0;
 }
 
+// A click that gave no field the keyboard (outside the dialog, on its background, a button, a line
+// of the list) leaves it with the field that had it, caret and all; after a line, with the address
+// it filled. Once nothing is held (a button pressed on release) and nothing else is on its way.
+static void keepKeyboard(mp_dlg* d, bool landing) {
+  const ImGuiContext& c = *ImGui::GetCurrentContext();
+  if (!d->clickedAway) return;
+  if (c.NavJustMovedToId) {  // the keyboard moved the frame since: it stays there
+    d->clickedAway = false;
+    return;
+  }
+  if (c.ActiveId || ImGui::IsMouseDown(ImGuiMouseButton_Left) || landing || d->refocus || d->box_open || d->posted ||
+      d->result >= 0)
+    return;
+  d->clickedAway = false;
+  if (d->focus == MP_IDC_LIST) {
+    d->refocus = d->restoring = MP_IDC_ADDRESS;
+  } else if (d->focus >= MP_IDC_ADDRESS && d->focus <= MP_IDC_DELAY) {
+    d->refocus = d->restoring = d->focus;
+    // (unless it never had the keyboard: then it takes it as it was to)
+    if (d->caretOf == d->focus && d->selectAll != d->focus) d->keepCaret = d->focus;
+  }
+}
+
+// A click, or the button held down from one, while the keyboard is on its way to a field (moved
+// there by a key, or going back after a click): the click's place has it (a field, the next line
+// of the list, the second click of a double-click), and it goes back to the field once done.
+static void clickFirst(mp_dlg* d) {
+  ImGuiContext& c = *ImGui::GetCurrentContext();
+  bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !d->box_open;
+  if (clicked) d->clickedAway = true;
+  if (!clicked && !(d->restoring && ImGui::IsMouseDown(ImGuiMouseButton_Left))) return;
+  if (d->restoring) d->clickedAway = true;
+  d->refocus = d->restoring = 0;
+  ImGui::NavMoveRequestCancel();
+  c.NavActivateId = c.NavActivateInputId = c.NavNextActivateId = 0;
+}
+
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {
   bool open = true;
+  clickFirst(d);
   const char* caption = d->resource == MP_DLG_JOIN ? "Multiplayer - Join a game" : "Multiplayer - Host a game";
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   d->button = 0;
@@ -1002,11 +1105,12 @@ void mp_gui_draw_dialog(mp_dlg* d, int keys) {
         d->posted = MP_IDOK;
     }
     landing = keyboardLanding();
+    keepKeyboard(d, landing);
   }
   ImGui::End();
   d->tabTo = 0;  // (a control not drawn takes nothing later)
   // A field taking the keyboard moves it itself: a move asked meanwhile would be overtaken.
-  if (drawing) drawing->landing = landing || d->refocus != 0;
+  if (drawing) drawing->landing = landing || d->refocus != 0 || d->clickedAway;
   if (!open && d->result < 0) command(d, MP_IDCANCEL);  // the close box
 }
 

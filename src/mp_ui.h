@@ -82,6 +82,11 @@ struct mp_dlg {
   int tabTo;                  // the control Tab sends the keyboard to in the coming frame, 0 for none
   unsigned framed;            // the game whose line the keyboard's frame is on, 0 for none
   bool reframe;               // the frame is in the list on no line: it goes to the picked one
+  bool clickedAway;           // a click took the keyboard from the fields: it goes back to the one that had it
+  int restoring;              // the edit field it is on its way back to, 0 for none
+  int keepCaret;              // edit field that takes the keyboard back with its caret and selection as they were
+  int caretOf;                // the edit field whose caret and selection (start, end, cursor) are kept here
+  int caret[3];
   char drawn[3][64];          // 1003-1005 as last drawn: what the procedure wrote since is taken up
   int timer_ms;               // period of timer 1, 0 when stopped
   int result;                 // -1 while open, else the value it ended with
@@ -159,6 +164,9 @@ struct mp_gui {
   // Keys down when this context got the window's input (as SDL or the system tells): pressed for
   // something else, they press nothing here until released, whatever the window is told of them.
   bool heldBefore[SDL_NUM_SCANCODES];
+  // The window of its box got the keyboard: a key down then that it never saw pressed was pressed
+  // for another window (its repeats come here as presses), and presses nothing here until released.
+  bool faced;
   // The menus as the last frame drew them: the bar at depth 0, then each open menu; per item
   // its identity in the interface (to choose it from the keyboard) and which one is open.
   const mp_menu* shownMenu[MP_MENU_DEPTH];
@@ -167,6 +175,10 @@ struct mp_gui {
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
   bool clicked;      // the window was clicked: it takes the keyboard if it has not
+  // Where the window's own mouse events last put the pointer, while it is in the window (SDL may
+  // not count it in there, as on its dummy driver).
+  bool pointerIn;
+  int pointerX, pointerY;
   int opening;       // frames a menu counts as open already: a key asked for one
   unsigned press;    // an item the keyboard chose, pressed at the next frame
   int highlight;     // frames left for the menu it opens to show its chosen item
@@ -192,6 +204,8 @@ void mp_gui_close(mp_gui* g);
 // held at that moment were pressed for another: they press and type nothing in g.
 void mp_gui_activate(mp_gui* g);
 mp_gui* mp_gui_active();
+// The box g draws is shown now: what came before was not for it (see mp_gui_activate).
+void mp_gui_shown(mp_gui* g);
 void mp_gui_begin(mp_gui* g, int width, int height);  // width/height: drawing area without a window
 void mp_gui_end(mp_gui* g);
 void mp_gui_draw_menubar(const mp_menu* bar);

@@ -90,6 +90,8 @@ extern mp_controls_source mp_controls;
 // Full screen on or off, as Alt+Return gives it in the game (the play loop puts its own here):
 // a dialog or a box over the game window hands Alt+Return to it, and stays as it was.
 extern void (*mp_fullscreen)();
+// Alt with Return or with the keypad's Enter: full screen wherever the player is, and nothing else.
+bool mp_fullscreen_key(int scancode, Uint16 mod);
 
 // Message boxes and the file chooser, replaceable by tests. The box returns 1 for OK.
 extern int (*mp_message_box)(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel);

@@ -988,7 +988,7 @@ int modePlay(bool interp, bool bot) {
           // An open menu of the bar is closed first, the innermost one, as a window system's is.
           if (menu) mp_close_inner_menu(p->hwnd);
           else running = false;
-        } else if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+        } else if (mp_fullscreen_key(sc, e.key.keysym.mod)) {
           // Full screen wherever the player is: an open menu closes, as the bar is hidden there.
           if (menu) mp_close_menus(p->hwnd);
           toggleFullscreen(p);

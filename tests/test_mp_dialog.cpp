@@ -355,20 +355,72 @@ struct DrawnDialog : DrawnGui {
     frame(d, at, true);
     frame(d, at);
   }
-  // The list of games: the dialog's child window.
-  ImGuiWindow* list() const {
-    for (ImGuiWindow* w : gui.ctx->Windows)
+  ImGuiWindow* list() const { return listIn(gui.ctx); }
+  ImVec2 line(int i) const { return lineIn(gui.ctx, i); }
+  // The list of games: the Join dialog's child window, in an interface context.
+  static ImGuiWindow* listIn(ImGuiContext* ctx) {
+    for (ImGuiWindow* w : ctx->Windows)
       if ((w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow &&
           !std::strcmp(w->ParentWindow->Name, "Multiplayer - Join a game"))
         return w;
     return nullptr;
   }
-  ImVec2 line(int i) const {
-    ImGui::SetCurrentContext(gui.ctx);
+  static ImVec2 lineIn(ImGuiContext* ctx, int i) {
+    ImGui::SetCurrentContext(ctx);
     float h = ImGui::GetTextLineHeightWithSpacing();
-    return ImVec2(list()->Pos.x + 40, list()->DC.CursorStartPos.y + h * i + h / 2);
+    return ImVec2(listIn(ctx)->Pos.x + 40, listIn(ctx)->DC.CursorStartPos.y + h * i + h / 2);
   }
 };
+
+const char* caption(int join) { return join ? "Multiplayer - Join a game" : "Multiplayer - Host a game"; }
+
+// Where a control of a dialog lies from the dialog's top left corner: measured on one of the same
+// kind drawn apart, with the keyboard's frame put on the control (a field takes the keyboard).
+ImVec2 controlOffset(int join, int id) {
+  DrawnDialog drawn;
+  drawn.gui.modal = true;
+  mp_dialog_prepare(7845, 3, "198.51.100.1");
+  mp_dlg d;
+  mp_dlg_create(&d, join ? MP_DLG_JOIN : MP_DLG_HOST);
+  drawn.frames(&d);
+  if (id >= MP_IDC_ADDRESS && id <= MP_IDC_DELAY) d.refocus = id;
+  else d.tabTo = id;
+  drawn.frames(&d);
+  drawn.frames(&d);
+  ImGuiContext& c = *drawn.gui.ctx;
+  ImRect at = ImGui::WindowRectRelToAbs(c.NavWindow, c.NavWindow->NavRectRel[c.NavLayer]);
+  ImVec2 corner = ImGui::FindWindowByName(caption(join))->Pos;
+  d.proc(&d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+  return ImVec2(at.GetCenter().x - corner.x, at.GetCenter().y - corner.y);
+}
+
+// Places a click lands on that are no control: outside the dialog, on its background (right of
+// the port field), on the first line of the Join list.
+enum { CLICK_OUTSIDE = -1, CLICK_BACKGROUND = -2, CLICK_LINE = -3 };
+
+// A click of the left button at `at` in the window, as the window system gives it.
+void pushClick(SDL_Window* window, ImVec2 at) {
+  SDL_WarpMouseInWindow(window, static_cast<int>(at.x), static_cast<int>(at.y));
+  SDL_Event e = {};
+  e.button.windowID = SDL_GetWindowID(window);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  e.button.x = static_cast<int>(at.x);
+  e.button.y = static_cast<int>(at.y);
+  for (bool down : {true, false}) {
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+}
+
+// The window of that title.
+SDL_Window* windowTitled(const char* title) {
+  for (Uint32 id = 1; id < 64; id++)
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      if (!std::strcmp(SDL_GetWindowTitle(w), title)) return w;
+  return nullptr;
+}
 
 // Games' names as the network sends them: drawn as they are, every line chosen on its own.
 TEST_F(Dialogs, NamesFromTheNetworkAreShownAsTheyAre) {
@@ -787,17 +839,20 @@ struct GameWindow {
 
 // The Join dialog opened from the menu takes every key typed after the key that chose it, however
 // soon: those typed before it shows, and in its first frames. The key that chose it, held on, and
-// its repeats type nothing.
+// its repeats type nothing. Opened by a double-click on the item, its second click (outside the
+// dialog) leaves the keyboard in the address field.
 struct OpenedBy {
   const char* what;
   std::vector<SDL_Scancode> choose;  // pressed and released to reach the item, then...
-  SDL_Scancode chooser;              // ...the key that chooses it, held
+  SDL_Scancode chooser;              // ...the key that chooses it, held (none: a double-click on it)
   const char* chooserTypes;          // what that key types (and its repeats would)
   int repeatsBefore, repeatsIn;      // its repeats before the dialog opens, and in its first frames
   const char* before;                // typed before the dialog opens, right after the choice
   const char* in;                    // typed in the dialog's first frames
 };
 const OpenedBy* openedBy = nullptr;
+SDL_Window* gameWindow = nullptr;
+ImVec2 itemAt;
 
 TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
   GameWindow game;
@@ -810,7 +865,9 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
       {"F10, J held while typing", {f10}, SDL_SCANCODE_J, "j", 1, 0, "10.0.0.7", ""},
       {"F10, Down, Return", {f10, down}, SDL_SCANCODE_RETURN, nullptr, 2, 2, "10.0", ".0.7"},
       {"F10, Down, Space", {f10, down}, SDL_SCANCODE_SPACE, " ", 2, 2, "", "10.0.0.7"},
+      {"F10, Down, a double-click on Join a game...", {f10, down}, SDL_SCANCODE_UNKNOWN, nullptr, 0, 0, "", "10.0.0.7"},
   };
+  gameWindow = game.win;
   for (const OpenedBy& c : cases) {
     SCOPED_TRACE(c.what);
     openedBy = &c;
@@ -818,7 +875,14 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
       pushKey(sc, true);
       pushKey(sc, false);
     }
-    pushKey(c.chooser, true);
+    if (c.chooser == SDL_SCANCODE_UNKNOWN) {
+      ASSERT_EQ(game.commandWithin(10), MP_NONE);  // the keys have put the frame on the item
+      ImGuiContext& bar = *ImGui::GetCurrentContext();
+      itemAt = ImGui::WindowRectRelToAbs(bar.NavWindow, bar.NavWindow->NavRectRel[bar.NavLayer]).GetCenter();
+      pushClick(game.win, itemAt);  // its first click chooses it
+    } else {
+      pushKey(c.chooser, true);
+    }
     if (c.chooserTypes) pushText(c.chooserTypes);
     for (int i = 0; i < c.repeatsBefore; i++) repeatKey(c.chooser, c.chooserTypes);
     typeKeys(c.before);
@@ -826,9 +890,10 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
     turns = 0;
     mp_dialog_tick = [](mp_dlg* d) {
       ++turns;
+      if (turns == 1 && openedBy->chooser == SDL_SCANCODE_UNKNOWN) pushClick(gameWindow, itemAt);  // its second
       if (turns <= openedBy->repeatsIn) repeatKey(openedBy->chooser, openedBy->chooserTypes);
       if (turns == 1) typeKeys(openedBy->in);
-      if (turns == openedBy->repeatsIn + 1) pushKey(openedBy->chooser, false);
+      if (turns == openedBy->repeatsIn + 1 && openedBy->chooser) pushKey(openedBy->chooser, false);
       if (turns == 30) tapKey(SDLK_RETURN);
       if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return joins
     };
@@ -843,34 +908,77 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
 // too; with the frame in a field, Return is the default button. The Host dialog opens in its port
 // field, the Join dialog in its address field. Each press moves the frame by one step, also when
 // all of them, each down and up, come between two frames; Tab goes round every control, Copy
-// among them.
+// among them, and what is typed right after it lands where it went. A click in a field gives it
+// the keyboard; a click anywhere else leaves the keyboard where it was (after a line of the list,
+// in the address field it filled), and what is typed goes on there.
 struct Tap {
   SDL_Scancode sc;
   Uint16 mod;
   const char* typed;  // text typed instead of a key
+  int click = 0;      // a click instead: on the control of that identifier, or a CLICK_ place
 };
 struct ButtonKeys {
   const char* what;
   int join;
   std::vector<Tap> keys;  // one every few frames, or all at once
-  bool atOnce;
+  int atOnce;        // the turn at which all of them come at once (0: one every few frames)
   int result;
   int port;          // the port confirmed (0: the one the dialog opened with)
   bool copied;       // Copy was pressed: the clipboard holds the address shown
+  const char* address = nullptr;  // the address confirmed (null: the one it opened with)
+  int delay = 0;                  // the delay confirmed (0: the one it opened with)
+  bool game = false;              // a game on 127.0.0.1:7001 is heard first
 };
 const ButtonKeys* buttonKeys = nullptr;
 bool timedOut = false;
+ImVec2 controlAt[2][10];  // by dialog (Join: 1) and identifier - 1000
 
-void pushTap(const Tap& t) {
+// A click where a Tap says, in the dialog of the modal run (as its last frame left it).
+void clickOn(int join, int place) {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  ImGuiWindow* dialog = ImGui::FindWindowByName(caption(join));
+  ImVec2 at(2, 2);  // outside the dialog
+  if (place == CLICK_LINE) {
+    at = DrawnDialog::lineIn(ctx, 0);
+  } else if (place != CLICK_OUTSIDE) {
+    ImVec2 off = controlAt[join][(place == CLICK_BACKGROUND ? MP_IDC_PORT : place) - 1000];
+    if (place == CLICK_BACKGROUND) off.x = dialog->Size.x - 12;
+    at = ImVec2(dialog->Pos.x + off.x, dialog->Pos.y + off.y);
+  }
+  pushClick(windowTitled(caption(join)), at);
+}
+
+const Tap* shortcutNext = nullptr;  // a shortcut whose Ctrl is down: its key comes at the next turn
+
+void pushTap(const Tap& t, int join = 0) {
+  if (t.click) {
+    clickOn(join, t.click);
+    return;
+  }
   if (t.typed) {
     typeKeys(t.typed);
     return;
   }
+  // A shortcut's Ctrl goes down a frame before its key and, as a tool may send it, up before it.
+  bool ctrl = t.mod & KMOD_CTRL;
   SDL_Event e = {};
+  if (ctrl && shortcutNext != &t) {
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    e.key.keysym.sym = SDLK_LCTRL;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    shortcutNext = &t;
+    return;
+  }
+  shortcutNext = nullptr;
   e.key.keysym.scancode = t.sc;
   e.key.keysym.sym = SDL_GetKeyFromScancode(t.sc);
   e.key.keysym.mod = t.mod;
   for (bool down : {true, false}) {
+    if (!down && ctrl) pushKey(SDL_SCANCODE_LCTRL, false);
+    if (!down && ctrl) e.key.keysym.mod = 0;
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     SDL_PushEvent(&e);
@@ -880,9 +988,12 @@ void pushTap(const Tap& t) {
 TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
   const Tap down = {SDL_SCANCODE_DOWN, 0, nullptr}, right = {SDL_SCANCODE_RIGHT, 0, nullptr};
   const Tap left = {SDL_SCANCODE_LEFT, 0, nullptr}, ret = {SDL_SCANCODE_RETURN, 0, nullptr};
+  const Tap up = {SDL_SCANCODE_UP, 0, nullptr};
   const Tap space = {SDL_SCANCODE_SPACE, 0, nullptr}, escape = {SDL_SCANCODE_ESCAPE, 0, nullptr};
   const Tap tab = {SDL_SCANCODE_TAB, 0, nullptr}, backTab = {SDL_SCANCODE_TAB, KMOD_LSHIFT, nullptr};
-  const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"};
+  const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"}, all = {SDL_SCANCODE_A, KMOD_LCTRL, nullptr};
+  auto typed = [](const char* text) { return Tap{SDL_SCANCODE_UNKNOWN, 0, text}; };
+  auto click = [](int place) { return Tap{SDL_SCANCODE_UNKNOWN, 0, nullptr, place}; };
   const ButtonKeys cases[] = {
       {"Host: down to Host, Right to Cancel, Return", 0, {down, down, right, ret}, false, 0, 0, false},
       {"Host: Down past Host stays there, Right to Cancel, Return", 0, {down, down, down, right, ret}, false, 0, 0,
@@ -908,20 +1019,62 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
       {"Host at once: Tab, Tab, Tab, Return", 0, {tab, tab, tab, ret}, true, 0, 0, false},
       {"Join at once: Down, Down, Right, Return", 1, {down, down, right, ret}, true, 0, 0, false},
       {"Join at once: Down, the port typed, Return", 1, {down, port, ret}, true, 1, 7999, false},
+      // Tab and typing right after it, all before the next frame, once the dialog has settled.
+      {"Join, later at once: Tab, the port typed, Return", 1, {tab, port, ret}, 12, 1, 7999, false},
+      {"Host, later at once: Tab, the delay typed, Return", 0, {tab, typed("5"), ret}, 12, 1, 0, false, nullptr, 5},
+      {"Host, later at once: Tab, Shift+Tab, the port typed, Return", 0, {tab, backTab, port, ret}, 12, 1, 7999,
+       false},
+      // A click in a field, then typing (Ctrl+A selects all of the field's text).
+      {"Join: Down and Up (the frame shown), the address typed, a click in the port field, typed", 1,
+       {down, up, typed("10.0.0.5"), click(MP_IDC_PORT), all, typed("8123"), ret}, 0, 1, 8123, false, "10.0.0.5"},
+      {"Join: Down to the port, a click in the address field, typed", 1,
+       {down, click(MP_IDC_ADDRESS), all, typed("10.0.0.6"), ret}, 0, 1, 0, false, "10.0.0.6"},
+      {"Host: Down and Up (the frame shown), a click in the delay field, typed", 0,
+       {down, up, click(MP_IDC_DELAY), all, typed("5"), ret}, 0, 1, 0, false, nullptr, 5},
+      {"Host: Down to the delay, a click in the port field, typed", 0,
+       {down, click(MP_IDC_PORT), all, typed("9000"), ret}, 0, 1, 9000, false},
+      {"Host: a click in the address shown, typed: nothing changes", 0, {click(MP_IDC_ADDRESS), typed("9"), ret}, 0, 1,
+       0, false},
+      // A click that is on no field, then typing on.
+      {"Join: typed, a click outside the dialog, typed on", 1,
+       {typed("10.0.0."), click(CLICK_OUTSIDE), typed("5"), ret}, 0, 1, 0, false, "10.0.0.5"},
+      {"Join: typed, a click on the dialog's background, typed on", 1,
+       {typed("10.0.0."), click(CLICK_BACKGROUND), typed("5"), ret}, 0, 1, 0, false, "10.0.0.5"},
+      {"Join: the port typed, a click on the empty list, typed on", 1,
+       {down, typed("79"), click(CLICK_LINE), typed("99"), ret}, 0, 1, 7999, false},
+      {"Join: a click on a game's line, typed over the address it filled", 1,
+       {click(CLICK_LINE), typed("10.0.0.7"), ret}, 0, 1, 7001, false, "10.0.0.7", 0, true},
+      {"Host: typed, a click outside the dialog, typed on", 0,
+       {typed("9"), click(CLICK_OUTSIDE), typed("1"), ret}, 0, 1, 91, false},
+      {"Host: typed, a click on the dialog's background, typed on", 0,
+       {typed("9"), click(CLICK_BACKGROUND), typed("1"), ret}, 0, 1, 91, false},
+      {"Host: typed, a click on Copy, typed on", 0, {typed("9"), click(MP_IDC_COPY), typed("1"), ret}, 0, 1, 91, true},
   };
+  tx = tx_;
+  for (int join = 0; join < 2; join++)
+    for (int id : {MP_IDC_ADDRESS, MP_IDC_PORT, MP_IDC_DELAY, MP_IDC_COPY})
+      if (join == 0 || id == MP_IDC_ADDRESS || id == MP_IDC_PORT) controlAt[join][id - 1000] = controlOffset(join, id);
   for (const ButtonKeys& c : cases) {
     SCOPED_TRACE(c.what);
     buttonKeys = &c;
     turns = 0;
     timedOut = false;
     SDL_SetClipboardText("");
+    fakeNow += 10000;  // the game of the case before is forgotten
     mp_dialog_tick = [](mp_dlg* d) {
       const std::vector<Tap>& keys = buttonKeys->keys;
       size_t k = static_cast<size_t>(++turns / 4);
-      if (buttonKeys->atOnce && turns == 1) {  // (as it opens, its field not yet taking the keyboard)
-        for (const Tap& t : keys) pushTap(t);
+      if (turns == 2 && buttonKeys->game) {
+        net_peer_datagram(tx, lan_port, net_announcement(7001, 2, 1, "DESK"));
+        pollUntil(d, [d] { return d->nlines == 1; });
+        EXPECT_EQ(d->nlines, 1);
+      }
+      if (shortcutNext) pushTap(*shortcutNext);
+      // (at 1 as it opens, its field not yet taking the keyboard)
+      if (buttonKeys->atOnce && turns == buttonKeys->atOnce) {
+        for (const Tap& t : keys) pushTap(t, buttonKeys->join);
       } else if (!buttonKeys->atOnce && turns % 4 == 0 && k <= keys.size()) {
-        pushTap(keys[k - 1]);
+        pushTap(keys[k - 1], buttonKeys->join);
       }
       if (k == keys.size() + 20) {
         timedOut = true;
@@ -934,7 +1087,9 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     if (c.result == 1) {
       EXPECT_EQ(out.port, c.port ? c.port : 7845);
       if (c.join) {
-        EXPECT_STREQ(out.addr, "198.51.100.1");
+        EXPECT_STREQ(out.addr, c.address ? c.address : "198.51.100.1");
+      } else {
+        EXPECT_EQ(out.delay, c.delay ? c.delay : 3);
       }
     }
     char best[64];
@@ -947,14 +1102,15 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
 }
 
 // Alt+Return in a dialog over the game window is full screen and nothing else: the dialog stays
-// open as it was, with what was typed, and confirms nothing. A dialog in a window of its own (at
-// start, before the game window) has no full screen.
+// open as it was, with what was typed, and confirms nothing; so is Alt with the keypad's Enter. A
+// dialog in a window of its own (at start, before the game window) has no full screen.
 struct AltReturn {
   const char* what;
   int join;
   bool overGame;
   const char* typed;  // at once, into the field that has the keyboard
   const char* address, *port;
+  SDL_Scancode enter = SDL_SCANCODE_RETURN;  // Return, or the keypad's Enter
 };
 const AltReturn* altReturn = nullptr;
 int fullScreens = 0;
@@ -971,6 +1127,9 @@ TEST_F(Dialogs, AltReturnIsFullScreenAndNothingElse) {
       {"Join over the game", 1, true, "10.0.", "10.0.", "7845"},
       {"Host in a window of its own", 0, false, "9", best, "9"},
       {"Join in a window of its own", 1, false, "10.0.", "10.0.", "7845"},
+      {"Host over the game, the keypad's Enter", 0, true, "9", best, "9", SDL_SCANCODE_KP_ENTER},
+      {"Join over the game, the keypad's Enter", 1, true, "10.0.", "10.0.", "7845", SDL_SCANCODE_KP_ENTER},
+      {"Join in a window of its own, the keypad's Enter", 1, false, "10.0.", "10.0.", "7845", SDL_SCANCODE_KP_ENTER},
   };
   mp_fullscreen = [] { fullScreens++; };
   for (const AltReturn& c : cases) {
@@ -983,7 +1142,7 @@ TEST_F(Dialogs, AltReturnIsFullScreenAndNothingElse) {
       if (turns == 2) typeKeys(altReturn->typed);
       if (turns == 10) {
         pushKey(SDL_SCANCODE_LALT, true);
-        pushTap({SDL_SCANCODE_RETURN, KMOD_LALT, nullptr});
+        pushTap({altReturn->enter, KMOD_LALT, nullptr});
         pushKey(SDL_SCANCODE_LALT, false);
       }
       if (turns == 40) {
@@ -1196,14 +1355,69 @@ TEST_F(Dialogs, EscapeCancels) {
   EXPECT_LT(turns, 30);
 }
 
+// The close box of a box or a dialog in a window of its own (at start, the program's only window)
+// is its Escape: SDL takes no request to end the program from it, and the close is used up.
+const char* closedTitle = nullptr;
+bool quitOnClose = true;
+
+void closeOwnWindow(int turn) {
+  if (turn != 3) return;
+  quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(windowTitled(closedTitle));
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
+  struct Case {
+    const char* title;
+    int join;  // -1: a box
+  } cases[] = {{"Tidebreaker", -1}, {"Multiplayer - Host a game", 0}, {"Multiplayer - Join a game", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    closedTitle = c.title;
+    quitOnClose = true;
+    turns = 0;
+    mp_box_tick = [](mp_box* b) {
+      closeOwnWindow(++turns);
+      if (turns == 30) b->result = 1;  // never reached when the close box answers
+    };
+    mp_dialog_tick = [](mp_dlg* d) {
+      closeOwnWindow(++turns);
+      if (turns == 30) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+    };
+    mp_choice out = {};
+    if (c.join < 0) {
+      EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, c.title, "Pick another file.", 1), 0);
+    } else {
+      EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, nullptr, &out), 0);
+    }
+    EXPECT_LT(turns, 30);
+    EXPECT_FALSE(quitOnClose) << "closing the program's only window would have asked it to end";
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE)) << "as it was once the window went";
+    SDL_Event e;
+    EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
+    bool closeLeft = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+      closeLeft = closeLeft || e.window.event == SDL_WINDOWEVENT_CLOSE;
+    EXPECT_FALSE(closeLeft) << "the close was left for the game";
+  }
+  mp_box_tick = nullptr;
+}
+
 // A key held on from one box into the next (two boxes at start, each in a window of its own, as a
 // battery file refused and a settings file unreadable give) answers nothing there: the new window
 // hears of it as a press (SDL sees it go down as the window gets the keyboard) and then its
-// repeats, while the system tells that it has been down all along. Only a press after its release
-// answers the second box.
+// repeats, while the system tells that it has been down all along. So does a key pressed just
+// before the second box's window gets the keyboard (with a window manager): its press reaches the
+// window that had the keyboard, which SDL then lets go of it, and its repeats come to the box as
+// presses. Only a press after its release answers the second box.
 bool systemHeld = false;
 SDL_Scancode heldKey = SDL_SCANCODE_UNKNOWN;
 int secondTurns = 0;
+bool pressedElsewhere = false;
 
 void pushHeld(bool down, bool repeat) {
   SDL_Event e = {};
@@ -1216,9 +1430,20 @@ void pushHeld(bool down, bool repeat) {
 }
 
 // The turns of a window while the key is held on into it, then released and pressed again.
-void heldThenPressedAgain(int turn) {
-  if (turn == 2) pushHeld(true, false);  // as the window gets the keyboard
-  if (turn >= 3 && turn <= 8) pushHeld(true, true);
+void heldThenPressedAgain(int turn, bool elsewhere = false) {
+  if (turn == 2 && elsewhere) {
+    systemHeld = true;
+    pushHeld(true, false);
+    pushHeld(false, false);  // (SDL's, as the window that had the keyboard loses it)
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    e.window.windowID = SDL_GetWindowID(windowTitled("Tidebreaker"));
+    SDL_PushEvent(&e);
+  } else if (turn == 2) {
+    pushHeld(true, false);  // as the window gets the keyboard
+  }
+  if (turn >= 3 && turn <= 8) pushHeld(true, !elsewhere);
   if (turn == 12) {
     systemHeld = false;
     pushHeld(false, false);
@@ -1232,8 +1457,10 @@ void heldThenPressedAgain(int turn) {
 TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
   struct Case {
     SDL_Scancode key;
-    int answer;  // what the key answers a box of OK and Cancel
-  } cases[] = {{SDL_SCANCODE_RETURN, 1}, {SDL_SCANCODE_KP_ENTER, 1}, {SDL_SCANCODE_SPACE, 1}, {SDL_SCANCODE_ESCAPE, 0}};
+    int answer;       // what the key answers a box of OK and Cancel
+    bool elsewhere;   // pressed for the second box just before its window had the keyboard
+  } cases[] = {{SDL_SCANCODE_RETURN, 1, false}, {SDL_SCANCODE_KP_ENTER, 1, false}, {SDL_SCANCODE_SPACE, 1, false},
+               {SDL_SCANCODE_ESCAPE, 0, false}, {SDL_SCANCODE_RETURN, 1, true}};
   auto savedKeys = controls_systemKeys;
   controls_systemKeys = [](SDL_Window*, uint8_t* down) {
     std::memset(down, 0, SDL_NUM_SCANCODES);
@@ -1241,19 +1468,24 @@ TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
     return true;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    SCOPED_TRACE(std::string(SDL_GetScancodeName(c.key)) + (c.elsewhere ? ", pressed elsewhere" : ""));
     heldKey = c.key;
     systemHeld = false;
     secondTurns = 0;
     turns = 0;
+    pressedElsewhere = c.elsewhere;
     mp_box_tick = [](mp_box* b) {
       if (!std::strcmp(b->text, "first")) {
         if (++turns == 2) {
           systemHeld = true;
           pushHeld(true, false);
+          if (pressedElsewhere) {  // a tap: the key is up as the second box opens
+            systemHeld = false;
+            pushHeld(false, false);
+          }
         }
       } else {
-        heldThenPressedAgain(++secondTurns);
+        heldThenPressedAgain(++secondTurns, pressedElsewhere);
         if (secondTurns == 60) b->result = 7;  // never reached when the new press answers
       }
     };

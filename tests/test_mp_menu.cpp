@@ -414,6 +414,10 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       // (the play loop takes it for full screen)
       {"Alt+Return in a menu chooses nothing",
        join({tap(SDL_SCANCODE_F10), tap(down), {{alt, true, withAlt}}, tap(ret, withAlt), {{alt, false, 0}}}), {}, 0},
+      {"Alt with the keypad's Enter in a menu chooses nothing",
+       join({tap(SDL_SCANCODE_F10), tap(down), {{alt, true, withAlt}}, tap(SDL_SCANCODE_KP_ENTER, withAlt),
+             {{alt, false, 0}}}),
+       {}, 0},
       {"a letter with no menu open", tap(SDL_SCANCODE_H), {}, -1},
   };
   for (const Case& c : cases) {

@@ -40,6 +40,10 @@
 # Then, on 1366x768 without a window manager and with one:
 #   - the Join dialog opened by F10 and J at once, by J held, or by a click takes an address typed
 #     with no wait (J and its repeats type nothing);
+#   - a click in a field gives it the keyboard, with the frame on another field: the Join dialog's
+#     Port field after the address typed (Ctrl+A, 7999: that port joined), the Host dialog's Input
+#     delay field (Ctrl+A, 5: that delay hosted); after a double-click on Join a game... or Host a
+#     game..., an address or a port typed at once goes into the dialog's first field;
 #   - Return with the frame moved onto Cancel (by the arrows) cancels the Host and Join dialogs;
 #   - keys tapped 30 ms apart as a dialog opens each move the frame one step (Down, Down, Down,
 #     Right, Return cancel the Host dialog; Down, 7999, Return give the Join dialog's port);
@@ -152,13 +156,17 @@ key_shot() {  # key_shot KEY SECONDS NAME
   shot "$3"
 }
 # Ends the copies of the program that a confirmed Join or Host started again, by their own
-# process numbers (read from their windows).
+# process numbers (read from their windows), and waits for their windows to go (20 s at most, as
+# a loaded machine makes it), so that the next case finds none of them.
 end_relaunched() {
+  local ending=()
   for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
     other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
-    [ -n "$other" ] && kill "$other" 2>/dev/null || true
+    [ -n "$other" ] && kill "$other" 2>/dev/null && ending+=("$again")
   done
-  sleep 0.5
+  for again in "${ending[@]}"; do
+    for _ in $(seq 200); do xwininfo -id "$again" >/dev/null 2>&1 || break; sleep 0.1; done
+  done
 }
 # Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
 end_copies() {
@@ -830,12 +838,26 @@ hosting_copy() {  # hosting_copy TAG PORT Y
     >"$out/log_$1_host_$2.txt" 2>&1 &
   pids+=("$!")
 }
-# The arguments of the copy a confirmed Join started.
-joining_args() {
+# The arguments of the copy a confirmed Join or Host started.
+relaunch_args() {
   for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
     other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
     [ -n "$other" ] && [ "$other" != "$prog" ] && tr '\0' ' ' <"/proc/$other/cmdline" 2>/dev/null
-  done | grep -o -- '--join [^ ]*' | head -1 || true
+  done | grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true
+}
+# Return in a dialog, after a screenshot named $1: sets args, those of the copy it started.
+relaunch_confirmed() {
+  shot "$1"
+  xdotool key Return
+  relaunched
+  args=$(relaunch_args)
+}
+# The first row below the dialog in screenshot $1, scanning column $2 down from row $3: where the
+# window's own background shows again (its rows above are the dialog's).
+dialog_bottom() {
+  local row
+  row=$(convert "$1" -crop "1x600+$2+$3" +repage -depth 8 txt:- | grep -m1 'srgb(24,28,36)' | cut -d, -f2 | cut -d: -f1)
+  echo $(($3 + ${row:-0}))
 }
 for wm in none openbox; do
   if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
@@ -884,6 +906,62 @@ for wm in none openbox; do
     ended "$prog"
   done
 
+  # A click in a field gives it the keyboard and what is typed goes there, also with the keyboard's
+  # frame on another field (a dialog opened from the keyboard): in the Join dialog the address
+  # typed, a click in the Port field, Ctrl+A and a port typed join that port; in the Host dialog a
+  # click in "Input delay", Ctrl+A and 5 host with that delay. A double-click on the menu item that
+  # opens a dialog leaves the keyboard in its first field: typed at once, an address joins, a port
+  # hosts (not the last host kept, nor the port saved).
+  for how in join_field host_field join_double host_double; do
+    folder "click_${wm}_$how"
+    saved=$((46000 + RANDOM % 1000))
+    printf 'last_host = 127.0.0.8\nnet_port = %d\n' "$saved" >"$run/settings.ini"
+    launch "click_${wm}_$how"
+    read -r x y w h < <(geometry "$win")
+    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
+    case $how in
+      join_field | host_field)
+        if [ "$how" = join_field ]; then
+          xdotool key F10 j
+          sleep 0.8
+          xdotool type --delay 30 "127.0.0.9"
+          field=52 typed=7999 want="--join 127.0.0.9:7999" what="the Join dialog's Port field"
+        else
+          xdotool key alt+m h
+          sleep 0.8
+          field=51 typed=5 want="--host $saved --delay 5" what="the Host dialog's Input delay field"
+        fi
+        sleep 0.3
+        shot "click_${wm}_${how}_1_open"
+        bottom=$(dialog_bottom "$out/click_${wm}_${how}_1_open.png" "$cx" "$cy")
+        xdotool mousemove --sync $((cx - 25)) $((bottom - field)) click 1
+        xdotool key ctrl+a
+        xdotool type --delay 30 "$typed"
+        ;;
+      join_double | host_double)
+        xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+        sleep 0.6
+        if [ "$how" = join_double ]; then
+          item=31 typed=127.0.0.9 want="--join 127.0.0.9:$saved" what="a double-click on Join a game..."
+        else
+          item=12 typed=7999 want="--host 7999 --delay 3" what="a double-click on Host a game..."
+        fi
+        xdotool mousemove --sync $((x + 40)) $((y + bar + item)) click --repeat 2 --delay 80 1
+        xdotool type --delay 30 "$typed"
+        ;;
+    esac
+    sleep 0.5
+    relaunch_confirmed "click_${wm}_${how}_2_typed"
+    ok=1
+    [ "$args" = "$want" ] && ok=0
+    if [ "${how#*_}" = field ]; then
+      check "click, $wm: a click in $what gives it the keyboard; what is typed goes there" $ok "'$args'"
+    else
+      check "click, $wm: after $what, what is typed at once goes into its first field" $ok "'$args'"
+    fi
+    end_copies
+  done
+
   # Return on a button the arrows put the frame on presses it: Cancel cancels (no game hosted,
   # none joined, nothing saved).
   folder "buttons_$wm"
@@ -926,7 +1004,7 @@ for wm in none openbox; do
   xdotool key --delay 30 F10 j Down 7 9 9 9 Return
   sleep 2
   shot "taps_${wm}_2_join_port"
-  args=$(joining_args)
+  args=$(relaunch_args)
   ok=1
   [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
   check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
@@ -949,7 +1027,7 @@ for wm in none openbox; do
   xdotool type --delay 30 "9"
   xdotool key Return
   sleep 2
-  args=$(joining_args)
+  args=$(relaunch_args)
   ok=1
   [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$copies" = 1 ] && [ "$centre" != "$teal" ] &&
     [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
@@ -981,10 +1059,7 @@ for wm in none openbox; do
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
     sleep 0.3
     for k in Up Down Down Up; do xdotool key "$k"; sleep 0.3; done  # 7911, 7912, the field, 7912
-    shot "list_${wm}_2_up_down"
-    xdotool key Return
-    relaunched
-    args=$(joining_args)
+    relaunch_confirmed "list_${wm}_2_up_down"
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
     check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -240,6 +241,13 @@ FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, 
     close(fds[0]);
     dup2(fds[1], 1);
     close(fds[1]);
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      signal(sig, SIG_DFL);
+      sigaddset(&ends, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &ends, nullptr);
     if (prepare) prepare();
     int status = fe_run(args, base);
     std::fflush(stdout);

@@ -59,7 +59,9 @@ void fe_resetAll();
 int fe_run(const std::vector<std::string>& args, const std::string& base);
 
 // One copy of the program run in a child process with `args` and program folder `base`,
-// `prepare` called in the child first; its standard output comes through a pipe.
+// `prepare` called in the child first; its standard output comes through a pipe. The child starts
+// with SIGTERM, SIGINT and SIGHUP at their defaults and unblocked, as from a terminal, whatever the
+// test run inherited (nohup, a script's background job): `prepare` sets what a case needs.
 struct FeChild {
   pid_t pid = -1;
   int out = -1;
