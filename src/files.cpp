@@ -46,12 +46,17 @@ bool files_folderIsTheGames(char* why, size_t whySize) {
   return false;
 }
 
+// Whether `path` lies in the program folder while its name names another folder now (`reason`
+// tells what became of the game's).
+static bool outsideTheGames(const char* path, char* reason, size_t reasonSize) {
+  return std::strncmp(path, g_base, std::strlen(g_base)) == 0 && !files_folderIsTheGames(reason, reasonSize);
+}
+
 // A write into the program folder where its name names another folder now: refused, said as any
 // failed write is. True when refused.
 static bool refusedOutside(const char* path, char* why, size_t whySize) {
   char reason[2 * APP_FILE_SIZE];
-  if (std::strncmp(path, g_base, std::strlen(g_base)) != 0 || files_folderIsTheGames(reason, sizeof(reason)))
-    return false;
+  if (!outsideTheGames(path, reason, sizeof(reason))) return false;
   std::string line = "can't write " + std::string(path) + ": " + reason;
   std::printf("%s\n", line.c_str());
   if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
@@ -149,15 +154,19 @@ static bool later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// The bytes of the regular file `path` (beyond any battery's size they are never compared).
-static bool contentOf(const char* path, std::vector<uint8_t>* out) {
-  out->resize(131072 + 1);
+PlatformRead files_readUpTo(const char* path, size_t limit, std::vector<uint8_t>* out) {
+  out->resize(limit);
   size_t got = 0;
   uint64_t size = 0;
   int err = 0;
-  bool read = platform_readFile(path, out->data(), out->size(), &got, &size, nullptr, &err) == PLATFORM_READ_OK;
-  out->resize(read ? got : 0);
-  return read;
+  PlatformRead r = platform_readFile(path, out->data(), out->size(), &got, &size, nullptr, &err);
+  out->resize(r == PLATFORM_READ_OK ? got : 0);
+  return r;
+}
+
+// The bytes of the regular file `path` (beyond any battery's size they are never compared).
+static bool contentOf(const char* path, std::vector<uint8_t>* out) {
+  return files_readUpTo(path, 131072 + 1, out) == PLATFORM_READ_OK;
 }
 
 int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize) {
@@ -202,7 +211,7 @@ void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t 
 bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize) {
   nthName(path, suffix, 1, used, usedSize);
   char reason[2 * APP_FILE_SIZE];
-  if (std::strncmp(path, g_base, std::strlen(g_base)) == 0 && !files_folderIsTheGames(reason, sizeof(reason))) {
+  if (outsideTheGames(path, reason, sizeof(reason))) {
     errno = ENOENT;
     return false;
   }

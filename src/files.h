@@ -2,6 +2,8 @@
 // The program's own files beside it: the folders its outputs go into, the coverage lists,
 // saving a file whole with a report when that fails, and what interrupted saves left behind.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "src/platform.h"
 
@@ -47,6 +49,10 @@ bool files_saveBeside(const char* path, const char* suffix, const void* data, si
 // `path` (the same time counts: FAT keeps even seconds, exFAT whole ones) and not holding its very
 // bytes, all of them where nothing has that name: how many, and the latest one's name in `latest`.
 int files_newerBeside(const char* path, const char* suffix, char* latest, size_t latestSize);
+
+// Reads at most `limit` bytes of the regular file `path` into `out` (what was read; empty unless
+// PLATFORM_READ_OK).
+PlatformRead files_readUpTo(const char* path, size_t limit, std::vector<uint8_t>* out);
 
 // Why `path`, which exists, was refused by platform_readFile (`r`, `err`), as the player is told
 // it: "it cannot be opened (<reason>)", "it cannot be read (<reason>)", "it is not a regular

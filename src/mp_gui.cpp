@@ -390,16 +390,22 @@ static bool pressWaiting(const mp_gui* g, int scancode) {
 // The keys the system holds down as the window sees them, where it can tell more than SDL.
 static bool systemKeys(const mp_gui* g, uint8_t* down) { return g->win && controls_systemKeys(g->win, down); }
 
-void mp_gui_activate(mp_gui* g) {
-  active = g;
-  if (!g || !g->ctx) return;
-  std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
-  // What is down now was pressed for something else, unless its press is still on its way here.
+// Keys down now that g never saw pressed, nor waits to hand on, were pressed for another window.
+static void holdUnseen(mp_gui* g) {
   const Uint8* state = SDL_GetKeyboardState(nullptr);
   uint8_t system[SDL_NUM_SCANCODES];
   bool told = systemKeys(g, system);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
-    g->heldBefore[sc] = (state[sc] || (told && system[sc])) && !pressWaiting(g, sc);
+    if ((state[sc] || (told && system[sc])) && !g->pressedHere[sc] && !pressWaiting(g, sc)) g->heldBefore[sc] = true;
+}
+
+void mp_gui_activate(mp_gui* g) {
+  active = g;
+  if (!g || !g->ctx) return;
+  // What is down now was pressed for something else, unless its press is still on its way here.
+  std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
+  std::memset(g->heldBefore, 0, sizeof(g->heldBefore));
+  holdUnseen(g);
   g->landing = true;
   g->walkKey = 0;
   ImGuiContext* prev = ImGui::GetCurrentContext();
@@ -413,15 +419,6 @@ void mp_gui_shown(mp_gui* g) {
   mp_gui_drop_input(g);
   g->keys = 0;
   mp_gui_activate(g);
-}
-
-// Keys down now that g never saw pressed, nor waits to hand on, were pressed for another window.
-static void holdUnseen(mp_gui* g) {
-  const Uint8* state = SDL_GetKeyboardState(nullptr);
-  uint8_t system[SDL_NUM_SCANCODES];
-  bool told = systemKeys(g, system);
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
-    if ((state[sc] || (told && system[sc])) && !g->pressedHere[sc] && !pressWaiting(g, sc)) g->heldBefore[sc] = true;
 }
 
 int mp_gui_take_keys(mp_gui* g) {

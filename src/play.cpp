@@ -153,8 +153,8 @@ struct Battery {
   bool held = false;      // left as it is: this run saves no battery (a link into a missing folder)
   char heldWhy[APP_FILE_SIZE + 200] = "";
   int mark = -1;          // this copy's mark in the program folder
-  bool startKnown = false;
   std::vector<uint8_t> start;  // the battery memory as the start left it: loaded, or the cartridge's own
+                               // (empty until loadSram)
 };
 Battery g_battery;
 
@@ -221,7 +221,6 @@ bool loadSram(Snes* snes, char* why, size_t whySize) {
   // A run that ends with this is one that played nothing.
   g_battery.start.assign(size_t(std::max(0, snes_saveBattery(snes, nullptr))), 0);
   if (!g_battery.start.empty()) snes_saveBattery(snes, g_battery.start.data());
-  g_battery.startKnown = true;
   return loaded;
 }
 
@@ -300,13 +299,9 @@ bool nothingToSave(const std::vector<uint8_t>& data, const char* path, bool refu
     return true;
   }
   if (!refusedThere) {
-    std::vector<uint8_t> now(data.size() + 1);
-    size_t got = 0;
-    uint64_t length = 0;
-    int err = 0;
-    PlatformRead r = platform_readFile(path, now.data(), now.size(), &got, &length, nullptr, &err);
-    if (r == PLATFORM_READ_OK && got == data.size() && std::equal(data.begin(), data.end(), now.begin()))
-      return true;  // it holds those bytes already
+    std::vector<uint8_t> now;
+    PlatformRead r = files_readUpTo(path, data.size() + 1, &now);
+    if (r == PLATFORM_READ_OK && now == data) return true;  // it holds those bytes already
     if (r != PLATFORM_READ_ABSENT) {
       std::printf("battery: nothing to save: this run played nothing, and %s is left as it is (it changed while the "
                   "game ran)\n",
@@ -344,7 +339,7 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   char reason[2 * APP_FILE_SIZE];
   bool ours = files_folderIsTheGames(reason, sizeof(reason));
   PlatformWrite w;
-  bool playedNothing = g_battery.startKnown && data == g_battery.start;
+  bool playedNothing = data == g_battery.start;  // (never before loadSram: a battery is not empty)
   if (playedNothing && nothingToSave(data, path, keepRefused && g_battery.refused, ours, reason, &w)) return true;
   if (!ours) return fail("can't write " + std::string(path) + ": " + reason);
   // The refused file goes aside first, when it is still the one refused; whatever took its place
