@@ -18,45 +18,143 @@
 const char* const files_battery = "tdb.srm";
 const char* const files_settings = "settings.ini";
 
-// The program folder as the start found it, and the name it was held under.
-static int heldFolder = -1;
-static std::string heldName;
+namespace {
 
-void files_holdFolder() {
-  if (heldFolder >= 0) close(heldFolder);
-  heldFolder = platform_holdFolder(g_base);
-  heldName = g_base;
+// A folder the game's files go into, as the start found it: held open, with marks of what it held
+// then (and of what the game wrote there since), by which it is known again once its drive is back.
+struct Held {
+  std::string folder;  // its name, ending with a separator ("" = the working folder)
+  int fd = -1;
+  std::vector<PlatformMark> marks;
+};
+Held game;                 // the program folder
+std::vector<Held> linked;  // the folders that the links under the battery's and the settings' names led into
+std::string heldBase;      // g_base as they were held
+
+// Files of a folder besides those named, marked as the start finds them.
+const size_t kOtherMarks = 8;
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool files_folderIsTheGames(char* why, size_t whySize) {
-  if (heldFolder < 0 || heldName != g_base) return true;
+Held hold(const std::string& folder, const std::vector<std::string>& names) {
+  Held h;
+  h.folder = folder;
+  h.fd = platform_holdFolder(folder.c_str());
+  if (h.fd >= 0) h.marks = platform_folderMarks(folder.c_str(), names, kOtherMarks);
+  return h;
+}
+
+// What became of the held folder `h`: PLATFORM_FOLDER_SAME while its name names it, and again once
+// its drive, plugged back in (as another device, on FAT or through FUSE with other inode numbers
+// too), puts it back under that name, known by a file it held as it was; then that one is held.
+// An empty folder in its place (the mount point's), or another made under its name, holds none.
+PlatformFolder whatBecameOf(Held* h, bool* named, std::string* movedTo, const std::string& back) {
+  PlatformFolder now = platform_heldFolder(h->fd, h->folder.c_str(), named, movedTo);
+  if (now != PLATFORM_FOLDER_OUT_OF_REACH || !*named || !platform_holdsAMark(h->folder.c_str(), h->marks))
+    return now;
+  int fd = platform_holdFolder(h->folder.c_str());
+  if (fd < 0) return now;
+  close(h->fd);
+  h->fd = fd;
+  std::printf("%s\n", back.c_str());
+  return PLATFORM_FOLDER_SAME;
+}
+
+std::string becameOf(PlatformFolder now, const std::string& movedTo) {
+  return now == PLATFORM_FOLDER_MOVED     ? "was moved to " + movedTo
+         : now == PLATFORM_FOLDER_DELETED ? std::string("was deleted")
+                                          : std::string("is out of reach (its drive unplugged or unmounted)");
+}
+
+bool heldNow() { return game.fd >= 0 && heldBase == g_base; }
+
+}  // namespace
+
+void files_holdFolder() {
+  if (game.fd >= 0) close(game.fd);
+  for (Held& h : linked)
+    if (h.fd >= 0) close(h.fd);
+  linked.clear();
+  heldBase = g_base;
+  std::vector<std::string> names = {files_battery, files_settings};
+  std::string program = platform_programIn(g_base);
+  if (!program.empty()) names.push_back(program);
+  game = hold(g_base, names);
+  // A link of these names to a file kept elsewhere (on another drive): what it leads into is held too.
+  for (const char* name : {files_battery, files_settings}) {
+    std::string path = std::string(g_base) + name, target;
+    if (!platform_saveTarget(path.c_str(), &target) || target == path) continue;
+    std::string folder = folderOf(target);
+    bool known = folder == g_base;
+    for (const Held& h : linked) known = known || h.folder == folder;
+    if (!known) linked.push_back(hold(folder, {target.substr(folder.size())}));
+  }
+}
+
+bool files_folderIsTheGames(char* why, size_t whySize, PlatformFolder* what) {
+  if (what) *what = PLATFORM_FOLDER_SAME;
+  if (!heldNow()) return true;
   bool named = false;
   std::string movedTo;
-  PlatformFolder now = platform_heldFolder(heldFolder, g_base, &named, &movedTo);
-  if (now == PLATFORM_FOLDER_SAME) return true;
   const char* folder = g_base[0] ? g_base : "the working folder";
-  std::string what = now == PLATFORM_FOLDER_MOVED ? "was moved to " + movedTo
-                     : now == PLATFORM_FOLDER_DELETED
-                         ? std::string("was deleted")
-                         : std::string("is out of reach (its drive unplugged or unmounted)");
+  PlatformFolder now = whatBecameOf(&game, &named, &movedTo, "the game's folder " + std::string(folder) +
+                                                                 " is back in reach (its drive plugged back in)");
+  if (what) *what = now;
+  if (now == PLATFORM_FOLDER_SAME) return true;
   std::string line = named ? std::string(folder) + " is not the game's folder now: the folder the game started in " +
-                                 what
-                           : "the game's folder " + std::string(folder) + " " + what;
+                                 becameOf(now, movedTo)
+                           : "the game's folder " + std::string(folder) + " " + becameOf(now, movedTo);
   std::snprintf(why, whySize, "%s", line.c_str());
   return false;
 }
 
-// Whether `path` lies in the program folder while its name names another folder now (`reason`
-// tells what became of the game's).
-static bool outsideTheGames(const char* path, char* reason, size_t reasonSize) {
-  return std::strncmp(path, g_base, std::strlen(g_base)) == 0 && !files_folderIsTheGames(reason, reasonSize);
+bool files_landsAsAtStart(const char* path, bool followLinks, char* why, size_t whySize, PlatformFolder* what) {
+  if (what) *what = PLATFORM_FOLDER_SAME;
+  if (std::strncmp(path, g_base, std::strlen(g_base)) == 0 && !files_folderIsTheGames(why, whySize, what))
+    return false;
+  std::string target;
+  if (!followLinks || !heldNow() || !platform_saveTarget(path, &target) || target == path) return true;
+  std::string folder = folderOf(target);
+  for (Held& h : linked) {
+    if (h.folder != folder || h.fd < 0) continue;
+    bool named = false;
+    std::string movedTo;
+    PlatformFolder now = whatBecameOf(&h, &named, &movedTo,
+                                      folder + ", the folder " + path + " leads into, is back in reach (its drive "
+                                               "plugged back in)");
+    if (what) *what = now;
+    if (now == PLATFORM_FOLDER_SAME) return true;
+    std::string line = std::string(path) + " is a link to " + target +
+                       (named ? ", but " + folder + " is not the folder it led into at the start: that folder " +
+                                    becameOf(now, movedTo)
+                              : ", whose folder " + folder + " " + becameOf(now, movedTo));
+    std::snprintf(why, whySize, "%s", line.c_str());
+    return false;
+  }
+  return true;
 }
 
-// A write into the program folder where its name names another folder now: refused, said as any
-// failed write is. True when refused.
-static bool refusedOutside(const char* path, char* why, size_t whySize) {
-  char reason[2 * APP_FILE_SIZE];
-  if (!outsideTheGames(path, reason, sizeof(reason))) return false;
+// What the game wrote under `path` (or renamed to it, or away from it), recorded as a file of the
+// held folder it is in, by which that folder is known again.
+static void wrote(const char* path) {
+  if (!heldNow()) return;
+  std::string p = path, folder = folderOf(p), target;
+  if (folder == g_base) platform_remark(g_base, p.substr(folder.size()), &game.marks);
+  if (!platform_saveTarget(path, &target) || target == p) return;
+  folder = folderOf(target);
+  if (folder == g_base) platform_remark(g_base, target.substr(folder.size()), &game.marks);
+  for (Held& h : linked)
+    if (h.folder == folder) platform_remark(folder.c_str(), target.substr(folder.size()), &h.marks);
+}
+
+// A write into a folder that is not the one it went into at the start (the program folder, or the
+// one a link led into): refused, said as any failed write is. True when refused.
+static bool refusedOutside(const char* path, bool followLinks, char* why, size_t whySize) {
+  char reason[3 * APP_FILE_SIZE];
+  if (files_landsAsAtStart(path, followLinks, reason, sizeof(reason))) return false;
   std::string line = "can't write " + std::string(path) + ": " + reason;
   std::printf("%s\n", line.c_str());
   if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
@@ -77,7 +175,7 @@ bool files_writeCoverage(const char* kind) {
   char path[APP_FILE_SIZE];
   std::snprintf(path, sizeof(path), "%scoverage/%s_%u.txt", g_base, kind, unsigned(std::time(nullptr)));
   if (!g_covNew) return true;
-  if (refusedOutside(path, nullptr, 0)) return false;
+  if (refusedOutside(path, false, nullptr, 0)) return false;
   files_makeFolders("coverage/");
   return covWrite(path);
 }
@@ -85,12 +183,15 @@ bool files_writeCoverage(const char* kind) {
 bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w) {
   PlatformWrite own;
   if (!w) w = &own;
-  if (refusedOutside(path, why, whySize)) {
+  if (refusedOutside(path, !w->noFollow, why, whySize)) {
     w->fail = PLATFORM_WRITE_FAILED;
     w->err = ENOENT;
     return false;
   }
-  if (platform_writeFile(path, data, size, w)) return true;
+  if (platform_writeFile(path, data, size, w)) {
+    wrote(path);
+    return true;
+  }
   if (w->fail == PLATFORM_WRITE_CHANGED) return false;  // the caller tells what it does instead
   std::string target = w->target.empty() ? std::string(path) : w->target;
   std::string head = "can't write " + std::string(path);
@@ -133,7 +234,7 @@ bool files_saveNew(const char* path, const void* data, size_t size, char* why, s
 bool files_saveBeside(const char* path, const char* suffix, const void* data, size_t size, char* used,
                       size_t usedSize, char* why, size_t whySize) {
   nthName(path, suffix, 1, used, usedSize);
-  if (refusedOutside(used, why, whySize)) return false;
+  if (refusedOutside(used, false, why, whySize)) return false;
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
     if (platform_nameExists(used)) continue;  // seen taken: no file written to learn it
@@ -210,14 +311,18 @@ void files_refusal(const char* path, PlatformRead r, int err, char* why, size_t 
 
 bool files_setAside(const char* path, const char* suffix, char* used, size_t usedSize) {
   nthName(path, suffix, 1, used, usedSize);
-  char reason[2 * APP_FILE_SIZE];
-  if (outsideTheGames(path, reason, sizeof(reason))) {
+  char reason[3 * APP_FILE_SIZE];
+  if (!files_landsAsAtStart(path, false, reason, sizeof(reason))) {
     errno = ENOENT;
     return false;
   }
   for (int n = 1; n <= 999; n++) {
     nthName(path, suffix, n, used, usedSize);
-    if (platform_renameNoReplace(path, used)) return true;
+    if (platform_renameNoReplace(path, used)) {
+      wrote(path);
+      wrote(used);
+      return true;
+    }
     if (errno != EEXIST) return false;
   }
   return false;

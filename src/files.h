@@ -11,14 +11,23 @@
 extern const char* const files_battery;   // "tdb.srm"
 extern const char* const files_settings;  // "settings.ini"
 
-// Holds the program folder g_base as the start finds it: from then on nothing of the game's is
-// written into another folder that has taken its name (a drive unmounted under it, the folder
-// renamed away and another made in its place), by any of the writes below.
+// Holds the program folder g_base as the start finds it, and the folders that links under the
+// battery's and the settings' names lead into: from then on nothing of the game's is written into
+// another folder that has taken the name of one (a drive unmounted under it, the folder renamed away
+// and another made in its place), by any of the writes below. A folder whose drive is plugged back in
+// (as another device, on FAT or through FUSE with other inode numbers) is the same folder again: it is
+// known by a file it held, as the start found it or as the game last wrote it.
 void files_holdFolder();
 // Whether g_base still names the folder the start held (true where none is held for it); when
-// not, `why` tells what became of it ("the game's folder /x/ was moved to /y/", ...).
-bool files_folderIsTheGames(char* why, size_t whySize);
-
+// not, `why` tells what became of it ("the game's folder /x/ was moved to /y/", ...) and `what`
+// (when given) which of these it is.
+bool files_folderIsTheGames(char* why, size_t whySize, PlatformFolder* what = nullptr);
+// Whether a write of `path` lands in the folder it would have landed in at the start: the program
+// folder for a name in it, and (`followLinks`) the folder a link of the battery's or the settings'
+// name led into then ("/x/tdb.srm is a link to /m/save.srm, whose folder /m/ is out of reach (its
+// drive unplugged or unmounted)", ...); `why` and `what` as for files_folderIsTheGames.
+bool files_landsAsAtStart(const char* path, bool followLinks, char* why, size_t whySize,
+                          PlatformFolder* what = nullptr);
 // Creates the folders of `relative` below the program folder (see platform_makeFolders);
 // a failure is not reported here: the write that follows says so, with its path.
 bool files_makeFolders(const char* relative);

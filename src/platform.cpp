@@ -532,6 +532,88 @@ PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, st
   return PLATFORM_FOLDER_MOVED;
 }
 
+// `name` in `folder` as lstat finds it, a folder never.
+static bool markOf(const std::string& folder, const std::string& name, PlatformMark* m) {
+  struct stat st;
+  if (lstat((folder + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  m->name = name;
+  m->kind = unsigned(st.st_mode & S_IFMT);
+  m->size = uint64_t(st.st_size);
+  m->mtimeSec = int64_t(st.st_mtim.tv_sec);
+  m->mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+  m->ctimeSec = int64_t(st.st_ctim.tv_sec);
+  m->ctimeNsec = int64_t(st.st_ctim.tv_nsec);
+  return true;
+}
+
+// A time as recorded and as found now: a drive that keeps whole seconds only gives no fraction back.
+static bool sameTime(int64_t sec, int64_t nsec, int64_t nowSec, int64_t nowNsec) {
+  return sec == nowSec && (nsec == nowNsec || nowNsec == 0);
+}
+
+static std::string folderName(const char* folder) {
+  std::string f = folder ? folder : "";
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+std::vector<PlatformMark> platform_folderMarks(const char* folder, const std::vector<std::string>& names,
+                                               size_t others) {
+  std::string f = folderName(folder);
+  std::vector<PlatformMark> marks;
+  PlatformMark m;
+  for (const std::string& name : names)
+    if (markOf(f, name, &m)) marks.push_back(m);
+  DIR* dir = opendir(f.empty() ? "." : f.c_str());
+  if (!dir) return marks;
+  size_t taken = 0;
+  while (dirent* e = readdir(dir)) {
+    if (taken >= others) break;
+    std::string name = e->d_name;
+    // A writer's temporary is gone soon.
+    if (name == "." || name == ".." || (name.size() > std::strlen(kTempEnd) &&
+                                        name.compare(name.size() - std::strlen(kTempEnd), std::string::npos,
+                                                     kTempEnd) == 0))
+      continue;
+    if (std::find(names.begin(), names.end(), name) != names.end() || !markOf(f, name, &m)) continue;
+    marks.push_back(m);
+    taken++;
+  }
+  closedir(dir);
+  return marks;
+}
+
+void platform_remark(const char* folder, const std::string& name, std::vector<PlatformMark>* marks) {
+  marks->erase(std::remove_if(marks->begin(), marks->end(), [&](const PlatformMark& m) { return m.name == name; }),
+               marks->end());
+  PlatformMark m;
+  if (markOf(folderName(folder), name, &m)) marks->push_back(m);
+}
+
+bool platform_holdsAMark(const char* folder, const std::vector<PlatformMark>& marks) {
+  std::string f = folderName(folder);
+  PlatformMark now;
+  for (const PlatformMark& m : marks)
+    if (markOf(f, m.name, &now) && now.kind == m.kind && now.size == m.size &&
+        sameTime(m.mtimeSec, m.mtimeNsec, now.mtimeSec, now.mtimeNsec) &&
+        sameTime(m.ctimeSec, m.ctimeNsec, now.ctimeSec, now.ctimeNsec))
+      return true;
+  return false;
+}
+
+std::string platform_programIn(const char* folder) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  std::string path(exe, size_t(n));
+  std::string f = folderName(folder);
+  struct stat a, b;
+  // The folder as the system names it may differ from the one given (a link on the way).
+  if (stat(folderOf(path).c_str(), &a) != 0 || stat(f.empty() ? "." : f.c_str(), &b) != 0 || !sameFile(a, b))
+    return "";
+  return nameOf(path);
+}
+
 int platform_enterFolder(const char* folder, bool* others) {
   *others = false;
   int fd = open(folder && folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

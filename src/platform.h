@@ -122,6 +122,27 @@ enum PlatformFolder {
 };
 // `named` tells whether something else has the name now.
 PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, std::string* movedTo);
+// A file of a folder as it stood, as a drive keeps it when it is unplugged and plugged back in (as
+// another device, and on FAT or through FUSE with other inode numbers): its name, its kind, its size,
+// its modification and change times. A copy (even one keeping the times, cp -a) has another change
+// time; a file system that keeps no fractions of a second on the drive tells them only until then.
+struct PlatformMark {
+  std::string name;
+  unsigned kind = 0;  // the file type bits of its mode
+  uint64_t size = 0;
+  int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+};
+// How `names` in `folder` stand (those that are there and no folders), and up to `others` more of
+// its files (no folders either: what is made in them changes their times).
+std::vector<PlatformMark> platform_folderMarks(const char* folder, const std::vector<std::string>& names,
+                                               size_t others);
+// `name` in `folder` as it stands now, recorded in `marks` in place of what was (left out when
+// nothing, or a folder, has the name).
+void platform_remark(const char* folder, const std::string& name, std::vector<PlatformMark>* marks);
+// Whether `folder` holds one of `marks` as recorded.
+bool platform_holdsAMark(const char* folder, const std::vector<PlatformMark>& marks);
+// The running program's own file name, where it is in `folder` ("" when it is not).
+std::string platform_programIn(const char* folder);
 
 // Marks this copy of the program as one running in `folder` ("" = the working folder) until
 // platform_leaveFolder; `others` tells whether another copy runs there already. Never waits:

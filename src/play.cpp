@@ -153,6 +153,7 @@ struct Battery {
   bool held = false;      // left as it is: this run saves no battery (a link into a missing folder)
   char heldWhy[APP_FILE_SIZE + 200] = "";
   int mark = -1;          // this copy's mark in the program folder
+  PlatformFolder gone = PLATFORM_FOLDER_SAME;  // what became of the folder the last save was refused for
   std::vector<uint8_t> start;  // the battery memory as the start left it: loaded, or the cartridge's own
                                // (empty until loadSram)
 };
@@ -336,8 +337,8 @@ bool saveSram(Snes* snes, bool keepRefused, char* why, size_t whySize) {
   if (g_battery.held)
     return fail("battery: not saved: " + std::string(path) + " was not loaded: " + g_battery.heldWhy +
                 ", and it is left as it is");
-  char reason[2 * APP_FILE_SIZE];
-  bool ours = files_folderIsTheGames(reason, sizeof(reason));
+  char reason[3 * APP_FILE_SIZE];
+  bool ours = files_landsAsAtStart(path, true, reason, sizeof(reason), &g_battery.gone);
   PlatformWrite w;
   bool playedNothing = data == g_battery.start;  // (never before loadSram: a battery is not empty)
   if (playedNothing && nothingToSave(data, path, keepRefused && g_battery.refused, ours, reason, &w)) return true;
@@ -412,12 +413,13 @@ bool sramEnterFolder(char* text, size_t textSize) {
   char path[APP_FILE_SIZE];
   sramPath(path, sizeof(path));
   const char* folder = g_base[0] ? g_base : "the working folder";
-  std::printf("battery: another copy of the game runs in %s: each saves %s as it ends, and one that finds it changed "
-              "by the other saves beside it\n",
+  std::printf("battery: another copy of the game runs in %s: each that played saves %s as it ends, and one that finds "
+              "it changed by the other saves beside it; one that played nothing leaves it as it is\n",
               folder, path);
   std::snprintf(text, textSize,
-                "Another copy of the game is running in\n%s\nBoth keep their battery memory in %s. The one that ends "
-                "second leaves the other's save there and saves its own beside it.",
+                "Another copy of the game is running in\n%s\nBoth keep their battery memory in %s. Each that played "
+                "saves it as it ends: one that finds the other's save there leaves it and saves its own beside it. "
+                "One that played nothing leaves the file as it is.",
                 folder, files_battery);
   return true;
 }
@@ -771,10 +773,22 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
       return false;
     }
     char text[4 * APP_FILE_SIZE];
-    std::snprintf(text, sizeof(text),
-                  "%s%s\n\nTry again once that is put right (space freed on the disk, say, or the file made "
-                  "writable), or %s this play's battery memory.",
-                  why, files_fileThere(path) ? "\nThe file on disk is left as it was." : "", without);
+    if (g_battery.gone == PLATFORM_FOLDER_DELETED) {  // no try brings it back
+      std::snprintf(text, sizeof(text),
+                    "%s\n\nA folder that was deleted does not come back, so this play's battery memory cannot be "
+                    "saved there: the game %s without saving it.",
+                    why, goesOn ? "goes on" : "quits");
+      mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
+      std::printf("battery: not saved: %s\n", without);
+      return false;
+    }
+    const char* once = g_battery.gone == PLATFORM_FOLDER_OUT_OF_REACH
+                           ? "once the drive is back (plugged in and mounted where it was)"
+                       : g_battery.gone == PLATFORM_FOLDER_MOVED
+                           ? "once the folder is renamed back (what has its name now moved elsewhere first)"
+                           : "once that is put right (space freed on the disk, say, or the file made writable)";
+    std::snprintf(text, sizeof(text), "%s%s\n\nTry again %s, or %s this play's battery memory.", why,
+                  files_fileThere(path) ? "\nThe file on disk is left as it was." : "", once, without);
     const char* no = goesOn ? "Go on without saving" : "Quit without saving";
     if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", no) != 1) {
       std::printf("battery: not saved: %s\n", platform_quitRequested() ? "the game was asked to end by a signal" : without);

@@ -615,8 +615,9 @@ TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   EXPECT_EQ(first.status, 0) << first.text;
   EXPECT_EQ(second.status, 0) << second.text;
   const std::string another = "Another copy of the game is running in\n" + f +
-                              "\nBoth keep their battery memory in tdb.srm. The one that ends second leaves the other's "
-                              "save there and saves its own beside it.";
+                              "\nBoth keep their battery memory in tdb.srm. Each that played saves it as it ends: one "
+                              "that finds the other's save there leaves it and saves its own beside it. One that played "
+                              "nothing leaves the file as it is.";
   EXPECT_EQ(count(first.text, another), 0u) << first.text;
   EXPECT_NE(second.text.find("\nbattery: another copy of the game runs in " + f), std::string::npos) << second.text;
   EXPECT_NE(second.text.find("box: Tidebreaker - online play | " + another + "\n"), std::string::npos) << second.text;
