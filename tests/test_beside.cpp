@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -796,6 +797,300 @@ TEST_F(Beside, TheCopyThatLeaveStartsIsNoSecondCopy) {
   for (int waited = 0; !fe_exists(answer) && waited < 60000; waited += 20) SDL_Delay(20);
   EXPECT_EQ(fe_readText(answer), "alone\n") << out;
   EXPECT_EQ(out.find("another copy"), std::string::npos) << out;
+}
+
+// ---- Drives unplugged and plugged back --------------------------------------------------------
+
+// A drive as a player plugs it in: an overlay of what it held at first and of what each earlier
+// plug-in wrote, mounted at `point` as a device of its own each time (its folders of other inode
+// numbers), its files keeping their times, as a drive's do.
+struct Drive {
+  std::string base, point;
+};
+
+int plugsOf(const Drive& d) {
+  int n = 0;
+  while (fe_exists(d.base + "up" + std::to_string(n + 1))) n++;
+  return n;
+}
+
+bool plug(const Drive& d) {
+  int n = plugsOf(d) + 1;
+  std::string lowers;
+  for (int k = n - 1; k >= 1; k--) lowers += d.base + "up" + std::to_string(k) + ":";
+  std::string up = d.base + "up" + std::to_string(n), work = d.base + "work" + std::to_string(n);
+  fs::create_directories(up);
+  fs::create_directories(work);
+  std::string options = "lowerdir=" + lowers + d.base + "first,upperdir=" + up + ",workdir=" + work;
+  if (mount("overlay", d.point.c_str(), "overlay", 0, options.c_str()) == 0) return true;
+  std::printf("cannot plug the drive in: %s\n", std::strerror(errno));
+  return false;
+}
+
+void unplug(const Drive& d) {
+  sync();
+  umount2(d.point.c_str(), MNT_DETACH);
+}
+
+bool pluggedIn(const std::string& point) {
+  struct stat in, above;
+  return stat(point.c_str(), &in) == 0 && stat((point + "..").c_str(), &above) == 0 && in.st_dev != above.st_dev;
+}
+
+// What the player does while the game runs (after its first frame, and after its second, when the
+// quit comes), and at the box that asks to try again.
+enum Step {
+  UNPLUG,          // the drive pulled out
+  PLUG,            // and plugged back in
+  PLUG_OTHER,      // another drive there, with a copy of the game's folder that kept the files' times
+  DELETE_BATTERY,  // tdb.srm deleted
+  CHOOSE,          // player 1's device chosen in the menu: the settings are written
+  MOVE_AWAY,       // the game's folder renamed away, another made under its name
+  MOVE_BACK,       // and that one removed, the game's folder renamed back
+  DELETE_FOLDER,   // the game's folder deleted, another made under its name
+};
+// Where the game is: at the drive's root, in a folder on it, on the disk with its battery and its
+// settings links to files at the drive's root, on the disk alone.
+enum Place { DRIVE_ROOT, DRIVE_FOLDER, LINKED, DISK };
+
+struct DriveRun {
+  Drive drive, other;
+  std::string folder, away;
+  std::vector<Step> atFirst, atSecond, atQuestion;
+  int questions = 0;
+};
+DriveRun g_drives;
+
+// Copies `from` into `to`, the files keeping their modification times (a copy has another change
+// time, as cp -a makes it).
+void copyKeepingTimes(const std::string& from, const std::string& to) {
+  fs::copy(from, to, fs::copy_options::recursive);
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    std::string there = to + e.path().string().substr(from.size());
+    ASSERT_EQ(utimensat(AT_FDCWD, there.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << there;
+  }
+}
+
+void take(const std::vector<Step>& steps) {
+  DriveRun& r = g_drives;
+  for (Step s : steps) {
+    std::string folder = r.folder.substr(0, r.folder.size() - 1);
+    if (s == UNPLUG) unplug(r.drive);
+    if (s == PLUG) plug(r.drive);
+    // Copied only now: a copy made in the moment the drive's files were written (within the
+    // system's clock tick) would have their very change times.
+    if (s == PLUG_OTHER) copyKeepingTimes(r.drive.base + "first", r.other.base + "first");
+    if (s == PLUG_OTHER) plug(r.other);
+    if (s == DELETE_BATTERY) fs::remove(r.folder + "tdb.srm");
+    if (s == CHOOSE) mp_post_command(MP_ID_CONTROLLER + 1, false);
+    if (s == MOVE_AWAY) fs::rename(folder, r.away);
+    if (s == MOVE_BACK) fs::remove_all(folder);
+    if (s == MOVE_BACK) fs::rename(r.away, folder);
+    if (s == DELETE_FOLDER) fs::remove_all(folder);
+    if (s == MOVE_AWAY || s == DELETE_FOLDER) fs::create_directory(folder);
+  }
+}
+
+// The second steps and the quit once the first steps' choice in the menu is saved (frames may run
+// before the game takes it).
+void stepsOnFrames(int shown) {
+  static bool done = false;
+  DriveRun& r = g_drives;
+  if (shown == 1) take(r.atFirst);
+  bool chose = std::find(r.atFirst.begin(), r.atFirst.end(), CHOOSE) != r.atFirst.end();
+  if (shown < 2 || done || (chose && !r.atSecond.empty() && !fe_exists(r.folder + "settings.ini"))) return;
+  done = true;
+  take(r.atSecond);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// In the child: the boxes printed, the player's steps taken; the first box that asks is answered
+// Try again (after its steps), the next Quit without saving.
+void drivesStepped() {
+  boxesPrinted();
+  mp_question_box = [](SDL_Window*, Uint32, const char* title, const char* text, const char* yes, const char* no) {
+    std::printf("question: %s | %s | %s / %s\n", title, text, yes, no);
+    if (g_drives.questions++ > 0) return 0;
+    take(g_drives.atQuestion);
+    return 1;
+  };
+  fe_afterFrame = stepsOnFrames;
+}
+
+// The game's folder is the folder the player knows: the drive it is on, pulled out during play and
+// plugged back in (as another device, its folders with other inode numbers), is the game's again,
+// and the quit or its Try again saves there. The empty mount point's folder, or another drive with a
+// copy of it, gets nothing, with the true reason; so does what a link leads into on such a drive.
+// The program's own start holds the folders.
+TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
+  const std::string reach = "is out of reach (its drive unplugged or unmounted)";
+  const std::string atStart = "$ is not the game's folder now: the folder the game started in ";
+  const std::string linkedGone = "# is a link to @, but % is not the folder it led into at the start: that folder " + reach;
+  const std::string driveBack = "once the drive is back (plugged in and mounted where it was)";
+  const std::string renamedBack = "once the folder is renamed back (what has its name now moved elsewhere first)";
+  struct Case {
+    const char* name;
+    Place place;
+    bool plays;
+    std::vector<Step> atFirst, atSecond, atQuestion;
+    std::string line;    // what the quit's first save says ("" nothing); '#' tdb.srm, '$' the game's folder,
+                         // '@' where the link leads, '%' the drive's root, '&' where the folder was moved
+    std::string advice;  // what the box that asks says puts it right ("" no such box)
+    bool back;           // a folder is told back in reach
+    int status;
+    bool saved;          // the play is where the battery was at the start
+  } cases[] = {
+      {"at the drive's root, pulled out: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {}, {},
+       "can't write #: " + atStart + reach, driveBack, false, 1, false},
+      {"at the drive's root, plugged back before the quit", DRIVE_ROOT, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0,
+       true},
+      {"at the drive's root, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + atStart + reach, driveBack, true, 0, true},
+      {"in a folder on the drive, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true},
+      {"in a folder on the drive, pulled out", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
+       "can't write #: the game's folder $ " + reach, driveBack, false, 1, false},
+      {"another drive there, with a copy that kept the files' times", DRIVE_ROOT, true, {UNPLUG, PLUG_OTHER}, {}, {},
+       "can't write #: " + atStart + reach, driveBack, false, 1, false},
+      {"a run that played nothing, the drive pulled out", DRIVE_ROOT, false, {UNPLUG}, {}, {},
+       "battery: nothing to save: this run played nothing, and " + atStart + reach, "", false, 0, false},
+      {"tdb.srm deleted, then the drive pulled out and plugged back", DRIVE_ROOT, true,
+       {DELETE_BATTERY, UNPLUG, PLUG}, {}, {}, "battery: # had been deleted while the game ran; it is saved anew", "",
+       true, 0, true},
+      {"nothing of the game's there at the start, the settings written in play", DRIVE_ROOT, true, {CHOOSE},
+       {UNPLUG, PLUG}, {}, "", "", true, 0, true},
+      {"links to the drive's root, the drive pulled out", LINKED, true, {UNPLUG, CHOOSE}, {}, {},
+       "can't write #: " + linkedGone, driveBack, false, 1, false},
+      {"links to the drive's root, a run that played nothing", LINKED, false, {UNPLUG}, {}, {},
+       "battery: nothing to save: this run played nothing, and " + linkedGone, "", false, 0, false},
+      {"links to the drive's root, plugged back at the box", LINKED, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + linkedGone, driveBack, true, 0, true},
+      {"the game's folder renamed away, renamed back at the box", DISK, true, {MOVE_AWAY}, {}, {MOVE_BACK},
+       "can't write #: " + atStart + "was moved to &", renamedBack, false, 0, true},
+      {"the game's folder deleted, another made under its name", DISK, true, {DELETE_FOLDER}, {}, {},
+       "can't write #: " + atStart + "was deleted", "", false, 1, false},
+  };
+  std::vector<uint8_t> playing = fe_buildImageThatPlays();
+  std::string why;
+  bool viewed = fe_inAFileViewOfItsOwn([&] {
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.name);
+      std::string root = dir / std::to_string(i) + "/";
+      DriveRun& r = g_drives;
+      r = DriveRun();
+      r.drive = {root + "drive/", root + "media/stick/"};
+      r.other = {root + "other/", r.drive.point};
+      fs::create_directories(r.drive.base + "first");
+      fs::create_directories(r.drive.point);
+      std::string onDrive = c.place == DRIVE_FOLDER ? "games/tdb/" : "";
+      std::string first = r.drive.base + "first/" + onDrive;
+      r.folder = c.place == LINKED || c.place == DISK ? root + "game/" : r.drive.point + onDrive;
+      r.away = root + "game away";
+      const std::vector<uint8_t>& theImage = c.plays ? playing : image;
+      fe_acceptImage(theImage);
+      std::vector<std::string> args;
+      bool bare = c.atFirst[0] == CHOOSE;  // no image nor battery there: the image is given from elsewhere
+      fs::create_directories(first);
+      if (c.place == LINKED || c.place == DISK) fs::create_directories(r.folder);
+      std::string imageAt = bare ? root + "elsewhere.sfc" : c.place == DRIVE_ROOT || c.place == DRIVE_FOLDER
+                                                               ? first + ROM_STANDARD_NAME
+                                                               : r.folder + ROM_STANDARD_NAME;
+      fe_writeFile(imageAt, theImage);
+      if (bare) args = {"--rom", imageAt};
+      std::string battery = r.folder + "tdb.srm", kept = c.place == LINKED ? r.drive.point + "save.srm" : battery;
+      std::string keptFirst = c.place == LINKED ? r.drive.base + "first/save.srm" : first + "tdb.srm";
+      if (c.place == DISK) keptFirst = battery;
+      if (!bare) fe_writeFile(keptFirst, kOld);
+      if (c.place == LINKED) {
+        fe_writeText(r.drive.base + "first/settings.ini", "net_port = 4321\n");
+        fs::create_symlink(r.drive.point + "save.srm", battery);
+        fs::create_symlink(r.drive.point + "settings.ini", r.folder + "settings.ini");
+      }
+      fs::create_directories(r.other.base);
+      if (c.place != DISK) {
+        ASSERT_TRUE(plug(r.drive));
+      }
+      r.atFirst = c.atFirst;
+      r.atSecond = c.atSecond;
+      r.atQuestion = c.atQuestion;
+      FeChild game = fe_spawn(args, r.folder, drivesStepped);
+      fe_finish(&game);
+      std::string out;  // without the lines of code that ran without recompiled code
+      for (size_t at = 0, end; at < game.text.size(); at = end + 1) {
+        end = std::min(game.text.find('\n', at), game.text.size());
+        if (game.text.compare(at, 4, "rc: ") != 0) out += game.text.substr(at, end + 1 - at);
+      }
+      auto filled = [&](std::string text) {
+        const std::pair<char, std::string> marks[] = {
+            {'#', battery}, {'$', r.folder}, {'@', r.drive.point + "save.srm"}, {'%', r.drive.point}, {'&', r.away + "/"}};
+        for (const auto& [mark, what] : marks)
+          for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 1, what);
+        return text;
+      };
+      EXPECT_EQ(game.status, c.status) << out;
+      if (c.line.empty()) {
+        EXPECT_EQ(out.find("can't write"), std::string::npos) << out;
+      } else {
+        EXPECT_NE(out.find("\n" + filled(c.line) + "\n"), std::string::npos) << out;
+      }
+      EXPECT_EQ(out.find("question: ") != std::string::npos, !c.advice.empty()) << out;
+      if (!c.advice.empty()) {
+        EXPECT_NE(out.find("\n\nTry again " + c.advice + ", or quit without saving this play's battery memory. | Try "
+                           "again / Quit without saving\n"),
+                  std::string::npos)
+            << out;
+      }
+      EXPECT_EQ(out.find("is back in reach (its drive plugged back in)\n") != std::string::npos, c.back) << out;
+      bool chose = std::find(c.atFirst.begin(), c.atFirst.end(), CHOOSE) != c.atFirst.end();
+      if (c.place == LINKED && chose) {
+        EXPECT_NE(out.find("\ncan't write " + r.folder + "settings.ini: " + r.folder + "settings.ini is a link to " +
+                           r.drive.point + "settings.ini, but " + r.drive.point +
+                           " is not the folder it led into at the start: that folder " + reach + "\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("box: Tidebreaker | The settings changed in this run are not saved:\n"), std::string::npos)
+            << out;
+      }
+      if (std::find(c.atFirst.begin(), c.atFirst.end(), DELETE_FOLDER) != c.atFirst.end()) {
+        EXPECT_NE(out.find("\nA folder that was deleted does not come back, so this play's battery memory cannot be "
+                           "saved there: the game quits without saving it.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("\nbattery: not saved: quit without saving\n"), std::string::npos) << out;
+      }
+      // Nothing in the mount point's folder, nor on another drive, nor in a folder made under the name.
+      if (c.place != DISK && !pluggedIn(r.drive.point)) {
+        EXPECT_EQ(fe_listDir(r.drive.point), std::vector<std::string>{}) << out;
+      }
+      if (std::find(c.atFirst.begin(), c.atFirst.end(), PLUG_OTHER) != c.atFirst.end()) {
+        EXPECT_EQ(contentOf(r.drive.point + "tdb.srm"), kOld);
+        EXPECT_FALSE(fe_exists(r.drive.point + "tdb.srm.conflict"));
+        unplug(r.other);
+      }
+      if (c.place == DISK && !c.saved) {
+        EXPECT_EQ(fe_listDir(r.folder), std::vector<std::string>{}) << out;
+      }
+      // Where the battery was at the start: the play, or what was there.
+      if (c.place != DISK && !pluggedIn(r.drive.point)) {
+        ASSERT_TRUE(plug(r.drive));
+      }
+      std::string at = c.place == DISK && !c.saved ? r.away + "/tdb.srm" : kept;
+      if (c.place == DISK && !c.saved) at = "";  // deleted with its folder
+      std::vector<uint8_t> played = bare ? std::vector<uint8_t>(8192, 0) : kOld;
+      played[0] ^= 0xFF;
+      if (!at.empty()) {
+        EXPECT_EQ(contentOf(at), c.saved ? played : kOld) << out;
+      }
+      for (int k = 0; k < 8 && umount2(r.drive.point.c_str(), MNT_DETACH) == 0; k++) {
+      }
+    }
+  }, &why);
+  if (!viewed) GTEST_SKIP() << "no view of the file systems of its own for a test here: " << why;
 }
 
 // A read at start that the system holds up (here: another program holds a lease on the file, as

@@ -7,6 +7,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <grp.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,3 +370,60 @@ std::string FeCapture::finish() {
   return testing::internal::GetCapturedStdout();
 }
 
+static bool writeWhole(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  return close(fd) == 0 && ok;
+}
+
+bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why) {
+  enum { kNoView = 77 };
+  int told[2];
+  if (pipe(told) != 0) {
+    *why = std::string("no pipe: ") + std::strerror(errno);
+    return false;
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(told[0]);
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    std::string failed;
+    if (unshare(CLONE_NEWNS) != 0) {
+      char map[64];
+      std::snprintf(map, sizeof(map), "%u %u 1\n", unsigned(uid), unsigned(uid));
+      bool own = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeWhole("/proc/self/setgroups", "deny") &&
+                 writeWhole("/proc/self/uid_map", map);
+      std::snprintf(map, sizeof(map), "%u %u 1\n", unsigned(gid), unsigned(gid));
+      if (!own || !writeWhole("/proc/self/gid_map", map))
+        failed = std::string("no mount namespace of its own: ") + std::strerror(errno);
+    }
+    // Nothing mounted here may reach the system's own view.
+    if (failed.empty() && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      failed = std::string("the view cannot be made private: ") + std::strerror(errno);
+    if (!failed.empty()) {
+      ssize_t put = write(told[1], failed.data(), failed.size());
+      (void)put;
+      _exit(kNoView);
+    }
+    close(told[1]);
+    body();
+    std::fflush(stdout);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  close(told[1]);
+  why->clear();
+  char buf[256];
+  for (ssize_t n; (n = read(told[0], buf, sizeof(buf))) > 0;) why->append(buf, size_t(n));
+  close(told[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "the child for a view of its own could not be started or waited for";
+    return true;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoView) return false;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are printed above";
+  return true;
+}

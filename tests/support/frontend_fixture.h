@@ -101,6 +101,12 @@ void fe_unlock(const std::string& path);
 // be changed, -1 when a signal ended it).
 std::string fe_runAsPlayer(const std::function<void()>& body, int* status);
 
+// Runs `body` in a child process with a view of the file systems of its own, in which it mounts
+// and unmounts as it likes (as root, or in a user namespace of its own) and which its children share;
+// its failures are printed there and fail the test here. False, with the reason in `why`, where the
+// system gives no process such a view (the test is then to be skipped).
+bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why);
+
 // Standard output of a piece of code.
 struct FeCapture {
   FeCapture();
