@@ -62,10 +62,11 @@ class Beside : public testing::Test {
 // What stands under a name, as a player may have put it there, or what happens to it while the
 // game runs (the player deletes it, a tool writes the same bytes back, a folder or a circle of
 // links takes its place, the names beside it are taken, the program's folder is renamed away or
-// deleted and another made under its name).
+// deleted and another made under its name, so is the folder a link leads into).
 enum Thing {
   FIFO, DEVICE, READ_ONLY, MODE_640, CHANGED, CHANGED_IN_PLACE, LINK_MADE, LINK_NOT_YET, LINK_NO_FOLDER, DELETED,
-  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN, PROGRAM_FOLDER_MOVED, PROGRAM_FOLDER_DELETED
+  SAME_BYTES, FOLDER_PUT, LOOP_PUT, CONFLICT_FOLDER, ALL_TAKEN, PROGRAM_FOLDER_MOVED, PROGRAM_FOLDER_DELETED,
+  LINK_FOLDER_MOVED
 };
 
 // Where PROGRAM_FOLDER_MOVED moves the program's folder `folder`.
@@ -92,6 +93,10 @@ std::string make(Thing t, const std::string& path, const std::string& folder, co
     case PROGRAM_FOLDER_MOVED:
       fe_writeFile(path, content);
       return awayOf(folder);
+    case LINK_FOLDER_MOVED:
+      fe_writeFile(folder + "elsewhere/kept", content);
+      fs::create_symlink(folder + "elsewhere/kept", path);
+      return folder + "elsewhere/kept";
     default:
       fe_writeFile(path, content);
       if (t == READ_ONLY) chmod(path.c_str(), 0444);
@@ -128,6 +133,9 @@ void meanwhile(Thing t, const std::string& path, const std::string& folder) {
   } else if (t == LOOP_PUT) {
     fs::remove(path);
     fs::create_symlink("tdb.srm", path);
+  } else if (t == LINK_FOLDER_MOVED) {
+    fs::rename(folder + "elsewhere", folder + "elsewhere away");
+    fs::create_directory(folder + "elsewhere");
   } else if (t == PROGRAM_FOLDER_MOVED || t == PROGRAM_FOLDER_DELETED) {
     if (t == PROGRAM_FOLDER_MOVED) fs::rename(folder.substr(0, folder.size() - 1), awayOf(folder));
     else fs::remove_all(folder);
@@ -177,6 +185,7 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
     std::string line;     // what the save prints ("" nothing); '#' stands for the battery's path
     std::string box;      // what it leaves for the box
     bool saved;
+    bool playsNothing = false;  // the run ends with the battery memory it loaded
   } cases[] = {
       {"a FIFO", FIFO, "it is not a regular file", "tdb.srm.bad", "", "", true},
       {"a device", DEVICE, "it is a link to @, which is not a regular file", "tdb.srm.bad", "", "", true},
@@ -216,12 +225,24 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
       {"the program's folder deleted, another made under its name", PROGRAM_FOLDER_DELETED, "", nullptr,
        "can't write #: $ is not the game's folder now: the folder the game started in was deleted",
        "can't write #: $ is not the game's folder now: the folder the game started in was deleted", false},
+      {"a run that played nothing, the program's folder renamed away", PROGRAM_FOLDER_MOVED, "", nullptr,
+       "battery: nothing to save: this run played nothing, and $ is not the game's folder now: the folder the game "
+       "started in was moved to @",
+       "", true, true},
+      {"a link, the folder it leads into renamed away and another made under its name", LINK_FOLDER_MOVED, "",
+       nullptr,
+       "can't write #: # is a link to @, but $elsewhere/ is not the folder it led into at the start: that folder was "
+       "moved to $elsewhere away/",
+       "can't write #: # is a link to @, but $elsewhere/ is not the folder it led into at the start: that folder was "
+       "moved to $elsewhere away/",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string f = folder(c.name), path = f + "tdb.srm";
     fe_writeFile(f + ROM_STANDARD_NAME, image);
     std::string target = make(c.thing, path, f, kOld);
+    files_holdFolder();  // as the start holds it, with what is there
     FeCapture quiet;
     ASSERT_TRUE(loadRom((f + ROM_STANDARD_NAME).c_str()));
     Snes* snes = newSnes();
@@ -240,7 +261,9 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
     }
     meanwhile(c.thing, path, f);
     // The play changes the battery memory.
-    ASSERT_TRUE(snes_loadBattery(snes, kPlay.data(), int(kPlay.size())));
+    if (!c.playsNothing) {
+      ASSERT_TRUE(snes_loadBattery(snes, kPlay.data(), int(kPlay.size())));
+    }
     char said[8000] = "";
     FeCapture cap;
     bool saved = saveSram(snes, !loaded && !keptAside, said, sizeof(said));
@@ -317,6 +340,11 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
           EXPECT_EQ(contentOf(target + "tdb.srm"), kOld) << "nor in the game's own";
         }
         break;
+      case LINK_FOLDER_MOVED:
+        EXPECT_EQ(fs::read_symlink(path).string(), target);
+        EXPECT_EQ(fe_listDir(f + "elsewhere"), std::vector<std::string>{}) << "nothing in the folder of its name now";
+        EXPECT_EQ(contentOf(f + "elsewhere away/kept"), kOld) << "nor in the one it led into";
+        break;
       default:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
         EXPECT_EQ(contentOf(path), kPlay);
@@ -347,12 +375,20 @@ TEST_F(Beside, WhatStandsUnderTheSettingsName) {
       {"a link to a file not made yet", LINK_NOT_YET, "", 7845, ""},
       {"a link into a folder that is not there", LINK_NO_FOLDER, "it is a link to @, in a folder that does not exist",
        7845, "settings: not saved: # was not read at start: it is a link to @, in a folder that does not exist"},
+      {"the program's folder renamed away, another made under its name", PROGRAM_FOLDER_MOVED, "", 4321,
+       "can't write #: $ is not the game's folder now: the folder the game started in was moved to @"},
+      {"the program's folder deleted, another made under its name", PROGRAM_FOLDER_DELETED, "", 4321,
+       "can't write #: $ is not the game's folder now: the folder the game started in was deleted"},
+      {"a link, the folder it leads into renamed away and another made under its name", LINK_FOLDER_MOVED, "", 4321,
+       "can't write #: # is a link to @, but $elsewhere/ is not the folder it led into at the start: that folder was "
+       "moved to $elsewhere away/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fe_resetAll();
     std::string f = folder(c.name), path = f + "settings.ini";
     std::string target = make(c.thing, path, f, content);
+    files_holdFolder();  // as the start holds it, with what is there
     FeCapture cap;
     cfgLoad();
     std::string atStart = cap.finish();
@@ -368,14 +404,26 @@ TEST_F(Beside, WhatStandsUnderTheSettingsName) {
     }
     EXPECT_EQ(g_cfgPort, c.port);
     g_cfgPort = 2222;
+    meanwhile(c.thing, path, f);
     char why[8000] = "";
     FeCapture quiet;
     bool saved = cfgSave(why, sizeof(why));
-    quiet.finish();
+    std::string out = quiet.finish();
     std::string told = fill(c.told, path, target);
-    EXPECT_EQ(saved, told.empty());
+    EXPECT_EQ(saved, told.empty()) << out;
     EXPECT_EQ(why, told);
     switch (c.thing) {
+      case PROGRAM_FOLDER_MOVED:
+      case PROGRAM_FOLDER_DELETED:
+        EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
+        if (c.thing == PROGRAM_FOLDER_MOVED) {
+          EXPECT_EQ(fe_readText(target + "settings.ini"), written) << "nor in the game's own";
+        }
+        break;
+      case LINK_FOLDER_MOVED:
+        EXPECT_EQ(fe_listDir(f + "elsewhere"), std::vector<std::string>{}) << "nothing in the folder of its name now";
+        EXPECT_EQ(fe_readText(f + "elsewhere away/kept"), written) << "nor in the one it led into";
+        break;
       case FIFO:
         EXPECT_EQ(typeOf(path), fs::file_type::fifo);
         break;
