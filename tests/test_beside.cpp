@@ -698,7 +698,7 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
   };
   const std::vector<uint8_t> kAnother(8192, 0x44);
   // While the first run, which plays nothing, is up.
-  enum Meanwhile { NOTHING, RENAMED_OVER, ANOTHER_SAVES };
+  enum Meanwhile { NOTHING, RENAMED_OVER, ANOTHER_SAVES, DELETED };
   struct Case {
     const char* name;
     int batteryAt;         // seconds after the first file beside, -1 for no tdb.srm
@@ -706,6 +706,8 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
     const char* more;      // what the first start says of the other files it tells
     bool toldAgain;        // the start after the first run's quit tells again
     const char* copyAt;    // a file beside with tdb.srm's very bytes, later than it: never told
+    bool lastByte = false;       // the copy's last byte differs: it holds another play
+    const char* latest = ".conflict.2";  // the file told
   } cases[] = {
       {"an older tdb.srm, a quit at once", 0, NOTHING, "1 more such file", true, nullptr},
       {"no tdb.srm, a quit at once", -1, NOTHING, "2 more such files", true, nullptr},
@@ -714,6 +716,9 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
        nullptr},
       {"another copy saves its play meanwhile", 0, ANOTHER_SAVES, "1 more such file", false, nullptr},
       {"a later copy of tdb.srm beside it", 0, NOTHING, "1 more such file", true, ".conflict.5"},
+      {"a later file beside that differs from tdb.srm in its last byte", 0, NOTHING, "2 more such files", true,
+       ".conflict.5", true, ".conflict.5"},
+      {"the player deletes tdb.srm meanwhile: made anew as it was", 0, DELETED, "1 more such file", true, nullptr},
   };
   time_t past = time(nullptr) - 1000;
   for (const Case& c : cases) {
@@ -733,19 +738,21 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
       at(path, past + c.batteryAt);
     }
     if (c.copyAt) {
-      fe_writeFile(path + c.copyAt, kOld);
+      std::vector<uint8_t> copy = kOld;
+      if (c.lastByte) copy.back() ^= 1;
+      fe_writeFile(path + c.copyAt, copy);
       at(path + c.copyAt, past + 40);
     }
     std::vector<std::string> before = fe_listDir(f);
     // Without a battery file every play beside it is a later one.
     std::string more = c.more[0] ? std::string(" (and ") + c.more + ")" : "";
-    std::string line = "battery: " + path + ".conflict.2 holds a later play than " + path +
+    std::string line = "battery: " + path + c.latest + " holds a later play than " + path +
                        (batteryThere ? "" : " (which is not there)") + more + "; to play on from it, rename it to "
                        "tdb.srm\n";
     std::string box = "box: Tidebreaker - online play | " +
                       std::string(batteryThere ? "The battery file tdb.srm holds an earlier play than\n"
                                                : "There is no battery file tdb.srm now, but a play is kept as\n") +
-                      path + ".conflict.2\n" + (more.empty() ? "" : std::string("(and ") + c.more + " beside it)\n") +
+                      path + c.latest + "\n" + (more.empty() ? "" : std::string("(and ") + c.more + " beside it)\n") +
                       "A game saved it there when it found tdb.srm changed as it ended. To play on from it, quit now "
                       "and rename it to tdb.srm (move tdb.srm elsewhere first to keep it too). Playing on with "
                       "tdb.srm instead saves a later play there, and the starts after that tell this no more.\n";
@@ -758,11 +765,13 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
         fe_writeFile(f + ROM_STANDARD_NAME, playing);
       }
       FeChild game = play(f);
-      const char* up = plays    ? fe_firstFrame
-                       : during ? "box: Tidebreaker - online play | "
-                                : "joystick device(s) at start";
-      EXPECT_TRUE(fe_readUntil(&game, up, 180000)) << game.text;
-      if (during) during();
+      // The start has told what it tells before the first frame: a box it did not show is seen missing then.
+      EXPECT_TRUE(fe_readUntil(&game, fe_firstFrame, 180000)) << game.text;
+      if (during) {
+        EXPECT_NE(game.text.find("box: Tidebreaker - online play | "), std::string::npos)
+            << "no box at the start\n" << game.text;
+        during();
+      }
       fe_writeText(f + "quit-now", "");
       fe_finish(&game);
       fs::remove(f + "quit-now");
@@ -778,6 +787,7 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
       if (c.meanwhile == ANOTHER_SAVES) {
         ASSERT_TRUE(platform_writeFileAtomic(path.c_str(), kAnother.data(), kAnother.size()));
       }
+      if (c.meanwhile == DELETED) fs::remove(path);
     });
     // The line and the box, and without a battery file the quit's line that it made none.
     size_t later = batteryThere ? 2 : 3;
@@ -794,8 +804,8 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
       struct stat st;
       ASSERT_EQ(stat(path.c_str(), &st), 0);
       EXPECT_EQ(contentOf(path), c.meanwhile == RENAMED_OVER ? kPlay : c.meanwhile == ANOTHER_SAVES ? kAnother : kOld);
-      if (c.meanwhile == NOTHING) {
-        EXPECT_EQ(st.st_mtim.tv_sec, past + c.batteryAt) << "not rewritten";
+      if (c.meanwhile == NOTHING || c.meanwhile == DELETED) {
+        EXPECT_EQ(st.st_mtim.tv_sec, past + c.batteryAt) << "not rewritten, or made anew with its time";
       }
     }
     std::string second = run(false, nullptr);
