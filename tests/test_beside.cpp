@@ -162,6 +162,22 @@ std::vector<uint8_t> contentOf(const std::string& path) {
   return d;
 }
 
+// A write of `path` refused where another folder took the name of the one it went into at the start:
+// nothing in that folder, and the file as it `was` in the one renamed away (`target`, as make tells).
+void leftInItsFolder(Thing t, const std::string& path, const std::string& target, const std::vector<uint8_t>& was) {
+  std::string f = path.substr(0, path.rfind('/') + 1);
+  if (t == LINK_FOLDER_MOVED) {
+    EXPECT_EQ(fs::read_symlink(path).string(), target) << "the link stays";
+    EXPECT_EQ(fe_listDir(f + "elsewhere"), std::vector<std::string>{}) << "nothing in the folder of its name now";
+    EXPECT_EQ(contentOf(f + "elsewhere away/kept"), was) << "nor in the one it led into";
+    return;
+  }
+  EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
+  if (t == PROGRAM_FOLDER_MOVED) {
+    EXPECT_EQ(contentOf(target + path.substr(f.size())), was) << "nor in the game's own";
+  }
+}
+
 // What a save says that finds the battery file changed (`why`) and saves beside it as `as`: the
 // line, and the box's words.
 std::string conflictLine(const std::string& why, const std::string& as) {
@@ -335,15 +351,8 @@ TEST_F(Beside, WhatStandsUnderTheBatterysName) {
         break;
       case PROGRAM_FOLDER_MOVED:
       case PROGRAM_FOLDER_DELETED:
-        EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
-        if (c.thing == PROGRAM_FOLDER_MOVED) {
-          EXPECT_EQ(contentOf(target + "tdb.srm"), kOld) << "nor in the game's own";
-        }
-        break;
       case LINK_FOLDER_MOVED:
-        EXPECT_EQ(fs::read_symlink(path).string(), target);
-        EXPECT_EQ(fe_listDir(f + "elsewhere"), std::vector<std::string>{}) << "nothing in the folder of its name now";
-        EXPECT_EQ(contentOf(f + "elsewhere away/kept"), kOld) << "nor in the one it led into";
+        leftInItsFolder(c.thing, path, target, kOld);
         break;
       default:
         EXPECT_EQ(typeOf(path), fs::file_type::regular);
@@ -415,14 +424,8 @@ TEST_F(Beside, WhatStandsUnderTheSettingsName) {
     switch (c.thing) {
       case PROGRAM_FOLDER_MOVED:
       case PROGRAM_FOLDER_DELETED:
-        EXPECT_EQ(fe_listDir(f), std::vector<std::string>{}) << "nothing in the folder that has its name now";
-        if (c.thing == PROGRAM_FOLDER_MOVED) {
-          EXPECT_EQ(fe_readText(target + "settings.ini"), written) << "nor in the game's own";
-        }
-        break;
       case LINK_FOLDER_MOVED:
-        EXPECT_EQ(fe_listDir(f + "elsewhere"), std::vector<std::string>{}) << "nothing in the folder of its name now";
-        EXPECT_EQ(fe_readText(f + "elsewhere away/kept"), written) << "nor in the one it led into";
+        leftInItsFolder(c.thing, path, target, content);
         break;
       case FIFO:
         EXPECT_EQ(typeOf(path), fs::file_type::fifo);
