@@ -911,8 +911,8 @@ enum Step {
   DELETE_FOLDER,   // the game's folder deleted, another made under its name
 };
 // Where the game is: at the drive's root, in a folder on it, on the disk with its battery and its
-// settings links to files at the drive's root, on the disk alone.
-enum Place { DRIVE_ROOT, DRIVE_FOLDER, LINKED, DISK };
+// settings links to files at the drive's root or in a folder on it, on the disk alone.
+enum Place { DRIVE_ROOT, DRIVE_FOLDER, LINKED, LINKED_DEEP, DISK };
 
 struct DriveRun {
   Drive drive, other;
@@ -1000,7 +1000,7 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
     bool plays;
     std::vector<Step> atFirst, atSecond, atQuestion;
     std::string line;    // what the quit's first save says ("" nothing); '#' tdb.srm, '$' the game's folder,
-                         // '@' where the link leads, '%' the drive's root, '&' where the folder was moved
+                         // '@' where the link leads, '%' the folder it leads into, '&' where the folder was moved
     std::string advice;  // what the box that asks says puts it right ("" no such box)
     bool back;           // a folder is told back in reach
     int status;
@@ -1030,6 +1030,8 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
        "battery: nothing to save: this run played nothing, and " + linkedGone, "", false, 0, false},
       {"links to the drive's root, plugged back at the box", LINKED, true, {UNPLUG}, {}, {PLUG},
        "can't write #: " + linkedGone, driveBack, true, 0, true},
+      {"links into a folder on the drive, the drive pulled out", LINKED_DEEP, true, {UNPLUG}, {}, {},
+       "can't write #: # is a link to @, whose folder % " + reach, driveBack, false, 1, false},
       {"the game's folder renamed away, renamed back at the box", DISK, true, {MOVE_AWAY}, {}, {MOVE_BACK},
        "can't write #: " + atStart + "was moved to &", renamedBack, false, 0, true},
       {"the game's folder deleted, another made under its name", DISK, true, {DELETE_FOLDER}, {}, {},
@@ -1050,27 +1052,31 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       fs::create_directories(r.drive.point);
       std::string onDrive = c.place == DRIVE_FOLDER ? "games/tdb/" : "";
       std::string first = r.drive.base + "first/" + onDrive;
-      r.folder = c.place == LINKED || c.place == DISK ? root + "game/" : r.drive.point + onDrive;
+      bool links = c.place == LINKED || c.place == LINKED_DEEP;
+      std::string linkInto = r.drive.point + (c.place == LINKED_DEEP ? "saves/" : "");
+      r.folder = links || c.place == DISK ? root + "game/" : r.drive.point + onDrive;
       r.away = root + "game away";
       const std::vector<uint8_t>& theImage = c.plays ? playing : image;
       fe_acceptImage(theImage);
       std::vector<std::string> args;
       bool bare = c.atFirst[0] == CHOOSE;  // no image nor battery there: the image is given from elsewhere
       fs::create_directories(first);
-      if (c.place == LINKED || c.place == DISK) fs::create_directories(r.folder);
+      if (links || c.place == DISK) fs::create_directories(r.folder);
+      if (links) fs::create_directories(r.drive.base + "first/" + linkInto.substr(r.drive.point.size()));
       std::string imageAt = bare ? root + "elsewhere.sfc" : c.place == DRIVE_ROOT || c.place == DRIVE_FOLDER
                                                                ? first + ROM_STANDARD_NAME
                                                                : r.folder + ROM_STANDARD_NAME;
       fe_writeFile(imageAt, theImage);
       if (bare) args = {"--rom", imageAt};
-      std::string battery = r.folder + "tdb.srm", kept = c.place == LINKED ? r.drive.point + "save.srm" : battery;
-      std::string keptFirst = c.place == LINKED ? r.drive.base + "first/save.srm" : first + "tdb.srm";
+      std::string battery = r.folder + "tdb.srm", kept = links ? linkInto + "save.srm" : battery;
+      std::string firstOfLinks = r.drive.base + "first/" + linkInto.substr(r.drive.point.size());
+      std::string keptFirst = links ? firstOfLinks + "save.srm" : first + "tdb.srm";
       if (c.place == DISK) keptFirst = battery;
       if (!bare) fe_writeFile(keptFirst, kOld);
-      if (c.place == LINKED) {
-        fe_writeText(r.drive.base + "first/settings.ini", "net_port = 4321\n");
-        fs::create_symlink(r.drive.point + "save.srm", battery);
-        fs::create_symlink(r.drive.point + "settings.ini", r.folder + "settings.ini");
+      if (links) {
+        fe_writeText(firstOfLinks + "settings.ini", "net_port = 4321\n");
+        fs::create_symlink(linkInto + "save.srm", battery);
+        fs::create_symlink(linkInto + "settings.ini", r.folder + "settings.ini");
       }
       fs::create_directories(r.other.base);
       if (c.place != DISK) {
@@ -1088,7 +1094,7 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       }
       auto filled = [&](std::string text) {
         const std::pair<char, std::string> marks[] = {
-            {'#', battery}, {'$', r.folder}, {'@', r.drive.point + "save.srm"}, {'%', r.drive.point}, {'&', r.away + "/"}};
+            {'#', battery}, {'$', r.folder}, {'@', linkInto + "save.srm"}, {'%', linkInto}, {'&', r.away + "/"}};
         for (const auto& [mark, what] : marks)
           for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 1, what);
         return text;
@@ -1108,7 +1114,7 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       }
       EXPECT_EQ(out.find("is back in reach (its drive plugged back in)\n") != std::string::npos, c.back) << out;
       bool chose = std::find(c.atFirst.begin(), c.atFirst.end(), CHOOSE) != c.atFirst.end();
-      if (c.place == LINKED && chose) {
+      if (links && chose) {
         EXPECT_NE(out.find("\ncan't write " + r.folder + "settings.ini: " + r.folder + "settings.ini is a link to " +
                            r.drive.point + "settings.ini, but " + r.drive.point +
                            " is not the folder it led into at the start: that folder " + reach + "\n"),
