@@ -124,8 +124,9 @@ enum PlatformFolder {
 PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, std::string* movedTo);
 // A file of a folder as it stood, as a drive keeps it when it is unplugged and plugged back in (as
 // another device, and on FAT or through FUSE with other inode numbers): its name, its kind, its size,
-// its modification and change times. A copy (even one keeping the times, cp -a) has another change
-// time; a file system that keeps no fractions of a second on the drive tells them only until then.
+// its modification and change times. A copy (even one keeping the times, as cp -a does) has another
+// change time. Where a drive keeps whole seconds only, the fractions the system told before it was
+// unplugged are not there afterwards: then the seconds are compared.
 struct PlatformMark {
   std::string name;
   unsigned kind = 0;  // the file type bits of its mode

@@ -1,8 +1,9 @@
 // What a player keeps under the names of the program's files beside it, and what the program
 // makes of each: a FIFO or a device is refused at once, a read-only file is not replaced, a file
 // that changed while the game ran is left as it is, links to files not made yet are where the
-// files go, a link into a folder that is not there is left alone, and whatever has the installed
-// image's name is kept aside before an install.
+// files go, a link into a folder that is not there is left alone, whatever has the installed
+// image's name is kept aside before an install, and a folder gone from under its name (its drive
+// pulled out, renamed away, deleted) gets nothing until it is back (plugged or renamed back).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
