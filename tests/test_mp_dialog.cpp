@@ -840,7 +840,9 @@ struct GameWindow {
 // The Join dialog opened from the menu takes every key typed after the key that chose it, however
 // soon: those typed before it shows, and in its first frames. The key that chose it, held on, and
 // its repeats type nothing. Opened by a double-click on the item, its second click (outside the
-// dialog) leaves the keyboard in the address field.
+// dialog) leaves the keyboard in the first field, whichever of the dialog's first frames it falls
+// in (in the second, the field's opening focus is on its way), with what is typed right after it:
+// the Join dialog's address field, the Host dialog's port field.
 struct OpenedBy {
   const char* what;
   std::vector<SDL_Scancode> choose;  // pressed and released to reach the item, then...
@@ -848,24 +850,36 @@ struct OpenedBy {
   const char* chooserTypes;          // what that key types (and its repeats would)
   int repeatsBefore, repeatsIn;      // its repeats before the dialog opens, and in its first frames
   const char* before;                // typed before the dialog opens, right after the choice
-  const char* in;                    // typed in the dialog's first frames
+  const char* in;                    // typed in the dialog's first frames (right after a second click)
+  int host = 0;                      // the Host dialog, its port typed (else Join, the address)
+  int clickTurn = 1;                 // the turn of the dialog in which a double-click's second click comes
 };
 const OpenedBy* openedBy = nullptr;
 SDL_Window* gameWindow = nullptr;
 ImVec2 itemAt;
 
-TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
+TEST_F(Dialogs, KeysTypedAsADialogOpensFromTheMenuAllReachIt) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
   ASSERT_EQ(game.commandWithin(2), MP_NONE);  // the bar as drawn before
-  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN;
+  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN, none = SDL_SCANCODE_UNKNOWN;
   const OpenedBy cases[] = {
       {"F10, J", {f10}, SDL_SCANCODE_J, "j", 0, 0, "10.", "0.0.7"},
       {"F10, J held: its repeats", {f10}, SDL_SCANCODE_J, "j", 3, 4, "", "10.0.0.7"},
       {"F10, J held while typing", {f10}, SDL_SCANCODE_J, "j", 1, 0, "10.0.0.7", ""},
       {"F10, Down, Return", {f10, down}, SDL_SCANCODE_RETURN, nullptr, 2, 2, "10.0", ".0.7"},
       {"F10, Down, Space", {f10, down}, SDL_SCANCODE_SPACE, " ", 2, 2, "", "10.0.0.7"},
-      {"F10, Down, a double-click on Join a game...", {f10, down}, SDL_SCANCODE_UNKNOWN, nullptr, 0, 0, "", "10.0.0.7"},
+      {"F10, Down, a double-click on Join a game...", {f10, down}, none, nullptr, 0, 0, "", "10.0.0.7"},
+      {"a double-click on Join a game..., the second click in the dialog's second frame", {f10, down}, none, nullptr,
+       0, 0, "", "10.0.0.7", 0, 2},
+      {"a double-click on Join a game..., the second click in its third frame", {f10, down}, none, nullptr, 0, 0, "",
+       "10.0.0.7", 0, 3},
+      {"F10, a double-click on Host a game...", {f10}, none, nullptr, 0, 0, "", "7020", 1},
+      {"a double-click on Host a game..., the second click in the dialog's second frame", {f10}, none, nullptr, 0, 0,
+       "", "7020", 1, 2},
+      {"a double-click on Host a game..., the second click in its third frame", {f10}, none, nullptr, 0, 0, "", "7020",
+       1, 3},
+      {"F10, Return: Host", {f10}, SDL_SCANCODE_RETURN, nullptr, 0, 0, "70", "20", 1},
   };
   gameWindow = game.win;
   for (const OpenedBy& c : cases) {
@@ -875,7 +889,7 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
       pushKey(sc, true);
       pushKey(sc, false);
     }
-    if (c.chooser == SDL_SCANCODE_UNKNOWN) {
+    if (c.chooser == none) {
       ASSERT_EQ(game.commandWithin(10), MP_NONE);  // the keys have put the frame on the item
       ImGuiContext& bar = *ImGui::GetCurrentContext();
       itemAt = ImGui::WindowRectRelToAbs(bar.NavWindow, bar.NavWindow->NavRectRel[bar.NavLayer]).GetCenter();
@@ -886,20 +900,25 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
     if (c.chooserTypes) pushText(c.chooserTypes);
     for (int i = 0; i < c.repeatsBefore; i++) repeatKey(c.chooser, c.chooserTypes);
     typeKeys(c.before);
-    ASSERT_EQ(game.commandWithin(60), MP_JOIN);
+    ASSERT_EQ(game.commandWithin(60), c.host ? MP_HOST : MP_JOIN);
     turns = 0;
     mp_dialog_tick = [](mp_dlg* d) {
       ++turns;
-      if (turns == 1 && openedBy->chooser == SDL_SCANCODE_UNKNOWN) pushClick(gameWindow, itemAt);  // its second
+      bool clicked = openedBy->chooser == SDL_SCANCODE_UNKNOWN;
+      if (clicked && turns == openedBy->clickTurn) pushClick(gameWindow, itemAt);  // its second
       if (turns <= openedBy->repeatsIn) repeatKey(openedBy->chooser, openedBy->chooserTypes);
-      if (turns == 1) typeKeys(openedBy->in);
-      if (turns == openedBy->repeatsIn + 1 && openedBy->chooser) pushKey(openedBy->chooser, false);
+      if (turns == (clicked ? openedBy->clickTurn : 1)) typeKeys(openedBy->in);
+      if (turns == openedBy->repeatsIn + 1 && !clicked) pushKey(openedBy->chooser, false);
       if (turns == 30) tapKey(SDLK_RETURN);
-      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return joins
+      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return confirms
     };
     mp_choice out = {};
-    ASSERT_EQ(mp_dialog(game.bar, 1, 7845, 3, "198.51.100.1", &out), 1);
-    EXPECT_STREQ(out.addr, "10.0.0.7");
+    ASSERT_EQ(mp_dialog(game.bar, c.host ? 0 : 1, 7845, 3, "198.51.100.1", &out), 1);
+    if (c.host) {
+      EXPECT_EQ(out.port, 7020);
+    } else {
+      EXPECT_STREQ(out.addr, "10.0.0.7");
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
@@ -916,6 +935,7 @@ struct Tap {
   Uint16 mod;
   const char* typed;  // text typed instead of a key
   int click = 0;      // a click instead: on the control of that identifier, or a CLICK_ place
+  bool withNext = false;  // the next one comes with it, before the next frame
 };
 struct ButtonKeys {
   const char* what;
@@ -949,6 +969,7 @@ void clickOn(int join, int place) {
 }
 
 const Tap* shortcutNext = nullptr;  // a shortcut whose Ctrl is down: its key comes at the next turn
+size_t nextTap = 0;                 // the Tap of the case that comes next
 
 void pushTap(const Tap& t, int join = 0) {
   if (t.click) {
@@ -994,6 +1015,9 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
   const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"}, all = {SDL_SCANCODE_A, KMOD_LCTRL, nullptr};
   auto typed = [](const char* text) { return Tap{SDL_SCANCODE_UNKNOWN, 0, text}; };
   auto click = [](int place) { return Tap{SDL_SCANCODE_UNKNOWN, 0, nullptr, place}; };
+  // A click, and what follows it, before the next frame.
+  auto clickThen = [](int place) { return Tap{SDL_SCANCODE_UNKNOWN, 0, nullptr, place, true}; };
+  const Tap backThen = {SDL_SCANCODE_BACKSPACE, 0, nullptr, 0, true};
   const ButtonKeys cases[] = {
       {"Host: down to Host, Right to Cancel, Return", 0, {down, down, right, ret}, false, 0, 0, false},
       {"Host: Down past Host stays there, Right to Cancel, Return", 0, {down, down, down, right, ret}, false, 0, 0,
@@ -1035,6 +1059,14 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
        {down, click(MP_IDC_PORT), all, typed("9000"), ret}, 0, 1, 9000, false},
       {"Host: a click in the address shown, typed: nothing changes", 0, {click(MP_IDC_ADDRESS), typed("9"), ret}, 0, 1,
        0, false},
+      // ...and with BackSpace and a character before the next frame (at the end of the port field).
+      {"Join: the address typed, at once a click in the port field, BackSpace, typed", 1,
+       {typed("10.0.0.7"), clickThen(MP_IDC_PORT), backThen, typed("1"), ret}, 0, 1, 7841, false, "10.0.0.7"},
+      {"Host: at once a click in the delay field, BackSpace, typed", 0,
+       {clickThen(MP_IDC_DELAY), backThen, typed("5"), ret}, 0, 1, 0, false, nullptr, 5},
+      {"Join: at once a click in the address field, End, BackSpace, typed", 1,
+       {down, clickThen(MP_IDC_ADDRESS), {SDL_SCANCODE_END, 0, nullptr, 0, true}, backThen, typed("7"), ret}, 0, 1, 0,
+       false, "198.51.100.7"},
       // A click that is on no field, then typing on.
       {"Join: typed, a click outside the dialog, typed on", 1,
        {typed("10.0.0."), click(CLICK_OUTSIDE), typed("5"), ret}, 0, 1, 0, false, "10.0.0.5"},
@@ -1048,6 +1080,10 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
        {typed("9"), click(CLICK_OUTSIDE), typed("1"), ret}, 0, 1, 91, false},
       {"Host: typed, a click on the dialog's background, typed on", 0,
        {typed("9"), click(CLICK_BACKGROUND), typed("1"), ret}, 0, 1, 91, false},
+      {"Host: Down to the delay, typed, a click on the dialog's background, typed on", 0,
+       {down, typed("1"), click(CLICK_BACKGROUND), typed("2"), ret}, 0, 1, 0, false, nullptr, 12},
+      {"Host: Down to the delay, typed, a click outside the dialog, typed on", 0,
+       {down, typed("1"), click(CLICK_OUTSIDE), typed("2"), ret}, 0, 1, 0, false, nullptr, 12},
       {"Host: typed, a click on Copy, typed on", 0, {typed("9"), click(MP_IDC_COPY), typed("1"), ret}, 0, 1, 91, true},
   };
   tx = tx_;
@@ -1058,6 +1094,7 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     SCOPED_TRACE(c.what);
     buttonKeys = &c;
     turns = 0;
+    nextTap = 0;
     timedOut = false;
     SDL_SetClipboardText("");
     fakeNow += 10000;  // the game of the case before is forgotten
@@ -1073,8 +1110,9 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
       // (at 1 as it opens, its field not yet taking the keyboard)
       if (buttonKeys->atOnce && turns == buttonKeys->atOnce) {
         for (const Tap& t : keys) pushTap(t, buttonKeys->join);
-      } else if (!buttonKeys->atOnce && turns % 4 == 0 && k <= keys.size()) {
-        pushTap(keys[k - 1], buttonKeys->join);
+      } else if (!buttonKeys->atOnce && turns % 4 == 0 && nextTap < keys.size()) {
+        do pushTap(keys[nextTap], buttonKeys->join);
+        while (keys[nextTap++].withNext && nextTap < keys.size());
       }
       if (k == keys.size() + 20) {
         timedOut = true;
