@@ -240,16 +240,17 @@ void mp_dlg_type(mp_dlg* d, int id, const char* text) {
 
 // ---- Running a dialog or a message box ----------------------------------------------------
 
-// The close of one window, taken out of the queue wherever it waits there.
+// The close of one window (0: none), taken out of the queue wherever it waits there; so are the
+// window system's own events, which the interface has seen as they came.
 struct CloseOf {
   Uint32 window;
   bool seen;
 };
-static int takeClose(void* data, SDL_Event* e) {
+static int sweep(void* data, SDL_Event* e) {
   CloseOf* c = static_cast<CloseOf*>(data);
   bool close = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == c->window;
   c->seen = c->seen || close;
-  return !close;
+  return !close && !mp_system_event(e);
 }
 
 // The game window is closed (the quit stays in the queue for the game), the window of its own
@@ -259,9 +260,8 @@ static bool quitRequested(SDL_Window* own) {
   if (platform_quitRequested()) return true;
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
-  if (!own) return false;
-  CloseOf close = {SDL_GetWindowID(own), false};
-  SDL_FilterEvents(takeClose, &close);
+  CloseOf close = {own ? SDL_GetWindowID(own) : 0, false};
+  SDL_FilterEvents(sweep, &close);
   return close.seen;
 }
 
@@ -349,6 +349,10 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
+  // Over the program's window (the game window behind a start-up box), and kept over it by a
+  // window manager: a click there (its close button) raises it over the box, which would then take
+  // no click. (Once the renderer is there: making one may make the window anew.)
+  if (o->ren && o->keyboardBefore) SDL_SetWindowModalFor(o->win, o->keyboardBefore);
   if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) {
     ownWindowOpened();
     return true;

@@ -186,13 +186,6 @@ static int feed(void*, SDL_Event* e) {
   return 0;
 }
 
-// The window system's own events, which SDL hands on while asked to: the interface looks at them
-// (a window manager taking the keyboard), and nobody else wants them in the queue.
-static int systemEvents(void*, SDL_Event* e) {
-  if (!mp_system_event(e)) return 1;
-  feed(nullptr, e);
-  return 0;
-}
 
 // A key the interface does nothing with when pressed: a letter, digit or sign without Ctrl
 // (it arrives as typed text), or one no control of the interface reads.
@@ -387,8 +380,10 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
     // Once: a restart of SDL's events forgets the watch, and the count with it would not know.
     SDL_DelEventWatch(feed, nullptr);
     SDL_AddEventWatch(feed, nullptr);
-    SDL_SetEventFilter(systemEvents, nullptr);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // The window system's own events come too (the interface looks for a window manager taking
+    // the keyboard, which SDL does not tell); they stay on for whoever pumps the queue next.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::strcmp(driver, "x11")) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     watchers++;
   }
   ImGui::SetCurrentContext(prev ? prev : g->ctx);
@@ -404,11 +399,7 @@ void mp_gui_close(mp_gui* g) {
   mp_imgui_renderer_shutdown();
   if (g->win) {
     ImGui_ImplSDL2_Shutdown();
-    if (--watchers == 0) {
-      SDL_DelEventWatch(feed, nullptr);
-      SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-      SDL_SetEventFilter(nullptr, nullptr);
-    }
+    if (--watchers == 0) SDL_DelEventWatch(feed, nullptr);
   }
   ImGui::DestroyContext(g->ctx);
   ImGui::SetCurrentContext(prev == g->ctx ? nullptr : prev);
