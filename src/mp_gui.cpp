@@ -135,8 +135,9 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   // A box's window getting the keyboard (a window manager gives it once the box is shown) is where
   // the box starts for the keyboard: what came before was for the window that had it. (What is
   // typed for a dialog before its window has the keyboard is the dialog's.)
-  bool gained = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g->win &&
-                e->window.windowID == SDL_GetWindowID(g->win);
+  // (a context drawn without a window is handed its own events)
+  bool gained = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+                (!g->win || e->window.windowID == SDL_GetWindowID(g->win));
   if (gained && g->modal && !g->text) {
     mp_gui_drop_input(g);
     g->keys = 0;
@@ -185,7 +186,6 @@ static int feed(void*, SDL_Event* e) {
   if (active && active->win) mp_gui_input(active, e);
   return 0;
 }
-
 
 // A key the interface does nothing with when pressed: a letter, digit or sign without Ctrl
 // (it arrives as typed text), or one no control of the interface reads.

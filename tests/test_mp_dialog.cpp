@@ -1394,15 +1394,24 @@ TEST_F(Dialogs, EscapeCancels) {
 }
 
 // The close box of a box or a dialog in a window of its own (at start, the program's only window)
-// is its Escape: SDL takes no request to end the program from it, and the close is used up.
+// is its Escape: SDL takes no request to end the program from it, and the close is used up; also
+// behind many events of the game window that wait for the game (the pointer crossing it, say),
+// and of the window itself.
 const char* closedTitle = nullptr;
 bool quitOnClose = true;
+int queuedBefore = 0;  // window events that wait before the close
+SDL_Window* queuedFor = nullptr;
 
 void closeOwnWindow(int turn) {
   if (turn != 3) return;
   quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
+  for (int i = 0; i < queuedBefore; i++) {
+    e.window.event = i % 2 ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_ENTER;
+    e.window.windowID = SDL_GetWindowID(queuedFor ? queuedFor : windowTitled(closedTitle));
+    SDL_PushEvent(&e);
+  }
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   e.window.windowID = SDL_GetWindowID(windowTitled(closedTitle));
   SDL_PushEvent(&e);
@@ -1411,10 +1420,22 @@ void closeOwnWindow(int turn) {
 TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
   struct Case {
     const char* title;
-    int join;  // -1: a box
-  } cases[] = {{"Tidebreaker", -1}, {"Multiplayer - Host a game", 0}, {"Multiplayer - Join a game", 1}};
+    int join;         // -1: a box
+    int queued = 0;   // window events queued before the close
+    bool game = false;  // the game window is there (the events are its own), as behind a start-up box
+  } cases[] = {{"Tidebreaker", -1},
+               {"Multiplayer - Host a game", 0},
+               {"Multiplayer - Join a game", 1},
+               {"Tidebreaker", -1, 40, true},
+               {"Tidebreaker", -1, 40},
+               {"Multiplayer - Host a game", 0, 40, true},
+               {"Multiplayer - Join a game", 1, 300, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
+    SCOPED_TRACE(std::string(c.title) + (c.game ? ", the game window there" : "") + ", " + std::to_string(c.queued) +
+                 " window events before the close");
+    SDL_Window* game = c.game ? SDL_CreateWindow("Tidebreaker - native", 0, 0, 640, 480, SDL_WINDOW_HIDDEN) : nullptr;
+    queuedFor = game;
+    queuedBefore = c.queued;
     closedTitle = c.title;
     quitOnClose = true;
     turns = 0;
@@ -1438,9 +1459,14 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
     SDL_Event e;
     EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
     bool closeLeft = false;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+    int gameEvents = 0;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
       closeLeft = closeLeft || e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameEvents += game && e.window.windowID == SDL_GetWindowID(game) && e.window.event == SDL_WINDOWEVENT_ENTER;
+    }
     EXPECT_FALSE(closeLeft) << "the close was left for the game";
+    EXPECT_EQ(gameEvents, game ? c.queued / 2 : 0) << "the game window's own events wait for the game";
+    if (game) SDL_DestroyWindow(game);
   }
   mp_box_tick = nullptr;
 }
@@ -1556,6 +1582,81 @@ TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(nullptr, join, 7845, 3, "198.51.100.1", &out), 1);
     EXPECT_GE(turns, 16) << "confirmed by the Return held from before";
+  }
+  controls_systemKeys = savedKeys;
+}
+
+// A dialog answers no key that was down as its window got the keyboard back, as a box does: the
+// player clicks another window, presses Return there and holds it while clicking back; the window
+// hears of it as a press (SDL never saw it go down) and then its repeats, while the system tells
+// that it has been down all along. Only a press after its release answers the dialog.
+struct HeldBack {
+  const char* what;
+  int join;
+  bool overGame;
+  SDL_Scancode key;
+};
+const HeldBack* heldBack = nullptr;
+SDL_Window* heldWindow = nullptr;
+
+void pushFocus(SDL_Window* w, Uint8 event) {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = SDL_GetWindowID(w);
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  const HeldBack cases[] = {
+      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN},
+      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER},
+      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN},
+      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN},
+  };
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+    std::memset(down, 0, SDL_NUM_SCANCODES);
+    down[heldKey] = systemHeld;
+    return true;
+  };
+  gameWindow = game.win;
+  for (const HeldBack& c : cases) {
+    SCOPED_TRACE(c.what);
+    heldBack = &c;
+    heldKey = c.key;
+    systemHeld = false;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns == 1) heldWindow = heldBack->overGame ? gameWindow : windowTitled(caption(heldBack->join));
+      if (turns == 2) typeKeys(heldBack->join ? "10.0.0." : "");
+      if (turns == 6) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_LOST);  // a click on another window
+      if (turns == 8) systemHeld = true;  // the key pressed there and held
+      if (turns == 10) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);  // a click back
+      if (turns >= 12 && turns <= 18) pushHeld(true, turns > 12);  // its press, then its repeats
+      if (turns == 22) {
+        systemHeld = false;
+        pushHeld(false, false);
+      }
+      if (turns == 26) {
+        pushHeld(true, false);
+        pushHeld(false, false);
+      }
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 1);
+    EXPECT_GE(turns, 26) << "confirmed by the key held as the window got the keyboard back";
+    EXPECT_LT(turns, 60) << "the press after its release confirmed nothing";
+    if (c.join) {
+      EXPECT_STREQ(out.addr, "10.0.0.");
+    } else {
+      EXPECT_EQ(out.port, 7845);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   controls_systemKeys = savedKeys;
 }
