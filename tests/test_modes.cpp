@@ -1014,6 +1014,17 @@ TEST_F(Modes, AKeyPressedDuringAJoinDoesNothingAfterIt) {
   EXPECT_EQ(play.text.find("console DAC filter", toggled + 1), std::string::npos) << "once\n" << play.text;
 }
 
+// In a child whose game something ends within a few frames: one still running long after says so
+// and ends, rather than wait for the test runner's limit.
+void endsStuckGame(int shown) {
+  if (shown != 300) return;
+  std::printf("test: the game still runs after %d frames\n", shown);
+  std::fflush(stdout);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 // Escape held on from a box answered before play, be it the box about the battery file or the
 // one asking for the image at start: its repeats come to the game window as presses (SDL never
 // saw it go down, only the system tells that it is held), and they end nothing; once released,
@@ -1048,16 +1059,7 @@ void escapeHeldFromTheBox() {
     }
     return true;
   };
-  // A game that a press ends within a few frames: one still running long after says so and ends,
-  // rather than wait for the test runner's limit.
-  fe_afterFrame = [](int shown) {
-    if (shown != 300) return;
-    std::printf("test: the game still runs after %d frames\n", shown);
-    std::fflush(stdout);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  };
+  fe_afterFrame = endsStuckGame;
 }
 
 TEST_F(Modes, EscapeStillDownFromABoxBeforePlayEndsNothingUntilPressedAgain) {
@@ -1155,14 +1157,7 @@ void closedBehindTheBox() {
     std::printf("box answered: %s\n", title);
     return 1;
   };
-  fe_afterFrame = [](int shown) {
-    if (shown != 300) return;
-    std::printf("test: the game still runs after %d frames\n", shown);
-    std::fflush(stdout);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  };
+  fe_afterFrame = endsStuckGame;
 }
 
 TEST_F(Modes, TheGameWindowClosedBehindAStartUpBoxEndsTheGameOnceTheBoxIsAnswered) {

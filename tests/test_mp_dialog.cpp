@@ -1493,29 +1493,45 @@ void pushHeld(bool down, bool repeat) {
   SDL_PushEvent(&e);
 }
 
+// The system's word on the keyboard: the held key down while it is held.
+bool heldAsTheSystemTells(SDL_Window*, uint8_t* down) {
+  std::memset(down, 0, SDL_NUM_SCANCODES);
+  down[heldKey] = systemHeld;
+  return true;
+}
+
+// The held key released at turn `at`, and pressed again four turns later.
+void releasedThenPressed(int turn, int at) {
+  if (turn == at) {
+    systemHeld = false;
+    pushHeld(false, false);
+  }
+  if (turn == at + 4) {
+    pushHeld(true, false);
+    pushHeld(false, false);
+  }
+}
+
+void pushFocus(SDL_Window* w, Uint8 event) {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = SDL_GetWindowID(w);
+  SDL_PushEvent(&e);
+}
+
 // The turns of a window while the key is held on into it, then released and pressed again.
 void heldThenPressedAgain(int turn, bool elsewhere = false) {
   if (turn == 2 && elsewhere) {
     systemHeld = true;
     pushHeld(true, false);
     pushHeld(false, false);  // (SDL's, as the window that had the keyboard loses it)
-    SDL_Event e = {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    e.window.windowID = SDL_GetWindowID(windowTitled("Tidebreaker"));
-    SDL_PushEvent(&e);
+    pushFocus(windowTitled("Tidebreaker"), SDL_WINDOWEVENT_FOCUS_GAINED);
   } else if (turn == 2) {
     pushHeld(true, false);  // as the window gets the keyboard
   }
   if (turn >= 3 && turn <= 8) pushHeld(true, !elsewhere);
-  if (turn == 12) {
-    systemHeld = false;
-    pushHeld(false, false);
-  }
-  if (turn == 16) {
-    pushHeld(true, false);
-    pushHeld(false, false);
-  }
+  releasedThenPressed(turn, 12);
 }
 
 TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
@@ -1526,11 +1542,7 @@ TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
   } cases[] = {{SDL_SCANCODE_RETURN, 1, false}, {SDL_SCANCODE_KP_ENTER, 1, false}, {SDL_SCANCODE_SPACE, 1, false},
                {SDL_SCANCODE_ESCAPE, 0, false}, {SDL_SCANCODE_RETURN, 1, true}};
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
-    std::memset(down, 0, SDL_NUM_SCANCODES);
-    down[heldKey] = systemHeld;
-    return true;
-  };
+  controls_systemKeys = heldAsTheSystemTells;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(SDL_GetScancodeName(c.key)) + (c.elsewhere ? ", pressed elsewhere" : ""));
     heldKey = c.key;
@@ -1565,11 +1577,7 @@ TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
 // The same for the start-up dialog of --mp and a Return held from before it opened.
 TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
-    std::memset(down, 0, SDL_NUM_SCANCODES);
-    down[heldKey] = systemHeld;
-    return true;
-  };
+  controls_systemKeys = heldAsTheSystemTells;
   for (int join = 0; join < 2; join++) {
     SCOPED_TRACE(join ? "Join" : "Host");
     heldKey = SDL_SCANCODE_RETURN;
@@ -1599,14 +1607,6 @@ struct HeldBack {
 const HeldBack* heldBack = nullptr;
 SDL_Window* heldWindow = nullptr;
 
-void pushFocus(SDL_Window* w, Uint8 event) {
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.windowID = SDL_GetWindowID(w);
-  SDL_PushEvent(&e);
-}
-
 TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
@@ -1617,11 +1617,7 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
       {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN},
   };
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
-    std::memset(down, 0, SDL_NUM_SCANCODES);
-    down[heldKey] = systemHeld;
-    return true;
-  };
+  controls_systemKeys = heldAsTheSystemTells;
   gameWindow = game.win;
   for (const HeldBack& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1637,14 +1633,7 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
       if (turns == 8) systemHeld = true;  // the key pressed there and held
       if (turns == 10) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);  // a click back
       if (turns >= 12 && turns <= 18) pushHeld(true, turns > 12);  // its press, then its repeats
-      if (turns == 22) {
-        systemHeld = false;
-        pushHeld(false, false);
-      }
-      if (turns == 26) {
-        pushHeld(true, false);
-        pushHeld(false, false);
-      }
+      releasedThenPressed(turns, 22);
       if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
     };
     mp_choice out = {};
