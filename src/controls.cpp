@@ -208,8 +208,16 @@ static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   return named;
 }
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
+
+bool controls_keyboardTaken(const SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  // (an X client's grab of the keyboard moves the focus away in the grab's own mode: SDL lets it by)
+  const XEvent& x = e->syswm.msg->msg.x11.event;
+  return x.type == FocusOut && x.xfocus.mode == NotifyGrab;
+}
 #else
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
+bool controls_keyboardTaken(const SDL_Event*) { return false; }
 #endif
 
 static uint16_t rawMask(int player) {

@@ -60,6 +60,10 @@ uint16_t controls_gameKeys(const uint8_t* keys);
 // down, into `down` (SDL_NUM_SCANCODES entries), seen from `window`: on X11 the X server's own
 // state. False where the system cannot tell beyond SDL's state. Tests put their own here.
 extern bool (*controls_systemKeys)(SDL_Window* window, uint8_t* down);
+// The window system's own event (SDL_SYSWMEVENT) telling that another client took the keyboard
+// from a window of the program for a moment, as a window manager does for its own keys (Alt+Tab):
+// the key then pressed went there, and the window is not told of it.
+bool controls_keyboardTaken(const SDL_Event* event);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

@@ -240,27 +240,29 @@ void mp_dlg_type(mp_dlg* d, int id, const char* text) {
 
 // ---- Running a dialog or a message box ----------------------------------------------------
 
-static int closedWindow(void* id, SDL_Event* e) {
-  return !(e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE &&
-           e->window.windowID == *static_cast<Uint32*>(id));
+// The close of one window (0: none), taken out of the queue wherever it waits there; so are the
+// window system's own events, which the interface has seen as they came.
+struct CloseOf {
+  Uint32 window;
+  bool seen;
+};
+static int sweep(void* data, SDL_Event* e) {
+  CloseOf* c = static_cast<CloseOf*>(data);
+  bool close = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == c->window;
+  c->seen = c->seen || close;
+  return !close && !mp_system_event(e);
 }
 
 // The game window is closed (the quit stays in the queue for the game), the window of its own
-// is (its close box, taken as its Escape), or the program is asked to end.
+// is (its close box, taken as its Escape, however many of the game window's events wait before
+// it), or the program is asked to end.
 static bool quitRequested(SDL_Window* own) {
   if (platform_quitRequested()) return true;
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
-  SDL_Event w[16];
-  int n = SDL_PeepEvents(w, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-  Uint32 id = own ? SDL_GetWindowID(own) : 0;
-  for (int i = 0; i < n; i++) {
-    if (w[i].window.event == SDL_WINDOWEVENT_CLOSE && own && w[i].window.windowID == id) {
-      SDL_FilterEvents(closedWindow, &id);
-      return true;
-    }
-  }
-  return false;
+  CloseOf close = {own ? SDL_GetWindowID(own) : 0, false};
+  SDL_FilterEvents(sweep, &close);
+  return close.seen;
 }
 
 // The window that has the keyboard before one of our own takes it: the one SDL knows has it,
@@ -347,6 +349,10 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
+  // Over the program's window (the game window behind a start-up box), and kept over it by a
+  // window manager: a click there (its close button) raises it over the box, which would then take
+  // no click. (Once the renderer is there: making one may make the window anew.)
+  if (o->ren && o->keyboardBefore) SDL_SetWindowModalFor(o->win, o->keyboardBefore);
   if (o->ren && mp_gui_open(&o->gui, o->win, o->ren)) {
     ownWindowOpened();
     return true;

@@ -76,7 +76,7 @@ static void barKeyCame(mp_gui* g, mp_input* in) {
   bool alt = in->scancode == SDL_SCANCODE_LALT || in->scancode == SDL_SCANCODE_RALT;
   bool opens = false;
   if (in->down) {
-    g->altAlone = alt;
+    g->altAlone = alt && !g->focusCame;
     in->toggle = in->scancode == SDL_SCANCODE_F10;
     opens = in->toggle || (!alt && (in->mod & KMOD_ALT) && itemMarking(g, 0, keyLetter(in->sym)) >= 0);
   } else if (alt && g->altAlone) {
@@ -86,8 +86,27 @@ static void barKeyCame(mp_gui* g, mp_input* in) {
   if (opens && !menusOpen(g)) g->opening = 10;
 }
 
+// Alt alone that has not reached a frame yet opens nothing after all: its release came as the
+// window lost the keyboard (SDL lets go of every key then), or as it got it back from a window
+// manager that took it for Alt+Tab.
+static void cancelAltAlone(mp_gui* g) {
+  g->altAlone = false;
+  for (int i = 0; i < g->queued; i++) {
+    mp_input& in = g->queue[(g->head + i) % MP_INPUT_QUEUE];
+    if (in.toggle && !in.text && !in.click && !in.down &&
+        (in.scancode == SDL_SCANCODE_LALT || in.scancode == SDL_SCANCODE_RALT)) {
+      in.toggle = false;
+      g->opening = 0;
+    }
+  }
+}
+
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
+  if (controls_keyboardTaken(e)) {
+    cancelAltAlone(g);
+    return;
+  }
   if (e->type == SDL_TEXTINPUT) {
     // Typed text queues up until a frame is drawn, with the key that typed it (the window
     // system sends the text right after the key's press): text that comes before a dialog
@@ -116,17 +135,22 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   // A box's window getting the keyboard (a window manager gives it once the box is shown) is where
   // the box starts for the keyboard: what came before was for the window that had it. (What is
   // typed for a dialog before its window has the keyboard is the dialog's.)
-  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && g->modal && !g->text &&
-      g->win && e->window.windowID == SDL_GetWindowID(g->win)) {
+  // (a context drawn without a window is handed its own events)
+  bool gained = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+                (!g->win || e->window.windowID == SDL_GetWindowID(g->win));
+  if (gained && g->modal && !g->text) {
     mp_gui_drop_input(g);
     g->keys = 0;
     std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
-    g->faced = true;
   }
-  // A click, or the window losing the keyboard, between an Alt going down and up: not Alt alone.
-  if (e->type == SDL_MOUSEBUTTONDOWN ||
-      (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
-    g->altAlone = false;
+  // A dialog's window getting the keyboard back: a key down then that it never saw pressed was
+  // pressed for another window, as for a box (what was typed for it meanwhile stays its own).
+  if (gained && g->modal) g->faced = true;
+  if (gained) g->focusCame = true;
+  // A click between an Alt going down and up: not Alt alone; nor is the window losing the keyboard
+  // before the Alt up has reached a frame.
+  if (e->type == SDL_MOUSEBUTTONDOWN) g->altAlone = false;
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelAltAlone(g);
   Uint32 id = g->win ? SDL_GetWindowID(g->win) : 0;
   if (e->type == SDL_MOUSEMOTION && id && e->motion.windowID == id) {
     g->pointerIn = true;
@@ -298,7 +322,7 @@ int mp_gui_pending(mp_gui* g) { return g->queued; }
 
 void mp_gui_drop_input(mp_gui* g) {
   g->head = g->queued = 0;
-  g->altAlone = false;
+  g->altAlone = g->focusCame = false;
   g->opening = g->walkKey = 0;
 }
 
@@ -356,6 +380,10 @@ bool mp_gui_open(mp_gui* g, SDL_Window* win, SDL_Renderer* ren) {
     // Once: a restart of SDL's events forgets the watch, and the count with it would not know.
     SDL_DelEventWatch(feed, nullptr);
     SDL_AddEventWatch(feed, nullptr);
+    // The window system's own events come too (the interface looks for a window manager taking
+    // the keyboard, which SDL does not tell); they stay on for whoever pumps the queue next.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::strcmp(driver, "x11")) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     watchers++;
   }
   ImGui::SetCurrentContext(prev ? prev : g->ctx);
@@ -524,7 +552,7 @@ void mp_gui_begin(mp_gui* g, int width, int height) {
   drawing = g;
   ImGuiIO& io = ImGui::GetIO();
   if (g->clicked && g->win && SDL_GetKeyboardFocus() != g->win) SDL_SetWindowInputFocus(g->win);
-  g->clicked = false;
+  g->clicked = g->focusCame = false;
   if (g->win) {
     ImGui_ImplSDL2_NewFrame();
     int w = 0, h = 0, pw = 0, ph = 0;
@@ -1054,6 +1082,9 @@ static void clickFirst(mp_dlg* d) {
   d->refocus = d->restoring = 0;
   ImGui::NavMoveRequestCancel();
   c.NavActivateId = c.NavActivateInputId = c.NavNextActivateId = 0;
+  // (a move landing in this very frame, the opening focus of the first field say, is overtaken:
+  // no later move of the keyboard's)
+  if (clicked) c.NavJustMovedToId = 0;
 }
 
 void mp_gui_draw_dialog(mp_dlg* d, int keys) {

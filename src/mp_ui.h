@@ -34,6 +34,8 @@ void dump_menu(const mp_menu* menu, int depth);
 // Puts a menu command into the event queue as the window system would; control = the
 // command came from a control of a window, not from a menu.
 void mp_post_command(int id, bool control);
+// A window system's own message (SDL_SYSWMEVENT), not a command posted so.
+bool mp_system_event(const SDL_Event* e);
 bool mp_menu_shown();
 
 // ---- Dialogs -----------------------------------------------------------------------------
@@ -174,6 +176,9 @@ struct mp_gui {
   int shownOpen[MP_MENU_DEPTH];
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
+  // The window has just got the keyboard (until the next frame): a modifier SDL tells as pressed now
+  // was down already, pressed for another window (Alt+F4 closing it, say).
+  bool focusCame;
   bool clicked;      // the window was clicked: it takes the keyboard if it has not
   // Where the window's own mouse events last put the pointer, while it is in the window (SDL may
   // not count it in there, as on its dummy driver).

@@ -188,6 +188,11 @@ void mp_post_command(int id, bool control) {
   SDL_PushEvent(&e);
 }
 
+bool mp_system_event(const SDL_Event* e) {
+  return e->type == SDL_SYSWMEVENT && e->syswm.msg &&
+         std::memcmp(&e->syswm.msg->version, &kCommandMark, sizeof(kCommandMark)) != 0;
+}
+
 int mp_event_command(const SDL_Event* e, int* player, int* choice) {
   if (!e || e->type != SDL_SYSWMEVENT || !e->syswm.msg) return MP_NONE;
   const SDL_SysWMmsg* m = e->syswm.msg;

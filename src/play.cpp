@@ -988,6 +988,10 @@ int modePlay(bool interp, bool bot) {
         menuCmd = cmd;
       } else if (e.type == SDL_QUIT) {
         running = false;
+      } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                 e.window.windowID == SDL_GetWindowID(p->win)) {
+        // (closed behind a box in a window of its own: not the last window then, so no quit came)
+        running = false;
       } else if (e.type == SDL_KEYDOWN) {
         SDL_Scancode sc = e.key.keysym.scancode;
         // A kept key's first repeat may come as a press: SDL never saw it go down.

@@ -1014,6 +1014,17 @@ TEST_F(Modes, AKeyPressedDuringAJoinDoesNothingAfterIt) {
   EXPECT_EQ(play.text.find("console DAC filter", toggled + 1), std::string::npos) << "once\n" << play.text;
 }
 
+// In a child whose game something ends within a few frames: one still running long after says so
+// and ends, rather than wait for the test runner's limit.
+void endsStuckGame(int shown) {
+  if (shown != 300) return;
+  std::printf("test: the game still runs after %d frames\n", shown);
+  std::fflush(stdout);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 // Escape held on from a box answered before play, be it the box about the battery file or the
 // one asking for the image at start: its repeats come to the game window as presses (SDL never
 // saw it go down, only the system tells that it is held), and they end nothing; once released,
@@ -1048,6 +1059,7 @@ void escapeHeldFromTheBox() {
     }
     return true;
   };
+  fe_afterFrame = endsStuckGame;
 }
 
 TEST_F(Modes, EscapeStillDownFromABoxBeforePlayEndsNothingUntilPressedAgain) {
@@ -1080,7 +1092,83 @@ TEST_F(Modes, EscapeStillDownFromABoxBeforePlayEndsNothingUntilPressedAgain) {
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_LT(box, again) << out;
     EXPECT_LT(again, end) << "the press again ended it\n" << out;
+    EXPECT_EQ(out.find("test: the game still runs"), std::string::npos) << "the press again ended nothing\n" << out;
   }
+}
+
+// Alt with Return, or with the keypad's Enter, in the game itself (no menu open, no dialog) is full
+// screen: the bar is hidden there.
+SDL_Scancode g_enterKey = SDL_SCANCODE_RETURN;
+void altEnterInTheGame() {
+  fe_afterFrame = [](int shown) {
+    auto key = [](SDL_Scancode sc, bool down) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = sc;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+      e.key.keysym.mod = sc == SDL_SCANCODE_LALT && !down ? 0 : KMOD_LALT;
+      SDL_PushEvent(&e);
+    };
+    if (shown == 30) {
+      std::printf("test: the bar shown before: %d\n", mp_menu_shown() ? 1 : 0);
+      key(SDL_SCANCODE_LALT, true);
+      key(g_enterKey, true);
+      key(g_enterKey, false);
+      key(SDL_SCANCODE_LALT, false);
+    }
+    if (shown == 60) {
+      std::printf("test: the bar shown after: %d\n", mp_menu_shown() ? 1 : 0);
+      std::fflush(stdout);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  };
+}
+
+TEST_F(Modes, AltWithEitherEnterInTheGameIsFullScreen) {
+  for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+    SCOPED_TRACE(SDL_GetScancodeName(enter));
+    g_enterKey = enter;
+    FeChild play = fe_spawn({}, dir.path, altEnterInTheGame);
+    fe_finish(&play);
+    EXPECT_EQ(play.status, 0) << play.text;
+    EXPECT_NE(play.text.find("test: the bar shown before: 1\n"), std::string::npos) << play.text;
+    EXPECT_NE(play.text.find("test: the bar shown after: 0\n"), std::string::npos) << "no full screen\n" << play.text;
+  }
+}
+
+// The game window closed behind a start-up box (its close button, with a window manager that lets
+// it be clicked while the box in a window of its own is up): SDL sends no quit, as the box's window
+// is still there, and the close waits in the queue; once the box is answered the game ends, as
+// Escape ends it, having played nothing.
+void closedBehindTheBox() {
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char*, int) {
+    for (Uint32 id = 1; id < 64; id++) {
+      SDL_Window* w = SDL_GetWindowFromID(id);
+      if (!w || std::strncmp(SDL_GetWindowTitle(w), "Tidebreaker", 11) != 0) continue;
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      e.window.windowID = id;
+      SDL_PushEvent(&e);
+    }
+    std::printf("box answered: %s\n", title);
+    return 1;
+  };
+  fe_afterFrame = endsStuckGame;
+}
+
+TEST_F(Modes, TheGameWindowClosedBehindAStartUpBoxEndsTheGameOnceTheBoxIsAnswered) {
+  fe_writeFile(dir / "tdb.srm", std::vector<uint8_t>(5000, 0));  // a battery set aside: a box at start
+  FeChild play = fe_spawn({}, dir.path, closedBehindTheBox);
+  fe_finish(&play);
+  const std::string& out = play.text;
+  EXPECT_EQ(play.status, 0) << out;
+  EXPECT_NE(out.find("box answered: Tidebreaker - online play\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("test: the game still runs"), std::string::npos) << "the close was lost\n" << out;
+  EXPECT_NE(out.find("audio (new): "), std::string::npos) << out;
 }
 
 // Without a display SDL comes up drawing off screen, where the game would play on unseen: the

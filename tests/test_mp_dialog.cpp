@@ -840,7 +840,9 @@ struct GameWindow {
 // The Join dialog opened from the menu takes every key typed after the key that chose it, however
 // soon: those typed before it shows, and in its first frames. The key that chose it, held on, and
 // its repeats type nothing. Opened by a double-click on the item, its second click (outside the
-// dialog) leaves the keyboard in the address field.
+// dialog) leaves the keyboard in the first field, whichever of the dialog's first frames it falls
+// in (in the second, the field's opening focus is on its way), with what is typed right after it:
+// the Join dialog's address field, the Host dialog's port field.
 struct OpenedBy {
   const char* what;
   std::vector<SDL_Scancode> choose;  // pressed and released to reach the item, then...
@@ -848,24 +850,36 @@ struct OpenedBy {
   const char* chooserTypes;          // what that key types (and its repeats would)
   int repeatsBefore, repeatsIn;      // its repeats before the dialog opens, and in its first frames
   const char* before;                // typed before the dialog opens, right after the choice
-  const char* in;                    // typed in the dialog's first frames
+  const char* in;                    // typed in the dialog's first frames (right after a second click)
+  int host = 0;                      // the Host dialog, its port typed (else Join, the address)
+  int clickTurn = 1;                 // the turn of the dialog in which a double-click's second click comes
 };
 const OpenedBy* openedBy = nullptr;
 SDL_Window* gameWindow = nullptr;
 ImVec2 itemAt;
 
-TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
+TEST_F(Dialogs, KeysTypedAsADialogOpensFromTheMenuAllReachIt) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
   ASSERT_EQ(game.commandWithin(2), MP_NONE);  // the bar as drawn before
-  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN;
+  const SDL_Scancode f10 = SDL_SCANCODE_F10, down = SDL_SCANCODE_DOWN, none = SDL_SCANCODE_UNKNOWN;
   const OpenedBy cases[] = {
       {"F10, J", {f10}, SDL_SCANCODE_J, "j", 0, 0, "10.", "0.0.7"},
       {"F10, J held: its repeats", {f10}, SDL_SCANCODE_J, "j", 3, 4, "", "10.0.0.7"},
       {"F10, J held while typing", {f10}, SDL_SCANCODE_J, "j", 1, 0, "10.0.0.7", ""},
       {"F10, Down, Return", {f10, down}, SDL_SCANCODE_RETURN, nullptr, 2, 2, "10.0", ".0.7"},
       {"F10, Down, Space", {f10, down}, SDL_SCANCODE_SPACE, " ", 2, 2, "", "10.0.0.7"},
-      {"F10, Down, a double-click on Join a game...", {f10, down}, SDL_SCANCODE_UNKNOWN, nullptr, 0, 0, "", "10.0.0.7"},
+      {"F10, Down, a double-click on Join a game...", {f10, down}, none, nullptr, 0, 0, "", "10.0.0.7"},
+      {"a double-click on Join a game..., the second click in the dialog's second frame", {f10, down}, none, nullptr,
+       0, 0, "", "10.0.0.7", 0, 2},
+      {"a double-click on Join a game..., the second click in its third frame", {f10, down}, none, nullptr, 0, 0, "",
+       "10.0.0.7", 0, 3},
+      {"F10, a double-click on Host a game...", {f10}, none, nullptr, 0, 0, "", "7020", 1},
+      {"a double-click on Host a game..., the second click in the dialog's second frame", {f10}, none, nullptr, 0, 0,
+       "", "7020", 1, 2},
+      {"a double-click on Host a game..., the second click in its third frame", {f10}, none, nullptr, 0, 0, "", "7020",
+       1, 3},
+      {"F10, Return: Host", {f10}, SDL_SCANCODE_RETURN, nullptr, 0, 0, "70", "20", 1},
   };
   gameWindow = game.win;
   for (const OpenedBy& c : cases) {
@@ -875,7 +889,7 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
       pushKey(sc, true);
       pushKey(sc, false);
     }
-    if (c.chooser == SDL_SCANCODE_UNKNOWN) {
+    if (c.chooser == none) {
       ASSERT_EQ(game.commandWithin(10), MP_NONE);  // the keys have put the frame on the item
       ImGuiContext& bar = *ImGui::GetCurrentContext();
       itemAt = ImGui::WindowRectRelToAbs(bar.NavWindow, bar.NavWindow->NavRectRel[bar.NavLayer]).GetCenter();
@@ -886,20 +900,25 @@ TEST_F(Dialogs, KeysTypedAsTheJoinDialogOpensFromTheMenuAllReachIt) {
     if (c.chooserTypes) pushText(c.chooserTypes);
     for (int i = 0; i < c.repeatsBefore; i++) repeatKey(c.chooser, c.chooserTypes);
     typeKeys(c.before);
-    ASSERT_EQ(game.commandWithin(60), MP_JOIN);
+    ASSERT_EQ(game.commandWithin(60), c.host ? MP_HOST : MP_JOIN);
     turns = 0;
     mp_dialog_tick = [](mp_dlg* d) {
       ++turns;
-      if (turns == 1 && openedBy->chooser == SDL_SCANCODE_UNKNOWN) pushClick(gameWindow, itemAt);  // its second
+      bool clicked = openedBy->chooser == SDL_SCANCODE_UNKNOWN;
+      if (clicked && turns == openedBy->clickTurn) pushClick(gameWindow, itemAt);  // its second
       if (turns <= openedBy->repeatsIn) repeatKey(openedBy->chooser, openedBy->chooserTypes);
-      if (turns == 1) typeKeys(openedBy->in);
-      if (turns == openedBy->repeatsIn + 1 && openedBy->chooser) pushKey(openedBy->chooser, false);
+      if (turns == (clicked ? openedBy->clickTurn : 1)) typeKeys(openedBy->in);
+      if (turns == openedBy->repeatsIn + 1 && !clicked) pushKey(openedBy->chooser, false);
       if (turns == 30) tapKey(SDLK_RETURN);
-      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return joins
+      if (turns == 90) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when Return confirms
     };
     mp_choice out = {};
-    ASSERT_EQ(mp_dialog(game.bar, 1, 7845, 3, "198.51.100.1", &out), 1);
-    EXPECT_STREQ(out.addr, "10.0.0.7");
+    ASSERT_EQ(mp_dialog(game.bar, c.host ? 0 : 1, 7845, 3, "198.51.100.1", &out), 1);
+    if (c.host) {
+      EXPECT_EQ(out.port, 7020);
+    } else {
+      EXPECT_STREQ(out.addr, "10.0.0.7");
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 }
@@ -916,6 +935,7 @@ struct Tap {
   Uint16 mod;
   const char* typed;  // text typed instead of a key
   int click = 0;      // a click instead: on the control of that identifier, or a CLICK_ place
+  bool withNext = false;  // the next one comes with it, before the next frame
 };
 struct ButtonKeys {
   const char* what;
@@ -949,6 +969,7 @@ void clickOn(int join, int place) {
 }
 
 const Tap* shortcutNext = nullptr;  // a shortcut whose Ctrl is down: its key comes at the next turn
+size_t nextTap = 0;                 // the Tap of the case that comes next
 
 void pushTap(const Tap& t, int join = 0) {
   if (t.click) {
@@ -994,6 +1015,9 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
   const Tap port = {SDL_SCANCODE_UNKNOWN, 0, "7999"}, all = {SDL_SCANCODE_A, KMOD_LCTRL, nullptr};
   auto typed = [](const char* text) { return Tap{SDL_SCANCODE_UNKNOWN, 0, text}; };
   auto click = [](int place) { return Tap{SDL_SCANCODE_UNKNOWN, 0, nullptr, place}; };
+  // A click, and what follows it, before the next frame.
+  auto clickThen = [](int place) { return Tap{SDL_SCANCODE_UNKNOWN, 0, nullptr, place, true}; };
+  const Tap backThen = {SDL_SCANCODE_BACKSPACE, 0, nullptr, 0, true};
   const ButtonKeys cases[] = {
       {"Host: down to Host, Right to Cancel, Return", 0, {down, down, right, ret}, false, 0, 0, false},
       {"Host: Down past Host stays there, Right to Cancel, Return", 0, {down, down, down, right, ret}, false, 0, 0,
@@ -1035,6 +1059,14 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
        {down, click(MP_IDC_PORT), all, typed("9000"), ret}, 0, 1, 9000, false},
       {"Host: a click in the address shown, typed: nothing changes", 0, {click(MP_IDC_ADDRESS), typed("9"), ret}, 0, 1,
        0, false},
+      // ...and with BackSpace and a character before the next frame (at the end of the port field).
+      {"Join: the address typed, at once a click in the port field, BackSpace, typed", 1,
+       {typed("10.0.0.7"), clickThen(MP_IDC_PORT), backThen, typed("1"), ret}, 0, 1, 7841, false, "10.0.0.7"},
+      {"Host: at once a click in the delay field, BackSpace, typed", 0,
+       {clickThen(MP_IDC_DELAY), backThen, typed("5"), ret}, 0, 1, 0, false, nullptr, 5},
+      {"Join: at once a click in the address field, End, BackSpace, typed", 1,
+       {down, clickThen(MP_IDC_ADDRESS), {SDL_SCANCODE_END, 0, nullptr, 0, true}, backThen, typed("7"), ret}, 0, 1, 0,
+       false, "198.51.100.7"},
       // A click that is on no field, then typing on.
       {"Join: typed, a click outside the dialog, typed on", 1,
        {typed("10.0.0."), click(CLICK_OUTSIDE), typed("5"), ret}, 0, 1, 0, false, "10.0.0.5"},
@@ -1048,6 +1080,10 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
        {typed("9"), click(CLICK_OUTSIDE), typed("1"), ret}, 0, 1, 91, false},
       {"Host: typed, a click on the dialog's background, typed on", 0,
        {typed("9"), click(CLICK_BACKGROUND), typed("1"), ret}, 0, 1, 91, false},
+      {"Host: Down to the delay, typed, a click on the dialog's background, typed on", 0,
+       {down, typed("1"), click(CLICK_BACKGROUND), typed("2"), ret}, 0, 1, 0, false, nullptr, 12},
+      {"Host: Down to the delay, typed, a click outside the dialog, typed on", 0,
+       {down, typed("1"), click(CLICK_OUTSIDE), typed("2"), ret}, 0, 1, 0, false, nullptr, 12},
       {"Host: typed, a click on Copy, typed on", 0, {typed("9"), click(MP_IDC_COPY), typed("1"), ret}, 0, 1, 91, true},
   };
   tx = tx_;
@@ -1058,6 +1094,7 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     SCOPED_TRACE(c.what);
     buttonKeys = &c;
     turns = 0;
+    nextTap = 0;
     timedOut = false;
     SDL_SetClipboardText("");
     fakeNow += 10000;  // the game of the case before is forgotten
@@ -1073,8 +1110,9 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
       // (at 1 as it opens, its field not yet taking the keyboard)
       if (buttonKeys->atOnce && turns == buttonKeys->atOnce) {
         for (const Tap& t : keys) pushTap(t, buttonKeys->join);
-      } else if (!buttonKeys->atOnce && turns % 4 == 0 && k <= keys.size()) {
-        pushTap(keys[k - 1], buttonKeys->join);
+      } else if (!buttonKeys->atOnce && turns % 4 == 0 && nextTap < keys.size()) {
+        do pushTap(keys[nextTap], buttonKeys->join);
+        while (keys[nextTap++].withNext && nextTap < keys.size());
       }
       if (k == keys.size() + 20) {
         timedOut = true;
@@ -1356,15 +1394,24 @@ TEST_F(Dialogs, EscapeCancels) {
 }
 
 // The close box of a box or a dialog in a window of its own (at start, the program's only window)
-// is its Escape: SDL takes no request to end the program from it, and the close is used up.
+// is its Escape: SDL takes no request to end the program from it, and the close is used up; also
+// behind many events of the game window that wait for the game (the pointer crossing it, say),
+// and of the window itself.
 const char* closedTitle = nullptr;
 bool quitOnClose = true;
+int queuedBefore = 0;  // window events that wait before the close
+SDL_Window* queuedFor = nullptr;
 
 void closeOwnWindow(int turn) {
   if (turn != 3) return;
   quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
+  for (int i = 0; i < queuedBefore; i++) {
+    e.window.event = i % 2 ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_ENTER;
+    e.window.windowID = SDL_GetWindowID(queuedFor ? queuedFor : windowTitled(closedTitle));
+    SDL_PushEvent(&e);
+  }
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   e.window.windowID = SDL_GetWindowID(windowTitled(closedTitle));
   SDL_PushEvent(&e);
@@ -1373,10 +1420,22 @@ void closeOwnWindow(int turn) {
 TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
   struct Case {
     const char* title;
-    int join;  // -1: a box
-  } cases[] = {{"Tidebreaker", -1}, {"Multiplayer - Host a game", 0}, {"Multiplayer - Join a game", 1}};
+    int join;         // -1: a box
+    int queued = 0;   // window events queued before the close
+    bool game = false;  // the game window is there (the events are its own), as behind a start-up box
+  } cases[] = {{"Tidebreaker", -1},
+               {"Multiplayer - Host a game", 0},
+               {"Multiplayer - Join a game", 1},
+               {"Tidebreaker", -1, 40, true},
+               {"Tidebreaker", -1, 40},
+               {"Multiplayer - Host a game", 0, 40, true},
+               {"Multiplayer - Join a game", 1, 300, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
+    SCOPED_TRACE(std::string(c.title) + (c.game ? ", the game window there" : "") + ", " + std::to_string(c.queued) +
+                 " window events before the close");
+    SDL_Window* game = c.game ? SDL_CreateWindow("Tidebreaker - native", 0, 0, 640, 480, SDL_WINDOW_HIDDEN) : nullptr;
+    queuedFor = game;
+    queuedBefore = c.queued;
     closedTitle = c.title;
     quitOnClose = true;
     turns = 0;
@@ -1400,9 +1459,14 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
     SDL_Event e;
     EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
     bool closeLeft = false;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+    int gameEvents = 0;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
       closeLeft = closeLeft || e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameEvents += game && e.window.windowID == SDL_GetWindowID(game) && e.window.event == SDL_WINDOWEVENT_ENTER;
+    }
     EXPECT_FALSE(closeLeft) << "the close was left for the game";
+    EXPECT_EQ(gameEvents, game ? c.queued / 2 : 0) << "the game window's own events wait for the game";
+    if (game) SDL_DestroyWindow(game);
   }
   mp_box_tick = nullptr;
 }
@@ -1429,29 +1493,45 @@ void pushHeld(bool down, bool repeat) {
   SDL_PushEvent(&e);
 }
 
+// The system's word on the keyboard: the held key down while it is held.
+bool heldAsTheSystemTells(SDL_Window*, uint8_t* down) {
+  std::memset(down, 0, SDL_NUM_SCANCODES);
+  down[heldKey] = systemHeld;
+  return true;
+}
+
+// The held key released at turn `at`, and pressed again four turns later.
+void releasedThenPressed(int turn, int at) {
+  if (turn == at) {
+    systemHeld = false;
+    pushHeld(false, false);
+  }
+  if (turn == at + 4) {
+    pushHeld(true, false);
+    pushHeld(false, false);
+  }
+}
+
+void pushFocus(SDL_Window* w, Uint8 event) {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = SDL_GetWindowID(w);
+  SDL_PushEvent(&e);
+}
+
 // The turns of a window while the key is held on into it, then released and pressed again.
 void heldThenPressedAgain(int turn, bool elsewhere = false) {
   if (turn == 2 && elsewhere) {
     systemHeld = true;
     pushHeld(true, false);
     pushHeld(false, false);  // (SDL's, as the window that had the keyboard loses it)
-    SDL_Event e = {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    e.window.windowID = SDL_GetWindowID(windowTitled("Tidebreaker"));
-    SDL_PushEvent(&e);
+    pushFocus(windowTitled("Tidebreaker"), SDL_WINDOWEVENT_FOCUS_GAINED);
   } else if (turn == 2) {
     pushHeld(true, false);  // as the window gets the keyboard
   }
   if (turn >= 3 && turn <= 8) pushHeld(true, !elsewhere);
-  if (turn == 12) {
-    systemHeld = false;
-    pushHeld(false, false);
-  }
-  if (turn == 16) {
-    pushHeld(true, false);
-    pushHeld(false, false);
-  }
+  releasedThenPressed(turn, 12);
 }
 
 TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
@@ -1462,11 +1542,7 @@ TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
   } cases[] = {{SDL_SCANCODE_RETURN, 1, false}, {SDL_SCANCODE_KP_ENTER, 1, false}, {SDL_SCANCODE_SPACE, 1, false},
                {SDL_SCANCODE_ESCAPE, 0, false}, {SDL_SCANCODE_RETURN, 1, true}};
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
-    std::memset(down, 0, SDL_NUM_SCANCODES);
-    down[heldKey] = systemHeld;
-    return true;
-  };
+  controls_systemKeys = heldAsTheSystemTells;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(SDL_GetScancodeName(c.key)) + (c.elsewhere ? ", pressed elsewhere" : ""));
     heldKey = c.key;
@@ -1501,11 +1577,7 @@ TEST_F(Dialogs, AKeyHeldOnFromOneBoxAnswersNothingInTheNext) {
 // The same for the start-up dialog of --mp and a Return held from before it opened.
 TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = [](SDL_Window*, uint8_t* down) {
-    std::memset(down, 0, SDL_NUM_SCANCODES);
-    down[heldKey] = systemHeld;
-    return true;
-  };
+  controls_systemKeys = heldAsTheSystemTells;
   for (int join = 0; join < 2; join++) {
     SCOPED_TRACE(join ? "Join" : "Host");
     heldKey = SDL_SCANCODE_RETURN;
@@ -1518,6 +1590,62 @@ TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(nullptr, join, 7845, 3, "198.51.100.1", &out), 1);
     EXPECT_GE(turns, 16) << "confirmed by the Return held from before";
+  }
+  controls_systemKeys = savedKeys;
+}
+
+// A dialog answers no key that was down as its window got the keyboard back, as a box does: the
+// player clicks another window, presses Return there and holds it while clicking back; the window
+// hears of it as a press (SDL never saw it go down) and then its repeats, while the system tells
+// that it has been down all along. Only a press after its release answers the dialog.
+struct HeldBack {
+  const char* what;
+  int join;
+  bool overGame;
+  SDL_Scancode key;
+};
+const HeldBack* heldBack = nullptr;
+SDL_Window* heldWindow = nullptr;
+
+TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
+  GameWindow game;
+  ASSERT_NE(game.bar, nullptr);
+  const HeldBack cases[] = {
+      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN},
+      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER},
+      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN},
+      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN},
+  };
+  auto savedKeys = controls_systemKeys;
+  controls_systemKeys = heldAsTheSystemTells;
+  gameWindow = game.win;
+  for (const HeldBack& c : cases) {
+    SCOPED_TRACE(c.what);
+    heldBack = &c;
+    heldKey = c.key;
+    systemHeld = false;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      if (turns == 1) heldWindow = heldBack->overGame ? gameWindow : windowTitled(caption(heldBack->join));
+      if (turns == 2) typeKeys(heldBack->join ? "10.0.0." : "");
+      if (turns == 6) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_LOST);  // a click on another window
+      if (turns == 8) systemHeld = true;  // the key pressed there and held
+      if (turns == 10) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);  // a click back
+      if (turns >= 12 && turns <= 18) pushHeld(true, turns > 12);  // its press, then its repeats
+      releasedThenPressed(turns, 22);
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 1);
+    EXPECT_GE(turns, 26) << "confirmed by the key held as the window got the keyboard back";
+    EXPECT_LT(turns, 60) << "the press after its release confirmed nothing";
+    if (c.join) {
+      EXPECT_STREQ(out.addr, "10.0.0.");
+    } else {
+      EXPECT_EQ(out.port, 7845);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   controls_systemKeys = savedKeys;
 }

@@ -270,6 +270,20 @@ struct DrawnBar : DrawnGui {
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     mp_gui_input(&gui, &e);
   }
+  // An X client (a window manager) taking the keyboard from the window, as X tells it.
+  void grab() {
+#ifdef TDB_HAVE_X11
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = FocusOut;
+    msg.msg.x11.event.xfocus.mode = NotifyGrab;
+    SDL_Event e = {};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    mp_gui_input(&gui, &e);
+#endif
+  }
   // A key pressed and released.
   void key(SDL_Scancode sc, Uint16 mod = 0) {
     edge(sc, true, mod);
@@ -374,8 +388,14 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     SDL_Scancode sc;
     bool down;
     Uint16 mod;
+    int event = 0;  // instead of a key: the window losing or getting the keyboard, or one of these
   };
+  enum { kGrab = -1, kFrame = -2 };  // a window manager taking the keyboard (for Alt+Tab); a frame drawn
   auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
+  const std::vector<Key> lost = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_LOST}};
+  const std::vector<Key> gained = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_GAINED}};
+  const std::vector<Key> grab = {{SDL_SCANCODE_UNKNOWN, false, 0, kGrab}};
+  const std::vector<Key> frame = {{SDL_SCANCODE_UNKNOWN, false, 0, kFrame}};
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -419,10 +439,39 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
              {{alt, false, 0}}}),
        {}, 0},
       {"a letter with no menu open", tap(SDL_SCANCODE_H), {}, -1},
+      // Alt that belongs to another window: SDL lets go of every key as the window loses the
+      // keyboard (Alt+Tab to another window: Alt up, then the loss, before a frame), or lets go of
+      // Alt as the window manager gives the keyboard back; a modifier down as the window gets the
+      // keyboard comes as a press right after (Alt+F4 closing the window in front).
+      {"Alt up as the keyboard goes to another window", join({{{alt, true, withAlt}}, {{alt, false, 0}}, lost}), {},
+       -1},
+      {"Alt down, the keyboard lost, Alt up", join({{{alt, true, withAlt}}, lost, {{alt, false, 0}}}), {}, -1},
+      {"Alt down as the window gets the keyboard", join({gained, {{alt, true, withAlt}}, {{alt, false, 0}}}), {}, -1},
+      {"the Alt down as the window got the keyboard let go of, then Alt alone",
+       join({gained, {{alt, true, withAlt}}, {{alt, false, 0}}, frame, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      {"the window got the keyboard, a frame, Alt alone", join({gained, frame, tap(alt), tap(ret)}), {MP_HOST}, -1},
+#ifdef TDB_HAVE_X11
+      {"Alt down, Tab to the window manager, Alt up", join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}}), {}, -1},
+      {"Alt+Tab to the window manager, then Alt alone",
+       join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}, tap(alt), tap(ret)}), {MP_HOST}, -1},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const Key& k : c.keys) b.edge(k.sc, k.down, k.mod);
+    for (const Key& k : c.keys) {
+      if (k.event == kFrame) {
+        b.frames(1);
+      } else if (k.event == kGrab) {
+        b.grab();
+      } else if (k.event) {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(k.event);
+        mp_gui_input(&b.gui, &e);
+      } else {
+        b.edge(k.sc, k.down, k.mod);
+      }
+    }
     b.frames(40);
     EXPECT_EQ(commands(), c.chosen);
     EXPECT_EQ(b.openMenu(), c.open);
