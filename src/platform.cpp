@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -576,6 +577,8 @@ bool platform_makeFolders(const char* base, const char* relative) {
 }
 
 static volatile sig_atomic_t quitAsked = 0;
+static bool displayEnded = false;  // a request too, but no signal: the first signal after it is the first
+static void catchDisplayEnd(bool on);
 
 static void onQuitSignal(int sig) {
   if (quitAsked || quitAtOnce) {  // asked again, or while a file is read at start: it ends now
@@ -596,8 +599,10 @@ static std::string hintBefore;
 
 void platform_catchQuit(bool on) {
   quitAsked = 0;
+  displayEnded = false;
   if (on == catching) return;
   catching = on;
+  catchDisplayEnd(on);
   if (on) {
     const char* hint = SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
     hintWasSet = hint != nullptr;
@@ -625,14 +630,64 @@ void platform_catchQuit(bool on) {
   else SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
 }
 
-bool platform_quitRequested() { return quitAsked != 0; }
+bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
+
+bool platform_displayGone() { return displayEnded; }
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The X library tells the end of a connection to one handler for the whole program, then ends
+// the program through the connection's exit handler, unless that one returns: the connection is
+// then given up, and every later call on it returns at once.
+static XIOErrorHandler ioBefore = nullptr;
+static XErrorHandler errorsBefore = nullptr;
+static bool errorsTaken = false;
+
+static int onDisplayEnd(Display*) {
+  if (!displayEnded) {
+    std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
+                "as when its window closes\n");
+    // What the libraries then make up of errors (the graphics driver's, for a window it cannot
+    // draw in any more) comes from no server: the handler in place would end the program.
+    errorsBefore = XSetErrorHandler(ignoreXError);
+    errorsTaken = true;
+  }
+  displayEnded = true;
+  return 0;
+}
+
+static void afterDisplayEnd(Display*, void*) {
+  if (!catching) std::exit(1);  // as the library's own exit handler does
+}
+
+static void catchDisplayEnd(bool on) {
+  if (on) {
+    ioBefore = XSetIOErrorHandler(onDisplayEnd);
+    return;
+  }
+  XSetIOErrorHandler(ioBefore);
+  if (errorsTaken) XSetErrorHandler(errorsBefore);
+  errorsTaken = false;
+}
+
+void platform_keepDisplayEnd() {
+  if (catching) XSetIOErrorHandler(onDisplayEnd);
+}
+
+// Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
+// its own) passes through here, so none of them can end the program behind its back.
+extern "C" Display* XOpenDisplay(const char* name) {
+  static auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* d = open ? open(name) : nullptr;
+  if (d) XSetIOErrorExitHandler(d, afterDisplayEnd, nullptr);
+  return d;
+}
 
 // Up to `max` items of a window's property of the given type; empty when it has none.
 static std::vector<unsigned long> xProperty(Display* d, Window w, const char* name, Atom type, long max) {
@@ -675,5 +730,7 @@ bool platform_fullscreenByDesktop(SDL_Window* window) {
   return takes;
 }
 #else
+static void catchDisplayEnd(bool) {}
+void platform_keepDisplayEnd() {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 #endif

@@ -139,10 +139,20 @@ bool platform_makeFolders(const char* base, const char* relative);
 // (the battery saved where a quit saves it): the loops that wait for the player (the play loop,
 // dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
 // program at once, and so does one while a file is read at start. A signal that whoever started
-// the program ignores (a script's background job, nohup) stays ignored. on = false puts back what
-// the signals did before the catch and forgets a request.
+// the program ignores (a script's background job, nohup) stays ignored. The end of the display
+// connection (the X server gone, as at a logout or a shutdown) is such a request too, where the X
+// library would end the program at once: on every connection the program opens (SDL's, the file
+// chooser's); a signal after it is still the first. on = false puts back what the signals and the
+// display's end did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
+// Whether the display connection has ended: from then on no window may be shown, hidden or
+// closed, nor SDL's video part ended (SDL would wait for ever for the server's answer); the
+// system frees them as the program ends.
+bool platform_displayGone();
+// Takes the display's end back from a library that put its own handler in the program's place
+// (the file chooser's toolkit does as it starts, and would end the program there).
+void platform_keepDisplayEnd();
 
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it
