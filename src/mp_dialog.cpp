@@ -322,8 +322,7 @@ static void ownWindowClosed() {
 }
 
 void mp_release_kept_video() {
-  // (Without the display, ending the video part would wait for ever for its server.)
-  if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO) && !platform_displayGone()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (keptVideo && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   keptVideo = false;
 }
 
@@ -362,7 +361,7 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
 static void ownClose(OwnWindow* o) {
   mp_gui_close(&o->gui);
   SDL_DestroyRenderer(o->ren);
-  if (!platform_displayGone()) SDL_DestroyWindow(o->win);  // else SDL would wait for ever for the server
+  SDL_DestroyWindow(o->win);
   ownWindowClosed();
   if (o->video) keptVideo = true;
   else giveKeyboardBack(o->keyboardBefore);
@@ -638,7 +637,7 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
       SDL_SetWindowSize(own.win, int(std::ceil(b.width)), int(std::ceil(b.height)));
       SDL_SetWindowPosition(own.win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    if (!platform_displayGone()) SDL_ShowWindow(own.win);  // (SDL would wait for ever for the server)
+    SDL_ShowWindow(own.win);
     SDL_RaiseWindow(own.win);
     mp_gui_shown(&own.gui);  // (keys while it was laid out unseen answer nothing)
     ok = runBox(&b, &own.gui, own.win);

@@ -639,6 +639,7 @@ bool platform_displayGone() { return displayEnded; }
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -648,11 +649,16 @@ static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 static XIOErrorHandler ioBefore = nullptr;
 static XErrorHandler errorsBefore = nullptr;
 static bool errorsTaken = false;
+static bool endsAtOnce = false;
 
 static int onDisplayEnd(Display*) {
   if (!displayEnded) {
     std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
                 "as when its window closes\n");
+    if (endsAtOnce) {
+      std::fflush(stdout);
+      _exit(1);  // (no handler the libraries left for the program's end may run on a display that has gone)
+    }
     // What the libraries then make up of errors (the graphics driver's, for a window it cannot
     // draw in any more) comes from no server: the handler in place would end the program.
     errorsBefore = XSetErrorHandler(ignoreXError);
@@ -676,8 +682,9 @@ static void catchDisplayEnd(bool on) {
   errorsTaken = false;
 }
 
-void platform_keepDisplayEnd() {
-  if (catching) XSetIOErrorHandler(onDisplayEnd);
+void platform_toolkitOpen(bool open) {
+  if (open && catching) XSetIOErrorHandler(onDisplayEnd);
+  endsAtOnce = open;
 }
 
 // Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
@@ -687,6 +694,21 @@ extern "C" Display* XOpenDisplay(const char* name) {
   Display* d = open ? open(name) : nullptr;
   if (d) XSetIOErrorExitHandler(d, afterDisplayEnd, nullptr);
   return d;
+}
+
+// SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
+// server's time) with the X library's XIfEvent, whose wait never ends on a connection given up: it
+// is waited for here the same way, and that wait ends with the display (with an empty event).
+extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEvent*, XPointer), XPointer arg) {
+  while (!XCheckIfEvent(d, event, matches, arg)) {  // (it reads what has come, and sends what waits)
+    if (displayEnded) {
+      std::memset(event, 0, sizeof(*event));
+      break;
+    }
+    pollfd more = {ConnectionNumber(d), POLLIN, 0};
+    poll(&more, 1, -1);
+  }
+  return 0;
 }
 
 // Up to `max` items of a window's property of the given type; empty when it has none.
@@ -731,6 +753,6 @@ bool platform_fullscreenByDesktop(SDL_Window* window) {
 }
 #else
 static void catchDisplayEnd(bool) {}
-void platform_keepDisplayEnd() {}
+void platform_toolkitOpen(bool) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 #endif

@@ -150,9 +150,11 @@ bool platform_quitRequested();
 // closed, nor SDL's video part ended (SDL would wait for ever for the server's answer); the
 // system frees them as the program ends.
 bool platform_displayGone();
-// Takes the display's end back from a library that put its own handler in the program's place
-// (the file chooser's toolkit does as it starts, and would end the program there).
-void platform_keepDisplayEnd();
+// Around a window of another toolkit (the file chooser's), which puts its own handler of the
+// display's end in the program's place as it starts: the program's is put back, and while `open`
+// the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on
+// without the display (nothing is played while it is open).
+void platform_toolkitOpen(bool open);
 
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it

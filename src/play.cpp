@@ -1073,13 +1073,10 @@ int modePlay(bool interp, bool bot) {
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   PlayRect place = windowPlace(p);
   mp_fullscreen = nullptr;
-  // Without the display, closing the window would wait for ever for its server's answer.
-  if (!platform_displayGone()) {
-    SDL_DestroyTexture(p->tex);
-    SDL_DestroyRenderer(p->ren);
-    SDL_DestroyWindow(p->win);
-    SDL_Quit();
-  }
+  SDL_DestroyTexture(p->tex);
+  SDL_DestroyRenderer(p->ren);
+  SDL_DestroyWindow(p->win);
+  SDL_Quit();
   snes_free(p->snes);
   if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs, place);
   return lost ? 1 : 0;
