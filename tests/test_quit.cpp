@@ -601,7 +601,9 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     std::string why;
     ASSERT_TRUE(display.start(20000, &why)) << why;
 #ifdef TDB_HAVE_X11
-    if (k.managed) ASSERT_TRUE(display.manage(20000, &why)) << why;
+    if (k.managed) {
+      ASSERT_TRUE(display.manage(20000, &why)) << why;
+    }
 #endif
     g_display = display.name;
     void (*prepare)() = k.up == BOX       ? boxUpOnTheDisplay
