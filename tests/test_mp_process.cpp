@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "src/app.h"
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
@@ -34,43 +35,69 @@ unsigned long long runningInode() {
   return stat("/proc/self/exe", &st) == 0 ? (unsigned long long)st.st_ino : 0;
 }
 
-// Started by RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile with the role in its
-// environment, a copy acts its part before any test: the first changes its own file as
-// TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an update does; "remove"; or nothing), then
-// relaunches and prints what came of it; the one it started writes into TDB_RELAUNCH_SEEN which
-// program it is and its first argument.
-const bool kRelaunchRole = [] {
-  const char* role = std::getenv("TDB_RELAUNCH_ROLE");
-  if (!role) return false;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  self[n > 0 ? n : 0] = 0;
-  if (std::string(role) == "second") {
-    std::string seen = std::getenv("TDB_RELAUNCH_SEEN");
-    std::ifstream cmdline("/proc/self/cmdline");
-    std::string first;
-    std::getline(cmdline, first, '\0');
-    std::ofstream(seen + ".tmp") << self << "\n" << runningInode() << "\n" << first << "\n";
-    std::rename((seen + ".tmp").c_str(), seen.c_str());
+// A copy of this test program that a case starts acts a part named in its environment
+// (TDB_COPY_ROLE) as its tests would begin, and ends there:
+// - "relaunch": changes its own file as TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an
+//   update does; "remove"; or nothing), then relaunches, the new copy as "relaunched", and prints
+//   what came of it;
+// - "relaunched": writes into TDB_RELAUNCH_SEEN which program it is and its first argument;
+// - "game": the game through the program's own entry, the copy's folder its folder, the tests'
+//   image that plays accepted and its first frame told (where the outputs go, if anywhere).
+class CopyRole : public testing::Environment {
+  void SetUp() override {
+    const char* named = std::getenv("TDB_COPY_ROLE");
+    if (!named) return;
+    std::string role = named;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    self[n > 0 ? n : 0] = 0;
+    if (role == "game") {
+      bool closed = fcntl(1, F_GETFD) == -1 && fcntl(2, F_GETFD) == -1;
+      if (!closed) _exit(90);  // (opened before the entry: nothing would be tried)
+      fe_acceptImage(fe_buildImageThatPlays());
+      fe_afterFrame = fe_tellFirstFrame;
+      char name[] = "tidebreaker";
+      char* argv[] = {name, nullptr};
+      int status = appMain(1, argv);
+      std::fflush(stdout);
+      _exit(status);
+    }
+    if (role == "relaunched") {
+      std::string seen = std::getenv("TDB_RELAUNCH_SEEN");
+      std::ifstream cmdline("/proc/self/cmdline");
+      std::string first;
+      std::getline(cmdline, first, '\0');
+      std::ofstream(seen + ".tmp") << self << "\n" << runningInode() << "\n" << first << "\n";
+      std::rename((seen + ".tmp").c_str(), seen.c_str());
+      _exit(0);
+    }
+    std::string change = std::getenv("TDB_RELAUNCH_CHANGE");
+    std::printf("inode %llu\n", runningInode());
+    if (change == "replace") {
+      std::string next = std::string(self) + ".new";
+      std::filesystem::copy_file(self, next);
+      std::filesystem::permissions(next, std::filesystem::perms::owner_all);
+      std::rename(next.c_str(), self);
+    } else if (change == "remove") {
+      std::remove(self);
+    }
+    setenv("TDB_COPY_ROLE", "relaunched", 1);
+    const char* none[] = {nullptr};
+    int started = mp_relaunch(none);
+    std::printf("relaunched: %d (%s)\n", started, started ? "" : std::strerror(errno));
+    std::fflush(stdout);
     _exit(0);
   }
-  std::string change = std::getenv("TDB_RELAUNCH_CHANGE");
-  std::printf("inode %llu\n", runningInode());
-  if (change == "replace") {
-    std::string next = std::string(self) + ".new";
-    std::filesystem::copy_file(self, next);
-    std::filesystem::permissions(next, std::filesystem::perms::owner_all);
-    std::rename(next.c_str(), self);
-  } else if (change == "remove") {
-    std::remove(self);
-  }
-  setenv("TDB_RELAUNCH_ROLE", "second", 1);
-  const char* none[] = {nullptr};
-  int started = mp_relaunch(none);
-  std::printf("relaunched: %d (%s)\n", started, started ? "" : std::strerror(errno));
-  std::fflush(stdout);
-  _exit(0);
-}();
+};
+testing::Environment* const kCopyRole = testing::AddGlobalTestEnvironment(new CopyRole);
+
+// This test program copied into `folder` as "tidebreaker", there to act a part.
+std::string copyOfThisProgram(const std::string& folder) {
+  std::string program = folder + "/tidebreaker";
+  std::filesystem::copy_file("/proc/self/exe", program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
 
 std::string tempDir() {
   char tmpl[] = "/tmp/tdb_mp_XXXXXX";
@@ -165,10 +192,9 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
   } cases[] = {{"none", false}, {"replace", true}, {"remove", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    std::string folder = dir_ + "/" + c.change, program = folder + "/tidebreaker", seen = folder + "/seen";
+    std::string folder = dir_ + "/" + c.change, seen = folder + "/seen";
     std::filesystem::create_directory(folder);
-    std::filesystem::copy_file("/proc/self/exe", program);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::string program = copyOfThisProgram(folder);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     std::fflush(stdout);
@@ -176,7 +202,7 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
     if (pid == 0) {
       close(out[0]);
       dup2(out[1], 1);
-      setenv("TDB_RELAUNCH_ROLE", "first", 1);
+      setenv("TDB_COPY_ROLE", "relaunch", 1);
       setenv("TDB_RELAUNCH_CHANGE", c.change, 1);
       setenv("TDB_RELAUNCH_SEEN", seen.c_str(), 1);
       execl(program.c_str(), program.c_str(), nullptr);
@@ -200,7 +226,8 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
     std::getline(told, inode);
     std::getline(told, name);
     EXPECT_EQ(exe, program + (c.gone ? " (deleted)" : "")) << "the program that ran started again";
-    EXPECT_EQ(first.text.rfind("inode " + inode + "\n", 0), 0u) << first.text << "\nthe copy runs inode " << inode;
+    EXPECT_NE(first.text.find("inode " + inode + "\n"), std::string::npos) << first.text << "\nthe copy runs inode "
+                                                                            << inode;
     EXPECT_EQ(name, program) << "its first argument";
   }
 }
@@ -277,6 +304,47 @@ TEST_F(Process, ALogThatCannotBeOpenedLeavesOutputAlone) {
     EXPECT_EQ(status, 0);
   }
   EXPECT_FALSE(exists(dir_ + "/missing/folder/tdb.log"));
+}
+
+// The program started with its outputs closed (`>&- 2>&-`, as some launchers do), through its own
+// entry: what it opens later takes neither number (its hold of its folder would become the log,
+// and the battery would not be saved, its folder taken as moved), and the log has its output.
+TEST_F(Process, TheProgramsOwnEntryTakesClosedOutputsForItself) {
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+  } cases[] = {
+      {"standard output and error closed", {1, 2}},
+      {"all three closed", {0, 1, 2}},
+  };
+  std::vector<uint8_t> before(8192, 0x5A), played = before;
+  played[0] ^= 0xFF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = dir_ + "/" + std::to_string(c.closed.size());
+    std::filesystem::create_directory(folder);
+    std::string program = copyOfThisProgram(folder), log = folder + "/tdb.log";
+    fe_writeFile(folder + "/" + ROM_STANDARD_NAME, fe_buildImageThatPlays());
+    fe_writeFile(folder + "/tdb.srm", before);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TDB_COPY_ROLE", "game", 1);
+      for (int fd : c.closed) close(fd);
+      execl(program.c_str(), program.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int waited = 0; slurp(log).find(fe_firstFrame) == std::string::npos && waited < 30000; waited += 10)
+      usleep(10000);
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::string told = slurp(log);
+    EXPECT_NE(told.find(fe_firstFrame), std::string::npos) << told;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << told;
+    std::vector<uint8_t> saved;
+    EXPECT_TRUE(fe_readFile(folder + "/tdb.srm", &saved) && saved == played) << "the play saved\n" << told;
+  }
 }
 
 TEST_F(Process, ConsoleKeepsAnOpenOutputAndNeedsATerminalOtherwise) {
