@@ -123,7 +123,7 @@ static const char kRunning[] = "/proc/self/exe";
 static const char kDeleted[] = " (deleted)";
 
 int mp_relaunch(const char* const* args) {
-  // Its first argument is the path the player knows (the name the program was started under).
+  // Its first argument is the program's path, as the player knows it.
   char self[PATH_MAX];
   const char* program = mp_relaunch_program ? mp_relaunch_program : kRunning;
   const char* name = mp_relaunch_program;

@@ -632,8 +632,6 @@ void platform_catchQuit(bool on) {
 
 bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
 
-bool platform_displayGone() { return displayEnded; }
-
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

@@ -146,10 +146,6 @@ bool platform_makeFolders(const char* base, const char* relative);
 // display's end did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
-// Whether the display connection has ended: from then on no window may be shown, hidden or
-// closed, nor SDL's video part ended (SDL would wait for ever for the server's answer); the
-// system frees them as the program ends.
-bool platform_displayGone();
 // Around a window of another toolkit (the file chooser's), which puts its own handler of the
 // display's end in the program's place as it starts: the program's is put back, and while `open`
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on
