@@ -688,8 +688,8 @@ void platform_toolkitOpen(bool open) {
 // Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
 // its own) passes through here, so none of them can end the program behind its back.
 extern "C" Display* XOpenDisplay(const char* name) {
-  static auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
-  Display* d = open ? open(name) : nullptr;
+  static auto library = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* d = library ? library(name) : nullptr;
   if (d) XSetIOErrorExitHandler(d, afterDisplayEnd, nullptr);
   return d;
 }
