@@ -102,6 +102,7 @@ int mp_pick_with_desktop(char* out, int n) {
     tellNoChooser();
     return 0;
   }
+  platform_toolkitOpen(true);  // (its own handler of the display's end would end the game at a logout)
   mp_release_kept_video();  // the chooser has a display connection of its own now
   GtkFileChooserNative* dlg = gtk_file_chooser_native_new("Pick your Tidebreaker (USA) ROM", nullptr,
                                                           GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
@@ -137,6 +138,7 @@ int mp_pick_with_desktop(char* out, int n) {
   }
   g_object_unref(dlg);
   settle();
+  platform_toolkitOpen(false);
   return picked;
 }
 #else

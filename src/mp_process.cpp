@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -115,18 +116,28 @@ void mp_console() {
   if (fd != STDOUT_FILENO && fd != STDERR_FILENO) close(fd);
 }
 
+// The running program, as the system holds it: its file may have been replaced since it started
+// (a rebuild, an update: the name then leads to another file, and the system tells the old path
+// with " (deleted)" after it), or removed, yet this still starts it.
+static const char kRunning[] = "/proc/self/exe";
+static const char kDeleted[] = " (deleted)";
+
 int mp_relaunch(const char* const* args) {
+  // Its first argument is the program's path, as the player knows it.
   char self[PATH_MAX];
-  const char* program = mp_relaunch_program;
-  if (!program) {
-    ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (len <= 0) return 0;
+  const char* program = mp_relaunch_program ? mp_relaunch_program : kRunning;
+  const char* name = mp_relaunch_program;
+  if (!name) {
+    ssize_t len = readlink(kRunning, self, sizeof(self) - 1);
+    if (len <= 0) return 0;  // (errno tells why)
     self[len] = 0;
-    program = self;
+    size_t end = size_t(len), mark = sizeof(kDeleted) - 1;
+    if (end > mark && std::strcmp(self + end - mark, kDeleted) == 0) self[end - mark] = 0;
+    name = self;
   }
   // Each entry is one argument of the new copy: no shell ever reads them.
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program));
+  argv.push_back(const_cast<char*>(name));
   for (const char* const* a = args; a && *a; a++) argv.push_back(const_cast<char*>(*a));
   argv.push_back(nullptr);
 
@@ -136,8 +147,10 @@ int mp_relaunch(const char* const* args) {
   std::fflush(stderr);
   pid_t pid = fork();
   if (pid < 0) {
+    int err = errno;
     close(report[0]);
     close(report[1]);
+    errno = err;
     return 0;
   }
   if (pid == 0) {
@@ -160,6 +173,7 @@ int mp_relaunch(const char* const* args) {
   close(report[0]);
   if (got > 0) {
     waitpid(pid, nullptr, 0);
+    errno = err;
     return 0;
   }
   return 1;

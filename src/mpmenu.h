@@ -62,7 +62,9 @@ bool mp_video_unseen(const char* driver);
 // escape ("\n", "\t", "\x1b"); the rest, "##" and "%" among it, stays as it is. Cut to fit `size`.
 void mp_plain_text(const char* text, char* out, int size);
 // Starts a new copy of this program with args (a null-terminated array, each entry one
-// argument, never through a shell); 1 when the new process was started.
+// argument, never through a shell): the program that runs, also when its file has been replaced
+// or removed since it started, with its path as its first argument; 1 when the new process was
+// started, else 0 with errno telling why.
 int mp_relaunch(const char* const* args);
 void mp_post_testcmd(mp_handle handle, int player, int choice);
 

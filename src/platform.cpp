@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -658,6 +659,8 @@ bool platform_makeFolders(const char* base, const char* relative) {
 }
 
 static volatile sig_atomic_t quitAsked = 0;
+static bool displayEnded = false;  // a request too, but no signal: the first signal after it is the first
+static void catchDisplayEnd(bool on);
 
 static void onQuitSignal(int sig) {
   if (quitAsked || quitAtOnce) {  // asked again, or while a file is read at start: it ends now
@@ -678,8 +681,10 @@ static std::string hintBefore;
 
 void platform_catchQuit(bool on) {
   quitAsked = 0;
+  displayEnded = false;
   if (on == catching) return;
   catching = on;
+  catchDisplayEnd(on);
   if (on) {
     const char* hint = SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
     hintWasSet = hint != nullptr;
@@ -707,14 +712,84 @@ void platform_catchQuit(bool on) {
   else SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
 }
 
-bool platform_quitRequested() { return quitAsked != 0; }
+bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <poll.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The X library tells the end of a connection to one handler for the whole program, then ends
+// the program through the connection's exit handler, unless that one returns: the connection is
+// then given up, and every later call on it returns at once.
+static XIOErrorHandler ioBefore = nullptr;
+static XErrorHandler errorsBefore = nullptr;
+static bool errorsTaken = false;
+static bool endsAtOnce = false;
+
+static int onDisplayEnd(Display*) {
+  if (!displayEnded) {
+    std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
+                "as when its window closes\n");
+    if (endsAtOnce) {
+      std::fflush(stdout);
+      _exit(1);  // (no handler the libraries left for the program's end may run on a display that has gone)
+    }
+    // What the libraries then make up of errors (the graphics driver's, for a window it cannot
+    // draw in any more) comes from no server: the handler in place would end the program.
+    errorsBefore = XSetErrorHandler(ignoreXError);
+    errorsTaken = true;
+  }
+  displayEnded = true;
+  return 0;
+}
+
+static void afterDisplayEnd(Display*, void*) {
+  if (!catching) std::exit(1);  // as the library's own exit handler does
+}
+
+static void catchDisplayEnd(bool on) {
+  if (on) {
+    ioBefore = XSetIOErrorHandler(onDisplayEnd);
+    return;
+  }
+  XSetIOErrorHandler(ioBefore);
+  if (errorsTaken) XSetErrorHandler(errorsBefore);
+  errorsTaken = false;
+}
+
+void platform_toolkitOpen(bool open) {
+  if (open && catching) XSetIOErrorHandler(onDisplayEnd);
+  endsAtOnce = open;
+}
+
+// Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
+// its own) passes through here, so none of them can end the program behind its back.
+extern "C" Display* XOpenDisplay(const char* name) {
+  static auto library = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* d = library ? library(name) : nullptr;
+  if (d) XSetIOErrorExitHandler(d, afterDisplayEnd, nullptr);
+  return d;
+}
+
+// SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
+// server's time) with the X library's XIfEvent, whose wait never ends on a connection given up: it
+// is waited for here the same way, and that wait ends with the display (with an empty event).
+extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEvent*, XPointer), XPointer arg) {
+  while (!XCheckIfEvent(d, event, matches, arg)) {  // (it reads what has come, and sends what waits)
+    if (displayEnded) {
+      std::memset(event, 0, sizeof(*event));
+      break;
+    }
+    pollfd more = {ConnectionNumber(d), POLLIN, 0};
+    poll(&more, 1, -1);
+  }
+  return 0;
+}
 
 // Up to `max` items of a window's property of the given type; empty when it has none.
 static std::vector<unsigned long> xProperty(Display* d, Window w, const char* name, Atom type, long max) {
@@ -757,5 +832,7 @@ bool platform_fullscreenByDesktop(SDL_Window* window) {
   return takes;
 }
 #else
+static void catchDisplayEnd(bool) {}
+void platform_toolkitOpen(bool) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 #endif

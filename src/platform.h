@@ -161,10 +161,18 @@ bool platform_makeFolders(const char* base, const char* relative);
 // (the battery saved where a quit saves it): the loops that wait for the player (the play loop,
 // dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
 // program at once, and so does one while a file is read at start. A signal that whoever started
-// the program ignores (a script's background job, nohup) stays ignored. on = false puts back what
-// the signals did before the catch and forgets a request.
+// the program ignores (a script's background job, nohup) stays ignored. The end of the display
+// connection (the X server gone, as at a logout or a shutdown) is such a request too, where the X
+// library would end the program at once: on every connection the program opens (SDL's, the file
+// chooser's); a signal after it is still the first. on = false puts back what the signals and the
+// display's end did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
+// Around a window of another toolkit (the file chooser's), which puts its own handler of the
+// display's end in the program's place as it starts: the program's is put back, and while `open`
+// the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on
+// without the display (nothing is played while it is open).
+void platform_toolkitOpen(bool open);
 
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it

@@ -808,8 +808,9 @@ PlayRect windowPlace(Play* p) {
 }
 
 // The place goes to the new copy in its environment, not on its command line, which stays
-// as Host, Join and Leave form it.
-void relaunchWith(const char* args, PlayRect place) {
+// as Host, Join and Leave form it. A copy that cannot start is told (the player would otherwise
+// be left with no game and no word): false then.
+bool relaunchWith(const char* args, PlayRect place) {
   std::vector<std::string> words = relaunchArguments(args, g_romArg);
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
@@ -817,8 +818,20 @@ void relaunchWith(const char* args, PlayRect place) {
   char text[64];
   std::snprintf(text, sizeof(text), "%d,%d,%d,%d", place.x, place.y, place.w, place.h);
   setenv(play_keptWindowVar, text, 1);
-  mp_relaunch(argv.data());
+  bool started = mp_relaunch(argv.data()) == 1;
+  int err = errno;
   unsetenv(play_keptWindowVar);
+  if (started) return true;
+  // What the new copy was to do, as the arguments Host, Join and Leave form say it.
+  std::string what = "play offline";
+  if (std::strncmp(args, "--host ", 7) == 0) what = "host a game";
+  else if (std::strncmp(args, "--join ", 7) == 0) what = "join the game at " + std::string(args + 7);
+  std::printf("relaunch: cannot start the game again to %s: %s\n", what.c_str(), std::strerror(err));
+  char box[600];
+  std::snprintf(box, sizeof(box), "The game could not start again to %s (%s).\nStart it yourself to play on.",
+                what.c_str(), std::strerror(err));
+  mp_message_box(nullptr, SDL_MESSAGEBOX_ERROR, "Tidebreaker", box, 0);
+  return false;
 }
 
 // The place handed over by the copy before, taken once: no later start of anything finds it.
@@ -1096,6 +1109,6 @@ int modePlay(bool interp, bool bot) {
   SDL_DestroyWindow(p->win);
   SDL_Quit();
   snes_free(p->snes);
-  if (relaunch && !platform_quitRequested()) relaunchWith(relaunchArgs, place);
+  if (relaunch && !platform_quitRequested() && !relaunchWith(relaunchArgs, place)) return 1;
   return lost ? 1 : 0;
 }

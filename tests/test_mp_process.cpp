@@ -10,18 +10,94 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "src/app.h"
 #include "src/image.h"
 #include "src/lan.h"
+#include "src/mp_ui.h"
 #include "src/mpmenu.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
 
 namespace {
+
+// ---- A copy of this test program as the game's program, its file changed while it runs ----
+
+// The inode of the program that runs (its file, also when it has been replaced or removed).
+unsigned long long runningInode() {
+  struct stat st;
+  return stat("/proc/self/exe", &st) == 0 ? (unsigned long long)st.st_ino : 0;
+}
+
+// A copy of this test program that a case starts acts a part named in its environment
+// (TDB_COPY_ROLE) as its tests would begin, and ends there:
+// - "relaunch": changes its own file as TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an
+//   update does; "remove"; or nothing), then relaunches, the new copy as "relaunched", and prints
+//   what came of it;
+// - "relaunched": writes into TDB_RELAUNCH_SEEN which program it is and its first argument;
+// - "game": the game through the program's own entry, the copy's folder its folder, the tests'
+//   image that plays accepted and its first frame told (where the outputs go, if anywhere).
+class CopyRole : public testing::Environment {
+  void SetUp() override {
+    const char* named = std::getenv("TDB_COPY_ROLE");
+    if (!named) return;
+    std::string role = named;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    self[n > 0 ? n : 0] = 0;
+    if (role == "game") {
+      bool closed = fcntl(1, F_GETFD) == -1 && fcntl(2, F_GETFD) == -1;
+      if (!closed) _exit(90);  // (opened before the entry: nothing would be tried)
+      fe_acceptImage(fe_buildImageThatPlays());
+      fe_afterFrame = fe_tellFirstFrame;
+      char name[] = "tidebreaker";
+      char* argv[] = {name, nullptr};
+      int status = appMain(1, argv);
+      std::fflush(stdout);
+      _exit(status);
+    }
+    if (role == "relaunched") {
+      std::string seen = std::getenv("TDB_RELAUNCH_SEEN");
+      std::ifstream cmdline("/proc/self/cmdline");
+      std::string first;
+      std::getline(cmdline, first, '\0');
+      std::ofstream(seen + ".tmp") << self << "\n" << runningInode() << "\n" << first << "\n";
+      std::rename((seen + ".tmp").c_str(), seen.c_str());
+      _exit(0);
+    }
+    std::string change = std::getenv("TDB_RELAUNCH_CHANGE");
+    std::printf("inode %llu\n", runningInode());
+    if (change == "replace") {
+      std::string next = std::string(self) + ".new";
+      std::filesystem::copy_file(self, next);
+      std::filesystem::permissions(next, std::filesystem::perms::owner_all);
+      std::rename(next.c_str(), self);
+    } else if (change == "remove") {
+      std::remove(self);
+    }
+    setenv("TDB_COPY_ROLE", "relaunched", 1);
+    const char* none[] = {nullptr};
+    int started = mp_relaunch(none);
+    std::printf("relaunched: %d (%s)\n", started, started ? "" : std::strerror(errno));
+    std::fflush(stdout);
+    _exit(0);
+  }
+};
+testing::Environment* const kCopyRole = testing::AddGlobalTestEnvironment(new CopyRole);
+
+// This test program copied into `folder` as "tidebreaker", there to act a part.
+std::string copyOfThisProgram(const std::string& folder) {
+  std::string program = folder + "/tidebreaker";
+  std::filesystem::copy_file("/proc/self/exe", program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
 
 std::string tempDir() {
   char tmpl[] = "/tmp/tdb_mp_XXXXXX";
@@ -105,6 +181,57 @@ TEST_F(Process, RelaunchWithNoArgumentsAndWithAMissingProgram) {
   EXPECT_EQ(mp_relaunch(none), 0);
 }
 
+// The program's file replaced while it runs (`cp tidebreaker tidebreaker.new && mv tidebreaker.new
+// tidebreaker`, as a rebuild or an update does: its path then reads "... (deleted)" to the system)
+// or removed: Host, Join and Leave still start a copy, of the program that runs (the one this game
+// is), under the path the player knows.
+TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
+  struct Case {
+    const char* change;
+    bool gone;  // the file that runs is no longer under its path
+  } cases[] = {{"none", false}, {"replace", true}, {"remove", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string folder = dir_ + "/" + c.change, seen = folder + "/seen";
+    std::filesystem::create_directory(folder);
+    std::string program = copyOfThisProgram(folder);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(out[0]);
+      dup2(out[1], 1);
+      setenv("TDB_COPY_ROLE", "relaunch", 1);
+      setenv("TDB_RELAUNCH_CHANGE", c.change, 1);
+      setenv("TDB_RELAUNCH_SEEN", seen.c_str(), 1);
+      execl(program.c_str(), program.c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    FeChild first;
+    first.pid = pid;
+    first.out = out[0];
+    ASSERT_TRUE(fe_readUntil(&first, "relaunched: ", 30000)) << first.text;
+    fe_readUntil(&first, ")\n", 5000);
+    bool relaunched = first.text.find("relaunched: 1") != std::string::npos;
+    EXPECT_TRUE(relaunched) << first.text;
+    for (int waited = 0; relaunched && !exists(seen) && waited < 30000; waited += 10) usleep(10000);
+    kill(pid, SIGKILL);  // (its output is still open in the copy it started, until that ends)
+    waitpid(pid, nullptr, 0);
+    close(first.out);
+    std::istringstream told(slurp(seen));
+    std::string exe, inode, name;
+    std::getline(told, exe);
+    std::getline(told, inode);
+    std::getline(told, name);
+    EXPECT_EQ(exe, program + (c.gone ? " (deleted)" : "")) << "the program that ran started again";
+    EXPECT_NE(first.text.find("inode " + inode + "\n"), std::string::npos) << first.text << "\nthe copy runs inode "
+                                                                            << inode;
+    EXPECT_EQ(name, program) << "its first argument";
+  }
+}
+
 TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
   std::string log = dir_ + "/tdb.log";
   std::string given = dir_ + "/given.txt";
@@ -177,6 +304,47 @@ TEST_F(Process, ALogThatCannotBeOpenedLeavesOutputAlone) {
     EXPECT_EQ(status, 0);
   }
   EXPECT_FALSE(exists(dir_ + "/missing/folder/tdb.log"));
+}
+
+// The program started with its outputs closed (`>&- 2>&-`, as some launchers do), through its own
+// entry: what it opens later takes neither number (its hold of its folder would become the log,
+// and the battery would not be saved, its folder taken as moved), and the log has its output.
+TEST_F(Process, TheProgramsOwnEntryTakesClosedOutputsForItself) {
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+  } cases[] = {
+      {"standard output and error closed", {1, 2}},
+      {"all three closed", {0, 1, 2}},
+  };
+  std::vector<uint8_t> before(8192, 0x5A), played = before;
+  played[0] ^= 0xFF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = dir_ + "/" + std::to_string(c.closed.size());
+    std::filesystem::create_directory(folder);
+    std::string program = copyOfThisProgram(folder), log = folder + "/tdb.log";
+    fe_writeFile(folder + "/" + ROM_STANDARD_NAME, fe_buildImageThatPlays());
+    fe_writeFile(folder + "/tdb.srm", before);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TDB_COPY_ROLE", "game", 1);
+      for (int fd : c.closed) close(fd);
+      execl(program.c_str(), program.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int waited = 0; slurp(log).find(fe_firstFrame) == std::string::npos && waited < 30000; waited += 10)
+      usleep(10000);
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::string told = slurp(log);
+    EXPECT_NE(told.find(fe_firstFrame), std::string::npos) << told;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << told;
+    std::vector<uint8_t> saved;
+    EXPECT_TRUE(fe_readFile(folder + "/tdb.srm", &saved) && saved == played) << "the play saved\n" << told;
+  }
 }
 
 TEST_F(Process, ConsoleKeepsAnOpenOutputAndNeedsATerminalOtherwise) {
@@ -321,6 +489,73 @@ TEST(Output, AHangUpWithTheOutputsReaderGoneStillSavesTheBattery) {
   fe_finish(&c);
   EXPECT_EQ(c.status, 0) << "ended by the broken pipe";
   EXPECT_TRUE(fe_exists(dir / "tdb.srm"));
+  fe_resetAll();
+}
+
+// In the child: after the first frame the player chooses g_command (a dialog's OK, with an address
+// typed for Join); the new copy is one that cannot start (g_program); every box is printed.
+int g_command = 0;
+const char* g_program = nullptr;
+
+void choosesWhatCannotStart() {
+  mp_windows_seen = [] { return true; };
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+  mp_dialog_tick = [](mp_dlg* d) {
+    if (g_command == MP_ID_JOIN) mp_dlg_type(d, MP_IDC_ADDRESS, "127.0.0.1");
+    d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
+  };
+  mp_relaunch_program = g_program;
+  fe_afterFrame = [](int shown) {
+    if (shown == 1) mp_post_command(g_command, false);
+  };
+}
+
+// Host, Join or Leave whose new copy cannot start: the player is told why, the battery is saved
+// as before, and the game ends with a failure (nothing starts, and whoever started it learns so).
+TEST(Relaunch, ACopyThatCannotStartIsToldAndTheGameEndsWithAFailure) {
+  fe_resetAll();
+  std::vector<uint8_t> image = fe_buildImageThatPlays();
+  fe_acceptImage(image);
+  ASSERT_TRUE(fe_coreRuns());
+  FeTempDir dir;
+  std::string unrunnable = dir / "not a program", missing = dir / "no program";
+  fe_writeText(unrunnable, "#!/bin/sh\n");
+  chmod(unrunnable.c_str(), 0644);
+  struct Case {
+    int command;
+    const char* program;
+    const char* what;  // what the copy was to do
+    const char* why;
+  } cases[] = {
+      {MP_ID_LEAVE, missing.c_str(), "play offline", "No such file or directory"},
+      {MP_ID_HOST, unrunnable.c_str(), "host a game", "Permission denied"},
+      {MP_ID_JOIN, unrunnable.c_str(), "join the game at 127.0.0.1:7845", "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = dir / std::to_string(c.command) + "/";
+    std::filesystem::create_directory(folder);
+    fe_writeFile(folder + ROM_STANDARD_NAME, image);
+    g_command = c.command;
+    g_program = c.program;
+    FeChild play = fe_spawn({}, folder, choosesWhatCannotStart);
+    fe_finish(&play);
+    EXPECT_EQ(play.status, 1) << play.text;
+    std::string what = c.what, why = c.why;
+    EXPECT_NE(play.text.find("\nrelaunch: cannot start the game again to " + what + ": " + why + "\n"),
+              std::string::npos)
+        << play.text;
+    EXPECT_NE(play.text.find("\nbox: Tidebreaker | The game could not start again to " + what + " (" + why +
+                             ").\nStart it yourself to play on.\n"),
+              std::string::npos)
+        << play.text;
+    std::vector<uint8_t> saved;
+    EXPECT_TRUE(fe_readFile(folder + "tdb.srm", &saved) && !saved.empty() && saved[0] == 0xFF)
+        << "the play saved before\n" << play.text;
+  }
   fe_resetAll();
 }
 

@@ -1,18 +1,31 @@
 // SIGTERM, SIGINT and SIGHUP end a play session at any point as closing its window does: during the
 // game (the battery saved), with the start-up Host or Join dialog open (no game starts), with a
-// message box up (it closes and the game ends as a quit ends it), before the image is found.
+// message box up (it closes and the game ends as a quit ends it), before the image is found. So
+// does the end of the display (its X server gone, as at a logout).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifdef TDB_HAVE_GTK
+#include <gtk/gtk.h>
+#endif
+#ifdef TDB_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include "src/image.h"
 #include "src/lan.h"
@@ -291,6 +304,355 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
   platform_catchQuit(false);
   EXPECT_FALSE(platform_quitRequested());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// ---- The display's end ---------------------------------------------------------------------
+
+// Whether `program` is a file the system would run from PATH.
+bool onPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  for (std::string dirs = path ? path : ""; !dirs.empty();) {
+    size_t colon = dirs.find(':');
+    std::string dir = dirs.substr(0, colon);
+    dirs = colon == std::string::npos ? "" : dirs.substr(colon + 1);
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// An X server of the test's own (Xvfb, on a display number it picks itself), that a case ends.
+struct OwnDisplay {
+  pid_t pid = -1, wm = -1;  // the server, and a window manager on it
+  std::string name;         // ":N" once it is up
+  // False, with what was seen, when it did not come up within `ms`.
+  bool start(int ms, std::string* why) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    std::fflush(stdout);
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      close(ready[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string told;
+    for (int waited = 0; told.find('\n') == std::string::npos && waited < ms; waited += 50) {
+      pollfd p = {ready[0], POLLIN, 0};
+      if (poll(&p, 1, 50) != 1) continue;
+      char buf[32];
+      ssize_t n = read(ready[0], buf, sizeof(buf));
+      if (n <= 0) break;
+      told.append(buf, size_t(n));
+    }
+    close(ready[0]);
+    if (told.find('\n') == std::string::npos) {
+      *why = "Xvfb told no display number within " + std::to_string(ms) + " ms (it said \"" + told + "\")";
+      end();
+      return false;
+    }
+    name = ":" + told.substr(0, told.find('\n'));
+    return true;
+  }
+#ifdef TDB_HAVE_X11
+  // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
+  bool manage(int ms, std::string* why) {
+    std::fflush(stdout);
+    wm = fork();
+    if (wm == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", name.c_str(), 1);
+      execlp("openbox", "openbox", nullptr);
+      _exit(127);
+    }
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) {
+      *why = "cannot open " + name;
+      return false;
+    }
+    // It names a window of its own on the root window once it manages the screen.
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managed = false;
+    for (int waited = 0; !managed && waited < ms; waited += 50) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                                   &data) == Success &&
+                n == 1;
+      if (data) XFree(data);
+      if (!managed) usleep(50000);
+    }
+    XCloseDisplay(d);
+    if (!managed) *why = "openbox did not manage the screen within " + std::to_string(ms) + " ms";
+    return managed;
+  }
+#endif
+  // As a logout ends it.
+  void end() {
+    for (pid_t* p : {&pid, &wm}) {
+      if (*p <= 0) continue;
+      if (p == &pid) kill(pid, SIGTERM);  // (the window manager goes with its display)
+      waitpid(*p, nullptr, 0);
+      *p = -1;
+    }
+  }
+  ~OwnDisplay() { end(); }
+};
+
+std::string g_display;  // the display the children show their windows on
+std::string g_picked;   // the image the player picks in the file chooser
+
+// In the child: the real X driver on the test's display; the game's first frame told.
+void onTheDisplay() {
+  setenv("DISPLAY", g_display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  lan_port = net_test_lan_port();
+  fe_afterFrame = fe_tellFirstFrame;
+}
+
+// A player who answers every box at once (the second copy's about the first).
+void playsOnTheDisplay() {
+  onTheDisplay();
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+// The box before the game, in a window of its own, up when the display goes.
+void boxUpOnTheDisplay() {
+  onTheDisplay();
+  tellTheWindows();
+  mp_box_tick = [](mp_box*) {  // shown, and waiting for the player
+    static bool told = false;
+    if (!told) std::printf("box waits\n");
+    told = true;
+  };
+}
+
+#ifdef TDB_HAVE_GTK
+// The desktop's file chooser, once it is shown.
+GtkFileChooser* shownChooser() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkFileChooser* shown = nullptr;
+  for (GList* l = windows; l && !shown; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      shown = GTK_FILE_CHOOSER(l->data);
+  g_list_free(windows);
+  return shown;
+}
+
+// The player picks g_picked in it and opens it.
+gboolean pickInTheChooser(gpointer) {
+  GtkFileChooser* chooser = shownChooser();
+  if (!chooser) return G_SOURCE_CONTINUE;
+  char* now = gtk_file_chooser_get_filename(chooser);
+  bool there = now && g_picked == now;
+  g_free(now);
+  if (!there) {
+    gtk_file_chooser_set_filename(chooser, g_picked.c_str());  // (its folder is read first)
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  return G_SOURCE_REMOVE;
+}
+
+// Tells once it has been drawn a few times (its lists filled, with their icons), and has it drawn
+// again and again (as its cursor blinks, or a window manager gives it the keyboard).
+int g_drawn = 0;
+gboolean chooserDrawn(GtkWidget*, cairo_t*, gpointer) {
+  if (++g_drawn == 10) std::printf("chooser up\n");
+  return FALSE;
+}
+gboolean tellTheChooser(gpointer) {
+  static bool told = false;
+  GtkFileChooser* chooser = shownChooser();
+  if (!chooser) return G_SOURCE_CONTINUE;
+  if (!told) g_signal_connect(chooser, "draw", G_CALLBACK(chooserDrawn), nullptr);
+  told = true;
+  gtk_widget_queue_draw(GTK_WIDGET(chooser));
+  return G_SOURCE_CONTINUE;
+}
+#endif
+
+// The image asked for at the first start and picked in the file chooser, whose toolkit keeps a
+// connection to the display of its own while the game plays.
+void picksOnTheDisplay() {
+  playsOnTheDisplay();
+#ifdef TDB_HAVE_GTK
+  g_timeout_add(50, pickInTheChooser, nullptr);
+#endif
+}
+
+// The file chooser open, the image not picked yet, as the display goes.
+void choosesOnTheDisplay() {
+  playsOnTheDisplay();
+#ifdef TDB_HAVE_GTK
+  g_timeout_add(20, tellTheChooser, nullptr);
+#endif
+}
+
+// Another program that holds `path` locked (a tool copying it) until it is ended; -1 when it could
+// not lock it.
+pid_t holdLocked(const std::string& path) {
+  int held[2];
+  if (pipe(held) != 0) return -1;
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(held[0]);
+    int fd = open(path.c_str(), O_RDONLY);
+    bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    if (write(held[1], locked ? "y" : "n", 1) != 1 || !locked) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(held[1]);
+  char locked = 0;
+  bool told = read(held[0], &locked, 1) == 1 && locked == 'y';
+  close(held[0]);
+  if (told) return pid;
+  waitpid(pid, nullptr, 0);
+  ADD_FAILURE() << "cannot lock " << path;
+  return -1;
+}
+
+// Reads the child's output until it ends, at most `ms`; one that is still there then is ended, and
+// the test says so with what it printed.
+testing::AssertionResult endsWithin(FeChild* c, int ms) {
+  fe_readUntil(c, "\x01never", ms);
+  bool ended = c->out < 0;
+  if (!ended) kill(c->pid, SIGKILL);
+  fe_finish(c);
+  if (ended) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "still running " << ms << " ms after the display ended (ended now)\n"
+                                     << c->text;
+}
+
+// The display ends under the running game (its server killed, as at a logout or a shutdown): the
+// game ends as SIGTERM ends it, the battery saved (or beside it, for the second of two copies), and
+// the status tells it, whatever else has a connection to the display and whatever is up. With the
+// file chooser open (nothing played yet) the program ends at once, with status 1.
+TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+#ifdef TDB_HAVE_GTK
+  bool toolkit = true;
+#else
+  bool toolkit = false;
+#endif
+  image = fe_buildImageThatPlays();  // a play, whose battery changes
+  fe_acceptImage(image);
+  const std::vector<uint8_t> before(8192, 0x5A), wrongSize(5000, 0xCD);
+  std::vector<uint8_t> played = before;
+  played[0] ^= 0xFF;
+  enum Up { PLAYING, BOX, CHOOSER, PICKED };
+  enum Term { NONE, BEFORE, AFTER };
+  struct Case {
+    const char* what;
+    int copies;  // in one folder, the second started once the first plays
+    Term term;   // a SIGTERM to each just before the display goes, or once it has heard of its end
+    Up up;
+    bool managed = false;  // with a window manager (it gives the chooser the keyboard: it is drawn again)
+  } cases[] = {
+      {"a copy playing", 1, NONE, PLAYING},
+      {"a SIGTERM just before", 1, BEFORE, PLAYING},
+      {"a SIGTERM just after", 1, AFTER, PLAYING},
+      {"two copies playing", 2, NONE, PLAYING},
+      {"a box of its own up before the game", 1, NONE, BOX},
+      {"the file chooser open", 1, NONE, CHOOSER},
+      {"the file chooser open, with a window manager", 1, NONE, CHOOSER, true},
+      {"the image picked in the file chooser", 1, NONE, PICKED},
+  };
+#ifdef TDB_HAVE_X11
+  bool manager = onPath("openbox");
+#else
+  bool manager = false;
+#endif
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if ((k.up == CHOOSER || k.up == PICKED) && !toolkit) continue;
+    if (k.managed && !manager) {
+      std::printf("(not tried: %s; openbox is not installed)\n", k.what);
+      continue;
+    }
+    FeTempDir folder;
+    if (k.up == CHOOSER || k.up == PICKED) {  // none installed: asked for at the first start
+      std::filesystem::create_directory(folder / "mine");
+      g_picked = folder / "mine/image.sfc";
+      fe_writeFile(g_picked, image);
+    } else {
+      fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    }
+    // (The box: a battery file of the wrong size, kept aside, told in a window of its own.)
+    fe_writeFile(folder / "tdb.srm", k.up == BOX ? wrongSize : before);
+    OwnDisplay display;
+    std::string why;
+    ASSERT_TRUE(display.start(20000, &why)) << why;
+#ifdef TDB_HAVE_X11
+    if (k.managed) {
+      ASSERT_TRUE(display.manage(20000, &why)) << why;
+    }
+#endif
+    g_display = display.name;
+    void (*prepare)() = k.up == BOX       ? boxUpOnTheDisplay
+                        : k.up == CHOOSER ? choosesOnTheDisplay
+                        : k.up == PICKED  ? picksOnTheDisplay
+                                          : playsOnTheDisplay;
+    const char* up = k.up == BOX ? "box waits" : k.up == CHOOSER ? "chooser up" : fe_firstFrame;
+    std::vector<FeChild> copies;
+    for (int i = 0; i < k.copies; i++) {
+      copies.push_back(fe_spawn({}, folder.path, prepare));
+      ASSERT_TRUE(fe_readUntil(&copies.back(), up, 30000)) << copies.back().text;
+    }
+    // After the display's end the save waits a second or so for another program's lock on the
+    // battery file: the signal comes while the game ends.
+    pid_t holder = k.term == AFTER ? holdLocked(folder / "tdb.srm") : -1;
+    for (FeChild& c : copies)
+      if (k.term == BEFORE) kill(c.pid, SIGTERM);
+    display.end();
+    for (FeChild& c : copies) {
+      if (k.term == AFTER) {
+        EXPECT_TRUE(fe_readUntil(&c, "window: the connection to the display ended", 30000)) << c.text;
+        kill(c.pid, SIGTERM);
+      }
+      ASSERT_TRUE(endsWithin(&c, 30000));
+      EXPECT_EQ(c.status, k.up == CHOOSER ? 1 : 0) << c.text;
+      EXPECT_NE(c.text.find("window: the connection to the display ended"), std::string::npos) << c.text;
+      bool game = c.text.find("audio (new): ") != std::string::npos;  // the loop ended as a quit ends it
+      EXPECT_EQ(game, k.up != CHOOSER) << c.text;
+    }
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    std::vector<uint8_t> saved, beside;
+    fe_readFile(folder / "tdb.srm", &saved);
+    if (k.up == CHOOSER) {
+      EXPECT_TRUE(saved == before) << "nothing was played";
+    } else if (k.up == BOX) {
+      EXPECT_NE(copies[0].text.find("box closed: 0"), std::string::npos) << copies[0].text;
+      EXPECT_EQ(saved.size(), 8192u) << "saved as the game ended";
+      EXPECT_TRUE(fe_readFile(folder / "tdb.srm.bad", &beside) && beside == wrongSize);
+    } else {
+      EXPECT_TRUE(saved == played) << "the play saved\n" << copies[0].text;
+      EXPECT_EQ(fe_readFile(folder / "tdb.srm.conflict", &beside), k.copies == 2);
+      if (k.copies == 2) {
+        EXPECT_TRUE(beside == played) << "the second copy's play saved beside it";
+      }
+    }
+  }
 }
 
 }  // namespace
