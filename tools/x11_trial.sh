@@ -191,6 +191,18 @@ window_up() {
   else found=$(xsearch --onlyvisible --name "$1" | head -1); fi
   [ -n "$found" ] || { [ -n "$2" ] && ! alive "$2"; }
 }
+# As find_window, then waits until that window is ready for keys (see ready); one that went away
+# meanwhile (a window the program showed for a moment) is looked for again.
+ready_window() {  # ready_window PATTERN PID (empty: any program's)
+  found=""
+  wait_for "$appear" "a window titled '$1' placed, drawn and given the keyboard" ready_one "$1" "$2" || true
+  [ -n "$found" ] || [ -z "$2" ] || alive "$2" || note "a window titled '$1' (its program ended first)"
+  echo "$found"
+}
+ready_one() {
+  window_up "$1" "$2" || return 1
+  [ -z "$found" ] || placed "$found"
+}
 window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 # Client geometry "x y w h" of window $1 ("0 0 0 0" when there is no such window).
 geometry() {
@@ -354,7 +366,10 @@ workarea() {
 }
 managing() { gone "$wmpid" || workarea >/dev/null; }  # (or it ended: nothing to wait for)
 xservers=0
-start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, wm, ux uy uw uh, sw sh
+# start_x SCREEN WM [alone]: an X server (and openbox); sets DISPLAY, wm, ux uy uw uh, sw sh. Fails
+# (a check that fails) when openbox does not manage the screen. With "alone" and no window manager
+# the program tried is to be the X server's only client.
+start_x() {
   local fd log
   xservers=$((xservers + 1))
   log="$out/xvfb_$xservers.log"
@@ -372,6 +387,12 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, wm, u
   export DISPLAY=":$(head -1 "$work/display")"
   sw=${1%x*} sh=${1#*x} wm=$2
   ux=0 uy=0 uw=$sw uh=$sh
+  if [ "$2" = none ] && [ "${3:-}" != alone ]; then
+    # A client of the trial's own keeps the X server from resetting when its last client leaves (as
+    # a window manager does): a copy that came in as it reset would find no display.
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    pids+=("$!")
+  fi
   if [ "$2" = openbox ]; then
     log="$out/openbox_$xservers.log"
     openbox --config-file "$work/rc.xml" >"$log" 2>&1 &
@@ -381,9 +402,11 @@ start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, wm, u
     if alive "$wmpid" && workarea >/dev/null; then
       read -r ux uy uw uh < <(workarea)
     else
-      note "openbox managing the $1 screen: $(alive "$wmpid" && echo "it set no work area" || echo "it ended")"
-      echo "      openbox's log, $log:"
+      # Nothing with a window manager can be tried: the checks that need one are not run.
+      check "$1: openbox manages the screen" 1 \
+        "$(alive "$wmpid" && echo "no work area set in $appear s" || echo "it ended"); its log, $log, follows"
       sed 's/^/    /' "$log"
+      return 1
     fi
   fi
 }
@@ -417,8 +440,7 @@ launch() {  # launch TAG ARGS...
   SDL_AUDIODRIVER=dummy env --default-signal=INT "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  win=$(find_window "^Tidebreaker" "$prog")
-  ready "$win"
+  win=$(ready_window "^Tidebreaker" "$prog")
 }
 
 # A picture drawn over the game's (a dialog or a box) at the window's centre; the game's again.
@@ -459,7 +481,7 @@ for screen in 1366x768 1280x1024; do
       continue
     fi
     tag="${screen}_$wm"
-    start_x "$screen" "$wm"
+    start_x "$screen" "$wm" || { stop_x; continue; }
     folder "$tag"
     launch "$tag"
     read -r x y w h < <(geometry "$win")
@@ -650,8 +672,7 @@ for screen in 1366x768 1280x1024; do
     SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
     prog=$!
     pids+=("$prog")
-    win=$(find_window '^Tidebreaker - native - hosting' "$prog")
-    ready "$win"
+    win=$(ready_window '^Tidebreaker - native - hosting' "$prog")
     before=$(geometry "$win")
     xdo windowsize "$win" 600 545
     xdo windowmove "$win" $((ux + 40)) $((uy + 60))
@@ -661,8 +682,7 @@ for screen in 1366x768 1280x1024; do
     shot_until "${tag}_12_moved_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + 78)) "$teal"
     xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
     ended "$prog"  # once the copy it started runs
-    new=$(find_window '^Tidebreaker - native$')
-    ready "$new"
+    new=$(ready_window '^Tidebreaker - native$' "")
     read -r x2 y2 w2 h2 < <(geometry "$new")
     shot "${tag}_13_relaunched"
     kept=1
@@ -693,8 +713,7 @@ for screen in 1366x768 1280x1024; do
         SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
         prog=$!
         pids+=("$prog")
-        box=$(find_window '^Tidebreaker - online play$' "$prog")
-        ready "$box"
+        box=$(ready_window '^Tidebreaker - online play$' "$prog")
         shot "${tag}_15_box_$answer"
         if [ "$answer" = click ]; then
           read -r bx by bw bh < <(geometry "$box")
@@ -703,8 +722,7 @@ for screen in 1366x768 1280x1024; do
           xdotool key "$answer"
         fi
         [ -z "$box" ] || wait_for "$appear" "the box gone once answered by $answer" window_gone "$box" || true
-        win=$(find_window '^Tidebreaker - native' "$prog")
-        ready "$win"
+        win=$(ready_window '^Tidebreaker - native' "$prog")
         read -r gx gy gw gh < <(geometry "$win")
         shot "${tag}_16_box_answered_$answer"
         xdotool keydown Right
@@ -736,11 +754,9 @@ for screen in 1366x768 1280x1024; do
         SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${extra[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
         prog=$!
         pids+=("$prog")
-        box=$(find_window "$title" "$prog")
-        ready "$box"
+        box=$(ready_window "$title" "$prog")
         xdotool keydown "$key"
-        win=$(find_window '^Tidebreaker - native' "$prog")
-        ready "$win"
+        win=$(ready_window '^Tidebreaker - native' "$prog")
         sleep 2  # the X server repeats a held key after 660 ms
         read -r x y w h < <(geometry "$win")
         cx=$((x + w / 2)) cy=$((y + h / 2))
@@ -768,12 +784,10 @@ for screen in 1366x768 1280x1024; do
       SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
       prog=$!
       pids+=("$prog")
-      box=$(find_window '^Tidebreaker - online play$' "$prog")
-      ready "$box"
+      box=$(ready_window '^Tidebreaker - online play$' "$prog")
       xdotool keydown Return
       [ -z "$box" ] || wait_for "$appear" "the first box gone once answered by Return" window_gone "$box" || true
-      second=$(find_window '^Tidebreaker - online play$' "$prog")
-      ready "$second"
+      second=$(ready_window '^Tidebreaker - online play$' "$prog")
       sleep 1.6  # the X server repeats a held key after 660 ms
       shot "${tag}_20_two_boxes_held"
       xdotool keyup Return
@@ -781,8 +795,7 @@ for screen in 1366x768 1280x1024; do
       left=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
       xdotool key Return
       [ -z "$second" ] || wait_for "$appear" "the second box gone once answered by Return" window_gone "$second" || true
-      win=$(find_window '^Tidebreaker - native' "$prog")
-      ready "$win"
+      win=$(ready_window '^Tidebreaker - native' "$prog")
       read -r x y w h < <(geometry "$win")
       shot "${tag}_21_two_boxes_answered"
       gone=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
@@ -799,8 +812,10 @@ for screen in 1366x768 1280x1024; do
 done
 
 # The Join dialog in the middle of a game window ($cx, $cy its centre), in screenshot FILE: its
-# list's line K (from 0) shows a game, its address field shows text.
-text_in() { [ "$(convert "$3" -crop "200x12+$1+$2" +repage -format '%[fx:maxima.r > 0.7]' info:)" = 1 ]; }
+# list's line K (from 0) shows a game, its address field shows text (more than a caret's pixels).
+text_in() {
+  [ "$(convert "$3" -crop "200x12+$1+$2" +repage -channel R -separate +channel -threshold 70% -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 30 ]
+}
 listed() { text_in $((cx - 248)) $((cy - 88 + 19 * $1)) "$2"; }  # listed K FILE
 addressed() { text_in $((cx - 248)) $((cy + 53)) "$1"; }
 # A box drawn in the middle of the game window (its body's colour across the window's middle row),
@@ -861,8 +876,7 @@ join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened 
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  win=$(find_window '^Tidebreaker' "$prog")
-  ready "$win"
+  win=$(ready_window '^Tidebreaker' "$prog")
   read -r x y w h < <(geometry "$win")
   bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
   seen "the Multiplayer menu open after F10" key F10
@@ -959,8 +973,7 @@ folder signal_dialog
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-dialog=$(find_window '^Multiplayer - Host a game' "$prog")
-ready "$dialog"
+dialog=$(ready_window '^Multiplayer - Host a game' "$prog")
 shot signal_2_startup_dialog
 kill -TERM "$prog"
 ended "$prog"
@@ -972,13 +985,11 @@ check "signal: SIGTERM with the start-up Host dialog open ends the program, no g
 
 # The box asking for the image (no image installed), answered by Return: sets ask and chooser.
 chooser_opened() {
-  ask=$(find_window '^Tidebreaker$' "$prog")
-  ready "$ask"
+  ask=$(ready_window '^Tidebreaker$' "$prog")
   shot "$1"
   xdotool mousemove --sync 683 384
   xdotool key Return
-  chooser=$(find_window 'Pick your Tidebreaker' "$prog")
-  ready "$chooser"
+  chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
 }
 
 # SIGTERM with the file chooser open (no image installed): it closes, the program ends.
@@ -1081,13 +1092,7 @@ for wm in none openbox; do
     echo "skip  the dialogs' keyboard with a window manager: openbox is not installed"
     continue
   fi
-  start_x 1366x768 "$wm"
-  # A client of the trial's own keeps the X server from resetting while one copy ends and the next
-  # starts (as a window manager does): a copy that came in as it reset would find no display.
-  if [ "$wm" = none ]; then
-    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
-    pids+=("$!")
-  fi
+  start_x 1366x768 "$wm" || { stop_x; continue; }
 
   # The Join dialog takes what is typed with no wait after the key or click that opened it; the
   # key that chose it, held on, types nothing.
@@ -1389,28 +1394,23 @@ pick_by_keys() {
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  ask=$(find_window '^Tidebreaker$' "$prog")
-  ready "$ask"
+  ask=$(ready_window '^Tidebreaker$' "$prog")
   xdotool mousemove 2 $((sh - 2))
   xdotool key Return
-  chooser=$(find_window 'Pick your Tidebreaker' "$prog")
-  ready "$chooser"
+  chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
   if [ -n "${2:-}" ]; then
     head -c 1000 /dev/zero >"$work/wrong.sfc"
     seen "the chooser's location field open after Ctrl+L" key ctrl+l
     xdotool type --delay 20 "$work/wrong.sfc"
     settle "the path typed was drawn"
     xdotool key Return
-    box=$(find_window '^Tidebreaker - online play$' "$prog")
-    ready "$box"
+    box=$(ready_window '^Tidebreaker - online play$' "$prog")
     xdotool key Return  # "That file is not Tidebreaker ..."
     [ -z "$box" ] || wait_for "$appear" "the box about the wrong file gone once answered" window_gone "$box" || true
-    ask=$(find_window '^Tidebreaker$' "$prog")
-    ready "$ask"
+    ask=$(ready_window '^Tidebreaker$' "$prog")
     xdotool key Return  # asked for the image again
     [ -z "$ask" ] || wait_for "$appear" "the box asking again gone once answered" window_gone "$ask" || true
-    chooser=$(find_window 'Pick your Tidebreaker' "$prog")
-    ready "$chooser"
+    chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
   fi
   shot "$1_chooser"
   outside=1
@@ -1424,15 +1424,14 @@ pick_by_keys() {
   xdotool type --delay 20 "$work/image.sfc"
   settle "the path typed was drawn"
   xdotool key Return
-  game=$(find_window '^Tidebreaker - native' "$prog")
-  ready "$game"
+  game=$(ready_window '^Tidebreaker - native' "$prog")
   shot "$1_game"
   kill "$prog" 2>/dev/null || true
   ended "$prog"
 }
 opened=0 typed=0 fits=0 starts=6
 for n in $(seq $starts); do
-  start_x 1366x768 none
+  start_x 1366x768 none alone
   pick_by_keys "chooser_$n"
   [ -n "$chooser" ] && opened=$((opened + 1))
   [ "$outside" = 0 ] && fits=$((fits + 1))
@@ -1448,7 +1447,7 @@ ok=1
 [ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
 check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
   "the typed path installed the image $typed of $starts times; inside the screen $fits times"
-start_x 1366x768 none
+start_x 1366x768 none alone
 pick_by_keys chooser_again wrong
 ok=1
 [ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
@@ -1460,7 +1459,7 @@ for wm in none openbox; do
     echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
     continue
   fi
-  start_x 800x600 "$wm"
+  start_x 800x600 "$wm" alone || { stop_x; continue; }
   pick_by_keys "chooser_800x600_$wm"
   ok=1
   [ -n "$chooser" ] && [ "$outside" = 0 ] && [ -n "$game" ] && ok=0
