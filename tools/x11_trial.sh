@@ -104,7 +104,7 @@ cleanup() {
 trap cleanup EXIT
 # A command that fails outside a check ends the trial: it says which, and where (not in a command
 # substitution, which goes on).
-trap '[[ $- != *e* ]] || echo "x11_trial: \"$BASH_COMMAND\" failed with status $? (line $LINENO${FUNCNAME:+, in $FUNCNAME})" >&2' ERR
+trap 'failed=$?; [[ $- != *e* ]] || echo "x11_trial: \"$BASH_COMMAND\" failed with status $failed (line $LINENO${FUNCNAME:+, in $FUNCNAME})" >&2' ERR
 
 : >"$work/missed"
 check() {  # check NAME CONDITION-STATUS DETAIL
