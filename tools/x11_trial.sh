@@ -368,7 +368,7 @@ managing() { gone "$wmpid" || workarea >/dev/null; }  # (or it ended: nothing to
 xservers=0
 # start_x SCREEN WM [alone]: an X server (and openbox); sets DISPLAY, wm, ux uy uw uh, sw sh. Fails
 # (a check that fails) when openbox does not manage the screen. With "alone" and no window manager
-# the program tried is to be the X server's only client.
+# the program tried is to be the X server's only client (see x_client).
 start_x() {
   local fd log
   xservers=$((xservers + 1))
@@ -387,9 +387,10 @@ start_x() {
   export DISPLAY=":$(head -1 "$work/display")"
   sw=${1%x*} sh=${1#*x} wm=$2
   ux=0 uy=0 uw=$sw uh=$sh
-  if [ "$2" = none ] && [ "${3:-}" != alone ]; then
+  if [ "$2" = openbox ] || [ "${3:-}" != alone ]; then
     # A client of the trial's own keeps the X server from resetting when its last client leaves (as
-    # a window manager does): a copy that came in as it reset would find no display.
+    # a window manager does, once it runs): a copy, or the window manager, that came in as it reset
+    # would find no display.
     xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
     pids+=("$!")
   fi
@@ -411,6 +412,16 @@ start_x() {
   fi
 }
 display_up() { grep -q '^[0-9]' "$work/display" || gone "$xvfb"; }
+# Whether process $1 holds a connection to the X server, read from the sockets rather than as a
+# client of it: on a server with no other client, each client of the trial's that left before the
+# program came in would reset it, and the program coming in then would find no display.
+x_client() {  # (or it ended)
+  command -v ss >/dev/null && alive "$1" || return 0
+  ss -xpn 2>/dev/null | awk -v prog="pid=$1," -v server="pid=$xvfb," '
+    index($0, prog) {peer[$8] = 1}
+    index($0, server) {own[$6] = 1}
+    END {for (i in peer) if (i in own) found = 1; exit !found}'
+}
 
 stop_x() {
   local pid
@@ -1394,6 +1405,7 @@ pick_by_keys() {
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
+  wait_for "$appear" "the program connected to the X server" x_client "$prog" || true
   ask=$(ready_window '^Tidebreaker$' "$prog")
   xdotool mousemove 2 $((sh - 2))
   xdotool key Return
