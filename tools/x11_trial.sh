@@ -64,13 +64,19 @@
 # The program is built to accept the tests' synthetic image (a teal picture, red while a button
 # of joypad 1 is held). Screenshots of every step land in OUT. Prints one line per check; exits 1
 # when any failed.
+# It waits for what each step needs, as a player looks before pressing a key: the X server and the
+# window manager managing the screen, a window placed, drawn and given the keyboard, what the screen
+# shows after a key or a click, the copy that a Join or Host started; up to a limit kept generous
+# for a loaded machine. A wait that runs out says what did not come (with the window manager's log),
+# there and in the next check that fails; a window that goes away while it is read is read again.
+# Keys held for a time stand for the X server's repeat delay (660 ms), not for the program's speed.
 # Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
 #   iproute2).
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
 # With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
 # must accept the trial's image, whose CRC-32 the script prints first.
-set -euo pipefail
+set -eEuo pipefail
 if [ -z "${TDB_TRIAL_NETWORK:-}" ]; then
   for how in -n -rn; do
     if command -v ip >/dev/null && unshare "$how" true 2>/dev/null; then
@@ -86,15 +92,44 @@ mkdir -p "$out"
 work=$(mktemp -d)
 failures=0
 pids=()
+finished=0
+# The longest waits: for a window, a process or the window manager; for what the screen shows.
+appear=90 show=30
 
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ "$finished" = 1 ] || echo "x11_trial: it ended before its last check; screenshots and logs in $out"
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A command that fails outside a check ends the trial: it says which, and where (not in a command
+# substitution, which goes on).
+trap 'failed=$?; [[ $- != *e* ]] || echo "x11_trial: \"$BASH_COMMAND\" failed with status $failed (line $LINENO${FUNCNAME:+, in $FUNCNAME})" >&2' ERR
 
+: >"$work/missed"
 check() {  # check NAME CONDITION-STATUS DETAIL
-  if [ "$2" = 0 ]; then echo "ok    $1"; else echo "FAIL  $1 ($3)"; failures=$((failures + 1)); fi
+  local unseen=""
+  [ -s "$work/missed" ] && unseen="; not seen in time: $(paste -sd '|' "$work/missed" | sed 's/|/; /g')"
+  if [ "$2" = 0 ]; then echo "ok    $1"; else echo "FAIL  $1 ($3$unseen)"; failures=$((failures + 1)); fi
+  : >"$work/missed"
+}
+
+# A wait that ran out, or a step that could not be taken: said now, and again by the next check
+# that fails.
+note() {
+  echo "wait  $1" >&2
+  echo "$1" >>"$work/missed"
+}
+wait_for() {  # wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds (tried every 0.1 s)
+  local limit=$1 what=$2 start=$SECONDS
+  shift 2
+  until "$@"; do
+    if [ $((SECONDS - start)) -ge "$limit" ]; then
+      note "$what (waited $limit s)"
+      return 1
+    fi
+    sleep 0.1
+  done
 }
 
 for tool in Xvfb xdotool xwininfo xprop convert compare; do
@@ -120,27 +155,151 @@ cat >"$work/rc.xml" <<'EOF'
 </openbox_config>
 EOF
 
-# The first visible window whose title matches $1, waiting up to 20 s (empty when none came).
-# A search dies of an X error when a window goes away under it (a copy ending while the next
-# starts), so it is tried again until the time is up.
-find_window() {
-  local id=""
-  for _ in $(seq 40); do
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.5
+# An X client's reading of a window that may go away meanwhile (a copy ending while the next
+# starts): one that died of an X error is run again, 20 times at most. Its output, and its status.
+xread() {  # xread COMMAND...
+  local err="$work/xerr.$BASHPID" text="" n
+  for n in $(seq 20); do
+    if text=$("$@" 2>"$err"); then
+      [ -z "$text" ] || printf '%s\n' "$text"
+      return 0
+    fi
+    grep -q 'X Error\|BadWindow\|BadDrawable\|BadMatch' "$err" || break
+    sleep 0.05
   done
-  echo "$id"
+  [ -z "$text" ] || printf '%s\n' "$text"
+  return 1
 }
+xsearch() { xread xdotool search "$@" || true; }
+wpid() { xread xdotool getwindowpid "$1" || true; }
+# xdotool's COMMAND on a window that may be gone, or not there at all: said, never fatal.
+xdo() {  # xdo COMMAND WINDOW ARGS...
+  timeout "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
+    note "xdotool $* (it failed: $(head -1 "$work/xerr.$BASHPID"))"
+}
+
+# The first visible window whose title matches $1 (of process $2, when given), waiting for it
+# (empty when none came, or when that process ended first).
+find_window() {  # find_window PATTERN [PID]
+  found=""
+  wait_for "$appear" "a window titled '$1'" window_up "$1" "${2:-}" || true
+  [ -n "$found" ] || [ -z "${2:-}" ] || alive "$2" || note "a window titled '$1' (its program ended first)"
+  echo "$found"
+}
+window_up() {
+  if [ -n "$2" ]; then found=$(xsearch --all --onlyvisible --pid "$2" --name "$1" | head -1)
+  else found=$(xsearch --onlyvisible --name "$1" | head -1); fi
+  [ -n "$found" ] || { [ -n "$2" ] && ! alive "$2"; }
+}
+# As find_window, then waits until that window is ready for keys (see ready); one that went away
+# meanwhile (a window the program showed for a moment) is looked for again.
+ready_window() {  # ready_window PATTERN PID (empty: any program's)
+  found=""
+  wait_for "$appear" "a window titled '$1' placed, drawn and given the keyboard" ready_one "$1" "$2" || true
+  [ -n "$found" ] || [ -z "$2" ] || alive "$2" || note "a window titled '$1' (its program ended first)"
+  echo "$found"
+}
+ready_one() {
+  window_up "$1" "$2" || return 1
+  [ -z "$found" ] || placed "$found"
+}
+window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 # Client geometry "x y w h" of window $1 ("0 0 0 0" when there is no such window).
 geometry() {
-  [ -n "$1" ] || { echo "0 0 0 0"; return; }
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+  local info=""
+  [ -z "$1" ] || info=$(xread xwininfo -id "$1") || true
+  awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+       END{if (w == "") print "0 0 0 0"; else print x, y, w, h}' <<<"$info"
+}
+# The frame a window manager put around window $1: "left right top bottom" ("0 0 0 0": none).
+extents() {
+  local e=""
+  [ -z "$1" ] || e=$(xread xprop -id "$1" _NET_FRAME_EXTENTS) || true
+  if [[ $e == *=* ]]; then echo "${e#*= }" | sed 's/,//g'; else echo "0 0 0 0"; fi
+}
+# Whether the keyboard goes to window $1: it (or a window inside it) has the focus, or the focus
+# follows the pointer (nobody set it) and the pointer is over it.
+has_keyboard() {
+  local f n
+  [ -n "$1" ] || return 1
+  f=$(xread xdotool getwindowfocus -f) || return 1
+  if [ "$f" = 1 ]; then f=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'); fi
+  for n in 1 2 3 4; do
+    [ -n "$f" ] && [ "$f" != 0 ] || return 1
+    [ "$((f))" = "$(($1))" ] && return 0
+    f=$(xread xwininfo -id "$f" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  done
+  return 1
+}
+# Waits until window $1 is placed (the same geometry twice in a row), drawn (its top left corner
+# no longer black: the menu bar, a box, a dialog), framed when a window manager runs, and has the
+# keyboard: what a player sees before pressing a key.
+ready() {  # ready WIN
+  [ -n "$1" ] || return 0
+  wait_for "$show" "window $1 placed, drawn and given the keyboard" placed "$1" || true
+}
+placed() {
+  local a b px py pw ph
+  a=$(geometry "$1")
+  sleep 0.2
+  b=$(geometry "$1")
+  read -r px py pw ph <<<"$a"
+  [ "$a" = "$b" ] && [ "$pw" -gt 0 ] || return 1
+  [ "$wm" = none ] || [ "$(extents "$1")" != "0 0 0 0" ] || return 1
+  import -window root -crop "1x1+$((px + 2))+$((py + 2))" "$work/corner.png" 2>/dev/null || return 1
+  [ "$(pixel "$work/corner.png" 0 0)" != "$black" ] && has_keyboard "$1"
 }
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
 shot() { import -window root "$out/$1.png"; }
 alive() { kill -0 "$1" 2>/dev/null; }
-title() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+gone() { ! alive "$1"; }
+title() { { [ -n "$1" ] && xread xprop -id "$1" WM_NAME | sed 's/^[^"]*"//; s/"$//'; } || true; }
+
+# What the screen shows: screenshots NAME (kept in OUT) until TEST ARGS... holds of it, its file
+# the last argument; or, with nothing kept, until it holds of the screen.
+shot_until() {  # shot_until NAME WHAT TEST ARGS...
+  local name=$1 what=$2
+  shift 2
+  wait_for "$show" "$what" shot_holds "$name" "$@" || true
+}
+shot_holds() {
+  local name=$1
+  shift
+  shot "$name" && "$@" "$out/$name.png"
+}
+screen_until() {  # screen_until WHAT TEST ARGS...
+  local what=$1
+  shift
+  wait_for "$show" "$what" grab_holds "$@" || true
+}
+grab_holds() { grab now && "$@" "$work/now.png"; }
+colour_at() { [ "$(pixel "$4" "$1" "$2")" = "$3" ]; }   # colour_at X Y COLOUR FILE
+colour_not() { [ "$(pixel "$4" "$1" "$2")" != "$3" ]; } # colour_not X Y COLOUR FILE
+# The screen in $work/$1.png; whether it differs from $work/$2.png.
+grab() { import -window root "$work/$1.png"; }
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+changed() { grab now && differs "$1" now; }
+still() {
+  grab still_a
+  sleep 0.3
+  grab still_b && ! differs still_a still_b
+}
+# Sends xdotool's COMMAND, then waits until the screen shows that the program took it (it changes).
+seen() {  # seen WHAT COMMAND...
+  local what=$1
+  shift
+  grab before
+  xdotool "$@"
+  wait_for "$show" "$what" changed before || true
+}
+still_uncovered() {
+  grab still_a
+  sleep 1
+  grab still_b && ! differs still_a still_b && uncovered "$work/still_b.png"
+}
+# Waits until the screen is still (0.3 s without a change): the program has drawn what it had to.
+settle() { wait_for "$show" "the screen still once ${1:-the program had drawn}" still || true; }
+
 # Which menu of the bar a screenshot shows open below the bar ($x, $below: the window's left and
 # a row under the bar): "multiplayer", "controllers" or "none"; and the picture's pixel ($cx, $cy).
 menu_in() {
@@ -148,24 +307,26 @@ menu_in() {
   elif [ "$(pixel "$1" $((x + 130)) "$below")" != "$teal" ]; then echo controllers
   else echo none; fi
 }
+menu_is() { [ "$(menu_in "$2")" = "$1" ]; }  # menu_is NAME FILE
 game_in() { pixel "$1" "$cx" "$cy"; }
-# A key pressed, then after SECONDS a screenshot named NAME.
-key_shot() {  # key_shot KEY SECONDS NAME
-  xdotool key "$1"
-  sleep "$2"
-  shot "$3"
+# A key pressed, then a screenshot NAME once TEST holds of it.
+key_until() {  # key_until KEY NAME WHAT TEST ARGS...
+  local key=$1
+  shift
+  xdotool key "$key"
+  shot_until "$@"
 }
 # Ends the copies of the program that a confirmed Join or Host started again, by their own
-# process numbers (read from their windows), and waits for their windows to go (20 s at most, as
-# a loaded machine makes it), so that the next case finds none of them.
+# process numbers (read from their windows), and waits for their windows to go, so that the next
+# case finds none of them.
 end_relaunched() {
-  local ending=()
-  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
-    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+  local ending=() again other
+  for again in $(xsearch --name '^Tidebreaker'); do
+    other=$(wpid "$again")
     [ -n "$other" ] && kill "$other" 2>/dev/null && ending+=("$again")
   done
   for again in "${ending[@]}"; do
-    for _ in $(seq 200); do xwininfo -id "$again" >/dev/null 2>&1 || break; sleep 0.1; done
+    wait_for "$appear" "window $again gone once its program was ended" window_gone "$again" || true
   done
 }
 # Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
@@ -174,51 +335,101 @@ end_copies() {
   kill "$prog" 2>/dev/null || true
   ended "$prog"
 }
-# Waits up to 10 s for process $1 to end; sets status to its exit status (or "running").
+# Waits for process $1 to end; sets status to its exit status (or "running").
 ended() {
-  for _ in $(seq 100); do alive "$1" || break; sleep 0.1; done
+  wait_for "$appear" "process $1 ended" gone "$1" || true
   status=running
   if ! alive "$1"; then wait "$1" && status=0 || status=$?; fi
 }
 # Waits for the copy that a confirmed Join or Host of $prog started again from $run: $prog ends
-# once that copy runs, which then opens its window, as late as a loaded machine makes it (20 s at
-# most). Until then it could neither be read nor ended.
+# once that copy runs, which then opens its window.
 relaunched() {
   ended "$prog"
-  local exe
+  wait_for "$appear" "the window of the copy started again from $run" relaunched_up || true
+}
+relaunched_up() {
+  local exe again other
   exe=$(readlink -f "$run/tidebreaker")
-  for _ in $(seq 200); do
-    for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
-      other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
-      [ -n "$other" ] && [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$exe" ] && return
-    done
-    sleep 0.1
+  for again in $(xsearch --name '^Tidebreaker'); do
+    other=$(wpid "$again")
+    [ -n "$other" ] && [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$exe" ] && return 0
   done
+  return 1
 }
 
-start_x() {  # start_x SCREEN WM: an X server (and openbox); sets DISPLAY, ux uy uw uh, sw sh
+# The X server's work area that a window manager set: "x y w h" (nothing while it has set none).
+workarea() {
+  local area
+  area=$(xread xprop -root _NET_WORKAREA) || return 1
+  [[ $area == *=* ]] || return 1
+  echo "${area#*= }" | sed 's/,//g' | awk 'NF >= 4 {print $1, $2, $3, $4; ok = 1} END {exit !ok}'
+}
+managing() { gone "$wmpid" || workarea >/dev/null; }  # (or it ended: nothing to wait for)
+xservers=0
+# start_x SCREEN WM [alone]: an X server (and openbox); sets DISPLAY, wm, ux uy uw uh, sw sh. Fails
+# (a check that fails) when openbox does not manage the screen. With "alone" and no window manager
+# the program tried is to be the X server's only client (see x_client).
+start_x() {
+  local fd log
+  xservers=$((xservers + 1))
+  log="$out/xvfb_$xservers.log"
   exec {fd}>"$work/display"
-  Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=("$!")
-  : >"$work/display"
-  # (up to 30 s each: on a loaded machine an X server or a window manager can take long to start)
-  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$log" 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
   exec {fd}>&-
-  export DISPLAY=":$(cat "$work/display")"
-  sw=${1%x*} sh=${1#*x}
-  ux=0 uy=0 uw=$sw uh=$sh
-  if [ "$2" = openbox ]; then
-    openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
-    pids+=("$!")
-    for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
-    read -r ux uy uw uh < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}')
+  wait_for "$appear" "the X server on $1" display_up || true
+  if ! grep -q '^[0-9]' "$work/display"; then
+    echo "x11_trial: the X server ($1) did not start ($(alive "$xvfb" && echo running || echo ended)); its log, $log:"
+    sed 's/^/    /' "$log"
+    exit 1
   fi
+  export DISPLAY=":$(head -1 "$work/display")"
+  sw=${1%x*} sh=${1#*x} wm=$2
+  ux=0 uy=0 uw=$sw uh=$sh
+  if [ "$2" = openbox ] || [ "${3:-}" != alone ]; then
+    # A client of the trial's own keeps the X server from resetting when its last client leaves (as
+    # a window manager does, once it runs): a copy, or the window manager, that came in as it reset
+    # would find no display.
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    pids+=("$!")
+  fi
+  if [ "$2" = openbox ]; then
+    log="$out/openbox_$xservers.log"
+    openbox --config-file "$work/rc.xml" >"$log" 2>&1 &
+    wmpid=$!
+    pids+=("$wmpid")
+    wait_for "$appear" "openbox managing the $1 screen (its work area set)" managing || true
+    if alive "$wmpid" && workarea >/dev/null; then
+      read -r ux uy uw uh < <(workarea)
+    else
+      # Nothing with a window manager can be tried: the checks that need one are not run.
+      check "$1: openbox manages the screen" 1 \
+        "$(alive "$wmpid" && echo "no work area set in $appear s" || echo "it ended"); its log, $log, follows"
+      sed 's/^/    /' "$log"
+      return 1
+    fi
+  fi
+}
+display_up() { grep -q '^[0-9]' "$work/display" || gone "$xvfb"; }
+# Whether process $1 holds a connection to the X server, read from the sockets rather than as a
+# client of it: on a server with no other client, each client of the trial's that left before the
+# program came in would reset it, and the program coming in then would find no display.
+x_client() {  # (or it ended)
+  command -v ss >/dev/null && alive "$1" || return 0
+  ss -xpn 2>/dev/null | awk -v prog="pid=$1," -v server="pid=$xvfb," '
+    index($0, prog) {peer[$8] = 1}
+    index($0, server) {own[$6] = 1}
+    END {for (i in peer) if (i in own) found = 1; exit !found}'
 }
 
 stop_x() {
+  local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    wait_for "$appear" "process $pid ended at the X server's stop" gone "$pid" || kill -9 "$pid" 2>/dev/null || true
+  done
   pids=()
-  sleep 0.5
 }
 
 # A program folder of its own with the image installed (unless $2 is "bare"): sets run.
@@ -230,7 +441,8 @@ folder() {
   [ "${2:-}" = bare ] || cp "$work/image.sfc" "$run/Tidebreaker (USA) (Rev 1).sfc"
 }
 
-# Starts the program in the folder with the arguments given; sets prog and win.
+# Starts the program in the folder with the arguments given, and waits until its window is ready
+# for keys; sets prog and win.
 # (with SIGINT as a terminal leaves it: a script's background job would have it ignored, and the
 # program keeps what it inherits)
 launch() {  # launch TAG ARGS...
@@ -239,9 +451,39 @@ launch() {  # launch TAG ARGS...
   SDL_AUDIODRIVER=dummy env --default-signal=INT "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  win=$(find_window "^Tidebreaker")
-  sleep 2  # placed once the menu bar is attached
+  win=$(ready_window "^Tidebreaker" "$prog")
 }
+
+# A picture drawn over the game's (a dialog or a box) at the window's centre; the game's again.
+covered() { colour_not "$cx" "$cy" "$teal" "$1"; }
+uncovered() { colour_at "$cx" "$cy" "$teal" "$1"; }
+# The items of an open menu lit by the keys ($under: the first item's colour as the menu opened).
+menu_lit() { [ "$(pixel "$1" $((x + 40)) "$below")" != "$under" ] || [ "$(pixel "$1" $((x + 40)) $((below + 19)))" != "$under" ]; }
+# Full screen laid out as the checks want it (sets fx fy fw fh); and the window as it was before.
+laid_out() {
+  read -r fx fy fw fh < <(geometry "$win")
+  [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$(pixel "$1" $((px + 2)) $((py + 2)))" = "$teal" ] &&
+    [ "$(pixel "$1" $((px + pw - 3)) $((py + ph - 3)))" = "$teal" ] && [ "$(pixel "$1" $((sw / 2)) 2)" = "$teal" ] &&
+    { [ "$px" -lt 3 ] || [ "$(pixel "$1" $((px - 3)) $((sh / 2)))" = "$black" ]; }
+}
+as_before() {
+  read -r x2 y2 w2 h2 < <(geometry "$win")
+  convert "$1" -crop "${w}x${h}+$x+$y" +repage "$work/after.png"
+  diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+  [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && [ "$diff" = 0 ]
+}
+# Window $1 resized to $3x$4 by the player (and moved too, with a fifth argument), now still;
+# $2: its geometry before.
+resized() {  # resized WIN BEFORE W H [MOVED]
+  local a ax ay aw ah bx by _
+  a=$(geometry "$1")
+  sleep 0.3
+  [ "$a" = "$(geometry "$1")" ] || return 1
+  read -r ax ay aw ah <<<"$a"
+  read -r bx by _ <<<"$2"
+  [ "$aw $ah" = "$3 $4" ] && { [ -z "${5:-}" ] || [ "$ax $ay" != "$bx $by" ]; }
+}
+settings_say() { grep -q "$1" "$run/settings.ini" 2>/dev/null; }  # settings_say PATTERN
 
 for screen in 1366x768 1280x1024; do
   for wm in none openbox; do
@@ -250,14 +492,11 @@ for screen in 1366x768 1280x1024; do
       continue
     fi
     tag="${screen}_$wm"
-    start_x "$screen" "$wm"
+    start_x "$screen" "$wm" || { stop_x; continue; }
     folder "$tag"
     launch "$tag"
     read -r x y w h < <(geometry "$win")
-    fl=0 fr=0 ft=0 fb=0
-    if extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null) && [[ $extents == *=* ]]; then
-      read -r fl fr ft fb < <(echo "${extents#*= }" | sed 's/,//g')
-    fi
+    read -r fl fr ft fb < <(extents "$win")
     shot "${tag}_01_start"
     echo "      $tag: usable ${uw}x${uh}+$ux+$uy, client ${w}x${h}+$x+$y, frame l$fl r$fr t$ft b$fb"
 
@@ -279,17 +518,16 @@ for screen in 1366x768 1280x1024; do
     cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
     xdotool mousemove --sync "$cx" "$cy"
     xdotool keydown Right
-    sleep 0.4
-    shot "${tag}_02_right_held"
+    shot_until "${tag}_02_right_held" "the picture red while Right is held" colour_at "$cx" "$cy" "$red"
     xdotool keyup Right
     held=$(pixel "$out/${tag}_02_right_held.png" "$cx" "$cy")
     ok=1
     [ "$held" = "$red" ] && ok=0
     check "$tag: a key held in the game reaches it (the picture turns red)" $ok "$held"
+    screen_until "the picture teal again once Right was let go" uncovered
 
     xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-    sleep 0.7
-    shot "${tag}_03_menu_open"
+    shot_until "${tag}_03_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) "$below" "$teal"
     xdotool mousemove --sync "$cx" "$cy"
     under=$(pixel "$out/${tag}_03_menu_open.png" $((x + 40)) "$below")
     ok=1
@@ -297,8 +535,8 @@ for screen in 1366x768 1280x1024; do
     check "$tag: a click on Multiplayer opens the menu" $ok "the picture shows through: $under"
 
     xdotool keydown Down
-    sleep 0.5
-    shot "${tag}_04_menu_down_held"
+    sleep 0.5  # held at least so long
+    shot_until "${tag}_04_menu_down_held" "the menu's items lit by Down held" menu_lit
     xdotool keyup Down
     game=$(pixel "$out/${tag}_04_menu_down_held.png" "$cx" "$cy")
     lit=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) "$below")
@@ -308,9 +546,7 @@ for screen in 1366x768 1280x1024; do
     check "$tag: Down held in the menu moves through it (and repeats), the game gets nothing" $ok \
       "picture $game, items $lit $lit2"
 
-    xdotool key Right
-    sleep 0.5
-    shot "${tag}_05_menu_right"
+    key_until Right "${tag}_05_menu_right" "the Controllers menu open after Right" menu_is controllers
     other=$(pixel "$out/${tag}_05_menu_right.png" $((x + 40)) "$below")
     ctl=$(pixel "$out/${tag}_05_menu_right.png" $((x + 130)) "$below")
     ok=1
@@ -318,56 +554,53 @@ for screen in 1366x768 1280x1024; do
     check "$tag: Right goes on to the Controllers menu" $ok "under Multiplayer $other, under Controllers $ctl"
 
     # Player 1, its submenu, Keyboard: Return held while it chooses.
-    xdotool key Return
-    sleep 0.4
-    xdotool key Down
-    sleep 0.4
+    seen "Player 1's submenu open after Return" key Return
+    seen "the frame moved in the submenu after Down" key Down
     shot "${tag}_06_submenu"
     xdotool keydown Return
-    sleep 0.6
-    shot "${tag}_07_chosen_return_held"
+    sleep 0.6  # held at least so long
+    shot_until "${tag}_07_chosen_return_held" "the menu closed by Return" colour_at $((x + 130)) "$below" "$teal"
     game=$(pixel "$out/${tag}_07_chosen_return_held.png" "$cx" "$cy")
     closed=$(pixel "$out/${tag}_07_chosen_return_held.png" $((x + 130)) "$below")
     xdotool keyup Return
     sleep 0.3
     xdotool keydown Return
-    sleep 0.5
-    shot "${tag}_08_return_again"
+    shot_until "${tag}_08_return_again" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
     xdotool keyup Return
     again=$(pixel "$out/${tag}_08_return_again.png" "$cx" "$cy")
+    wait_for "$show" "player1 = keyboard in settings.ini" settings_say '^player1 *= *keyboard' || true
     chose=1
     [ "$game" = "$teal" ] && [ "$closed" = "$teal" ] && [ "$again" = "$red" ] &&
       grep -q '^player1 *= *keyboard' "$run/settings.ini" 2>/dev/null && chose=0
     check "$tag: Return chooses Player 1 > Keyboard; held on, it presses nothing; pressed again it is Start" $chose \
       "picture $game, menu $closed, then $again; $(grep player1 "$run/settings.ini" 2>/dev/null || echo no settings)"
+    screen_until "the picture teal again once Return was let go" uncovered
 
     xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-    sleep 0.7
+    screen_until "the Multiplayer menu open after a click" menu_is multiplayer
     xdotool mousemove --sync "$cx" "$cy"
-    xdotool key Escape
-    sleep 0.7
-    shot "${tag}_09_menu_closed"
+    key_until Escape "${tag}_09_menu_closed" "the menu closed by Escape" menu_is none
     closed=1
     alive "$prog" && [ "$(pixel "$out/${tag}_09_menu_closed.png" $((x + 40)) "$below")" = "$teal" ] && closed=0
     check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
 
     # The bar from the keyboard alone.
-    key_shot F10 0.5 "${tag}_09a_f10"
-    key_shot F10 0.5 "${tag}_09b_f10_again"
+    key_until F10 "${tag}_09a_f10" "the Multiplayer menu open after F10" menu_is multiplayer
+    key_until F10 "${tag}_09b_f10_again" "the menu closed by F10 again" menu_is none
     opened=$(menu_in "$out/${tag}_09a_f10.png") closed=$(menu_in "$out/${tag}_09b_f10_again.png")
     ok=1
     [ "$opened" = multiplayer ] && [ "$closed" = none ] && ok=0
     check "$tag: F10 opens the Multiplayer menu, F10 again closes it" $ok "$opened, then $closed"
-    key_shot alt 0.5 "${tag}_09c_alt_alone"
+    key_until alt "${tag}_09c_alt_alone" "the Multiplayer menu open after Alt alone" menu_is multiplayer
     xdotool key Escape
-    sleep 0.5
+    screen_until "the menu closed by Escape" menu_is none
     opened=$(menu_in "$out/${tag}_09c_alt_alone.png")
     ok=1
     [ "$opened" = multiplayer ] && alive "$prog" && ok=0
     check "$tag: Alt pressed and released alone opens the Multiplayer menu" $ok "$opened"
     xdotool keydown alt keydown c
-    sleep 0.6
-    shot "${tag}_09d_alt_c_held"
+    sleep 0.6  # held at least so long
+    shot_until "${tag}_09d_alt_c_held" "the Controllers menu open with Alt+C held" menu_is controllers
     xdotool keyup c keyup alt
     sleep 0.3
     opened=$(menu_in "$out/${tag}_09d_alt_c_held.png") game=$(game_in "$out/${tag}_09d_alt_c_held.png")
@@ -376,30 +609,23 @@ for screen in 1366x768 1280x1024; do
     check "$tag: Alt+C held opens Controllers, and its C (the game's R) presses nothing" $ok \
       "$opened, picture $game"
     # Player 2 > Keyboard by its letters, then player 1's keyboard back.
-    xdotool key 2
-    sleep 0.4
-    xdotool key Down
-    sleep 0.4
-    xdotool key Return
-    sleep 0.5
+    seen "Player 2's submenu open after 2" key 2
+    seen "the frame moved in the submenu after Down" key Down
+    seen "the menus closed by Return" key Return
+    wait_for "$show" "player2 = keyboard in settings.ini" settings_say '^player2 *= *keyboard' || true
     p2=$(sed -n 's/^player2 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
-    xdotool key alt+c
-    sleep 0.5
-    xdotool key 1
-    sleep 0.4
-    xdotool key Down
-    sleep 0.4
-    xdotool key Return
-    sleep 0.5
+    seen "the Controllers menu open after Alt+C" key alt+c
+    seen "Player 1's submenu open after 1" key 1
+    seen "the frame moved in the submenu after Down" key Down
+    seen "the menus closed by Return" key Return
     p1=$(sed -n 's/^player1 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
     ok=1
     [ "$p2" = keyboard ] && [ "$p1" = keyboard ] && ok=0
     check "$tag: in Controllers, 2 and 1 open the players' menus (Down, Return: Keyboard)" $ok \
       "player2 '$p2', then player1 '$p1'"
-    xdotool key alt+m
-    sleep 0.5
-    key_shot j 0.8 "${tag}_09e_alt_m_j"
-    key_shot Escape 0.6 "${tag}_09f_join_escaped"
+    seen "the Multiplayer menu open after Alt+M" key alt+m
+    key_until j "${tag}_09e_alt_m_j" "the Join dialog open after J" covered
+    key_until Escape "${tag}_09f_join_escaped" "the Join dialog closed by Escape" uncovered
     dialog=$(game_in "$out/${tag}_09e_alt_m_j.png") after=$(game_in "$out/${tag}_09f_join_escaped.png")
     ok=1
     [ "$dialog" != "$teal" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
@@ -408,7 +634,7 @@ for screen in 1366x768 1280x1024; do
     # The row under the bar is sampled about twenty times a second (M: Multiplayer open, C:
     # Controllers, -: none; a sample may fall between two menus, but not three in a row).
     xdotool key F10
-    sleep 0.5
+    screen_until "the Multiplayer menu open after F10" menu_is multiplayer
     xdotool keydown Right
     seen="" reached=0
     for step in $(seq 30); do
@@ -422,11 +648,10 @@ for screen in 1366x768 1280x1024; do
       fi
     done
     xdotool keyup Right
-    sleep 0.5
+    settle "the repeats of Right were taken"
     shot "${tag}_09h_right_released"
     last=$(menu_in "$out/${tag}_09h_right_released.png")
-    xdotool key Escape
-    sleep 0.5
+    seen "the innermost menu closed by Escape" key Escape
     ok=1
     [[ $seen == *M* ]] && [[ $seen == *C* ]] && [[ $seen != *"- - -"* ]] && [ "$reached" = 0 ] &&
       [ "$last" != none ] && ok=0
@@ -434,28 +659,20 @@ for screen in 1366x768 1280x1024; do
 
     # Full screen: the window covers the screen, the picture laid out for it, centred, whole.
     convert "$out/${tag}_09_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
-    xdotool keydown alt key Return keyup alt
-    sleep 1.2
-    shot "${tag}_10_full_screen"
-    read -r fx fy fw fh < <(geometry "$win")
     pw=$sw ph=$((sw * 448 / 512))
     if [ "$ph" -gt "$sh" ]; then ph=$sh pw=$((sh * 512 / 448)); fi
     px=$(((sw - pw) / 2)) py=$(((sh - ph) / 2))
+    xdotool keydown alt key Return keyup alt
+    shot_until "${tag}_10_full_screen" "full screen laid out after Alt+Return" laid_out
     f="$out/${tag}_10_full_screen.png"
     laid=1
-    [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$(pixel "$f" $((px + 2)) $((py + 2)))" = "$teal" ] &&
-      [ "$(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))" = "$teal" ] && [ "$(pixel "$f" $((sw / 2)) 2)" = "$teal" ] &&
-      { [ "$px" -lt 3 ] || [ "$(pixel "$f" $((px - 3)) $((sh / 2)))" = "$black" ]; } && laid=0
+    laid_out "$f" && laid=0
     check "$tag: full screen covers the screen, the picture ${pw}x$ph at ($px, $py), whole" $laid \
       "window ${fw}x${fh}+$fx+$fy; corners $(pixel "$f" $((px + 2)) $((py + 2))) $(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))"
     xdotool keydown alt key Return keyup alt
-    sleep 1.2
-    shot "${tag}_11_full_screen_left"
-    read -r x2 y2 w2 h2 < <(geometry "$win")
-    convert "$out/${tag}_11_full_screen_left.png" -crop "${w}x${h}+$x+$y" +repage "$work/after.png"
-    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    shot_until "${tag}_11_full_screen_left" "the window as it was after Alt+Return again" as_before
     same=1
-    [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && [ "$diff" = 0 ] && same=0
+    as_before "$out/${tag}_11_full_screen_left.png" && same=0
     check "$tag: after Alt+Return twice the same window and picture" $same "client ${w2}x${h2}+$x2+$y2, $diff pixels differ"
 
     xdotool key Escape
@@ -466,37 +683,37 @@ for screen in 1366x768 1280x1024; do
     SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
     prog=$!
     pids+=("$prog")
-    win=$(find_window '^Tidebreaker - native - hosting')
-    sleep 2
-    xdotool windowsize "$win" 600 545
-    xdotool windowmove "$win" $((ux + 40)) $((uy + 60))
-    sleep 1
+    win=$(ready_window '^Tidebreaker - native - hosting' "$prog")
+    before=$(geometry "$win")
+    xdo windowsize "$win" 600 545
+    xdo windowmove "$win" $((ux + 40)) $((uy + 60))
+    wait_for "$show" "the hosting window moved and resized" resized "$win" "$before" 600 545 moved || true
     read -r x y w h < <(geometry "$win")
     xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
-    sleep 0.7
-    shot "${tag}_12_moved_menu_open"
+    shot_until "${tag}_12_moved_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + 78)) "$teal"
     xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
-    new=$(find_window '^Tidebreaker - native$')
-    sleep 2
+    ended "$prog"  # once the copy it started runs
+    new=$(ready_window '^Tidebreaker - native$' "")
     read -r x2 y2 w2 h2 < <(geometry "$new")
     shot "${tag}_13_relaunched"
     kept=1
     [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
     check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
     xdotool key Escape
-    sleep 1.5
+    [ -z "$new" ] || wait_for "$appear" "the new window gone after Escape" window_gone "$new" || true
 
     # No sound device: the game plays on, and the title says so.
     SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
     prog=$!
     pids+=("$prog")
+    win=$(find_window '^Tidebreaker - native - no sound$' "$prog")
     silent=1
-    timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker - native - no sound$' >/dev/null && alive "$prog" && silent=0
-    sleep 1
+    [ -n "$win" ] && alive "$prog" && silent=0
+    ready "$win"
     shot "${tag}_14_no_sound"
     check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
     xdotool key Escape
-    sleep 1
+    ended "$prog"
 
     # The box about a refused battery file, in a window of its own before play: once it is
     # answered, the game's window has the keyboard.
@@ -507,8 +724,7 @@ for screen in 1366x768 1280x1024; do
         SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
         prog=$!
         pids+=("$prog")
-        box=$(find_window '^Tidebreaker - online play$')
-        sleep 1
+        box=$(ready_window '^Tidebreaker - online play$' "$prog")
         shot "${tag}_15_box_$answer"
         if [ "$answer" = click ]; then
           read -r bx by bw bh < <(geometry "$box")
@@ -516,13 +732,12 @@ for screen in 1366x768 1280x1024; do
         else
           xdotool key "$answer"
         fi
-        win=$(find_window '^Tidebreaker - native')
-        sleep 1.5
+        [ -z "$box" ] || wait_for "$appear" "the box gone once answered by $answer" window_gone "$box" || true
+        win=$(ready_window '^Tidebreaker - native' "$prog")
         read -r gx gy gw gh < <(geometry "$win")
         shot "${tag}_16_box_answered_$answer"
         xdotool keydown Right
-        sleep 0.5
-        shot "${tag}_17_after_box_$answer"
+        shot_until "${tag}_17_after_box_$answer" "the picture red while Right is held" colour_at $((gx + gw / 2)) $((gy + gh / 2)) "$red"
         xdotool keyup Right
         answering=$(pixel "$out/${tag}_16_box_answered_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
         held=$(pixel "$out/${tag}_17_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
@@ -540,20 +755,19 @@ for screen in 1366x768 1280x1024; do
       # Start; released and pressed again, Return is Start.
       for held in Return Escape dialog; do
         folder "${tag}_held_$held"
-        key=$held what="battery box" title='^Tidebreaker - online play$' args=()
+        key=$held what="battery box" title='^Tidebreaker - online play$' extra=()
         if [ "$held" = dialog ]; then
-          key=Return what="start-up Host dialog" title='^Multiplayer - Host a game' args=(--mp host --loopback)
+          key=Return what="start-up Host dialog" title='^Multiplayer - Host a game' extra=(--mp host --loopback)
           echo "net_port = $((48000 + RANDOM % 1000))" >"$run/settings.ini"
         else
           head -c 5000 /dev/zero >"$run/tdb.srm"
         fi
-        SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${args[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
+        SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${extra[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
         prog=$!
         pids+=("$prog")
-        box=$(find_window "$title")
-        sleep 1
+        box=$(ready_window "$title" "$prog")
         xdotool keydown "$key"
-        win=$(find_window '^Tidebreaker - native')
+        win=$(ready_window '^Tidebreaker - native' "$prog")
         sleep 2  # the X server repeats a held key after 660 ms
         read -r x y w h < <(geometry "$win")
         cx=$((x + w / 2)) cy=$((y + h / 2))
@@ -561,8 +775,7 @@ for screen in 1366x768 1280x1024; do
         xdotool keyup "$key"
         sleep 0.3
         xdotool keydown Return
-        sleep 0.5
-        shot "${tag}_19_held_${held}_then_return"
+        shot_until "${tag}_19_held_${held}_then_return" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
         xdotool keyup Return
         during=$(game_in "$out/${tag}_18_held_$held.png") again=$(game_in "$out/${tag}_19_held_${held}_then_return.png")
         ok=1
@@ -582,20 +795,21 @@ for screen in 1366x768 1280x1024; do
       SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
       prog=$!
       pids+=("$prog")
-      box=$(find_window '^Tidebreaker - online play$')
-      sleep 1
+      box=$(ready_window '^Tidebreaker - online play$' "$prog")
       xdotool keydown Return
-      sleep 1.6
+      [ -z "$box" ] || wait_for "$appear" "the first box gone once answered by Return" window_gone "$box" || true
+      second=$(ready_window '^Tidebreaker - online play$' "$prog")
+      sleep 1.6  # the X server repeats a held key after 660 ms
       shot "${tag}_20_two_boxes_held"
       xdotool keyup Return
       sleep 0.5
-      left=$(xdotool search --onlyvisible --name '^Tidebreaker - online play$' 2>/dev/null | wc -l || true)
+      left=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
       xdotool key Return
-      win=$(find_window '^Tidebreaker - native')
-      sleep 1.5
+      [ -z "$second" ] || wait_for "$appear" "the second box gone once answered by Return" window_gone "$second" || true
+      win=$(ready_window '^Tidebreaker - native' "$prog")
       read -r x y w h < <(geometry "$win")
       shot "${tag}_21_two_boxes_answered"
-      gone=$(xdotool search --onlyvisible --name '^Tidebreaker - online play$' 2>/dev/null | wc -l || true)
+      gone=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
       game=$(pixel "$out/${tag}_21_two_boxes_answered.png" $((x + w / 2)) $((y + h / 2)))
       ok=1
       [ -n "$box" ] && [ "$left" = 1 ] && [ "$gone" = 0 ] && [ "$game" = "$teal" ] && alive "$prog" && ok=0
@@ -608,6 +822,18 @@ for screen in 1366x768 1280x1024; do
   done
 done
 
+# The Join dialog in the middle of a game window ($cx, $cy its centre), in screenshot FILE: its
+# list's line K (from 0) shows a game, its address field shows text (more than a caret's pixels).
+text_in() {
+  [ "$(convert "$3" -crop "200x12+$1+$2" +repage -channel R -separate +channel -threshold 70% -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 30 ]
+}
+listed() { text_in $((cx - 248)) $((cy - 88 + 19 * $1)) "$2"; }  # listed K FILE
+addressed() { text_in $((cx - 248)) $((cy + 53)) "$1"; }
+# A box drawn in the middle of the game window (its body's colour across the window's middle row),
+# and the window's own menu bar drawn again.
+boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
+bar_drawn() { colour_at $((x + 2)) $((y + 2)) "36,36,36" "$1"; }
+
 # ---- Dialogs, titles and signals, on one screen without a window manager ----
 start_x 1366x768 none
 
@@ -618,18 +844,18 @@ for gap in 5 15 30 50; do
   folder "typing_$gap"
   launch "typing_$gap"
   read -r x y w h < <(geometry "$win")
-  bar=$((h - w * 7 / 8))
+  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
   xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-  sleep 0.6
+  screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
   xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1  # Join a game...
-  sleep 1
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # its address field
+  screen_until "the Join dialog open after a click on Join a game..." covered
+  xdotool mousemove --sync "$cx" $((cy + 60)) click 1  # its address field
   sleep 0.3
   xdotool type --delay 20 "abcdefghijklmnopqrstuvwxyz0123"
   sleep 0.3
   # shellcheck disable=SC2046
   xdotool key --delay "$gap" $(printf 'BackSpace %.0s' $(seq 20))
-  sleep 1
+  settle "the BackSpaces were taken"
   shot "typing_${gap}ms_after_backspaces"
   xdotool key Return
   relaunched
@@ -644,7 +870,7 @@ start_x 1366x768 none
 
 # The Join dialog from the keyboard: what is typed as it opens lands in the address field, and a
 # game hosted meanwhile (on 127.0.0.1, its window put aside) does not replace it; with nothing
-# typed the field takes the game's address, and typing goes on from there.
+# typed the field takes the game's address, and typing goes on from it.
 host_aside() {  # host_aside TAG: a copy hosting on port 7911 with its window in a corner
   host="$work/run_$1_host"
   rm -rf "$host"
@@ -654,25 +880,28 @@ host_aside() {  # host_aside TAG: a copy hosting on port 7911 with its window in
   TBR_RELAUNCH_WINDOW=1000,450,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host 7911 \
     >"$out/log_$1_host.txt" 2>&1 &
   pids+=("$!")
-  find_window '^Tidebreaker - native - hosting' >/dev/null
+  find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
 }
 join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened by F10, Down, Return
   folder "$1"
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$prog" | head -1 || true)
-  sleep 2
+  win=$(ready_window '^Tidebreaker' "$prog")
   read -r x y w h < <(geometry "$win")
-  xdotool key F10
-  sleep 0.5
-  xdotool key Down
-  sleep 0.3
+  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
+  seen "the Multiplayer menu open after F10" key F10
+  seen "the frame moved in the menu after Down" key Down
   xdotool key Return
-  sleep 1
+  screen_until "the Join dialog open after Return" covered
+}
+# The keyboard back in the game window, by a click in the Join dialog's address field.
+field_clicked() {
+  xdotool mousemove --sync "$cx" $((cy + 60)) click 1
+  wait_for "$show" "the keyboard in the game window after a click" has_keyboard "$win" || true
 }
 join_confirmed() {  # join_confirmed SHOT: Return in the dialog; sets kept (the address it keeps)
-  sleep 0.5
+  settle "what was typed was drawn"
   shot "$1"
   xdotool key Return
   relaunched
@@ -682,8 +911,8 @@ join_confirmed() {  # join_confirmed SHOT: Return in the dialog; sets kept (the 
 join_by_keys join_typed_at_once
 xdotool type --delay 30 "192.0.2.7"
 host_aside join_typed_at_once
-sleep 2.5
-xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
+screen_until "the game hosted meanwhile in the Join list" listed 0
+field_clicked
 join_confirmed join_1_typed_at_once
 ok=1
 [ "$kept" = "192.0.2.7" ] && ok=0
@@ -691,7 +920,7 @@ check "join dialog: an address typed as it opens is kept; a game found meanwhile
 if [ "$TDB_TRIAL_NETWORK" = own ]; then
   host_aside join_filled_in
   join_by_keys join_filled_in
-  sleep 2
+  screen_until "the address of the game found in the Join dialog" addressed
   xdotool key End
   xdotool type --delay 30 ":7912"  # (no game there: the copy started to join it keeps the address)
   join_confirmed join_2_filled_in
@@ -710,16 +939,16 @@ start_x 1366x768 none
 folder join
 port=1  # nobody listens there
 launch join --join "127.0.0.1:$port"
-sleep 1
-shot join_3_box
-during=$(title "$win")
 read -r x y w h < <(geometry "$win")
+cx=$((x + w / 2)) cy=$((y + h / 2))
+shot_until join_3_box "the box about the failed join" boxed
+during=$(title "$win")
 xdotool mousemove --sync 683 384
 xdotool keydown Return
-sleep 2
-shot join_4_after
+sleep 2  # the X server repeats a held key after 660 ms
+shot_until join_4_after "the game's picture once the box was answered" bar_drawn
 xdotool keyup Return
-after=$(title "$win") game=$(pixel "$out/join_4_after.png" $((x + w / 2)) $((y + h / 2)))
+after=$(title "$win") game=$(pixel "$out/join_4_after.png" "$cx" "$cy")
 ok=1
 [ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
 check "join: after a failed join the title says offline ('$during', then '$after')" $ok "$during / $after"
@@ -731,13 +960,14 @@ ended "$prog"
 
 # A game in a folder of its own (the arguments after the first four), the signal sent once it
 # is up: it ends with status 0 and its battery saved, as when its window is closed.
-signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT ARGS...
-  local tag=$1 sig=$2 picture=$3 what=$4
-  shift 4
+signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT UPON ARGS...: sent once UPON holds of the screen
+  local tag=$1 sig=$2 picture=$3 what=$4 upon=$5
+  shift 5
   folder "$tag"
   launch "$tag" "$@"
-  sleep 1
-  shot "$picture"
+  read -r x y w h < <(geometry "$win")
+  cx=$((x + w / 2)) cy=$((y + h / 2))
+  shot_until "$picture" "what the signal is sent upon ($upon)" "$upon"
   kill "-$sig" "$prog"
   ended "$prog"
   ok=1
@@ -746,7 +976,7 @@ signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT ARGS...
 }
 
 # SIGTERM with the box up: it closes, the game ends as a quit ends it.
-signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" \
+signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" boxed \
   --join "127.0.0.1:$port"
 
 # SIGTERM with the start-up dialog of --mp open: no game starts.
@@ -754,8 +984,7 @@ folder signal_dialog
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Multiplayer - Host a game' | head -1 || true)
-sleep 1
+dialog=$(ready_window '^Multiplayer - Host a game' "$prog")
 shot signal_2_startup_dialog
 kill -TERM "$prog"
 ended "$prog"
@@ -765,18 +994,21 @@ ok=1
 check "signal: SIGTERM with the start-up Host dialog open ends the program, no game" $ok \
   "dialog '$dialog', status $status, game started $started times"
 
+# The box asking for the image (no image installed), answered by Return: sets ask and chooser.
+chooser_opened() {
+  ask=$(ready_window '^Tidebreaker$' "$prog")
+  shot "$1"
+  xdotool mousemove --sync 683 384
+  xdotool key Return
+  chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
+}
+
 # SIGTERM with the file chooser open (no image installed): it closes, the program ends.
 folder signal_chooser bare
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tidebreaker$' | head -1 || true)
-sleep 1
-shot signal_3_asks_for_the_image
-xdotool mousemove --sync 683 384
-xdotool key Return
-chooser=$(find_window 'Pick your Tidebreaker')
-sleep 1
+chooser_opened signal_3_asks_for_the_image
 shot signal_4_file_chooser
 kill -TERM "$prog"
 ended "$prog"
@@ -790,21 +1022,17 @@ folder signal_chooser_popup bare
 SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser_popup.txt" 2>&1 &
 prog=$!
 pids+=("$prog")
-find_window '^Tidebreaker$' >/dev/null
-sleep 1
-xdotool mousemove --sync 683 384
-xdotool key Return
-chooser=$(find_window 'Pick your Tidebreaker')
-sleep 1
-[ -z "$chooser" ] || xdotool windowfocus --sync "$chooser"  # its keyboard, whatever had it before
-before=$(xdotool search --onlyvisible --class tidebreaker 2>/dev/null | wc -l || true)
-xdotool key ctrl+l
-sleep 0.5
+chooser_opened signal_5a_asks_for_the_image
+[ -z "$chooser" ] || xdo windowfocus --sync "$chooser"  # its keyboard, whatever had it before
+before=$(xsearch --onlyvisible --class tidebreaker | wc -l)
+seen "the chooser's location field open after Ctrl+L" key ctrl+l
 xdotool type --delay 30 "/no-such-folder-of-the-trial/game.sfc"
-sleep 0.5
+settle "the path typed was drawn"
 xdotool key Return
-sleep 1.5
-popups=$(($(xdotool search --onlyvisible --class tidebreaker 2>/dev/null | wc -l || true) - before))
+more_windows() { [ "$(xsearch --onlyvisible --class tidebreaker | wc -l)" -gt "$before" ]; }
+wait_for "$show" "the chooser's popup" more_windows || true
+settle "the popup was drawn"
+popups=$(($(xsearch --onlyvisible --class tidebreaker | wc -l) - before))
 shot signal_5_chooser_popup
 kill -TERM "$prog"
 for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
@@ -817,17 +1045,20 @@ check "signal: SIGTERM with the chooser's own popup up ends the program within a
   "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
 
 # SIGINT during the game.
-signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does"
+signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn
 stop_x
 
 # ---- The dialogs' keyboard and a small window, without and with a window manager ----
 # The window's client area below the bar and the picture's colour there, in screenshot $1, made
 # black: the bounding box "w h x y" of what is drawn over the picture (a menu), relative to it.
 drawn_box() {
-  convert "$1" -crop "${w}x$((h - bar))+$x+$((y + bar))" +repage -fill black -opaque "rgb($teal)" -format "%@\n" info: |
+  convert "$1" -crop "${w}x$((h - bar))+$x+$((y + bar))" +repage -fill black -opaque "rgb($teal)" -format "%@\n" info: 2>/dev/null |
     sed 's/[x+]/ /g'
 }
-# A copy hosting on 127.0.0.1 at port $2, its window put aside at height $3.
+drawn_wider() { local dw _; read -r dw _ < <(drawn_box "$2"); [ "${dw:-0}" -gt "$1" ]; }  # drawn_wider WIDTH FILE
+drawn_narrower() { local dw _; read -r dw _ < <(drawn_box "$2"); [ "${dw:-0}" -lt "$1" ]; }
+drawn_as() { [ "$(drawn_box "$2" | cut -d' ' -f1-2)" = "$1" ]; }  # drawn_as "W H" FILE
+# A copy hosting on 127.0.0.1 at port $2, its window put aside at height $3; waits for its window.
 hosting_copy() {  # hosting_copy TAG PORT Y
   local host="$work/run_$1_host_$2"
   rm -rf "$host"
@@ -837,20 +1068,28 @@ hosting_copy() {  # hosting_copy TAG PORT Y
   TBR_RELAUNCH_WINDOW=1000,$3,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host "$2" \
     >"$out/log_$1_host_$2.txt" 2>&1 &
   pids+=("$!")
+  find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
 }
-# The arguments of the copy a confirmed Join or Host started.
+# The arguments of the copy a confirmed Join or Host started, waiting for it: sets args (empty
+# when none came).
 relaunch_args() {
-  for again in $(xdotool search --name '^Tidebreaker' 2>/dev/null || true); do
-    other=$(xdotool getwindowpid "$again" 2>/dev/null || true)
+  args=""
+  wait_for "$appear" "a copy started to join or host" read_relaunch_args || true
+}
+read_relaunch_args() {
+  args=$(for again in $(xsearch --name '^Tidebreaker'); do
+    other=$(wpid "$again")
     [ -n "$other" ] && [ "$other" != "$prog" ] && tr '\0' ' ' <"/proc/$other/cmdline" 2>/dev/null
-  done | grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true
+  done | grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true)
+  [ -n "$args" ]
 }
 # Return in a dialog, after a screenshot named $1: sets args, those of the copy it started.
 relaunch_confirmed() {
+  settle "what was typed was drawn"
   shot "$1"
   xdotool key Return
   relaunched
-  args=$(relaunch_args)
+  relaunch_args
 }
 # The first row below the dialog in screenshot $1, scanning column $2 down from row $3: where the
 # window's own background shows again (its rows above are the dialog's).
@@ -864,13 +1103,7 @@ for wm in none openbox; do
     echo "skip  the dialogs' keyboard with a window manager: openbox is not installed"
     continue
   fi
-  start_x 1366x768 "$wm"
-  # A client of the trial's own keeps the X server from resetting while one copy ends and the next
-  # starts (as a window manager does): a copy that came in as it reset would find no display.
-  if [ "$wm" = none ]; then
-    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
-    pids+=("$!")
-  fi
+  start_x 1366x768 "$wm" || { stop_x; continue; }
 
   # The Join dialog takes what is typed with no wait after the key or click that opened it; the
   # key that chose it, held on, types nothing.
@@ -878,20 +1111,19 @@ for wm in none openbox; do
     folder "keys_${wm}_$how"
     launch "keys_${wm}_$how"
     read -r x y w h < <(geometry "$win")
-    bar=$((h - w * 7 / 8))
+    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
     case $how in
       letter) xdotool key --delay 0 F10 j && xdotool type --delay 0 "127.0.0.9" ;;
       held)
-        xdotool key F10
-        sleep 0.4
+        seen "the Multiplayer menu open after F10" key F10
         xdotool keydown j
-        sleep 0.8
+        sleep 0.8  # the X server repeats a held key after 660 ms
         xdotool type --delay 30 "127.0.0.9"
         xdotool keyup j
         ;;
       click)
         xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-        sleep 0.6
+        screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
         xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1 && xdotool type --delay 0 "127.0.0.9"
         ;;
     esac
@@ -923,15 +1155,15 @@ for wm in none openbox; do
       join_field | host_field)
         if [ "$how" = join_field ]; then
           xdotool key F10 j
-          sleep 0.8
+          screen_until "the Join dialog open after F10, J" covered
           xdotool type --delay 30 "127.0.0.9"
           field=52 typed=7999 want="--join 127.0.0.9:7999" what="the Join dialog's Port field"
         else
           xdotool key alt+m h
-          sleep 0.8
+          screen_until "the Host dialog open after Alt+M, H" covered
           field=51 typed=5 want="--host $saved --delay 5" what="the Host dialog's Input delay field"
         fi
-        sleep 0.3
+        settle "the dialog was drawn"
         shot "click_${wm}_${how}_1_open"
         bottom=$(dialog_bottom "$out/click_${wm}_${how}_1_open.png" "$cx" "$cy")
         xdotool mousemove --sync $((cx - 25)) $((bottom - field)) click 1
@@ -940,17 +1172,16 @@ for wm in none openbox; do
         ;;
       join_double | host_double)
         xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-        sleep 0.6
         if [ "$how" = join_double ]; then
           item=31 typed=127.0.0.9 want="--join 127.0.0.9:$saved" what="a double-click on Join a game..."
         else
           item=12 typed=7999 want="--host 7999 --delay 3" what="a double-click on Host a game..."
         fi
+        screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + item)) "$teal"
         xdotool mousemove --sync $((x + 40)) $((y + bar + item)) click --repeat 2 --delay 80 1
         xdotool type --delay 30 "$typed"
         ;;
     esac
-    sleep 0.5
     relaunch_confirmed "click_${wm}_${how}_2_typed"
     ok=1
     [ "$args" = "$want" ] && ok=0
@@ -966,20 +1197,21 @@ for wm in none openbox; do
   # none joined, nothing saved).
   folder "buttons_$wm"
   launch "buttons_$wm"
-  xdotool key alt+m
-  sleep 0.4
+  read -r x y w h < <(geometry "$win")
+  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+  seen "the Multiplayer menu open after Alt+M" key alt+m
   xdotool key h
-  sleep 0.8
+  screen_until "the Host dialog open after H" covered
   for k in Down Down Down Right; do xdotool key "$k"; sleep 0.2; done
-  key_shot Return 1.5 "buttons_${wm}_1_host_cancel"
-  xdotool key alt+m
-  sleep 0.4
+  key_until Return "buttons_${wm}_1_host_cancel" "the Host dialog closed by Return on Cancel" uncovered
+  seen "the Multiplayer menu open after Alt+M" key alt+m
   xdotool key j
-  sleep 0.8
+  screen_until "the Join dialog open after J" covered
   xdotool type --delay 30 "127.0.0.9"
   for k in Down Down Right; do xdotool key "$k"; sleep 0.2; done
-  key_shot Return 1.5 "buttons_${wm}_2_join_cancel"
-  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  key_until Return "buttons_${wm}_2_join_cancel" "the Join dialog closed by Return on Cancel" uncovered
+  sleep 1.5  # for a copy that a Host or Join would have started to show
+  copies=$(xsearch --name '^Tidebreaker' | wc -l)
   ok=1
   alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
   check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
@@ -992,19 +1224,22 @@ for wm in none openbox; do
   folder "taps_$wm"
   echo "last_host = 127.0.0.9" >"$run/settings.ini"
   launch "taps_$wm"
+  read -r x y w h < <(geometry "$win")
+  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
   xdotool key --delay 30 alt+m h Down Down Down Right Return
-  sleep 1.5
+  sleep 1.5  # for a copy that a Host would have started to show
+  # (the dialog opened and closed by the keys is seen neither way: the screen still for a second)
+  wait_for "$show" "the game's picture still for a second after the keys" still_uncovered || true
   shot "taps_${wm}_1_host_cancelled"
-  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  copies=$(xsearch --name '^Tidebreaker' | wc -l)
   hosted=$(grep -c '^net_port' "$run/settings.ini" 2>/dev/null || true)
   ok=1
   alive "$prog" && [ "$copies" = 1 ] && [ "$hosted" = 0 ] && ok=0
   check "taps, $wm: Down, Down, Down, Right, Return tapped as the Host dialog opens cancel it" $ok \
     "$copies window(s), port saved $hosted time(s)"
   xdotool key --delay 30 F10 j Down 7 9 9 9 Return
-  sleep 2
+  relaunch_args
   shot "taps_${wm}_2_join_port"
-  args=$(relaunch_args)
   ok=1
   [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
   check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
@@ -1014,20 +1249,22 @@ for wm in none openbox; do
   # address half typed, nothing is joined; typed on, the address is joined as a whole.
   folder "alt_return_$wm"
   launch "alt_return_$wm"
+  read -r x y w h < <(geometry "$win")
+  cx=$((x + w / 2)) cy=$((y + h / 2))
   xdotool key F10 j
-  sleep 0.8
+  screen_until "the Join dialog open after F10, J" covered
   xdotool type --delay 30 "127.0.0."
   sleep 0.3
   xdotool keydown alt key Return keyup alt
-  sleep 1.5
-  shot "alt_return_${wm}_1_full_screen"
+  full_screen() { [ "$(geometry "$win")" = "0 0 $sw $sh" ] && colour_not $((sw / 2)) $((sh / 2)) "$teal" "$1"; }
+  shot_until "alt_return_${wm}_1_full_screen" "full screen with the dialog after Alt+Return" full_screen
+  sleep 1  # for a copy that a Join would have started to show
   read -r fx fy fw fh < <(geometry "$win")
-  copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+  copies=$(xsearch --name '^Tidebreaker' | wc -l)
   centre=$(pixel "$out/alt_return_${wm}_1_full_screen.png" $((sw / 2)) $((sh / 2)))
   xdotool type --delay 30 "9"
   xdotool key Return
-  sleep 2
-  args=$(relaunch_args)
+  relaunch_args
   ok=1
   [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$copies" = 1 ] && [ "$centre" != "$teal" ] &&
     [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
@@ -1039,9 +1276,8 @@ for wm in none openbox; do
     # Two games found: what is typed replaces the address filled in, and Up and Down move the
     # pick in the list, filling the fields (Down from the last line back to the address field).
     hosting_copy "list_$wm" 7911 40
-    sleep 3
     join_by_keys "list_${wm}_typed"
-    sleep 1.5
+    screen_until "the game hosted in the Join list, its address filled in" addressed
     xdotool type --delay 30 "10.0.0.7"
     join_confirmed "list_${wm}_1_typed_over"
     ok=1
@@ -1051,14 +1287,12 @@ for wm in none openbox; do
     ended "$prog"
     # The second game comes once the first is listed, so it is listed after it.
     hosting_copy "list_$wm" 7911 40
-    sleep 3
     join_by_keys "list_${wm}_keys"
-    sleep 1.5
+    screen_until "the first game hosted in the Join list" listed 0
     hosting_copy "list_$wm" 7912 400
-    sleep 4
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2 + 60)) click 1  # the field: the keyboard back
-    sleep 0.3
-    for k in Up Down Down Up; do xdotool key "$k"; sleep 0.3; done  # 7911, 7912, the field, 7912
+    screen_until "the second game hosted in the Join list" listed 1
+    field_clicked  # the keyboard back
+    for k in Up Down Down Up; do seen "the pick moved in the Join list after $k" key "$k"; done  # 7911, 7912, the field, 7912
     relaunch_confirmed "list_${wm}_2_up_down"
     ok=1
     [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
@@ -1073,16 +1307,17 @@ for wm in none openbox; do
   for size in 512x473 300x290; do
     folder "small_${wm}_$size"
     launch "small_${wm}_$size"
+    before=$(geometry "$win")
+    xdo windowsize "$win" "${size%x*}" "${size#*x}"
+    wait_for "$show" "the window resized to $size" resized "$win" "$before" "${size%x*}" "${size#*x}" || true
     read -r x y w h < <(geometry "$win")
-    bar=$((h - w * 7 / 8))
-    xdotool windowsize "$win" "${size%x*}" "${size#*x}"
-    sleep 1
-    read -r x y w h < <(geometry "$win")
-    key_shot alt+c 0.7 "small_${wm}_${size}_1_controllers"
-    key_shot 1 0.7 "small_${wm}_${size}_2_player_1"
-    key_shot Escape 0.4 "small_${wm}_${size}_2a_escape"
-    key_shot Escape 0.4 "small_${wm}_${size}_2b_escape_again"
+    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+    settle "the resized window was drawn"
+    key_until alt+c "small_${wm}_${size}_1_controllers" "the Controllers menu open after Alt+C" drawn_wider 60
     read -r bw bh bx by < <(drawn_box "$out/small_${wm}_${size}_1_controllers.png")
+    key_until 1 "small_${wm}_${size}_2_player_1" "player 1's submenu open after 1" drawn_wider $((bw + 60))
+    key_until Escape "small_${wm}_${size}_2a_escape" "the submenu closed by Escape" drawn_as "$bw $bh"
+    key_until Escape "small_${wm}_${size}_2b_escape_again" "the Controllers menu closed by Escape" drawn_narrower 8
     read -r both _ < <(drawn_box "$out/small_${wm}_${size}_2_player_1.png")
     read -r ew eh _ < <(drawn_box "$out/small_${wm}_${size}_2a_escape.png")
     read -r aw ah _ < <(drawn_box "$out/small_${wm}_${size}_2b_escape_again.png")
@@ -1099,12 +1334,13 @@ for wm in none openbox; do
     check "small, $wm, $size: a player's submenu opens beside the Controllers menu, leaving it uncovered" $ok \
       "menu ${bw}x$bh, with the submenu $both wide, $diff pixels of its rows changed"
     edges_clear=0
+    back="24,28,36"
     for dialog in h j; do
-      xdotool key alt+m
-      sleep 0.4
-      key_shot "$dialog" 0.8 "small_${wm}_${size}_3_dialog_$dialog"
+      seen "the Multiplayer menu open after Alt+M" key alt+m
+      key_until "$dialog" "small_${wm}_${size}_3_dialog_$dialog" "the dialog open after ${dialog^^}" colour_not "$cx" "$cy" "$teal"
+      settle "the dialog was drawn"
+      shot "small_${wm}_${size}_3_dialog_$dialog"
       f="$out/small_${wm}_${size}_3_dialog_$dialog.png"
-      back="24,28,36"
       for at in "$((x + 1)) $((y + h / 2))" "$((x + w - 2)) $((y + h / 2))" "$((x + w / 2)) $((y + 1))" \
         "$((x + w / 2)) $((y + h - 2))"; do
         # shellcheck disable=SC2086
@@ -1113,9 +1349,10 @@ for wm in none openbox; do
       [ "$(pixel "$f" $((x + w / 2)) $((y + h / 2)))" != "$back" ] || edges_clear=1
       if [ "$dialog" = h ]; then keys="Down Down Down Right"; else keys="Down Down Right"; fi
       for k in $keys; do xdotool key "$k"; sleep 0.2; done
-      key_shot Return 0.8 "small_${wm}_${size}_4_cancelled_$dialog"
+      key_until Return "small_${wm}_${size}_4_cancelled_$dialog" "the dialog closed by Return on Cancel" uncovered
     done
-    copies=$(xdotool search --name '^Tidebreaker' 2>/dev/null | wc -l || true)
+    sleep 1.5  # for a copy that a Host or Join would have started to show
+    copies=$(xsearch --name '^Tidebreaker' | wc -l)
     ok=1
     [ "$edges_clear" = 0 ] && alive "$prog" && [ "$copies" = 1 ] && ok=0
     check "small, $wm, $size: the Host and Join dialogs lie inside the window, their Cancel reached" $ok \
@@ -1127,20 +1364,26 @@ for wm in none openbox; do
   # A window larger than the screen and partly off it: its dialog lies on the screen.
   folder "large_$wm"
   launch "large_$wm"
-  xdotool windowsize "$win" 1800 1100
-  xdotool windowmove "$win" -200 -100
-  sleep 1
-  key_shot alt+m 0.4 "large_${wm}_1_menu"
-  key_shot h 0.8 "large_${wm}_2_host"
+  before=$(geometry "$win")
+  xdo windowsize "$win" 1800 1100
+  xdo windowmove "$win" -200 -100
+  wait_for "$show" "the window made larger than the screen" resized "$win" "$before" 1800 1100 moved || true
+  read -r x y w h < <(geometry "$win")
+  settle "the larger window was drawn"
+  xdotool key alt+m
+  sleep 0.4  # (the menu opens off the screen: nothing shows it)
+  on_screen() {
+    [ "$(pixel "$1" 683 384)" != "24,28,36" ] && [ "$(pixel "$1" 2 384)" = "24,28,36" ] &&
+      [ "$(pixel "$1" 1363 384)" = "24,28,36" ] && [ "$(pixel "$1" 683 2)" = "24,28,36" ] &&
+      [ "$(pixel "$1" 683 765)" = "24,28,36" ]
+  }
+  key_until h "large_${wm}_2_host" "the Host dialog on the screen after H" on_screen
   f="$out/large_${wm}_2_host.png"
   ok=1
-  [ "$(pixel "$f" 683 384)" != "24,28,36" ] && [ "$(pixel "$f" 2 384)" = "24,28,36" ] &&
-    [ "$(pixel "$f" 1363 384)" = "24,28,36" ] && [ "$(pixel "$f" 683 2)" = "24,28,36" ] &&
-    [ "$(pixel "$f" 683 765)" = "24,28,36" ] && ok=0
+  on_screen "$f" && ok=0
   check "large, $wm: the Host dialog of a window larger than the screen lies on the screen" $ok \
     "centre $(pixel "$f" 683 384), edges $(pixel "$f" 2 384) $(pixel "$f" 1363 384) $(pixel "$f" 683 2) $(pixel "$f" 683 765)"
   xdotool key Escape
-  sleep 0.4
   kill "$prog" 2>/dev/null || true
   ended "$prog"
   stop_x
@@ -1154,15 +1397,6 @@ done
 # starts; after a wrong file the chooser that comes again has the keyboard too. Then on an
 # 800x600 screen, without and with a window manager (its panel's 32 rows kept free): the chooser
 # fits the usable area.
-wait_window() {  # wait_window PATTERN SECONDS: the first visible window whose title matches, or empty
-  local id=""
-  for _ in $(seq $(($2 * 4))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  echo "$id"
-}
 # pick_by_keys TAG [WRONG]: sets chooser, outside (the chooser's frame past the usable area), game.
 # With WRONG, the file first picked is one that is not the image: the box that says so and the one
 # asking again are answered by Return, and the chooser that comes again is the one tried.
@@ -1171,53 +1405,45 @@ pick_by_keys() {
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
   pids+=("$prog")
-  wait_window '^Tidebreaker$' 20 >/dev/null
-  sleep 0.5
+  wait_for "$appear" "the program connected to the X server" x_client "$prog" || true
+  ask=$(ready_window '^Tidebreaker$' "$prog")
   xdotool mousemove 2 $((sh - 2))
   xdotool key Return
-  chooser=$(wait_window 'Pick your Tidebreaker' 10)
-  sleep 1
+  chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
   if [ -n "${2:-}" ]; then
     head -c 1000 /dev/zero >"$work/wrong.sfc"
-    xdotool key ctrl+l
-    sleep 0.5
+    seen "the chooser's location field open after Ctrl+L" key ctrl+l
     xdotool type --delay 20 "$work/wrong.sfc"
-    sleep 0.5
+    settle "the path typed was drawn"
     xdotool key Return
-    wait_window '^Tidebreaker - online play$' 10 >/dev/null
-    sleep 0.5
+    box=$(ready_window '^Tidebreaker - online play$' "$prog")
     xdotool key Return  # "That file is not Tidebreaker ..."
-    sleep 1
+    [ -z "$box" ] || wait_for "$appear" "the box about the wrong file gone once answered" window_gone "$box" || true
+    ask=$(ready_window '^Tidebreaker$' "$prog")
     xdotool key Return  # asked for the image again
-    sleep 0.5
-    chooser=$(wait_window 'Pick your Tidebreaker' 10)
-    sleep 1
+    [ -z "$ask" ] || wait_for "$appear" "the box asking again gone once answered" window_gone "$ask" || true
+    chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
   fi
   shot "$1_chooser"
   outside=1
   if [ -n "$chooser" ]; then
     read -r px py pw ph < <(geometry "$chooser")
-    fl=0 fr=0 ft=0 fb=0
-    if extents=$(xprop -id "$chooser" _NET_FRAME_EXTENTS 2>/dev/null) && [[ $extents == *=* ]]; then
-      read -r fl fr ft fb < <(echo "${extents#*= }" | sed 's/,//g')
-    fi
+    read -r fl fr ft fb < <(extents "$chooser")
     [ $((px - fl)) -ge "$ux" ] && [ $((py - ft)) -ge "$uy" ] && [ $((px + pw + fr)) -le $((ux + uw)) ] &&
       [ $((py + ph + fb)) -le $((uy + uh)) ] && outside=0
   fi
-  xdotool key ctrl+l
-  sleep 0.5
+  seen "the chooser's location field open after Ctrl+L" key ctrl+l
   xdotool type --delay 20 "$work/image.sfc"
-  sleep 0.5
+  settle "the path typed was drawn"
   xdotool key Return
-  game=$(wait_window '^Tidebreaker - native' 20)
-  sleep 1
+  game=$(ready_window '^Tidebreaker - native' "$prog")
   shot "$1_game"
   kill "$prog" 2>/dev/null || true
   ended "$prog"
 }
 opened=0 typed=0 fits=0 starts=6
 for n in $(seq $starts); do
-  start_x 1366x768 none
+  start_x 1366x768 none alone
   pick_by_keys "chooser_$n"
   [ -n "$chooser" ] && opened=$((opened + 1))
   [ "$outside" = 0 ] && fits=$((fits + 1))
@@ -1233,7 +1459,7 @@ ok=1
 [ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
 check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
   "the typed path installed the image $typed of $starts times; inside the screen $fits times"
-start_x 1366x768 none
+start_x 1366x768 none alone
 pick_by_keys chooser_again wrong
 ok=1
 [ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
@@ -1245,7 +1471,7 @@ for wm in none openbox; do
     echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
     continue
   fi
-  start_x 800x600 "$wm"
+  start_x 800x600 "$wm" alone || { stop_x; continue; }
   pick_by_keys "chooser_800x600_$wm"
   ok=1
   [ -n "$chooser" ] && [ "$outside" = 0 ] && [ -n "$game" ] && ok=0
@@ -1254,6 +1480,7 @@ for wm in none openbox; do
   stop_x
 done
 
+finished=1
 echo "screenshots and logs in $out"
 [ "$failures" = 0 ] || { echo "x11_trial: $failures check(s) failed"; exit 1; }
 echo "x11_trial: every check passed"
