@@ -215,9 +215,21 @@ bool controls_keyboardTaken(const SDL_Event* e) {
   const XEvent& x = e->syswm.msg->msg.x11.event;
   return x.type == FocusOut && x.xfocus.mode == NotifyGrab;
 }
+
+bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = e->syswm.msg->msg.x11.event;
+  if (x.type != FocusIn || x.xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  // (a window the system gives no name of its own, as on SDL's dummy driver, is taken to be it)
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  return x.xfocus.window == info.info.x11.window;
+}
 #else
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
 bool controls_keyboardTaken(const SDL_Event*) { return false; }
+bool controls_keyboardGiven(const SDL_Event*, SDL_Window*) { return false; }
 #endif
 
 static uint16_t rawMask(int player) {

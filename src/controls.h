@@ -64,6 +64,9 @@ extern bool (*controls_systemKeys)(SDL_Window* window, uint8_t* down);
 // from a window of the program for a moment, as a window manager does for its own keys (Alt+Tab):
 // the key then pressed went there, and the window is not told of it.
 bool controls_keyboardTaken(const SDL_Event* event);
+// The window system's own event telling that `window` got the keyboard, as it comes (before SDL
+// tells it, and also where SDL tells nothing: the keyboard back within a moment of leaving).
+bool controls_keyboardGiven(const SDL_Event* event, SDL_Window* window);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

@@ -101,13 +101,33 @@ static void cancelAltAlone(mp_gui* g) {
   }
 }
 
+static bool systemKeys(const mp_gui* g, uint8_t* down);
+
+// The window has got the keyboard, as the window system tells it the moment it comes: a key down
+// then that SDL never saw go down was pressed for another window, and its repeats come here as
+// presses (SDL tells the first as one). A dialog or a box takes none of them, nor their text,
+// until the key is released. (SDL tells of the focus later, and not at all when the keyboard
+// comes back within a moment of leaving, by when the repeats may be here already.)
+static void holdAway(mp_gui* g) {
+  uint8_t system[SDL_NUM_SCANCODES];
+  if (!systemKeys(g, system)) return;
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if (system[sc] && !state[sc]) g->heldAway[sc] = true;
+}
+
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
   if (controls_keyboardTaken(e)) {
     cancelAltAlone(g);
     return;
   }
+  if (g->modal && controls_keyboardGiven(e, g->win)) {
+    holdAway(g);
+    return;
+  }
   if (e->type == SDL_TEXTINPUT) {
+    if (g->typing && g->heldAway[g->typing]) return;
     // Typed text queues up until a frame is drawn, with the key that typed it (the window
     // system sends the text right after the key's press): text that comes before a dialog
     // opens is the dialog's, unless its key was the one that opened it.
@@ -122,6 +142,10 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     if (sc <= 0 || sc >= SDL_NUM_SCANCODES) return;
     if (e->type == SDL_KEYDOWN) g->typing = sc;
     else if (g->typing == sc) g->typing = 0;
+    if (g->heldAway[sc]) {
+      if (e->type == SDL_KEYDOWN) return;
+      g->heldAway[sc] = false;
+    }
     // A held key's repeats: the interface repeats held keys itself.
     if (e->key.repeat) return;
     in.down = e->type == SDL_KEYDOWN;
@@ -433,6 +457,7 @@ void mp_gui_activate(mp_gui* g) {
   // What is down now was pressed for something else, unless its press is still on its way here.
   std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
   std::memset(g->heldBefore, 0, sizeof(g->heldBefore));
+  std::memset(g->heldAway, 0, sizeof(g->heldAway));
   holdUnseen(g);
   g->landing = true;
   g->walkKey = 0;
@@ -539,12 +564,14 @@ static void menuKeys(mp_gui* g) {
 static void freeReleased(mp_gui* g) {
   const Uint8* state = SDL_GetKeyboardState(nullptr);
   bool unseen = false;
-  for (int sc = 0; sc < SDL_NUM_SCANCODES && !unseen; sc++) unseen = g->heldBefore[sc] && !state[sc];
+  for (int sc = 0; sc < SDL_NUM_SCANCODES && !unseen; sc++) unseen = (g->heldBefore[sc] || g->heldAway[sc]) && !state[sc];
   if (!unseen) return;
   uint8_t system[SDL_NUM_SCANCODES];
   bool told = systemKeys(g, system);
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
-    if (g->heldBefore[sc] && !state[sc] && !(told && system[sc])) g->heldBefore[sc] = false;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
+    if (state[sc] || (told && system[sc])) continue;
+    g->heldBefore[sc] = g->heldAway[sc] = false;
+  }
 }
 
 void mp_gui_begin(mp_gui* g, int width, int height) {

@@ -166,6 +166,9 @@ struct mp_gui {
   // Keys down when this context got the window's input (as SDL or the system tells): pressed for
   // something else, they press nothing here until released, whatever the window is told of them.
   bool heldBefore[SDL_NUM_SCANCODES];
+  // Keys down as the window got the keyboard back that it never saw go down: their presses and
+  // text never reach the queue, until the key is released.
+  bool heldAway[SDL_NUM_SCANCODES];
   // The window of its box got the keyboard: a key down then that it never saw pressed was pressed
   // for another window (its repeats come here as presses), and presses nothing here until released.
   bool faced;

@@ -21,6 +21,8 @@
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
 #include "tests/support/net_peer.h"
+// Last: the window system's headers define short macro names.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -1597,13 +1599,38 @@ TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
 // A dialog answers no key that was down as its window got the keyboard back, as a box does: the
 // player clicks another window, presses Return there and holds it while clicking back; the window
 // hears of it as a press (SDL never saw it go down) and then its repeats, while the system tells
-// that it has been down all along. Only a press after its release answers the dialog.
+// that it has been down all along. Only a press after its release answers the dialog. The window
+// system tells of the keyboard coming back first, SDL a moment later, and SDL not at all when it
+// comes back within a moment of leaving; the repeats may come before any frame sees it.
+enum Telling {
+  SDL_A_FRAME_BEFORE,  // SDL's loss and gain, the press a frame after the gain
+  BOTH_AT_ONCE,        // the system's word, SDL's gain and the press before the next frame
+  SYSTEM_ALONE,        // back within a moment: the system's word and the press, nothing from SDL
+};
 struct HeldBack {
   const char* what;
   int join;
   bool overGame;
   SDL_Scancode key;
+  Telling telling;
 };
+
+// The window system's word that the window got the keyboard (X's focus coming in).
+void pushKeyboardGiven() {
+#ifdef TDB_HAVE_X11
+  static SDL_SysWMmsg msg;
+  msg = {};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_X11;
+  msg.msg.x11.event.type = FocusIn;
+  msg.msg.x11.event.xfocus.mode = NotifyNormal;
+  msg.msg.x11.event.xfocus.detail = NotifyNonlinear;
+  SDL_Event e = {};
+  e.type = SDL_SYSWMEVENT;
+  e.syswm.msg = &msg;
+  SDL_PushEvent(&e);
+#endif
+}
 const HeldBack* heldBack = nullptr;
 SDL_Window* heldWindow = nullptr;
 
@@ -1611,10 +1638,17 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
   const HeldBack cases[] = {
-      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN},
-      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER},
-      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN},
-      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN},
+      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
+      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER, SDL_A_FRAME_BEFORE},
+      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
+      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
+#ifdef TDB_HAVE_X11
+      {"Join over the game, Return, its press before a frame", 1, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
+      {"Host over the game, Return, its press before a frame", 0, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
+      {"Join over the game, the keypad's Enter, back at once", 1, true, SDL_SCANCODE_KP_ENTER, SYSTEM_ALONE},
+      {"Host over the game, Return, back at once", 0, true, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
+      {"Join in a window of its own, Return, back at once", 1, false, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
+#endif
   };
   auto savedKeys = controls_systemKeys;
   controls_systemKeys = heldAsTheSystemTells;
@@ -1629,10 +1663,15 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
       ++turns;
       if (turns == 1) heldWindow = heldBack->overGame ? gameWindow : windowTitled(caption(heldBack->join));
       if (turns == 2) typeKeys(heldBack->join ? "10.0.0." : "");
-      if (turns == 6) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_LOST);  // a click on another window
+      Telling telling = heldBack->telling;
+      if (turns == 6 && telling != SYSTEM_ALONE) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_LOST);  // a click on another window
       if (turns == 8) systemHeld = true;  // the key pressed there and held
-      if (turns == 10) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);  // a click back
-      if (turns >= 12 && turns <= 18) pushHeld(true, turns > 12);  // its press, then its repeats
+      if (turns == 10) {  // a click back
+        if (telling != SDL_A_FRAME_BEFORE) pushKeyboardGiven();
+        if (telling != SYSTEM_ALONE) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);
+      }
+      int pressed = telling == SDL_A_FRAME_BEFORE ? 12 : 10;
+      if (turns >= pressed && turns <= 18) pushHeld(true, turns > pressed);  // its press, then its repeats
       releasedThenPressed(turns, 22);
       if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
     };
