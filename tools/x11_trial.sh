@@ -88,6 +88,13 @@ fi
 if [ "$TDB_TRIAL_NETWORK" = own ]; then ip link set lo up; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-x11/trial}
+# The sections tried: all, or those TDB_TRIAL_SECTIONS names.
+all_sections="screens dialogs keyboard windows chooser"
+sections=${TDB_TRIAL_SECTIONS:-$all_sections}
+for name in $sections; do
+  [[ " $all_sections " == *" $name "* ]] || { echo "x11_trial: no section '$name' (there are: $all_sections)"; exit 2; }
+done
+section() { [[ " $sections " == *" $1 "* ]]; }
 mkdir -p "$out"
 work=$(mktemp -d)
 failures=0
@@ -318,20 +325,20 @@ key_until() {  # key_until KEY NAME WHAT TEST ARGS...
 }
 # Ends the copies of the program that a confirmed Join or Host started again, by their own
 # process numbers (read from their windows), and waits for their windows to go, so that the next
-# case finds none of them.
-end_relaunched() {
+# case finds none of them. With "here", only those started from $run: another window stays.
+end_relaunched() {  # end_relaunched [here]
   local ending=() again other
   for again in $(xsearch --name '^Tidebreaker'); do
     other=$(wpid "$again")
-    [ -n "$other" ] && kill "$other" 2>/dev/null && ending+=("$again")
+    [ -n "$other" ] && { [ -z "${1:-}" ] || from_run "$other"; } && kill "$other" 2>/dev/null && ending+=("$again")
   done
   for again in "${ending[@]}"; do
     wait_for "$appear" "window $again gone once its program was ended" window_gone "$again" || true
   done
 }
 # Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
-end_copies() {
-  end_relaunched
+end_copies() {  # end_copies [here]
+  end_relaunched "$@"
   kill "$prog" 2>/dev/null || true
   ended "$prog"
 }
@@ -348,14 +355,14 @@ relaunched() {
   wait_for "$appear" "the window of the copy started again from $run" relaunched_up || true
 }
 relaunched_up() {
-  local exe again other
-  exe=$(readlink -f "$run/tidebreaker")
+  local again other
   for again in $(xsearch --name '^Tidebreaker'); do
     other=$(wpid "$again")
-    [ -n "$other" ] && [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$exe" ] && return 0
+    [ -n "$other" ] && from_run "$other" && return 0
   done
   return 1
 }
+from_run() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$run/tidebreaker")" ]; }  # from_run PID
 
 # The X server's work area that a window manager set: "x y w h" (nothing while it has set none).
 workarea() {
@@ -485,342 +492,345 @@ resized() {  # resized WIN BEFORE W H [MOVED]
 }
 settings_say() { grep -q "$1" "$run/settings.ini" 2>/dev/null; }  # settings_say PATTERN
 
-for screen in 1366x768 1280x1024; do
-  for wm in none openbox; do
-    if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
-      echo "skip  $screen with a window manager: openbox is not installed"
-      continue
-    fi
-    tag="${screen}_$wm"
-    start_x "$screen" "$wm" || { stop_x; continue; }
-    folder "$tag"
-    launch "$tag"
-    read -r x y w h < <(geometry "$win")
-    read -r fl fr ft fb < <(extents "$win")
-    shot "${tag}_01_start"
-    echo "      $tag: usable ${uw}x${uh}+$ux+$uy, client ${w}x${h}+$x+$y, frame l$fl r$fr t$ft b$fb"
-
-    inside=1
-    [ $((x - fl)) -ge "$ux" ] && [ $((y - ft)) -ge "$uy" ] && [ $((x + w + fr)) -le $((ux + uw)) ] &&
-      [ $((y + h + fb)) -le $((uy + uh)) ] && inside=0
-    check "$tag: window, title and menu bar inside the usable area" $inside "client ${w}x${h}+$x+$y"
-    bar=$((h - w * 7 / 8))
-    room=1
-    [ $((w % 256)) = 0 ] && [ "$bar" -gt 10 ] && [ "$bar" -lt 40 ] && room=0
-    if [ $((896 + bar + ft + fb)) -le "$uh" ] && [ $((1024 + fl + fr)) -le "$uw" ]; then
-      [ "$w" = 1024 ] || room=1
-    else
-      [ "$w" -lt 1024 ] || room=1
-    fi
-    check "$tag: picture a whole multiple of 256x224, 1024x896 where it fits" $room "${w}x$((h - bar)) below a $bar-row bar"
-
-    # The game's own keys, and the menu's.
-    cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
-    xdotool mousemove --sync "$cx" "$cy"
-    xdotool keydown Right
-    shot_until "${tag}_02_right_held" "the picture red while Right is held" colour_at "$cx" "$cy" "$red"
-    xdotool keyup Right
-    held=$(pixel "$out/${tag}_02_right_held.png" "$cx" "$cy")
-    ok=1
-    [ "$held" = "$red" ] && ok=0
-    check "$tag: a key held in the game reaches it (the picture turns red)" $ok "$held"
-    screen_until "the picture teal again once Right was let go" uncovered
-
-    xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-    shot_until "${tag}_03_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) "$below" "$teal"
-    xdotool mousemove --sync "$cx" "$cy"
-    under=$(pixel "$out/${tag}_03_menu_open.png" $((x + 40)) "$below")
-    ok=1
-    [ "$under" != "$teal" ] && ok=0
-    check "$tag: a click on Multiplayer opens the menu" $ok "the picture shows through: $under"
-
-    xdotool keydown Down
-    sleep 0.5  # held at least so long
-    shot_until "${tag}_04_menu_down_held" "the menu's items lit by Down held" menu_lit
-    xdotool keyup Down
-    game=$(pixel "$out/${tag}_04_menu_down_held.png" "$cx" "$cy")
-    lit=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) "$below")
-    lit2=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) $((below + 19)))
-    ok=1
-    [ "$game" = "$teal" ] && { [ "$lit" != "$under" ] || [ "$lit2" != "$under" ]; } && ok=0
-    check "$tag: Down held in the menu moves through it (and repeats), the game gets nothing" $ok \
-      "picture $game, items $lit $lit2"
-
-    key_until Right "${tag}_05_menu_right" "the Controllers menu open after Right" menu_is controllers
-    other=$(pixel "$out/${tag}_05_menu_right.png" $((x + 40)) "$below")
-    ctl=$(pixel "$out/${tag}_05_menu_right.png" $((x + 130)) "$below")
-    ok=1
-    [ "$other" = "$teal" ] && [ "$ctl" != "$teal" ] && ok=0
-    check "$tag: Right goes on to the Controllers menu" $ok "under Multiplayer $other, under Controllers $ctl"
-
-    # Player 1, its submenu, Keyboard: Return held while it chooses.
-    seen "Player 1's submenu open after Return" key Return
-    seen "the frame moved in the submenu after Down" key Down
-    shot "${tag}_06_submenu"
-    xdotool keydown Return
-    sleep 0.6  # held at least so long
-    shot_until "${tag}_07_chosen_return_held" "the menu closed by Return" colour_at $((x + 130)) "$below" "$teal"
-    game=$(pixel "$out/${tag}_07_chosen_return_held.png" "$cx" "$cy")
-    closed=$(pixel "$out/${tag}_07_chosen_return_held.png" $((x + 130)) "$below")
-    xdotool keyup Return
-    sleep 0.3
-    xdotool keydown Return
-    shot_until "${tag}_08_return_again" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
-    xdotool keyup Return
-    again=$(pixel "$out/${tag}_08_return_again.png" "$cx" "$cy")
-    wait_for "$show" "player1 = keyboard in settings.ini" settings_say '^player1 *= *keyboard' || true
-    chose=1
-    [ "$game" = "$teal" ] && [ "$closed" = "$teal" ] && [ "$again" = "$red" ] &&
-      grep -q '^player1 *= *keyboard' "$run/settings.ini" 2>/dev/null && chose=0
-    check "$tag: Return chooses Player 1 > Keyboard; held on, it presses nothing; pressed again it is Start" $chose \
-      "picture $game, menu $closed, then $again; $(grep player1 "$run/settings.ini" 2>/dev/null || echo no settings)"
-    screen_until "the picture teal again once Return was let go" uncovered
-
-    xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-    screen_until "the Multiplayer menu open after a click" menu_is multiplayer
-    xdotool mousemove --sync "$cx" "$cy"
-    key_until Escape "${tag}_09_menu_closed" "the menu closed by Escape" menu_is none
-    closed=1
-    alive "$prog" && [ "$(pixel "$out/${tag}_09_menu_closed.png" $((x + 40)) "$below")" = "$teal" ] && closed=0
-    check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
-
-    # The bar from the keyboard alone.
-    key_until F10 "${tag}_09a_f10" "the Multiplayer menu open after F10" menu_is multiplayer
-    key_until F10 "${tag}_09b_f10_again" "the menu closed by F10 again" menu_is none
-    opened=$(menu_in "$out/${tag}_09a_f10.png") closed=$(menu_in "$out/${tag}_09b_f10_again.png")
-    ok=1
-    [ "$opened" = multiplayer ] && [ "$closed" = none ] && ok=0
-    check "$tag: F10 opens the Multiplayer menu, F10 again closes it" $ok "$opened, then $closed"
-    key_until alt "${tag}_09c_alt_alone" "the Multiplayer menu open after Alt alone" menu_is multiplayer
-    xdotool key Escape
-    screen_until "the menu closed by Escape" menu_is none
-    opened=$(menu_in "$out/${tag}_09c_alt_alone.png")
-    ok=1
-    [ "$opened" = multiplayer ] && alive "$prog" && ok=0
-    check "$tag: Alt pressed and released alone opens the Multiplayer menu" $ok "$opened"
-    xdotool keydown alt keydown c
-    sleep 0.6  # held at least so long
-    shot_until "${tag}_09d_alt_c_held" "the Controllers menu open with Alt+C held" menu_is controllers
-    xdotool keyup c keyup alt
-    sleep 0.3
-    opened=$(menu_in "$out/${tag}_09d_alt_c_held.png") game=$(game_in "$out/${tag}_09d_alt_c_held.png")
-    ok=1
-    [ "$opened" = controllers ] && [ "$game" = "$teal" ] && ok=0
-    check "$tag: Alt+C held opens Controllers, and its C (the game's R) presses nothing" $ok \
-      "$opened, picture $game"
-    # Player 2 > Keyboard by its letters, then player 1's keyboard back.
-    seen "Player 2's submenu open after 2" key 2
-    seen "the frame moved in the submenu after Down" key Down
-    seen "the menus closed by Return" key Return
-    wait_for "$show" "player2 = keyboard in settings.ini" settings_say '^player2 *= *keyboard' || true
-    p2=$(sed -n 's/^player2 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
-    seen "the Controllers menu open after Alt+C" key alt+c
-    seen "Player 1's submenu open after 1" key 1
-    seen "the frame moved in the submenu after Down" key Down
-    seen "the menus closed by Return" key Return
-    p1=$(sed -n 's/^player1 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
-    ok=1
-    [ "$p2" = keyboard ] && [ "$p1" = keyboard ] && ok=0
-    check "$tag: in Controllers, 2 and 1 open the players' menus (Down, Return: Keyboard)" $ok \
-      "player2 '$p2', then player1 '$p1'"
-    seen "the Multiplayer menu open after Alt+M" key alt+m
-    key_until j "${tag}_09e_alt_m_j" "the Join dialog open after J" covered
-    key_until Escape "${tag}_09f_join_escaped" "the Join dialog closed by Escape" uncovered
-    dialog=$(game_in "$out/${tag}_09e_alt_m_j.png") after=$(game_in "$out/${tag}_09f_join_escaped.png")
-    ok=1
-    [ "$dialog" != "$teal" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
-    check "$tag: Alt+M, J opens the Join dialog (Escape closes it)" $ok "centre $dialog, then $after"
-    # Right held from Multiplayer: the menus open in turn, one always open, the game gets nothing.
-    # The row under the bar is sampled about twenty times a second (M: Multiplayer open, C:
-    # Controllers, -: none; a sample may fall between two menus, but not three in a row).
-    xdotool key F10
-    screen_until "the Multiplayer menu open after F10" menu_is multiplayer
-    xdotool keydown Right
-    seen="" reached=0
-    for step in $(seq 30); do
-      import -window root -crop 91x1+$((x + 40))+"$below" "$work/strip.png"
-      if [ "$(pixel "$work/strip.png" 0 0)" != "$teal" ]; then seen="$seen M"
-      elif [ "$(pixel "$work/strip.png" 90 0)" != "$teal" ]; then seen="$seen C"
-      else seen="$seen -"; fi
-      if [ $((step % 10)) = 0 ]; then
-        shot "${tag}_09g_right_held_$step"
-        [ "$(game_in "$out/${tag}_09g_right_held_$step.png")" = "$teal" ] || reached=1
+# ---- The window on two screens, without and with a window manager ----
+if section screens; then
+  for screen in 1366x768 1280x1024; do
+    for wm in none openbox; do
+      if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
+        echo "skip  $screen with a window manager: openbox is not installed"
+        continue
       fi
-    done
-    xdotool keyup Right
-    settle "the repeats of Right were taken"
-    shot "${tag}_09h_right_released"
-    last=$(menu_in "$out/${tag}_09h_right_released.png")
-    seen "the innermost menu closed by Escape" key Escape
-    ok=1
-    [[ $seen == *M* ]] && [[ $seen == *C* ]] && [[ $seen != *"- - -"* ]] && [ "$reached" = 0 ] &&
-      [ "$last" != none ] && ok=0
-    check "$tag: Right held walks from menu to menu, the game gets nothing" $ok "seen$seen, then $last"
+      tag="${screen}_$wm"
+      start_x "$screen" "$wm" || { stop_x; continue; }
+      folder "$tag"
+      launch "$tag"
+      read -r x y w h < <(geometry "$win")
+      read -r fl fr ft fb < <(extents "$win")
+      shot "${tag}_01_start"
+      echo "      $tag: usable ${uw}x${uh}+$ux+$uy, client ${w}x${h}+$x+$y, frame l$fl r$fr t$ft b$fb"
 
-    # Full screen: the window covers the screen, the picture laid out for it, centred, whole.
-    convert "$out/${tag}_09_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
-    pw=$sw ph=$((sw * 448 / 512))
-    if [ "$ph" -gt "$sh" ]; then ph=$sh pw=$((sh * 512 / 448)); fi
-    px=$(((sw - pw) / 2)) py=$(((sh - ph) / 2))
-    xdotool keydown alt key Return keyup alt
-    shot_until "${tag}_10_full_screen" "full screen laid out after Alt+Return" laid_out
-    f="$out/${tag}_10_full_screen.png"
-    laid=1
-    laid_out "$f" && laid=0
-    check "$tag: full screen covers the screen, the picture ${pw}x$ph at ($px, $py), whole" $laid \
-      "window ${fw}x${fh}+$fx+$fy; corners $(pixel "$f" $((px + 2)) $((py + 2))) $(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))"
-    xdotool keydown alt key Return keyup alt
-    shot_until "${tag}_11_full_screen_left" "the window as it was after Alt+Return again" as_before
-    same=1
-    as_before "$out/${tag}_11_full_screen_left.png" && same=0
-    check "$tag: after Alt+Return twice the same window and picture" $same "client ${w2}x${h2}+$x2+$y2, $diff pixels differ"
+      inside=1
+      [ $((x - fl)) -ge "$ux" ] && [ $((y - ft)) -ge "$uy" ] && [ $((x + w + fr)) -le $((ux + uw)) ] &&
+        [ $((y + h + fb)) -le $((uy + uh)) ] && inside=0
+      check "$tag: window, title and menu bar inside the usable area" $inside "client ${w}x${h}+$x+$y"
+      bar=$((h - w * 7 / 8))
+      room=1
+      [ $((w % 256)) = 0 ] && [ "$bar" -gt 10 ] && [ "$bar" -lt 40 ] && room=0
+      if [ $((896 + bar + ft + fb)) -le "$uh" ] && [ $((1024 + fl + fr)) -le "$uw" ]; then
+        [ "$w" = 1024 ] || room=1
+      else
+        [ "$w" -lt 1024 ] || room=1
+      fi
+      check "$tag: picture a whole multiple of 256x224, 1024x896 where it fits" $room "${w}x$((h - bar)) below a $bar-row bar"
 
-    xdotool key Escape
-    ended "$prog"
-    check "$tag: Escape with no menu open ends the program with status 0" "$status" "status $status"
+      # The game's own keys, and the menu's.
+      cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+      xdotool mousemove --sync "$cx" "$cy"
+      xdotool keydown Right
+      shot_until "${tag}_02_right_held" "the picture red while Right is held" colour_at "$cx" "$cy" "$red"
+      xdotool keyup Right
+      held=$(pixel "$out/${tag}_02_right_held.png" "$cx" "$cy")
+      ok=1
+      [ "$held" = "$red" ] && ok=0
+      check "$tag: a key held in the game reaches it (the picture turns red)" $ok "$held"
+      screen_until "the picture teal again once Right was let go" uncovered
 
-    # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
-    SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
-    prog=$!
-    pids+=("$prog")
-    win=$(ready_window '^Tidebreaker - native - hosting' "$prog")
-    before=$(geometry "$win")
-    xdo windowsize "$win" 600 545
-    xdo windowmove "$win" $((ux + 40)) $((uy + 60))
-    wait_for "$show" "the hosting window moved and resized" resized "$win" "$before" 600 545 moved || true
-    read -r x y w h < <(geometry "$win")
-    xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
-    shot_until "${tag}_12_moved_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + 78)) "$teal"
-    xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
-    ended "$prog"  # once the copy it started runs
-    new=$(ready_window '^Tidebreaker - native$' "")
-    read -r x2 y2 w2 h2 < <(geometry "$new")
-    shot "${tag}_13_relaunched"
-    kept=1
-    [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
-    check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
-    xdotool key Escape
-    [ -z "$new" ] || wait_for "$appear" "the new window gone after Escape" window_gone "$new" || true
+      xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+      shot_until "${tag}_03_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) "$below" "$teal"
+      xdotool mousemove --sync "$cx" "$cy"
+      under=$(pixel "$out/${tag}_03_menu_open.png" $((x + 40)) "$below")
+      ok=1
+      [ "$under" != "$teal" ] && ok=0
+      check "$tag: a click on Multiplayer opens the menu" $ok "the picture shows through: $under"
 
-    # No sound device: the game plays on, and the title says so.
-    SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
-    prog=$!
-    pids+=("$prog")
-    win=$(find_window '^Tidebreaker - native - no sound$' "$prog")
-    silent=1
-    [ -n "$win" ] && alive "$prog" && silent=0
-    ready "$win"
-    shot "${tag}_14_no_sound"
-    check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
-    xdotool key Escape
-    ended "$prog"
+      xdotool keydown Down
+      sleep 0.5  # held at least so long
+      shot_until "${tag}_04_menu_down_held" "the menu's items lit by Down held" menu_lit
+      xdotool keyup Down
+      game=$(pixel "$out/${tag}_04_menu_down_held.png" "$cx" "$cy")
+      lit=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) "$below")
+      lit2=$(pixel "$out/${tag}_04_menu_down_held.png" $((x + 40)) $((below + 19)))
+      ok=1
+      [ "$game" = "$teal" ] && { [ "$lit" != "$under" ] || [ "$lit2" != "$under" ]; } && ok=0
+      check "$tag: Down held in the menu moves through it (and repeats), the game gets nothing" $ok \
+        "picture $game, items $lit $lit2"
 
-    # The box about a refused battery file, in a window of its own before play: once it is
-    # answered, the game's window has the keyboard.
-    if [ "$screen" = 1366x768 ]; then
-      for answer in Return Escape click; do
-        folder "${tag}_box_$answer"
+      key_until Right "${tag}_05_menu_right" "the Controllers menu open after Right" menu_is controllers
+      other=$(pixel "$out/${tag}_05_menu_right.png" $((x + 40)) "$below")
+      ctl=$(pixel "$out/${tag}_05_menu_right.png" $((x + 130)) "$below")
+      ok=1
+      [ "$other" = "$teal" ] && [ "$ctl" != "$teal" ] && ok=0
+      check "$tag: Right goes on to the Controllers menu" $ok "under Multiplayer $other, under Controllers $ctl"
+
+      # Player 1, its submenu, Keyboard: Return held while it chooses.
+      seen "Player 1's submenu open after Return" key Return
+      seen "the frame moved in the submenu after Down" key Down
+      shot "${tag}_06_submenu"
+      xdotool keydown Return
+      sleep 0.6  # held at least so long
+      shot_until "${tag}_07_chosen_return_held" "the menu closed by Return" colour_at $((x + 130)) "$below" "$teal"
+      game=$(pixel "$out/${tag}_07_chosen_return_held.png" "$cx" "$cy")
+      closed=$(pixel "$out/${tag}_07_chosen_return_held.png" $((x + 130)) "$below")
+      xdotool keyup Return
+      sleep 0.3
+      xdotool keydown Return
+      shot_until "${tag}_08_return_again" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
+      xdotool keyup Return
+      again=$(pixel "$out/${tag}_08_return_again.png" "$cx" "$cy")
+      wait_for "$show" "player1 = keyboard in settings.ini" settings_say '^player1 *= *keyboard' || true
+      chose=1
+      [ "$game" = "$teal" ] && [ "$closed" = "$teal" ] && [ "$again" = "$red" ] &&
+        grep -q '^player1 *= *keyboard' "$run/settings.ini" 2>/dev/null && chose=0
+      check "$tag: Return chooses Player 1 > Keyboard; held on, it presses nothing; pressed again it is Start" $chose \
+        "picture $game, menu $closed, then $again; $(grep player1 "$run/settings.ini" 2>/dev/null || echo no settings)"
+      screen_until "the picture teal again once Return was let go" uncovered
+
+      xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+      screen_until "the Multiplayer menu open after a click" menu_is multiplayer
+      xdotool mousemove --sync "$cx" "$cy"
+      key_until Escape "${tag}_09_menu_closed" "the menu closed by Escape" menu_is none
+      closed=1
+      alive "$prog" && [ "$(pixel "$out/${tag}_09_menu_closed.png" $((x + 40)) "$below")" = "$teal" ] && closed=0
+      check "$tag: Escape closes the menu and the game runs on" $closed "$(tail -1 "$out/log_$tag.txt")"
+
+      # The bar from the keyboard alone.
+      key_until F10 "${tag}_09a_f10" "the Multiplayer menu open after F10" menu_is multiplayer
+      key_until F10 "${tag}_09b_f10_again" "the menu closed by F10 again" menu_is none
+      opened=$(menu_in "$out/${tag}_09a_f10.png") closed=$(menu_in "$out/${tag}_09b_f10_again.png")
+      ok=1
+      [ "$opened" = multiplayer ] && [ "$closed" = none ] && ok=0
+      check "$tag: F10 opens the Multiplayer menu, F10 again closes it" $ok "$opened, then $closed"
+      key_until alt "${tag}_09c_alt_alone" "the Multiplayer menu open after Alt alone" menu_is multiplayer
+      xdotool key Escape
+      screen_until "the menu closed by Escape" menu_is none
+      opened=$(menu_in "$out/${tag}_09c_alt_alone.png")
+      ok=1
+      [ "$opened" = multiplayer ] && alive "$prog" && ok=0
+      check "$tag: Alt pressed and released alone opens the Multiplayer menu" $ok "$opened"
+      xdotool keydown alt keydown c
+      sleep 0.6  # held at least so long
+      shot_until "${tag}_09d_alt_c_held" "the Controllers menu open with Alt+C held" menu_is controllers
+      xdotool keyup c keyup alt
+      sleep 0.3
+      opened=$(menu_in "$out/${tag}_09d_alt_c_held.png") game=$(game_in "$out/${tag}_09d_alt_c_held.png")
+      ok=1
+      [ "$opened" = controllers ] && [ "$game" = "$teal" ] && ok=0
+      check "$tag: Alt+C held opens Controllers, and its C (the game's R) presses nothing" $ok \
+        "$opened, picture $game"
+      # Player 2 > Keyboard by its letters, then player 1's keyboard back.
+      seen "Player 2's submenu open after 2" key 2
+      seen "the frame moved in the submenu after Down" key Down
+      seen "the menus closed by Return" key Return
+      wait_for "$show" "player2 = keyboard in settings.ini" settings_say '^player2 *= *keyboard' || true
+      p2=$(sed -n 's/^player2 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
+      seen "the Controllers menu open after Alt+C" key alt+c
+      seen "Player 1's submenu open after 1" key 1
+      seen "the frame moved in the submenu after Down" key Down
+      seen "the menus closed by Return" key Return
+      p1=$(sed -n 's/^player1 *= *\([a-z]*\).*/\1/p' "$run/settings.ini" 2>/dev/null || true)
+      ok=1
+      [ "$p2" = keyboard ] && [ "$p1" = keyboard ] && ok=0
+      check "$tag: in Controllers, 2 and 1 open the players' menus (Down, Return: Keyboard)" $ok \
+        "player2 '$p2', then player1 '$p1'"
+      seen "the Multiplayer menu open after Alt+M" key alt+m
+      key_until j "${tag}_09e_alt_m_j" "the Join dialog open after J" covered
+      key_until Escape "${tag}_09f_join_escaped" "the Join dialog closed by Escape" uncovered
+      dialog=$(game_in "$out/${tag}_09e_alt_m_j.png") after=$(game_in "$out/${tag}_09f_join_escaped.png")
+      ok=1
+      [ "$dialog" != "$teal" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
+      check "$tag: Alt+M, J opens the Join dialog (Escape closes it)" $ok "centre $dialog, then $after"
+      # Right held from Multiplayer: the menus open in turn, one always open, the game gets nothing.
+      # The row under the bar is sampled about twenty times a second (M: Multiplayer open, C:
+      # Controllers, -: none; a sample may fall between two menus, but not three in a row).
+      xdotool key F10
+      screen_until "the Multiplayer menu open after F10" menu_is multiplayer
+      xdotool keydown Right
+      seen="" reached=0
+      for step in $(seq 30); do
+        import -window root -crop 91x1+$((x + 40))+"$below" "$work/strip.png"
+        if [ "$(pixel "$work/strip.png" 0 0)" != "$teal" ]; then seen="$seen M"
+        elif [ "$(pixel "$work/strip.png" 90 0)" != "$teal" ]; then seen="$seen C"
+        else seen="$seen -"; fi
+        if [ $((step % 10)) = 0 ]; then
+          shot "${tag}_09g_right_held_$step"
+          [ "$(game_in "$out/${tag}_09g_right_held_$step.png")" = "$teal" ] || reached=1
+        fi
+      done
+      xdotool keyup Right
+      settle "the repeats of Right were taken"
+      shot "${tag}_09h_right_released"
+      last=$(menu_in "$out/${tag}_09h_right_released.png")
+      seen "the innermost menu closed by Escape" key Escape
+      ok=1
+      [[ $seen == *M* ]] && [[ $seen == *C* ]] && [[ $seen != *"- - -"* ]] && [ "$reached" = 0 ] &&
+        [ "$last" != none ] && ok=0
+      check "$tag: Right held walks from menu to menu, the game gets nothing" $ok "seen$seen, then $last"
+
+      # Full screen: the window covers the screen, the picture laid out for it, centred, whole.
+      convert "$out/${tag}_09_menu_closed.png" -crop "${w}x${h}+$x+$y" +repage "$work/before.png"
+      pw=$sw ph=$((sw * 448 / 512))
+      if [ "$ph" -gt "$sh" ]; then ph=$sh pw=$((sh * 512 / 448)); fi
+      px=$(((sw - pw) / 2)) py=$(((sh - ph) / 2))
+      xdotool keydown alt key Return keyup alt
+      shot_until "${tag}_10_full_screen" "full screen laid out after Alt+Return" laid_out
+      f="$out/${tag}_10_full_screen.png"
+      laid=1
+      laid_out "$f" && laid=0
+      check "$tag: full screen covers the screen, the picture ${pw}x$ph at ($px, $py), whole" $laid \
+        "window ${fw}x${fh}+$fx+$fy; corners $(pixel "$f" $((px + 2)) $((py + 2))) $(pixel "$f" $((px + pw - 3)) $((py + ph - 3)))"
+      xdotool keydown alt key Return keyup alt
+      shot_until "${tag}_11_full_screen_left" "the window as it was after Alt+Return again" as_before
+      same=1
+      as_before "$out/${tag}_11_full_screen_left.png" && same=0
+      check "$tag: after Alt+Return twice the same window and picture" $same "client ${w2}x${h2}+$x2+$y2, $diff pixels differ"
+
+      xdotool key Escape
+      ended "$prog"
+      check "$tag: Escape with no menu open ends the program with status 0" "$status" "status $status"
+
+      # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
+      SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
+      prog=$!
+      pids+=("$prog")
+      win=$(ready_window '^Tidebreaker - native - hosting' "$prog")
+      before=$(geometry "$win")
+      xdo windowsize "$win" 600 545
+      xdo windowmove "$win" $((ux + 40)) $((uy + 60))
+      wait_for "$show" "the hosting window moved and resized" resized "$win" "$before" 600 545 moved || true
+      read -r x y w h < <(geometry "$win")
+      xdotool mousemove --sync $((x + 20)) $((y + 10)) click 1
+      shot_until "${tag}_12_moved_menu_open" "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + 78)) "$teal"
+      xdotool mousemove --sync $((x + 80)) $((y + 78)) click 1  # "Leave and play offline"
+      ended "$prog"  # once the copy it started runs
+      new=$(ready_window '^Tidebreaker - native$' "")
+      read -r x2 y2 w2 h2 < <(geometry "$new")
+      shot "${tag}_13_relaunched"
+      kept=1
+      [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
+      check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
+      xdotool key Escape
+      [ -z "$new" ] || wait_for "$appear" "the new window gone after Escape" window_gone "$new" || true
+
+      # No sound device: the game plays on, and the title says so.
+      SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
+      prog=$!
+      pids+=("$prog")
+      win=$(find_window '^Tidebreaker - native - no sound$' "$prog")
+      silent=1
+      [ -n "$win" ] && alive "$prog" && silent=0
+      ready "$win"
+      shot "${tag}_14_no_sound"
+      check "$tag: without a sound device the game plays on, titled \"no sound\"" $silent "$(head -1 "$out/log_${tag}_silent.txt")"
+      xdotool key Escape
+      ended "$prog"
+
+      # The box about a refused battery file, in a window of its own before play: once it is
+      # answered, the game's window has the keyboard.
+      if [ "$screen" = 1366x768 ]; then
+        for answer in Return Escape click; do
+          folder "${tag}_box_$answer"
+          head -c 5000 /dev/zero >"$run/tdb.srm"
+          SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
+          prog=$!
+          pids+=("$prog")
+          box=$(ready_window '^Tidebreaker - online play$' "$prog")
+          shot "${tag}_15_box_$answer"
+          if [ "$answer" = click ]; then
+            read -r bx by bw bh < <(geometry "$box")
+            xdotool mousemove --sync $((bx + bw - 50)) $((by + bh - 18)) click 1
+          else
+            xdotool key "$answer"
+          fi
+          [ -z "$box" ] || wait_for "$appear" "the box gone once answered by $answer" window_gone "$box" || true
+          win=$(ready_window '^Tidebreaker - native' "$prog")
+          read -r gx gy gw gh < <(geometry "$win")
+          shot "${tag}_16_box_answered_$answer"
+          xdotool keydown Right
+          shot_until "${tag}_17_after_box_$answer" "the picture red while Right is held" colour_at $((gx + gw / 2)) $((gy + gh / 2)) "$red"
+          xdotool keyup Right
+          answering=$(pixel "$out/${tag}_16_box_answered_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
+          held=$(pixel "$out/${tag}_17_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
+          ok=1
+          [ -n "$box" ] && [ "$answering" = "$teal" ] && [ "$held" = "$red" ] && ok=0
+          check "$tag: after the battery box is answered by $answer, a held key reaches the game" $ok \
+            "box '$box', picture $answering, then $held"
+          kill "$prog" 2>/dev/null || true
+          ended "$prog"
+        done
+
+        # A key that answered a box before play, held on past the X server's repeat delay, presses
+        # nothing in the game, nor do its repeats: the battery box's Return gives no Start and its
+        # Escape ends nothing, the Return that confirmed the start-up Host dialog of --mp gives no
+        # Start; released and pressed again, Return is Start.
+        for held in Return Escape dialog; do
+          folder "${tag}_held_$held"
+          key=$held what="battery box" title='^Tidebreaker - online play$' extra=()
+          if [ "$held" = dialog ]; then
+            key=Return what="start-up Host dialog" title='^Multiplayer - Host a game' extra=(--mp host --loopback)
+            echo "net_port = $((48000 + RANDOM % 1000))" >"$run/settings.ini"
+          else
+            head -c 5000 /dev/zero >"$run/tdb.srm"
+          fi
+          SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${extra[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
+          prog=$!
+          pids+=("$prog")
+          box=$(ready_window "$title" "$prog")
+          xdotool keydown "$key"
+          win=$(ready_window '^Tidebreaker - native' "$prog")
+          sleep 2  # the X server repeats a held key after 660 ms
+          read -r x y w h < <(geometry "$win")
+          cx=$((x + w / 2)) cy=$((y + h / 2))
+          shot "${tag}_18_held_$held"
+          xdotool keyup "$key"
+          sleep 0.3
+          xdotool keydown Return
+          shot_until "${tag}_19_held_${held}_then_return" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
+          xdotool keyup Return
+          during=$(game_in "$out/${tag}_18_held_$held.png") again=$(game_in "$out/${tag}_19_held_${held}_then_return.png")
+          ok=1
+          [ -n "$box" ] && [ -n "$win" ] && [ "$during" = "$teal" ] && [ "$again" = "$red" ] && alive "$prog" && ok=0
+          check "$tag: the $key that answered the $what before play, held on, presses nothing; Return again is Start" \
+            $ok "box '$box', picture $during while held, then $again; $(alive "$prog" && echo running || echo ended)"
+          kill "$prog" 2>/dev/null || true
+          ended "$prog"
+        done
+
+        # Return held on the first of two boxes before play (a settings file unreadable, a battery
+        # file refused), past the X server's repeat delay: it answers the first alone, the second
+        # stays up until Return is pressed again, and then the game runs.
+        folder "${tag}_two_boxes"
         head -c 5000 /dev/zero >"$run/tdb.srm"
-        SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
+        mkdir "$run/settings.ini"
+        SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
         prog=$!
         pids+=("$prog")
         box=$(ready_window '^Tidebreaker - online play$' "$prog")
-        shot "${tag}_15_box_$answer"
-        if [ "$answer" = click ]; then
-          read -r bx by bw bh < <(geometry "$box")
-          xdotool mousemove --sync $((bx + bw - 50)) $((by + bh - 18)) click 1
-        else
-          xdotool key "$answer"
-        fi
-        [ -z "$box" ] || wait_for "$appear" "the box gone once answered by $answer" window_gone "$box" || true
-        win=$(ready_window '^Tidebreaker - native' "$prog")
-        read -r gx gy gw gh < <(geometry "$win")
-        shot "${tag}_16_box_answered_$answer"
-        xdotool keydown Right
-        shot_until "${tag}_17_after_box_$answer" "the picture red while Right is held" colour_at $((gx + gw / 2)) $((gy + gh / 2)) "$red"
-        xdotool keyup Right
-        answering=$(pixel "$out/${tag}_16_box_answered_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
-        held=$(pixel "$out/${tag}_17_after_box_$answer.png" $((gx + gw / 2)) $((gy + gh / 2)))
-        ok=1
-        [ -n "$box" ] && [ "$answering" = "$teal" ] && [ "$held" = "$red" ] && ok=0
-        check "$tag: after the battery box is answered by $answer, a held key reaches the game" $ok \
-          "box '$box', picture $answering, then $held"
-        kill "$prog" 2>/dev/null || true
-        ended "$prog"
-      done
-
-      # A key that answered a box before play, held on past the X server's repeat delay, presses
-      # nothing in the game, nor do its repeats: the battery box's Return gives no Start and its
-      # Escape ends nothing, the Return that confirmed the start-up Host dialog of --mp gives no
-      # Start; released and pressed again, Return is Start.
-      for held in Return Escape dialog; do
-        folder "${tag}_held_$held"
-        key=$held what="battery box" title='^Tidebreaker - online play$' extra=()
-        if [ "$held" = dialog ]; then
-          key=Return what="start-up Host dialog" title='^Multiplayer - Host a game' extra=(--mp host --loopback)
-          echo "net_port = $((48000 + RANDOM % 1000))" >"$run/settings.ini"
-        else
-          head -c 5000 /dev/zero >"$run/tdb.srm"
-        fi
-        SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${extra[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
-        prog=$!
-        pids+=("$prog")
-        box=$(ready_window "$title" "$prog")
-        xdotool keydown "$key"
-        win=$(ready_window '^Tidebreaker - native' "$prog")
-        sleep 2  # the X server repeats a held key after 660 ms
-        read -r x y w h < <(geometry "$win")
-        cx=$((x + w / 2)) cy=$((y + h / 2))
-        shot "${tag}_18_held_$held"
-        xdotool keyup "$key"
-        sleep 0.3
         xdotool keydown Return
-        shot_until "${tag}_19_held_${held}_then_return" "the picture red while Return is held again" colour_at "$cx" "$cy" "$red"
+        [ -z "$box" ] || wait_for "$appear" "the first box gone once answered by Return" window_gone "$box" || true
+        second=$(ready_window '^Tidebreaker - online play$' "$prog")
+        sleep 1.6  # the X server repeats a held key after 660 ms
+        shot "${tag}_20_two_boxes_held"
         xdotool keyup Return
-        during=$(game_in "$out/${tag}_18_held_$held.png") again=$(game_in "$out/${tag}_19_held_${held}_then_return.png")
+        sleep 0.5
+        left=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
+        xdotool key Return
+        [ -z "$second" ] || wait_for "$appear" "the second box gone once answered by Return" window_gone "$second" || true
+        win=$(ready_window '^Tidebreaker - native' "$prog")
+        read -r x y w h < <(geometry "$win")
+        shot "${tag}_21_two_boxes_answered"
+        gone=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
+        game=$(pixel "$out/${tag}_21_two_boxes_answered.png" $((x + w / 2)) $((y + h / 2)))
         ok=1
-        [ -n "$box" ] && [ -n "$win" ] && [ "$during" = "$teal" ] && [ "$again" = "$red" ] && alive "$prog" && ok=0
-        check "$tag: the $key that answered the $what before play, held on, presses nothing; Return again is Start" \
-          $ok "box '$box', picture $during while held, then $again; $(alive "$prog" && echo running || echo ended)"
+        [ -n "$box" ] && [ "$left" = 1 ] && [ "$gone" = 0 ] && [ "$game" = "$teal" ] && alive "$prog" && ok=0
+        check "$tag: Return held over two boxes before play answers the first alone; pressed again, the second" $ok \
+          "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
         kill "$prog" 2>/dev/null || true
         ended "$prog"
-      done
-
-      # Return held on the first of two boxes before play (a settings file unreadable, a battery
-      # file refused), past the X server's repeat delay: it answers the first alone, the second
-      # stays up until Return is pressed again, and then the game runs.
-      folder "${tag}_two_boxes"
-      head -c 5000 /dev/zero >"$run/tdb.srm"
-      mkdir "$run/settings.ini"
-      SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
-      prog=$!
-      pids+=("$prog")
-      box=$(ready_window '^Tidebreaker - online play$' "$prog")
-      xdotool keydown Return
-      [ -z "$box" ] || wait_for "$appear" "the first box gone once answered by Return" window_gone "$box" || true
-      second=$(ready_window '^Tidebreaker - online play$' "$prog")
-      sleep 1.6  # the X server repeats a held key after 660 ms
-      shot "${tag}_20_two_boxes_held"
-      xdotool keyup Return
-      sleep 0.5
-      left=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
-      xdotool key Return
-      [ -z "$second" ] || wait_for "$appear" "the second box gone once answered by Return" window_gone "$second" || true
-      win=$(ready_window '^Tidebreaker - native' "$prog")
-      read -r x y w h < <(geometry "$win")
-      shot "${tag}_21_two_boxes_answered"
-      gone=$(xsearch --onlyvisible --name '^Tidebreaker - online play$' | wc -l)
-      game=$(pixel "$out/${tag}_21_two_boxes_answered.png" $((x + w / 2)) $((y + h / 2)))
-      ok=1
-      [ -n "$box" ] && [ "$left" = 1 ] && [ "$gone" = 0 ] && [ "$game" = "$teal" ] && alive "$prog" && ok=0
-      check "$tag: Return held over two boxes before play answers the first alone; pressed again, the second" $ok \
-        "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
-      kill "$prog" 2>/dev/null || true
-      ended "$prog"
-    fi
-    stop_x
+      fi
+      stop_x
+    done
   done
-done
+fi
 
 # The Join dialog in the middle of a game window ($cx, $cy its centre), in screenshot FILE: its
 # list's line K (from 0) shows a game, its address field shows text (more than a caret's pixels).
@@ -833,55 +843,7 @@ addressed() { text_in $((cx - 248)) $((cy + 53)) "$1"; }
 # and the window's own menu bar drawn again.
 boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
 bar_drawn() { colour_at $((x + 2)) $((y + 2)) "36,36,36" "$1"; }
-
-# ---- Dialogs, titles and signals, on one screen without a window manager ----
-start_x 1366x768 none
-
-# 20 BackSpaces 5, 15, 30 and 50 ms apart in the Join dialog's address field: the address
-# confirmed is what is left, and a confirmed Join keeps it in settings.ini (then the program
-# starts again to join it; that copy is ended by its own process number).
-for gap in 5 15 30 50; do
-  folder "typing_$gap"
-  launch "typing_$gap"
-  read -r x y w h < <(geometry "$win")
-  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
-  xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-  screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
-  xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1  # Join a game...
-  screen_until "the Join dialog open after a click on Join a game..." covered
-  xdotool mousemove --sync "$cx" $((cy + 60)) click 1  # its address field
-  sleep 0.3
-  xdotool type --delay 20 "abcdefghijklmnopqrstuvwxyz0123"
-  sleep 0.3
-  # shellcheck disable=SC2046
-  xdotool key --delay "$gap" $(printf 'BackSpace %.0s' $(seq 20))
-  settle "the BackSpaces were taken"
-  shot "typing_${gap}ms_after_backspaces"
-  xdotool key Return
-  relaunched
-  kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
-  ok=1
-  [ "$kept" = "abcdefghij" ] && ok=0
-  check "typing: 20 BackSpaces $gap ms apart delete 20 characters" $ok "last_host '$kept'"
-  end_relaunched
-done
-stop_x
-start_x 1366x768 none
-
-# The Join dialog from the keyboard: what is typed as it opens lands in the address field, and a
-# game hosted meanwhile (on 127.0.0.1, its window put aside) does not replace it; with nothing
-# typed the field takes the game's address, and typing goes on from it.
-host_aside() {  # host_aside TAG: a copy hosting on port 7911 with its window in a corner
-  host="$work/run_$1_host"
-  rm -rf "$host"
-  mkdir -p "$host"
-  cp "$program" "$host/"
-  cp "$work/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
-  TBR_RELAUNCH_WINDOW=1000,450,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host 7911 \
-    >"$out/log_$1_host.txt" 2>&1 &
-  pids+=("$!")
-  find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
-}
+# The Join dialog's steps, here and in the dialogs' keyboard below.
 join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened by F10, Down, Return
   folder "$1"
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
@@ -908,145 +870,196 @@ join_confirmed() {  # join_confirmed SHOT: Return in the dialog; sets kept (the 
   kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
   end_relaunched
 }
-join_by_keys join_typed_at_once
-xdotool type --delay 30 "192.0.2.7"
-host_aside join_typed_at_once
-screen_until "the game hosted meanwhile in the Join list" listed 0
-field_clicked
-join_confirmed join_1_typed_at_once
-ok=1
-[ "$kept" = "192.0.2.7" ] && ok=0
-check "join dialog: an address typed as it opens is kept; a game found meanwhile leaves it" $ok "last_host '$kept'"
-if [ "$TDB_TRIAL_NETWORK" = own ]; then
-  host_aside join_filled_in
-  join_by_keys join_filled_in
-  screen_until "the address of the game found in the Join dialog" addressed
-  xdotool key End
-  xdotool type --delay 30 ":7912"  # (no game there: the copy started to join it keeps the address)
-  join_confirmed join_2_filled_in
+
+# ---- Dialogs, titles and signals, on one screen without a window manager ----
+if section dialogs; then
+  start_x 1366x768 none
+
+  # 20 BackSpaces 5, 15, 30 and 50 ms apart in the Join dialog's address field: the address
+  # confirmed is what is left, and a confirmed Join keeps it in settings.ini (then the program
+  # starts again to join it; that copy is ended by its own process number).
+  for gap in 5 15 30 50; do
+    folder "typing_$gap"
+    launch "typing_$gap"
+    read -r x y w h < <(geometry "$win")
+    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
+    xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+    screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
+    xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1  # Join a game...
+    screen_until "the Join dialog open after a click on Join a game..." covered
+    xdotool mousemove --sync "$cx" $((cy + 60)) click 1  # its address field
+    sleep 0.3
+    xdotool type --delay 20 "abcdefghijklmnopqrstuvwxyz0123"
+    sleep 0.3
+    # shellcheck disable=SC2046
+    xdotool key --delay "$gap" $(printf 'BackSpace %.0s' $(seq 20))
+    settle "the BackSpaces were taken"
+    shot "typing_${gap}ms_after_backspaces"
+    xdotool key Return
+    relaunched
+    kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+    ok=1
+    [ "$kept" = "abcdefghij" ] && ok=0
+    check "typing: 20 BackSpaces $gap ms apart delete 20 characters" $ok "last_host '$kept'"
+    end_relaunched
+  done
+  stop_x
+  start_x 1366x768 none
+
+  # The Join dialog from the keyboard: what is typed as it opens lands in the address field, and a
+  # game hosted meanwhile (on 127.0.0.1, its window put aside) does not replace it; with nothing
+  # typed the field takes the game's address, and typing goes on from it.
+  host_aside() {  # host_aside TAG: a copy hosting on port 7911 with its window in a corner
+    host="$work/run_$1_host"
+    rm -rf "$host"
+    mkdir -p "$host"
+    cp "$program" "$host/"
+    cp "$work/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
+    TBR_RELAUNCH_WINDOW=1000,450,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host 7911 \
+      >"$out/log_$1_host.txt" 2>&1 &
+    pids+=("$!")
+    find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
+  }
+  join_by_keys join_typed_at_once
+  xdotool type --delay 30 "192.0.2.7"
+  host_aside join_typed_at_once
+  screen_until "the game hosted meanwhile in the Join list" listed 0
+  field_clicked
+  join_confirmed join_1_typed_at_once
   ok=1
-  [ "$kept" = "127.0.0.1:7912" ] && ok=0
-  check "join dialog: untouched, the field takes the game's address and typing goes on from it" $ok \
-    "last_host '$kept'"
-else
-  echo "skip  join dialog: the field filled in by a game found (no network of its own, so others' games could be heard)"
-fi
-stop_x
-start_x 1366x768 none
+  [ "$kept" = "192.0.2.7" ] && ok=0
+  check "join dialog: an address typed as it opens is kept; a game found meanwhile leaves it" $ok "last_host '$kept'"
+  if [ "$TDB_TRIAL_NETWORK" = own ]; then
+    host_aside join_filled_in
+    join_by_keys join_filled_in
+    screen_until "the address of the game found in the Join dialog" addressed
+    xdotool key End
+    xdotool type --delay 30 ":7912"  # (no game there: the copy started to join it keeps the address)
+    join_confirmed join_2_filled_in
+    ok=1
+    [ "$kept" = "127.0.0.1:7912" ] && ok=0
+    check "join dialog: untouched, the field takes the game's address and typing goes on from it" $ok \
+      "last_host '$kept'"
+  else
+    echo "skip  join dialog: the field filled in by a game found (no network of its own, so others' games could be heard)"
+  fi
+  stop_x
+  start_x 1366x768 none
 
-# A failed join: the title while its box is up, and after the box; the Return that answered the
-# box, held on into the game, presses nothing there.
-folder join
-port=1  # nobody listens there
-launch join --join "127.0.0.1:$port"
-read -r x y w h < <(geometry "$win")
-cx=$((x + w / 2)) cy=$((y + h / 2))
-shot_until join_3_box "the box about the failed join" boxed
-during=$(title "$win")
-xdotool mousemove --sync 683 384
-xdotool keydown Return
-sleep 2  # the X server repeats a held key after 660 ms
-shot_until join_4_after "the game's picture once the box was answered" bar_drawn
-xdotool keyup Return
-after=$(title "$win") game=$(pixel "$out/join_4_after.png" "$cx" "$cy")
-ok=1
-[ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
-check "join: after a failed join the title says offline ('$during', then '$after')" $ok "$during / $after"
-ok=1
-[ "$game" = "$teal" ] && ok=0
-check "join: the Return that answered its box, held on, presses nothing in the game" $ok "picture $game"
-kill "$prog"
-ended "$prog"
-
-# A game in a folder of its own (the arguments after the first four), the signal sent once it
-# is up: it ends with status 0 and its battery saved, as when its window is closed.
-signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT UPON ARGS...: sent once UPON holds of the screen
-  local tag=$1 sig=$2 picture=$3 what=$4 upon=$5
-  shift 5
-  folder "$tag"
-  launch "$tag" "$@"
+  # A failed join: the title while its box is up, and after the box; the Return that answered the
+  # box, held on into the game, presses nothing there.
+  folder join
+  port=1  # nobody listens there
+  launch join --join "127.0.0.1:$port"
   read -r x y w h < <(geometry "$win")
   cx=$((x + w / 2)) cy=$((y + h / 2))
-  shot_until "$picture" "what the signal is sent upon ($upon)" "$upon"
-  kill "-$sig" "$prog"
+  shot_until join_3_box "the box about the failed join" boxed
+  during=$(title "$win")
+  xdotool mousemove --sync 683 384
+  xdotool keydown Return
+  sleep 2  # the X server repeats a held key after 660 ms
+  shot_until join_4_after "the game's picture once the box was answered" bar_drawn
+  xdotool keyup Return
+  after=$(title "$win") game=$(pixel "$out/join_4_after.png" "$cx" "$cy")
+  ok=1
+  [ "$during" = "Tidebreaker - native" ] && [[ $after != *connecting* ]] && ok=0
+  check "join: after a failed join the title says offline ('$during', then '$after')" $ok "$during / $after"
+  ok=1
+  [ "$game" = "$teal" ] && ok=0
+  check "join: the Return that answered its box, held on, presses nothing in the game" $ok "picture $game"
+  kill "$prog"
+  ended "$prog"
+
+  # A game in a folder of its own (the arguments after the first four), the signal sent once it
+  # is up: it ends with status 0 and its battery saved, as when its window is closed.
+  signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT UPON ARGS...: sent once UPON holds of the screen
+    local tag=$1 sig=$2 picture=$3 what=$4 upon=$5
+    shift 5
+    folder "$tag"
+    launch "$tag" "$@"
+    read -r x y w h < <(geometry "$win")
+    cx=$((x + w / 2)) cy=$((y + h / 2))
+    shot_until "$picture" "what the signal is sent upon ($upon)" "$upon"
+    kill "-$sig" "$prog"
+    ended "$prog"
+    ok=1
+    [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
+    check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' ')"
+  }
+
+  # SIGTERM with the box up: it closes, the game ends as a quit ends it.
+  signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" boxed \
+    --join "127.0.0.1:$port"
+
+  # SIGTERM with the start-up dialog of --mp open: no game starts.
+  folder signal_dialog
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  dialog=$(ready_window '^Multiplayer - Host a game' "$prog")
+  shot signal_2_startup_dialog
+  kill -TERM "$prog"
+  ended "$prog"
+  started=$(grep -c 'joystick device(s) at start' "$out/log_signal_dialog.txt" || true)
+  ok=1
+  [ -n "$dialog" ] && [ "$status" = 0 ] && [ "$started" = 0 ] && [ ! -e "$run/tdb.srm" ] && ok=0
+  check "signal: SIGTERM with the start-up Host dialog open ends the program, no game" $ok \
+    "dialog '$dialog', status $status, game started $started times"
+
+  # The box asking for the image (no image installed), answered by Return: sets ask and chooser.
+  chooser_opened() {
+    ask=$(ready_window '^Tidebreaker$' "$prog")
+    shot "$1"
+    xdotool mousemove --sync 683 384
+    xdotool key Return
+    chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
+  }
+
+  # SIGTERM with the file chooser open (no image installed): it closes, the program ends.
+  folder signal_chooser bare
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  chooser_opened signal_3_asks_for_the_image
+  shot signal_4_file_chooser
+  kill -TERM "$prog"
   ended "$prog"
   ok=1
-  [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
-  check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' ')"
-}
+  [ -n "$chooser" ] && [ "$status" = 1 ] && ok=0
+  check "signal: SIGTERM with the file chooser open ends the program (status 1, no image)" $ok \
+    "box '$ask', chooser '$chooser', status $status"
 
-# SIGTERM with the box up: it closes, the game ends as a quit ends it.
-signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" boxed \
-  --join "127.0.0.1:$port"
-
-# SIGTERM with the start-up dialog of --mp open: no game starts.
-folder signal_dialog
-SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
-prog=$!
-pids+=("$prog")
-dialog=$(ready_window '^Multiplayer - Host a game' "$prog")
-shot signal_2_startup_dialog
-kill -TERM "$prog"
-ended "$prog"
-started=$(grep -c 'joystick device(s) at start' "$out/log_signal_dialog.txt" || true)
-ok=1
-[ -n "$dialog" ] && [ "$status" = 0 ] && [ "$started" = 0 ] && [ ! -e "$run/tdb.srm" ] && ok=0
-check "signal: SIGTERM with the start-up Host dialog open ends the program, no game" $ok \
-  "dialog '$dialog', status $status, game started $started times"
-
-# The box asking for the image (no image installed), answered by Return: sets ask and chooser.
-chooser_opened() {
-  ask=$(ready_window '^Tidebreaker$' "$prog")
-  shot "$1"
-  xdotool mousemove --sync 683 384
+  # SIGTERM with a popup of the chooser's own up (a folder it cannot show): within a second.
+  folder signal_chooser_popup bare
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser_popup.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  chooser_opened signal_5a_asks_for_the_image
+  [ -z "$chooser" ] || xdo windowfocus --sync "$chooser"  # its keyboard, whatever had it before
+  before=$(xsearch --onlyvisible --class tidebreaker | wc -l)
+  seen "the chooser's location field open after Ctrl+L" key ctrl+l
+  xdotool type --delay 30 "/no-such-folder-of-the-trial/game.sfc"
+  settle "the path typed was drawn"
   xdotool key Return
-  chooser=$(ready_window 'Pick your Tidebreaker' "$prog")
-}
+  more_windows() { [ "$(xsearch --onlyvisible --class tidebreaker | wc -l)" -gt "$before" ]; }
+  wait_for "$show" "the chooser's popup" more_windows || true
+  settle "the popup was drawn"
+  popups=$(($(xsearch --onlyvisible --class tidebreaker | wc -l) - before))
+  shot signal_5_chooser_popup
+  kill -TERM "$prog"
+  for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
+  quick=1
+  alive "$prog" || quick=0
+  ended "$prog"
+  ok=1
+  [ "$popups" -ge 1 ] && [ "$quick" = 0 ] && [ "$status" = 1 ] && ok=0
+  check "signal: SIGTERM with the chooser's own popup up ends the program within a second (status 1)" $ok \
+    "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
 
-# SIGTERM with the file chooser open (no image installed): it closes, the program ends.
-folder signal_chooser bare
-SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
-prog=$!
-pids+=("$prog")
-chooser_opened signal_3_asks_for_the_image
-shot signal_4_file_chooser
-kill -TERM "$prog"
-ended "$prog"
-ok=1
-[ -n "$chooser" ] && [ "$status" = 1 ] && ok=0
-check "signal: SIGTERM with the file chooser open ends the program (status 1, no image)" $ok \
-  "box '$ask', chooser '$chooser', status $status"
-
-# SIGTERM with a popup of the chooser's own up (a folder it cannot show): within a second.
-folder signal_chooser_popup bare
-SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser_popup.txt" 2>&1 &
-prog=$!
-pids+=("$prog")
-chooser_opened signal_5a_asks_for_the_image
-[ -z "$chooser" ] || xdo windowfocus --sync "$chooser"  # its keyboard, whatever had it before
-before=$(xsearch --onlyvisible --class tidebreaker | wc -l)
-seen "the chooser's location field open after Ctrl+L" key ctrl+l
-xdotool type --delay 30 "/no-such-folder-of-the-trial/game.sfc"
-settle "the path typed was drawn"
-xdotool key Return
-more_windows() { [ "$(xsearch --onlyvisible --class tidebreaker | wc -l)" -gt "$before" ]; }
-wait_for "$show" "the chooser's popup" more_windows || true
-settle "the popup was drawn"
-popups=$(($(xsearch --onlyvisible --class tidebreaker | wc -l) - before))
-shot signal_5_chooser_popup
-kill -TERM "$prog"
-for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
-quick=1
-alive "$prog" || quick=0
-ended "$prog"
-ok=1
-[ "$popups" -ge 1 ] && [ "$quick" = 0 ] && [ "$status" = 1 ] && ok=0
-check "signal: SIGTERM with the chooser's own popup up ends the program within a second (status 1)" $ok \
-  "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
-
-# SIGINT during the game.
-signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn
-stop_x
+  # SIGINT during the game.
+  signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn
+  stop_x
+fi
 
 # ---- The dialogs' keyboard and a small window, without and with a window manager ----
 # The window's client area below the bar and the picture's colour there, in screenshot $1, made
@@ -1098,296 +1111,485 @@ dialog_bottom() {
   row=$(convert "$1" -crop "1x600+$2+$3" +repage -depth 8 txt:- | grep -m1 'srgb(24,28,36)' | cut -d, -f2 | cut -d: -f1)
   echo $(($3 + ${row:-0}))
 }
-for wm in none openbox; do
-  if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
-    echo "skip  the dialogs' keyboard with a window manager: openbox is not installed"
-    continue
-  fi
-  start_x 1366x768 "$wm" || { stop_x; continue; }
-
-  # The Join dialog takes what is typed with no wait after the key or click that opened it; the
-  # key that chose it, held on, types nothing.
-  for how in letter held click; do
-    folder "keys_${wm}_$how"
-    launch "keys_${wm}_$how"
-    read -r x y w h < <(geometry "$win")
-    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
-    case $how in
-      letter) xdotool key --delay 0 F10 j && xdotool type --delay 0 "127.0.0.9" ;;
-      held)
-        seen "the Multiplayer menu open after F10" key F10
-        xdotool keydown j
-        sleep 0.8  # the X server repeats a held key after 660 ms
-        xdotool type --delay 30 "127.0.0.9"
-        xdotool keyup j
-        ;;
-      click)
-        xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-        screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
-        xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1 && xdotool type --delay 0 "127.0.0.9"
-        ;;
-    esac
-    join_confirmed "keys_${wm}_$how"
-    ok=1
-    [ "$kept" = "127.0.0.9" ] && ok=0
-    what="F10 and J"
-    [ "$how" = held ] && what="J held"
-    [ "$how" = click ] && what="a click"
-    check "keys, $wm: the Join dialog opened by $what takes an address typed at once" $ok "last_host '$kept'"
-    kill "$prog" 2>/dev/null || true
-    ended "$prog"
-  done
-
-  # A click in a field gives it the keyboard and what is typed goes there, also with the keyboard's
-  # frame on another field (a dialog opened from the keyboard): in the Join dialog the address
-  # typed, a click in the Port field, Ctrl+A and a port typed join that port; in the Host dialog a
-  # click in "Input delay", Ctrl+A and 5 host with that delay. A double-click on the menu item that
-  # opens a dialog leaves the keyboard in its first field: typed at once, an address joins, a port
-  # hosts (not the last host kept, nor the port saved).
-  for how in join_field host_field join_double host_double; do
-    folder "click_${wm}_$how"
-    saved=$((46000 + RANDOM % 1000))
-    printf 'last_host = 127.0.0.8\nnet_port = %d\n' "$saved" >"$run/settings.ini"
-    launch "click_${wm}_$how"
-    read -r x y w h < <(geometry "$win")
-    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
-    case $how in
-      join_field | host_field)
-        if [ "$how" = join_field ]; then
-          xdotool key F10 j
-          screen_until "the Join dialog open after F10, J" covered
-          xdotool type --delay 30 "127.0.0.9"
-          field=52 typed=7999 want="--join 127.0.0.9:7999" what="the Join dialog's Port field"
-        else
-          xdotool key alt+m h
-          screen_until "the Host dialog open after Alt+M, H" covered
-          field=51 typed=5 want="--host $saved --delay 5" what="the Host dialog's Input delay field"
-        fi
-        settle "the dialog was drawn"
-        shot "click_${wm}_${how}_1_open"
-        bottom=$(dialog_bottom "$out/click_${wm}_${how}_1_open.png" "$cx" "$cy")
-        xdotool mousemove --sync $((cx - 25)) $((bottom - field)) click 1
-        xdotool key ctrl+a
-        xdotool type --delay 30 "$typed"
-        ;;
-      join_double | host_double)
-        xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
-        if [ "$how" = join_double ]; then
-          item=31 typed=127.0.0.9 want="--join 127.0.0.9:$saved" what="a double-click on Join a game..."
-        else
-          item=12 typed=7999 want="--host 7999 --delay 3" what="a double-click on Host a game..."
-        fi
-        screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + item)) "$teal"
-        xdotool mousemove --sync $((x + 40)) $((y + bar + item)) click --repeat 2 --delay 80 1
-        xdotool type --delay 30 "$typed"
-        ;;
-    esac
-    relaunch_confirmed "click_${wm}_${how}_2_typed"
-    ok=1
-    [ "$args" = "$want" ] && ok=0
-    if [ "${how#*_}" = field ]; then
-      check "click, $wm: a click in $what gives it the keyboard; what is typed goes there" $ok "'$args'"
-    else
-      check "click, $wm: after $what, what is typed at once goes into its first field" $ok "'$args'"
+if section keyboard; then
+  for wm in none openbox; do
+    if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
+      echo "skip  the dialogs' keyboard with a window manager: openbox is not installed"
+      continue
     fi
-    end_copies
-  done
+    start_x 1366x768 "$wm" || { stop_x; continue; }
 
-  # Return on a button the arrows put the frame on presses it: Cancel cancels (no game hosted,
-  # none joined, nothing saved).
-  folder "buttons_$wm"
-  launch "buttons_$wm"
-  read -r x y w h < <(geometry "$win")
-  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
-  seen "the Multiplayer menu open after Alt+M" key alt+m
-  xdotool key h
-  screen_until "the Host dialog open after H" covered
-  for k in Down Down Down Right; do xdotool key "$k"; sleep 0.2; done
-  key_until Return "buttons_${wm}_1_host_cancel" "the Host dialog closed by Return on Cancel" uncovered
-  seen "the Multiplayer menu open after Alt+M" key alt+m
-  xdotool key j
-  screen_until "the Join dialog open after J" covered
-  xdotool type --delay 30 "127.0.0.9"
-  for k in Down Down Right; do xdotool key "$k"; sleep 0.2; done
-  key_until Return "buttons_${wm}_2_join_cancel" "the Join dialog closed by Return on Cancel" uncovered
-  sleep 1.5  # for a copy that a Host or Join would have started to show
-  copies=$(xsearch --name '^Tidebreaker' | wc -l)
-  ok=1
-  alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
-  check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
-    "$copies window(s), $(cat "$run/settings.ini" 2>/dev/null | tr '\n' ' ')"
-  end_copies
+    # The Join dialog takes what is typed with no wait after the key or click that opened it; the
+    # key that chose it, held on, types nothing.
+    for how in letter held click; do
+      folder "keys_${wm}_$how"
+      launch "keys_${wm}_$how"
+      read -r x y w h < <(geometry "$win")
+      bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+      case $how in
+        letter) xdotool key --delay 0 F10 j && xdotool type --delay 0 "127.0.0.9" ;;
+        held)
+          seen "the Multiplayer menu open after F10" key F10
+          xdotool keydown j
+          sleep 0.8  # the X server repeats a held key after 660 ms
+          xdotool type --delay 30 "127.0.0.9"
+          xdotool keyup j
+          ;;
+        click)
+          xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+          screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + 31)) "$teal"
+          xdotool mousemove --sync $((x + 40)) $((y + bar + 31)) click 1 && xdotool type --delay 0 "127.0.0.9"
+          ;;
+      esac
+      join_confirmed "keys_${wm}_$how"
+      ok=1
+      [ "$kept" = "127.0.0.9" ] && ok=0
+      what="F10 and J"
+      [ "$how" = held ] && what="J held"
+      [ "$how" = click ] && what="a click"
+      check "keys, $wm: the Join dialog opened by $what takes an address typed at once" $ok "last_host '$kept'"
+      kill "$prog" 2>/dev/null || true
+      ended "$prog"
+    done
 
-  # Keys tapped as a dialog opens (each down and up at once, 30 ms apart), each moving the frame
-  # one step: Down, Down, Down, Right and Return in the Host dialog (opened by Alt+M, H) cancel it,
-  # and Down, 7999 and Return in the Join dialog (F10, J) put 7999 in the port, not the address.
-  folder "taps_$wm"
-  echo "last_host = 127.0.0.9" >"$run/settings.ini"
-  launch "taps_$wm"
-  read -r x y w h < <(geometry "$win")
-  bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
-  xdotool key --delay 30 alt+m h Down Down Down Right Return
-  sleep 1.5  # for a copy that a Host would have started to show
-  # (the dialog opened and closed by the keys is seen neither way: the screen still for a second)
-  wait_for "$show" "the game's picture still for a second after the keys" still_uncovered || true
-  shot "taps_${wm}_1_host_cancelled"
-  copies=$(xsearch --name '^Tidebreaker' | wc -l)
-  hosted=$(grep -c '^net_port' "$run/settings.ini" 2>/dev/null || true)
-  ok=1
-  alive "$prog" && [ "$copies" = 1 ] && [ "$hosted" = 0 ] && ok=0
-  check "taps, $wm: Down, Down, Down, Right, Return tapped as the Host dialog opens cancel it" $ok \
-    "$copies window(s), port saved $hosted time(s)"
-  xdotool key --delay 30 F10 j Down 7 9 9 9 Return
-  relaunch_args
-  shot "taps_${wm}_2_join_port"
-  ok=1
-  [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
-  check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
-  end_copies
+    # A click in a field gives it the keyboard and what is typed goes there, also with the keyboard's
+    # frame on another field (a dialog opened from the keyboard): in the Join dialog the address
+    # typed, a click in the Port field, Ctrl+A and a port typed join that port; in the Host dialog a
+    # click in "Input delay", Ctrl+A and 5 host with that delay. A double-click on the menu item that
+    # opens a dialog leaves the keyboard in its first field, the clicks 80 ms apart (and 50 and 90
+    # ms on "Host a game...", whose second click can then fall in the dialog's first frame): typed
+    # at once, an address joins, a port hosts (not the last host kept, nor the port saved).
+    for how in join_field host_field join_double_80 host_double_50 host_double_80 host_double_90; do
+      folder "click_${wm}_$how"
+      saved=$((46000 + RANDOM % 1000))
+      printf 'last_host = 127.0.0.8\nnet_port = %d\n' "$saved" >"$run/settings.ini"
+      launch "click_${wm}_$how"
+      read -r x y w h < <(geometry "$win")
+      bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
+      case $how in
+        join_field | host_field)
+          if [ "$how" = join_field ]; then
+            xdotool key F10 j
+            screen_until "the Join dialog open after F10, J" covered
+            xdotool type --delay 30 "127.0.0.9"
+            field=52 typed=7999 want="--join 127.0.0.9:7999" what="the Join dialog's Port field"
+          else
+            xdotool key alt+m h
+            screen_until "the Host dialog open after Alt+M, H" covered
+            field=51 typed=5 want="--host $saved --delay 5" what="the Host dialog's Input delay field"
+          fi
+          settle "the dialog was drawn"
+          shot "click_${wm}_${how}_1_open"
+          bottom=$(dialog_bottom "$out/click_${wm}_${how}_1_open.png" "$cx" "$cy")
+          xdotool mousemove --sync $((cx - 25)) $((bottom - field)) click 1
+          xdotool key ctrl+a
+          xdotool type --delay 30 "$typed"
+          ;;
+        join_double_* | host_double_*)
+          xdotool mousemove --sync $((x + 20)) $((y + bar / 2)) click 1
+          gap=${how##*_}
+          if [ "${how%%_*}" = join ]; then
+            item=31 typed=127.0.0.9 want="--join 127.0.0.9:$saved" what="a double-click on Join a game... ($gap ms)"
+          else
+            item=12 typed=7999 want="--host 7999 --delay 3" what="a double-click on Host a game... ($gap ms)"
+          fi
+          screen_until "the Multiplayer menu open after a click" colour_not $((x + 40)) $((y + bar + item)) "$teal"
+          xdotool mousemove --sync $((x + 40)) $((y + bar + item)) click --repeat 2 --delay "$gap" 1
+          xdotool type --delay 30 "$typed"
+          ;;
+      esac
+      relaunch_confirmed "click_${wm}_${how}_2_typed"
+      ok=1
+      [ "$args" = "$want" ] && ok=0
+      if [ "${how#*_}" = field ]; then
+        check "click, $wm: a click in $what gives it the keyboard; what is typed goes there" $ok "'$args'"
+      else
+        check "click, $wm: after $what, what is typed at once goes into its first field" $ok "'$args'"
+      fi
+      end_copies
+    done
 
-  # Alt+Return in the Join dialog is full screen and nothing else: the dialog stays open with the
-  # address half typed, nothing is joined; typed on, the address is joined as a whole.
-  folder "alt_return_$wm"
-  launch "alt_return_$wm"
-  read -r x y w h < <(geometry "$win")
-  cx=$((x + w / 2)) cy=$((y + h / 2))
-  xdotool key F10 j
-  screen_until "the Join dialog open after F10, J" covered
-  xdotool type --delay 30 "127.0.0."
-  sleep 0.3
-  xdotool keydown alt key Return keyup alt
-  full_screen() { [ "$(geometry "$win")" = "0 0 $sw $sh" ] && colour_not $((sw / 2)) $((sh / 2)) "$teal" "$1"; }
-  shot_until "alt_return_${wm}_1_full_screen" "full screen with the dialog after Alt+Return" full_screen
-  sleep 1  # for a copy that a Join would have started to show
-  read -r fx fy fw fh < <(geometry "$win")
-  copies=$(xsearch --name '^Tidebreaker' | wc -l)
-  centre=$(pixel "$out/alt_return_${wm}_1_full_screen.png" $((sw / 2)) $((sh / 2)))
-  xdotool type --delay 30 "9"
-  xdotool key Return
-  relaunch_args
-  ok=1
-  [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$copies" = 1 ] && [ "$centre" != "$teal" ] &&
-    [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
-  check "alt+return, $wm: in the Join dialog it is full screen, the dialog stays as it was, nothing joined" $ok \
-    "window ${fw}x${fh}+$fx+$fy, $copies window(s), centre $centre; then '$args'"
-  end_copies
-
-  if [ "$TDB_TRIAL_NETWORK" = own ]; then
-    # Two games found: what is typed replaces the address filled in, and Up and Down move the
-    # pick in the list, filling the fields (Down from the last line back to the address field).
-    hosting_copy "list_$wm" 7911 40
-    join_by_keys "list_${wm}_typed"
-    screen_until "the game hosted in the Join list, its address filled in" addressed
-    xdotool type --delay 30 "10.0.0.7"
-    join_confirmed "list_${wm}_1_typed_over"
-    ok=1
-    [ "$kept" = "10.0.0.7" ] && ok=0
-    check "list, $wm: an address typed over the one a game filled in replaces it" $ok "last_host '$kept'"
-    kill "$prog" 2>/dev/null || true
-    ended "$prog"
-    # The second game comes once the first is listed, so it is listed after it.
-    hosting_copy "list_$wm" 7911 40
-    join_by_keys "list_${wm}_keys"
-    screen_until "the first game hosted in the Join list" listed 0
-    hosting_copy "list_$wm" 7912 400
-    screen_until "the second game hosted in the Join list" listed 1
-    field_clicked  # the keyboard back
-    for k in Up Down Down Up; do seen "the pick moved in the Join list after $k" key "$k"; done  # 7911, 7912, the field, 7912
-    relaunch_confirmed "list_${wm}_2_up_down"
-    ok=1
-    [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
-    check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
-    end_copies
-  else
-    echo "skip  list, $wm: the games found (no network of its own, so others' games could be heard)"
-  fi
-
-  # A small window: a player's submenu opens beside the Controllers menu, whose rows stay as
-  # they were; the dialogs lie inside it with room around them, and their buttons are reached.
-  for size in 512x473 300x290; do
-    folder "small_${wm}_$size"
-    launch "small_${wm}_$size"
-    before=$(geometry "$win")
-    xdo windowsize "$win" "${size%x*}" "${size#*x}"
-    wait_for "$show" "the window resized to $size" resized "$win" "$before" "${size%x*}" "${size#*x}" || true
+    # Return on a button the arrows put the frame on presses it: Cancel cancels (no game hosted,
+    # none joined, nothing saved).
+    folder "buttons_$wm"
+    launch "buttons_$wm"
     read -r x y w h < <(geometry "$win")
     bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
-    settle "the resized window was drawn"
-    key_until alt+c "small_${wm}_${size}_1_controllers" "the Controllers menu open after Alt+C" drawn_wider 60
-    read -r bw bh bx by < <(drawn_box "$out/small_${wm}_${size}_1_controllers.png")
-    key_until 1 "small_${wm}_${size}_2_player_1" "player 1's submenu open after 1" drawn_wider $((bw + 60))
-    key_until Escape "small_${wm}_${size}_2a_escape" "the submenu closed by Escape" drawn_as "$bw $bh"
-    key_until Escape "small_${wm}_${size}_2b_escape_again" "the Controllers menu closed by Escape" drawn_narrower 8
-    read -r both _ < <(drawn_box "$out/small_${wm}_${size}_2_player_1.png")
-    read -r ew eh _ < <(drawn_box "$out/small_${wm}_${size}_2a_escape.png")
-    read -r aw ah _ < <(drawn_box "$out/small_${wm}_${size}_2b_escape_again.png")
-    ok=1
-    [ "$ew $eh" = "$bw $bh" ] && [ "$aw" -lt 8 ] && alive "$prog" && ok=0
-    check "small, $wm, $size: Escape closes the player's submenu alone, Escape again the Controllers menu" $ok \
-      "menu ${bw}x$bh; after Escape ${ew}x$eh drawn, after the second ${aw}x$ah"
-    rows="$((bw - 8))x$((bh - bh * 2 / 5))+$((x + bx))+$((y + bar + by + bh * 2 / 5))"
-    convert "$out/small_${wm}_${size}_1_controllers.png" -crop "$rows" +repage "$work/before.png"
-    convert "$out/small_${wm}_${size}_2_player_1.png" -crop "$rows" +repage "$work/after.png"
-    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
-    ok=1
-    [ "$bw" -gt 60 ] && [ "$both" -gt $((bw + 60)) ] && [ "$diff" = 0 ] && ok=0
-    check "small, $wm, $size: a player's submenu opens beside the Controllers menu, leaving it uncovered" $ok \
-      "menu ${bw}x$bh, with the submenu $both wide, $diff pixels of its rows changed"
-    edges_clear=0
-    back="24,28,36"
-    for dialog in h j; do
-      seen "the Multiplayer menu open after Alt+M" key alt+m
-      key_until "$dialog" "small_${wm}_${size}_3_dialog_$dialog" "the dialog open after ${dialog^^}" colour_not "$cx" "$cy" "$teal"
-      settle "the dialog was drawn"
-      shot "small_${wm}_${size}_3_dialog_$dialog"
-      f="$out/small_${wm}_${size}_3_dialog_$dialog.png"
-      for at in "$((x + 1)) $((y + h / 2))" "$((x + w - 2)) $((y + h / 2))" "$((x + w / 2)) $((y + 1))" \
-        "$((x + w / 2)) $((y + h - 2))"; do
-        # shellcheck disable=SC2086
-        [ "$(pixel "$f" $at)" = "$back" ] || edges_clear=1
-      done
-      [ "$(pixel "$f" $((x + w / 2)) $((y + h / 2)))" != "$back" ] || edges_clear=1
-      if [ "$dialog" = h ]; then keys="Down Down Down Right"; else keys="Down Down Right"; fi
-      for k in $keys; do xdotool key "$k"; sleep 0.2; done
-      key_until Return "small_${wm}_${size}_4_cancelled_$dialog" "the dialog closed by Return on Cancel" uncovered
-    done
+    seen "the Multiplayer menu open after Alt+M" key alt+m
+    xdotool key h
+    screen_until "the Host dialog open after H" covered
+    for k in Down Down Down Right; do xdotool key "$k"; sleep 0.2; done
+    key_until Return "buttons_${wm}_1_host_cancel" "the Host dialog closed by Return on Cancel" uncovered
+    seen "the Multiplayer menu open after Alt+M" key alt+m
+    xdotool key j
+    screen_until "the Join dialog open after J" covered
+    xdotool type --delay 30 "127.0.0.9"
+    for k in Down Down Right; do xdotool key "$k"; sleep 0.2; done
+    key_until Return "buttons_${wm}_2_join_cancel" "the Join dialog closed by Return on Cancel" uncovered
     sleep 1.5  # for a copy that a Host or Join would have started to show
     copies=$(xsearch --name '^Tidebreaker' | wc -l)
     ok=1
-    [ "$edges_clear" = 0 ] && alive "$prog" && [ "$copies" = 1 ] && ok=0
-    check "small, $wm, $size: the Host and Join dialogs lie inside the window, their Cancel reached" $ok \
-      "edges $([ "$edges_clear" = 0 ] && echo clear || echo covered), $copies window(s)"
+    alive "$prog" && [ "$copies" = 1 ] && [ ! -e "$run/settings.ini" ] && ok=0
+    check "buttons, $wm: Return on Cancel in the Host and Join dialogs cancels" $ok \
+      "$copies window(s), $(cat "$run/settings.ini" 2>/dev/null | tr '\n' ' ')"
+    end_copies
+
+    # Keys tapped as a dialog opens (each down and up at once, 30 ms apart), each moving the frame
+    # one step: Down, Down, Down, Right and Return in the Host dialog (opened by Alt+M, H) cancel it,
+    # and Down, 7999 and Return in the Join dialog (F10, J) put 7999 in the port, not the address.
+    folder "taps_$wm"
+    echo "last_host = 127.0.0.9" >"$run/settings.ini"
+    launch "taps_$wm"
+    read -r x y w h < <(geometry "$win")
+    bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+    xdotool key --delay 30 alt+m h Down Down Down Right Return
+    sleep 1.5  # for a copy that a Host would have started to show
+    # (the dialog opened and closed by the keys is seen neither way: the screen still for a second)
+    wait_for "$show" "the game's picture still for a second after the keys" still_uncovered || true
+    shot "taps_${wm}_1_host_cancelled"
+    copies=$(xsearch --name '^Tidebreaker' | wc -l)
+    hosted=$(grep -c '^net_port' "$run/settings.ini" 2>/dev/null || true)
+    ok=1
+    alive "$prog" && [ "$copies" = 1 ] && [ "$hosted" = 0 ] && ok=0
+    check "taps, $wm: Down, Down, Down, Right, Return tapped as the Host dialog opens cancel it" $ok \
+      "$copies window(s), port saved $hosted time(s)"
+    xdotool key --delay 30 F10 j Down 7 9 9 9 Return
+    relaunch_args
+    shot "taps_${wm}_2_join_port"
+    ok=1
+    [ "$args" = "--join 127.0.0.9:7999" ] && ok=0
+    check "taps, $wm: F10, J, Down, 7999, Return tapped as the Join dialog opens join port 7999" $ok "'$args'"
+    end_copies
+
+    # Alt+Return in the Join dialog is full screen and nothing else: the dialog stays open with the
+    # address half typed, nothing is joined; typed on, the address is joined as a whole.
+    folder "alt_return_$wm"
+    launch "alt_return_$wm"
+    read -r x y w h < <(geometry "$win")
+    cx=$((x + w / 2)) cy=$((y + h / 2))
+    xdotool key F10 j
+    screen_until "the Join dialog open after F10, J" covered
+    xdotool type --delay 30 "127.0.0."
+    sleep 0.3
+    xdotool keydown alt key Return keyup alt
+    full_screen() { [ "$(geometry "$win")" = "0 0 $sw $sh" ] && colour_not $((sw / 2)) $((sh / 2)) "$teal" "$1"; }
+    shot_until "alt_return_${wm}_1_full_screen" "full screen with the dialog after Alt+Return" full_screen
+    sleep 1  # for a copy that a Join would have started to show
+    read -r fx fy fw fh < <(geometry "$win")
+    copies=$(xsearch --name '^Tidebreaker' | wc -l)
+    centre=$(pixel "$out/alt_return_${wm}_1_full_screen.png" $((sw / 2)) $((sh / 2)))
+    xdotool type --delay 30 "9"
+    xdotool key Return
+    relaunch_args
+    ok=1
+    [ "$fx $fy $fw $fh" = "0 0 $sw $sh" ] && [ "$copies" = 1 ] && [ "$centre" != "$teal" ] &&
+      [ "$args" = "--join 127.0.0.9:7845" ] && ok=0
+    check "alt+return, $wm: in the Join dialog it is full screen, the dialog stays as it was, nothing joined" $ok \
+      "window ${fw}x${fh}+$fx+$fy, $copies window(s), centre $centre; then '$args'"
+    end_copies
+
+    if [ "$TDB_TRIAL_NETWORK" = own ]; then
+      # Two games found: what is typed replaces the address filled in, and Up and Down move the
+      # pick in the list, filling the fields (Down from the last line back to the address field).
+      hosting_copy "list_$wm" 7911 40
+      join_by_keys "list_${wm}_typed"
+      screen_until "the game hosted in the Join list, its address filled in" addressed
+      xdotool type --delay 30 "10.0.0.7"
+      join_confirmed "list_${wm}_1_typed_over"
+      ok=1
+      [ "$kept" = "10.0.0.7" ] && ok=0
+      check "list, $wm: an address typed over the one a game filled in replaces it" $ok "last_host '$kept'"
+      kill "$prog" 2>/dev/null || true
+      ended "$prog"
+      # The second game comes once the first is listed, so it is listed after it.
+      hosting_copy "list_$wm" 7911 40
+      join_by_keys "list_${wm}_keys"
+      screen_until "the first game hosted in the Join list" listed 0
+      hosting_copy "list_$wm" 7912 400
+      screen_until "the second game hosted in the Join list" listed 1
+      field_clicked  # the keyboard back
+      for k in Up Down Down Up; do seen "the pick moved in the Join list after $k" key "$k"; done  # 7911, 7912, the field, 7912
+      relaunch_confirmed "list_${wm}_2_up_down"
+      ok=1
+      [ "$args" = "--join 127.0.0.1:7912" ] && ok=0
+      check "list, $wm: Up and Down pick the games found, Return joins the one picked" $ok "'$args'"
+      end_copies
+    else
+      echo "skip  list, $wm: the games found (no network of its own, so others' games could be heard)"
+    fi
+
+    # A small window: a player's submenu opens beside the Controllers menu, whose rows stay as
+    # they were; the dialogs lie inside it with room around them, and their buttons are reached.
+    for size in 512x473 300x290; do
+      folder "small_${wm}_$size"
+      launch "small_${wm}_$size"
+      before=$(geometry "$win")
+      xdo windowsize "$win" "${size%x*}" "${size#*x}"
+      wait_for "$show" "the window resized to $size" resized "$win" "$before" "${size%x*}" "${size#*x}" || true
+      read -r x y w h < <(geometry "$win")
+      bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+      settle "the resized window was drawn"
+      key_until alt+c "small_${wm}_${size}_1_controllers" "the Controllers menu open after Alt+C" drawn_wider 60
+      read -r bw bh bx by < <(drawn_box "$out/small_${wm}_${size}_1_controllers.png")
+      key_until 1 "small_${wm}_${size}_2_player_1" "player 1's submenu open after 1" drawn_wider $((bw + 60))
+      key_until Escape "small_${wm}_${size}_2a_escape" "the submenu closed by Escape" drawn_as "$bw $bh"
+      key_until Escape "small_${wm}_${size}_2b_escape_again" "the Controllers menu closed by Escape" drawn_narrower 8
+      read -r both _ < <(drawn_box "$out/small_${wm}_${size}_2_player_1.png")
+      read -r ew eh _ < <(drawn_box "$out/small_${wm}_${size}_2a_escape.png")
+      read -r aw ah _ < <(drawn_box "$out/small_${wm}_${size}_2b_escape_again.png")
+      ok=1
+      [ "$ew $eh" = "$bw $bh" ] && [ "$aw" -lt 8 ] && alive "$prog" && ok=0
+      check "small, $wm, $size: Escape closes the player's submenu alone, Escape again the Controllers menu" $ok \
+        "menu ${bw}x$bh; after Escape ${ew}x$eh drawn, after the second ${aw}x$ah"
+      rows="$((bw - 8))x$((bh - bh * 2 / 5))+$((x + bx))+$((y + bar + by + bh * 2 / 5))"
+      convert "$out/small_${wm}_${size}_1_controllers.png" -crop "$rows" +repage "$work/before.png"
+      convert "$out/small_${wm}_${size}_2_player_1.png" -crop "$rows" +repage "$work/after.png"
+      diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+      ok=1
+      [ "$bw" -gt 60 ] && [ "$both" -gt $((bw + 60)) ] && [ "$diff" = 0 ] && ok=0
+      check "small, $wm, $size: a player's submenu opens beside the Controllers menu, leaving it uncovered" $ok \
+        "menu ${bw}x$bh, with the submenu $both wide, $diff pixels of its rows changed"
+      edges_clear=0
+      back="24,28,36"
+      for dialog in h j; do
+        seen "the Multiplayer menu open after Alt+M" key alt+m
+        key_until "$dialog" "small_${wm}_${size}_3_dialog_$dialog" "the dialog open after ${dialog^^}" colour_not "$cx" "$cy" "$teal"
+        settle "the dialog was drawn"
+        shot "small_${wm}_${size}_3_dialog_$dialog"
+        f="$out/small_${wm}_${size}_3_dialog_$dialog.png"
+        for at in "$((x + 1)) $((y + h / 2))" "$((x + w - 2)) $((y + h / 2))" "$((x + w / 2)) $((y + 1))" \
+          "$((x + w / 2)) $((y + h - 2))"; do
+          # shellcheck disable=SC2086
+          [ "$(pixel "$f" $at)" = "$back" ] || edges_clear=1
+        done
+        [ "$(pixel "$f" $((x + w / 2)) $((y + h / 2)))" != "$back" ] || edges_clear=1
+        if [ "$dialog" = h ]; then keys="Down Down Down Right"; else keys="Down Down Right"; fi
+        for k in $keys; do xdotool key "$k"; sleep 0.2; done
+        key_until Return "small_${wm}_${size}_4_cancelled_$dialog" "the dialog closed by Return on Cancel" uncovered
+      done
+      sleep 1.5  # for a copy that a Host or Join would have started to show
+      copies=$(xsearch --name '^Tidebreaker' | wc -l)
+      ok=1
+      [ "$edges_clear" = 0 ] && alive "$prog" && [ "$copies" = 1 ] && ok=0
+      check "small, $wm, $size: the Host and Join dialogs lie inside the window, their Cancel reached" $ok \
+        "edges $([ "$edges_clear" = 0 ] && echo clear || echo covered), $copies window(s)"
+      kill "$prog" 2>/dev/null || true
+      ended "$prog"
+    done
+
+    # A window larger than the screen and partly off it: its dialog lies on the screen.
+    folder "large_$wm"
+    launch "large_$wm"
+    before=$(geometry "$win")
+    xdo windowsize "$win" 1800 1100
+    xdo windowmove "$win" -200 -100
+    wait_for "$show" "the window made larger than the screen" resized "$win" "$before" 1800 1100 moved || true
+    read -r x y w h < <(geometry "$win")
+    settle "the larger window was drawn"
+    xdotool key alt+m
+    sleep 0.4  # (the menu opens off the screen: nothing shows it)
+    on_screen() {
+      [ "$(pixel "$1" 683 384)" != "24,28,36" ] && [ "$(pixel "$1" 2 384)" = "24,28,36" ] &&
+        [ "$(pixel "$1" 1363 384)" = "24,28,36" ] && [ "$(pixel "$1" 683 2)" = "24,28,36" ] &&
+        [ "$(pixel "$1" 683 765)" = "24,28,36" ]
+    }
+    key_until h "large_${wm}_2_host" "the Host dialog on the screen after H" on_screen
+    f="$out/large_${wm}_2_host.png"
+    ok=1
+    on_screen "$f" && ok=0
+    check "large, $wm: the Host dialog of a window larger than the screen lies on the screen" $ok \
+      "centre $(pixel "$f" 683 384), edges $(pixel "$f" 2 384) $(pixel "$f" 1363 384) $(pixel "$f" 683 2) $(pixel "$f" 683 765)"
+    xdotool key Escape
     kill "$prog" 2>/dev/null || true
     ended "$prog"
+    stop_x
   done
+fi
 
-  # A window larger than the screen and partly off it: its dialog lies on the screen.
-  folder "large_$wm"
-  launch "large_$wm"
-  before=$(geometry "$win")
-  xdo windowsize "$win" 1800 1100
-  xdo windowmove "$win" -200 -100
-  wait_for "$show" "the window made larger than the screen" resized "$win" "$before" 1800 1100 moved || true
-  read -r x y w h < <(geometry "$win")
-  settle "the larger window was drawn"
-  xdotool key alt+m
-  sleep 0.4  # (the menu opens off the screen: nothing shows it)
-  on_screen() {
-    [ "$(pixel "$1" 683 384)" != "24,28,36" ] && [ "$(pixel "$1" 2 384)" = "24,28,36" ] &&
-      [ "$(pixel "$1" 1363 384)" = "24,28,36" ] && [ "$(pixel "$1" 683 2)" = "24,28,36" ] &&
-      [ "$(pixel "$1" 683 765)" = "24,28,36" ]
-  }
-  key_until h "large_${wm}_2_host" "the Host dialog on the screen after H" on_screen
-  f="$out/large_${wm}_2_host.png"
-  ok=1
-  on_screen "$f" && ok=0
-  check "large, $wm: the Host dialog of a window larger than the screen lies on the screen" $ok \
-    "centre $(pixel "$f" 683 384), edges $(pixel "$f" 2 384) $(pixel "$f" 1363 384) $(pixel "$f" 683 2) $(pixel "$f" 683 765)"
-  xdotool key Escape
-  kill "$prog" 2>/dev/null || true
-  ended "$prog"
+# ---- Keys and clicks that belong to other windows, with a window manager ----
+# Another copy of the program in a folder of its own, its window put aside: the other window a
+# player goes to and comes back from. Sets other and otherwin; started again when it has gone.
+other_window() {
+  if [ -n "${other:-}" ] && alive "$other" && [ -n "$otherwin" ] && ! window_gone "$otherwin"; then return 0; fi
+  folder windows_other
+  TBR_RELAUNCH_WINDOW=1000,450,300,263 launch windows_other
+  other=$prog otherwin=$win
+}
+keyboard_in() {  # keyboard_in WIN WHAT: waits until WIN has the keyboard
+  wait_for "$show" "the keyboard in $2" has_keyboard "$1" || true
+}
+# Alt+Tab as a player types it: Alt down, Tab, Alt up.
+alt_tab() {
+  xdotool keydown alt
+  sleep 0.05
+  xdotool key Tab
+  sleep 0.05
+  xdotool keyup alt
+}
+if section windows; then
+  if ! command -v openbox >/dev/null; then
+    echo "skip  keys and clicks that belong to other windows: openbox is not installed"
+  elif start_x 1366x768 openbox; then
+    other=""
+
+    # Alt+Tab to another window and back, and Alt+F4 closing another window in front: the Alt
+    # that went to the window manager opens no menu in the game window; the keys are the game's
+    # (Return is Start and opens no dialog; the picture turns red while it is held).
+    for how in alt_tab alt_f4; do
+      other_window
+      folder "windows_$how"
+      launch "windows_$how"
+      read -r x y w h < <(geometry "$win")
+      bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2)) below=$((y + bar + 12))
+      if [ "$how" = alt_tab ]; then
+        what="Alt+Tab away and back"
+        xdo windowactivate --sync "$win"
+        keyboard_in "$win" "the game window"
+        alt_tab
+        keyboard_in "$otherwin" "the other window after Alt+Tab"
+        alt_tab
+        keyboard_in "$win" "the game window after Alt+Tab back"
+      else
+        what="Alt+F4 closing the window in front"
+        xdo windowactivate --sync "$otherwin"
+        keyboard_in "$otherwin" "the other window"
+        xdotool keydown alt
+        sleep 0.05
+        xdotool key F4
+        wait_for "$appear" "the other window closed by Alt+F4" window_gone "$otherwin" || true
+        keyboard_in "$win" "the game window once the other was closed (Alt still down)"
+        xdotool keyup alt
+      fi
+      settle "the game window had the keyboard back"
+      shot "windows_${how}_1_back"
+      xdotool keydown Return
+      shot_until "windows_${how}_2_return_held" "the picture red while Return is held" colour_at "$cx" "$cy" "$red"
+      xdotool keyup Return
+      shot_until "windows_${how}_3_return_released" "the picture teal again once Return was let go" uncovered
+      menu=$(menu_in "$out/windows_${how}_1_back.png")
+      held=$(game_in "$out/windows_${how}_2_return_held.png") after=$(game_in "$out/windows_${how}_3_return_released.png")
+      ok=1
+      [ "$menu" = none ] && [ "$held" = "$red" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
+      check "windows: $what opens no menu; Return then is Start, no dialog" $ok \
+        "menu $menu, picture $held while Return was held, then $after"
+      kill "$prog" 2>/dev/null || true
+      ended "$prog"
+    done
+
+    # A key pressed in another window and held while the player clicks back on the game window,
+    # past the X server's repeat delay, answers nothing in the dialog there: nothing joined or
+    # hosted, the dialog stays; released, a new Return is the dialog's.
+    for row in "join Return" "join KP_Enter" "host Return"; do
+      read -r dialog key <<<"$row"
+      other_window
+      tag="windows_held_${dialog}_$key"
+      folder "$tag"
+      port=$((45000 + RANDOM % 1000))
+      echo "net_port = $port" >"$run/settings.ini"
+      launch "$tag"
+      read -r x y w h < <(geometry "$win")
+      cx=$((x + w / 2)) cy=$((y + h / 2))
+      if [ "$dialog" = join ]; then
+        xdotool key F10 j
+        screen_until "the Join dialog open after F10, J" covered
+        xdotool type --delay 30 "10.0.0."
+        want="--join 10.0.0.7:$port"
+      else
+        xdotool key alt+m h
+        screen_until "the Host dialog open after Alt+M, H" covered
+        want="--host $port --delay 3"
+      fi
+      settle "the dialog was drawn"
+      xdo windowactivate --sync "$otherwin"
+      keyboard_in "$otherwin" "the other window"
+      xdotool keydown "$key"
+      xdotool mousemove --sync $((x + 20)) $((y + h - 20)) click 1  # the game window, outside the dialog
+      keyboard_in "$win" "the game window after a click on it ($key held)"
+      sleep 1.5  # the X server repeats a held key after 660 ms
+      shot "${tag}_1_held"
+      xdotool keyup "$key"
+      settle "the keys were taken"
+      stayed=$(alive "$prog" && echo running || echo ended)
+      kept=$(sed -n 's/^last_host *= *//p' "$run/settings.ini" 2>/dev/null || true)
+      [ "$dialog" = host ] || xdotool type --delay 30 "7"
+      relaunch_confirmed "${tag}_2_return_again"
+      ok=1
+      [ "$stayed" = running ] && [ -z "$kept" ] && [ "$args" = "$want" ] && ok=0
+      check "windows: $key held from another window into the ${dialog^} dialog answers nothing; Return again does" $ok \
+        "$stayed after the held $key, last_host '$kept'; then '$args'"
+      end_copies here
+    done
+    kill "$other" 2>/dev/null || true
+    ended "$other"
+
+    # A box before play in a window of its own over the game window (the battery file refused):
+    # its frame's close button answers it once the pointer has crossed its edge many times (the
+    # game window's events wait meanwhile), and the game goes on with the keyboard.
+    folder windows_box_close
+    head -c 5000 /dev/zero >"$run/tdb.srm"
+    SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_windows_box_close.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    box=$(ready_window '^Tidebreaker - online play$' "$prog")
+    read -r bx by bw bh < <(geometry "$box")
+    read -r _ br bt _ < <(extents "$box")
+    for _ in $(seq 8); do
+      xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) mousemove --sync $((bx + bw / 2)) $((by - bt - 40))
+    done
+    shot windows_box_close_1_box
+    xdotool mousemove --sync $((bx + bw + br - 12)) $((by - bt / 2)) click 1  # its close button
+    closed=1 held=""
+    if [ -n "$box" ] && wait_for "$show" "the box gone after a click on its close button" window_gone "$box"; then
+      closed=0
+      win=$(ready_window '^Tidebreaker - native' "$prog")
+      read -r gx gy gw gh < <(geometry "$win")
+      xdotool keydown Right
+      shot_until windows_box_close_2_right_held "the picture red while Right is held" colour_at $((gx + gw / 2)) $((gy + gh / 2)) "$red"
+      xdotool keyup Right
+      held=$(pixel "$out/windows_box_close_2_right_held.png" $((gx + gw / 2)) $((gy + gh / 2)))
+    fi
+    ok=1
+    [ "$closed" = 0 ] && [ "$held" = "$red" ] && alive "$prog" && ok=0
+    check "windows: a box's close button, after the pointer crossed its edge 16 times, answers it; the game goes on" $ok \
+      "box '$box' $([ "$closed" = 0 ] && echo gone || echo 'still up'), picture ${held:-not looked at}"
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+
+    # The game window's own close button clicked behind that box: the box stays over it and takes
+    # a click on its OK, and then the program ends with status 0.
+    folder windows_box_behind
+    head -c 5000 /dev/zero >"$run/tdb.srm"
+    SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_windows_box_behind.txt" 2>&1 &
+    prog=$!
+    pids+=("$prog")
+    box=$(ready_window '^Tidebreaker - online play$' "$prog")
+    win=$(find_window '^Tidebreaker - native' "$prog")
+    read -r gx gy gw gh < <(geometry "$win")
+    read -r _ gr gt _ < <(extents "$win")
+    xdotool mousemove --sync $((gx + gw + gr - 12)) $((gy - gt / 2)) click 1  # the game window's close button
+    settle "the click on the game window's close button was taken"
+    shot windows_box_behind_1_closed_behind
+    read -r bx by bw bh < <(geometry "$box")
+    ok_at="$((bx + bw - 50)) $((by + bh - 18))"
+    # shellcheck disable=SC2086
+    face=$(pixel "$out/windows_box_behind_1_closed_behind.png" $ok_at)
+    stayed=$([ -n "$box" ] && ! window_gone "$box" && echo up || echo gone)
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $ok_at click 1  # OK
+    answered=1 status=running
+    if [ -n "$box" ] && wait_for "$show" "the box gone after a click on its OK" window_gone "$box"; then
+      answered=0
+      ended "$prog"
+    fi
+    ok=1
+    [ "$stayed" = up ] && [ "$face" != "$black" ] && [ "$answered" = 0 ] && [ "$status" = 0 ] && ok=0
+    check "windows: the game window closed behind a box: the box stays, its OK takes a click, the program ends (status 0)" $ok \
+      "box '$box' $stayed after the close, its OK $face; $([ "$answered" = 0 ] && echo answered || echo 'not answered'), status $status"
+    kill "$prog" 2>/dev/null || true
+    ended "$prog"
+  fi
   stop_x
-done
+fi
 
 # ---- The file chooser at the first start ----
 # Without an image installed, on a screen without a window manager where the program is the only
@@ -1441,44 +1643,46 @@ pick_by_keys() {
   kill "$prog" 2>/dev/null || true
   ended "$prog"
 }
-opened=0 typed=0 fits=0 starts=6
-for n in $(seq $starts); do
-  start_x 1366x768 none alone
-  pick_by_keys "chooser_$n"
-  [ -n "$chooser" ] && opened=$((opened + 1))
-  [ "$outside" = 0 ] && fits=$((fits + 1))
-  [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && typed=$((typed + 1))
-  stop_x
-done
-said=$(cat "$out"/log_chooser_*.txt | grep -c 'no file chooser available' || true)
-ok=1
-[ "$opened" = "$starts" ] && [ "$said" = 0 ] && ok=0
-check "chooser: with the program the X server's only client, it opens at each of $starts first starts" $ok \
-  "opened $opened times; 'no file chooser available' said $said times"
-ok=1
-[ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
-check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
-  "the typed path installed the image $typed of $starts times; inside the screen $fits times"
-start_x 1366x768 none alone
-pick_by_keys chooser_again wrong
-ok=1
-[ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
-check "chooser: after a wrong file, the chooser that comes again has the keyboard too" $ok \
-  "chooser '$chooser', game '$game'"
-stop_x
-for wm in none openbox; do
-  if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
-    echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
-    continue
-  fi
-  start_x 800x600 "$wm" alone || { stop_x; continue; }
-  pick_by_keys "chooser_800x600_$wm"
+if section chooser; then
+  opened=0 typed=0 fits=0 starts=6
+  for n in $(seq $starts); do
+    start_x 1366x768 none alone
+    pick_by_keys "chooser_$n"
+    [ -n "$chooser" ] && opened=$((opened + 1))
+    [ "$outside" = 0 ] && fits=$((fits + 1))
+    [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && typed=$((typed + 1))
+    stop_x
+  done
+  said=$(cat "$out"/log_chooser_*.txt | grep -c 'no file chooser available' || true)
   ok=1
-  [ -n "$chooser" ] && [ "$outside" = 0 ] && [ -n "$game" ] && ok=0
-  check "chooser: on 800x600 ($wm) it fits the usable area ${uw}x$uh+$ux+$uy, Open and Cancel in reach" $ok \
-    "chooser '$chooser' ${pw:-0}x${ph:-0}+${px:-0}+${py:-0}, frame l$fl r$fr t$ft b$fb; game '$game'"
+  [ "$opened" = "$starts" ] && [ "$said" = 0 ] && ok=0
+  check "chooser: with the program the X server's only client, it opens at each of $starts first starts" $ok \
+    "opened $opened times; 'no file chooser available' said $said times"
+  ok=1
+  [ "$typed" = "$starts" ] && [ "$fits" = "$starts" ] && ok=0
+  check "chooser: without a window manager it has the keyboard wherever the pointer is, and lies inside the screen" $ok \
+    "the typed path installed the image $typed of $starts times; inside the screen $fits times"
+  start_x 1366x768 none alone
+  pick_by_keys chooser_again wrong
+  ok=1
+  [ -n "$chooser" ] && [ -n "$game" ] && [ -s "$run/Tidebreaker (USA) (Rev 1).sfc" ] && ok=0
+  check "chooser: after a wrong file, the chooser that comes again has the keyboard too" $ok \
+    "chooser '$chooser', game '$game'"
   stop_x
-done
+  for wm in none openbox; do
+    if [ "$wm" = openbox ] && ! command -v openbox >/dev/null; then
+      echo "skip  chooser on 800x600 with a window manager: openbox is not installed"
+      continue
+    fi
+    start_x 800x600 "$wm" alone || { stop_x; continue; }
+    pick_by_keys "chooser_800x600_$wm"
+    ok=1
+    [ -n "$chooser" ] && [ "$outside" = 0 ] && [ -n "$game" ] && ok=0
+    check "chooser: on 800x600 ($wm) it fits the usable area ${uw}x$uh+$ux+$uy, Open and Cancel in reach" $ok \
+      "chooser '$chooser' ${pw:-0}x${ph:-0}+${px:-0}+${py:-0}, frame l$fl r$fr t$ft b$fb; game '$game'"
+    stop_x
+  done
+fi
 
 finished=1
 echo "screenshots and logs in $out"
