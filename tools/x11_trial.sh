@@ -54,6 +54,16 @@
 #     they were, Escape closes the submenu alone and a second Escape the Controllers menu, the Host
 #     and Join dialogs lie inside the window and their Cancel is reached by the arrows; in a window larger than the screen and partly off it the Host dialog is on the
 #     screen.
+# Then, on 1366x768 with a window manager, keys and clicks that belong to another window:
+#   - Alt+Tab to another window and back, and Alt+F4 closing the window in front, open no menu, and
+#     Return then is the game's Start;
+#   - Return (or the keypad's Enter) pressed in another window and held past the repeat delay while
+#     clicking back on the game window answers neither the Join nor the Host dialog there; Return
+#     pressed again does;
+#   - a box before play in a window of its own answers its close button after the pointer crossed
+#     its edge 16 times, and the game then has the keyboard;
+#   - the game window's close button clicked behind that box leaves the box up and answering a
+#     click on its OK, and the program then ends with status 0.
 # Last, the file chooser at the first start (no image installed): with the program the X server's
 # only client and no window manager, it opens at each of six starts, inside the screen, with the
 # keyboard wherever the pointer is (the path typed installs the image), as it has when it comes
@@ -74,6 +84,7 @@
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
 #   iproute2).
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
+# With TDB_TRIAL_SECTIONS="screens dialogs keyboard windows chooser" (any of them) only those run.
 # With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
 # must accept the trial's image, whose CRC-32 the script prints first.
 set -eEuo pipefail
