@@ -185,17 +185,18 @@ static const struct {
     {SDL_SCANCODE_KP_ENTER, "KPEN"}, {SDL_SCANCODE_SPACE, "SPCE"}, {SDL_SCANCODE_TAB, "TAB"},
 };
 
-static bool xKeysDown(SDL_Window* window, uint8_t* down) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
+// The keys of `keymap` (the X server's bit per key, or null: the keyboard as it is now) that are
+// down, into `down`.
+static bool xKeysOf(Display* d, const char* keymap, uint8_t* down) {
+  XkbDescPtr xkb = d ? XkbGetMap(d, 0, XkbUseCoreKbd) : nullptr;
   if (!xkb) return false;
   bool named = XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names && xkb->names->keys;
   if (named) {
-    char keymap[32];
-    XQueryKeymap(d, keymap);
+    char now[32];
+    if (!keymap) {
+      XQueryKeymap(d, now);
+      keymap = now;
+    }
     std::memset(down, 0, SDL_NUM_SCANCODES);
     for (int kc = xkb->min_key_code; kc <= xkb->max_key_code && kc < 256; kc++) {
       if (!(keymap[kc / 8] & (1 << (kc % 8)))) continue;
@@ -207,7 +208,20 @@ static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   XkbFreeKeyboard(xkb, 0, True);
   return named;
 }
+
+static bool xKeysDown(SDL_Window* window, uint8_t* down) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  return xKeysOf(info.info.x11.display, nullptr, down);
+}
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
+
+bool controls_keysAtFocus(const SDL_Event* e, uint8_t* down) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = e->syswm.msg->msg.x11.event;
+  return x.type == KeymapNotify && xKeysOf(x.xany.display, x.xkeymap.key_vector, down);
+}
 
 bool controls_keyboardTaken(const SDL_Event* e) {
   if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
@@ -230,6 +244,7 @@ bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
 bool controls_keyboardTaken(const SDL_Event*) { return false; }
 bool controls_keyboardGiven(const SDL_Event*, SDL_Window*) { return false; }
+bool controls_keysAtFocus(const SDL_Event*, uint8_t*) { return false; }
 #endif
 
 static uint16_t rawMask(int player) {

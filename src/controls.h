@@ -67,6 +67,9 @@ bool controls_keyboardTaken(const SDL_Event* event);
 // The window system's own event telling that `window` got the keyboard, as it comes (before SDL
 // tells it, and also where SDL tells nothing: the keyboard back within a moment of leaving).
 bool controls_keyboardGiven(const SDL_Event* event, SDL_Window* window);
+// The window system's own word on the keys that were down as a window got the keyboard (it comes
+// right after that news), into `down`; false for any other event, or where it cannot be read.
+bool controls_keysAtFocus(const SDL_Event* event, uint8_t* down);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

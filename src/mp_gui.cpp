@@ -103,17 +103,20 @@ static void cancelAltAlone(mp_gui* g) {
 
 static bool systemKeys(const mp_gui* g, uint8_t* down);
 
-// The window has got the keyboard, as the window system tells it the moment it comes: a key down
-// then that SDL never saw go down was pressed for another window, and its repeats come here as
-// presses (SDL tells the first as one). A dialog or a box takes none of them, nor their text,
-// until the key is released. (SDL tells of the focus later, and not at all when the keyboard
-// comes back within a moment of leaving, by when the repeats may be here already.)
-static void holdAway(mp_gui* g) {
+// The window has got the keyboard, as the window system tells it the moment it comes, with the
+// keys down at that moment (`down`; null: asked for now): a key down then that SDL never saw go
+// down was pressed for another window, and its repeats come here as presses (SDL tells the first
+// as one). A dialog or a box takes none of them, nor their text, until the key is released. (SDL
+// tells of the focus later, and not at all when the keyboard comes back within a moment of
+// leaving, by when the repeats may be here already.)
+static void holdAway(mp_gui* g, const uint8_t* down) {
+  g->keymapDue = false;
   uint8_t system[SDL_NUM_SCANCODES];
-  if (!systemKeys(g, system)) return;
+  if (!down && !systemKeys(g, system)) return;
+  if (!down) down = system;
   const Uint8* state = SDL_GetKeyboardState(nullptr);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
-    if (system[sc] && !state[sc]) g->heldAway[sc] = true;
+    if (down[sc] && !state[sc]) g->heldAway[sc] = true;
 }
 
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
@@ -123,9 +126,16 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     return;
   }
   if (g->modal && controls_keyboardGiven(e, g->win)) {
-    holdAway(g);
+    g->keymapDue = true;
     return;
   }
+  uint8_t atFocus[SDL_NUM_SCANCODES];
+  if (g->keymapDue && controls_keysAtFocus(e, atFocus)) {
+    holdAway(g, atFocus);
+    return;
+  }
+  // (the keys at that moment not told, a key comes first: they are asked for)
+  if (g->keymapDue && (e->type == SDL_KEYDOWN || e->type == SDL_TEXTINPUT)) holdAway(g, nullptr);
   if (e->type == SDL_TEXTINPUT) {
     if (g->typing && g->heldAway[g->typing]) return;
     // Typed text queues up until a frame is drawn, with the key that typed it (the window
@@ -458,6 +468,7 @@ void mp_gui_activate(mp_gui* g) {
   std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
   std::memset(g->heldBefore, 0, sizeof(g->heldBefore));
   std::memset(g->heldAway, 0, sizeof(g->heldAway));
+  g->keymapDue = false;
   holdUnseen(g);
   g->landing = true;
   g->walkKey = 0;

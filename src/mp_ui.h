@@ -169,6 +169,7 @@ struct mp_gui {
   // Keys down as the window got the keyboard back that it never saw go down: their presses and
   // text never reach the queue, until the key is released.
   bool heldAway[SDL_NUM_SCANCODES];
+  bool keymapDue;  // the window system told the window got the keyboard, not yet which keys were down
   // The window of its box got the keyboard: a key down then that it never saw pressed was pressed
   // for another window (its repeats come here as presses), and presses nothing here until released.
   bool faced;
