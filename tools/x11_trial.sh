@@ -502,6 +502,16 @@ resized() {  # resized WIN BEFORE W H [MOVED]
   [ "$aw $ah" = "$3 $4" ] && { [ -z "${5:-}" ] || [ "$ax $ay" != "$bx $by" ]; }
 }
 settings_say() { grep -q "$1" "$run/settings.ini" 2>/dev/null; }  # settings_say PATTERN
+# A copy of its own whose battery file is refused: its box before play, in a window of its own over
+# the game window. Sets prog and box.
+box_at_start() {  # box_at_start TAG
+  folder "$1"
+  head -c 5000 /dev/zero >"$run/tdb.srm"
+  SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
+  prog=$!
+  pids+=("$prog")
+  box=$(ready_window '^Tidebreaker - online play$' "$prog")
+}
 
 # ---- The window on two screens, without and with a window manager ----
 if section screens; then
@@ -739,12 +749,7 @@ if section screens; then
       # answered, the game's window has the keyboard.
       if [ "$screen" = 1366x768 ]; then
         for answer in Return Escape click; do
-          folder "${tag}_box_$answer"
-          head -c 5000 /dev/zero >"$run/tdb.srm"
-          SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_box_$answer.txt" 2>&1 &
-          prog=$!
-          pids+=("$prog")
-          box=$(ready_window '^Tidebreaker - online play$' "$prog")
+          box_at_start "${tag}_box_$answer"
           shot "${tag}_15_box_$answer"
           if [ "$answer" = click ]; then
             read -r bx by bw bh < <(geometry "$box")
@@ -1536,12 +1541,7 @@ if section windows; then
     # A box before play in a window of its own over the game window (the battery file refused):
     # its frame's close button answers it once the pointer has crossed its edge many times (the
     # game window's events wait meanwhile), and the game goes on with the keyboard.
-    folder windows_box_close
-    head -c 5000 /dev/zero >"$run/tdb.srm"
-    SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_windows_box_close.txt" 2>&1 &
-    prog=$!
-    pids+=("$prog")
-    box=$(ready_window '^Tidebreaker - online play$' "$prog")
+    box_at_start windows_box_close
     read -r bx by bw bh < <(geometry "$box")
     read -r _ br bt _ < <(extents "$box")
     for _ in $(seq 8); do
@@ -1568,12 +1568,7 @@ if section windows; then
 
     # The game window's own close button clicked behind that box: the box stays over it and takes
     # a click on its OK, and then the program ends with status 0.
-    folder windows_box_behind
-    head -c 5000 /dev/zero >"$run/tdb.srm"
-    SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_windows_box_behind.txt" 2>&1 &
-    prog=$!
-    pids+=("$prog")
-    box=$(ready_window '^Tidebreaker - online play$' "$prog")
+    box_at_start windows_box_behind
     win=$(find_window '^Tidebreaker - native' "$prog")
     read -r gx gy gw gh < <(geometry "$win")
     read -r _ gr gt _ < <(extents "$win")
