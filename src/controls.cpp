@@ -209,36 +209,41 @@ static bool xKeysOf(Display* d, const char* keymap, uint8_t* down) {
   return named;
 }
 
+// The X server's names of an SDL window; false where it has none (not on X11).
+static bool xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
+  SDL_VERSION(&info->version);
+  return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+// The X server's own event an SDL_SYSWMEVENT carries, or null.
+static const XEvent* xEventOf(const SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return nullptr;
+  return &e->syswm.msg->msg.x11.event;
+}
+
 static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  return xKeysOf(info.info.x11.display, nullptr, down);
+  return xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
 }
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
 
 bool controls_keysAtFocus(const SDL_Event* e, uint8_t* down) {
-  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
-  const XEvent& x = e->syswm.msg->msg.x11.event;
-  return x.type == KeymapNotify && xKeysOf(x.xany.display, x.xkeymap.key_vector, down);
+  const XEvent* x = xEventOf(e);
+  return x && x->type == KeymapNotify && xKeysOf(x->xany.display, x->xkeymap.key_vector, down);
 }
 
 bool controls_keyboardTaken(const SDL_Event* e) {
-  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
   // (an X client's grab of the keyboard moves the focus away in the grab's own mode: SDL lets it by)
-  const XEvent& x = e->syswm.msg->msg.x11.event;
-  return x.type == FocusOut && x.xfocus.mode == NotifyGrab;
+  const XEvent* x = xEventOf(e);
+  return x && x->type == FocusOut && x->xfocus.mode == NotifyGrab;
 }
 
 bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
-  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return false;
-  const XEvent& x = e->syswm.msg->msg.x11.event;
-  if (x.type != FocusIn || x.xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
+  const XEvent* x = xEventOf(e);
+  if (!x || x->type != FocusIn || x->xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   // (a window the system gives no name of its own, as on SDL's dummy driver, is taken to be it)
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  return x.xfocus.window == info.info.x11.window;
+  return !xWindowOf(window, &info) || x->xfocus.window == info.info.x11.window;
 }
 #else
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
