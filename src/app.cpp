@@ -135,7 +135,9 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
     if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, refusedPath[0] ? refused : nullptr, playFrom,
                           sizeof(playFrom))) {
       // Where no window can ask for it (or the player would rather type), the command line takes it.
-      if (!romGiven)
+      if (play && platform_quitRequested())
+        play_endedBeforePlay();
+      else if (!romGiven)
         std::printf("no cartridge image: give yours with --rom FILE, or check and install it beside the program "
                     "with --import FILE\n");
       return 1;
@@ -148,7 +150,10 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   rc_allocCoverage();
 
   // Asked to end before the game started: nothing is played, so nothing needs saving.
-  if (play && platform_quitRequested()) return 0;
+  if (play && platform_quitRequested()) {
+    play_endedBeforePlay();
+    return 0;
+  }
   if (g_mpStart && !g_netHost && !g_netJoin && !std::strcmp(mode, "play")) {
     mp_choice choice{};
     if (mp_dialog(nullptr, g_mpStart == 2, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
@@ -164,7 +169,10 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
         g_netJoin = chosen;
       }
     }
-    if (platform_quitRequested()) return 0;  // the dialog closed for it: no game starts
+    if (platform_quitRequested()) {  // the dialog closed for it: no game starts
+      play_endedBeforePlay();
+      return 0;
+    }
   }
 
   if (!std::strcmp(mode, "nettest")) return modeNetTest(g_netJoin, g_netHost, args.frames);
@@ -179,6 +187,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
 
 int appMain(int argc, char** argv) {
   mp_standard_on_null();
+  platform_nameAfterProgram();  // (before any thread is made: each takes the name it has then)
   SDL_SetMainReady();
   std::string base;
   bool fits = platform_basePath(&base);

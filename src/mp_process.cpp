@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "src/mpmenu.h"
+#include "src/platform.h"
 
 const char* mp_relaunch_program = nullptr;
 
@@ -117,23 +117,17 @@ void mp_console() {
 }
 
 // The running program, as the system holds it: its file may have been replaced since it started
-// (a rebuild, an update: the name then leads to another file, and the system tells the old path
-// with " (deleted)" after it), or removed, yet this still starts it.
+// (a rebuild, an update: the name then leads to another file), or removed, yet this still starts it.
 static const char kRunning[] = "/proc/self/exe";
-static const char kDeleted[] = " (deleted)";
 
 int mp_relaunch(const char* const* args) {
   // Its first argument is the program's path, as the player knows it.
-  char self[PATH_MAX];
+  std::string self;
   const char* program = mp_relaunch_program ? mp_relaunch_program : kRunning;
   const char* name = mp_relaunch_program;
   if (!name) {
-    ssize_t len = readlink(kRunning, self, sizeof(self) - 1);
-    if (len <= 0) return 0;  // (errno tells why)
-    self[len] = 0;
-    size_t end = size_t(len), mark = sizeof(kDeleted) - 1;
-    if (end > mark && std::strcmp(self + end - mark, kDeleted) == 0) self[end - mark] = 0;
-    name = self;
+    if (!platform_programPath(&self)) return 0;  // (errno tells why)
+    name = self.c_str();
   }
   // Each entry is one argument of the new copy: no shell ever reads them.
   std::vector<char*> argv;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,47 @@
 #include <string>
 #include <vector>
 
+// The system's own name of the running program: it leads to the file that runs, whatever became
+// of the name that file had.
+static const char kRunning[] = "/proc/self/exe";
+
+static bool sameFile(const struct stat& a, const struct stat& b);
+
+bool platform_programPath(std::string* out) {
+  out->clear();
+  char path[4097];
+  ssize_t n = readlink(kRunning, path, sizeof(path));
+  if (n < 0) return false;
+  if (n == 0 || size_t(n) >= sizeof(path)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  *out = std::string(path, size_t(n));
+  // A file replaced or removed since it started is told with this after its path; a file that
+  // runs under a name of that very ending keeps it.
+  static const char deleted[] = " (deleted)";
+  const size_t mark = sizeof(deleted) - 1;
+  struct stat named, running;
+  if (out->size() > mark && out->compare(out->size() - mark, mark, deleted) == 0 &&
+      !(stat(out->c_str(), &named) == 0 && stat(kRunning, &running) == 0 && sameFile(named, running)))
+    out->resize(out->size() - mark);
+  return true;
+}
+
+void platform_nameAfterProgram() {
+  char comm[32] = "";
+  int fd = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t n = read(fd, comm, sizeof(comm) - 1);
+  close(fd);
+  if (n != 4 || std::memcmp(comm, "exe\n", 4) != 0) return;
+  std::string path;
+  if (!platform_programPath(&path)) return;
+  std::string name = path.substr(path.rfind('/') + 1);
+  // (the system keeps 15 characters of it)
+  if (!name.empty()) prctl(PR_SET_NAME, name.substr(0, 15).c_str(), 0, 0, 0);
+}
+
 bool platform_basePath(std::string* out) {
   out->clear();
   if (char* base = SDL_GetBasePath()) {
@@ -25,8 +67,8 @@ bool platform_basePath(std::string* out) {
     return true;
   }
   // The system could not give the program's path at all when it is longer than a path may be.
-  char probe[16];
-  return !(readlink("/proc/self/exe", probe, sizeof(probe)) < 0 && errno == ENAMETOOLONG);
+  std::string program;
+  return platform_programPath(&program) || errno != ENAMETOOLONG;
 }
 
 double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
@@ -603,10 +645,8 @@ bool platform_holdsAMark(const char* folder, const std::vector<PlatformMark>& ma
 }
 
 std::string platform_programIn(const char* folder) {
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  std::string path(exe, size_t(n));
+  std::string path;
+  if (!platform_programPath(&path)) return "";
   std::string f = folderName(folder);
   struct stat a, b;
   // The folder as the system names it may differ from the one given (a link on the way).
@@ -660,6 +700,7 @@ bool platform_makeFolders(const char* base, const char* relative) {
 
 static volatile sig_atomic_t quitAsked = 0;
 static bool displayEnded = false;  // a request too, but no signal: the first signal after it is the first
+static bool displayFirst = false;  // it came before any signal
 static void catchDisplayEnd(bool on);
 
 static void onQuitSignal(int sig) {
@@ -681,7 +722,7 @@ static std::string hintBefore;
 
 void platform_catchQuit(bool on) {
   quitAsked = 0;
-  displayEnded = false;
+  displayEnded = displayFirst = false;
   if (on == catching) return;
   catching = on;
   catchDisplayEnd(on);
@@ -713,6 +754,7 @@ void platform_catchQuit(bool on) {
 }
 
 bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
+bool platform_displayEndedFirst() { return displayFirst; }
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
@@ -744,6 +786,7 @@ static int onDisplayEnd(Display*) {
     errorsBefore = XSetErrorHandler(ignoreXError);
     errorsTaken = true;
   }
+  if (!displayEnded && !quitAsked) displayFirst = true;
   displayEnded = true;
   return 0;
 }
@@ -769,6 +812,11 @@ void platform_toolkitOpen(bool open) {
 
 // Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
 // its own) passes through here, so none of them can end the program behind its back.
+// This and XIfEvent below stand in for the X library's own only where the libraries call them
+// through the dynamic linker, which takes the program's definition first: SDL and the toolkit
+// linked against the X library, as Debian builds them. An SDL that loads the X library itself
+// (dlopen) and looks its functions up there would pass them by, and the X library would end
+// the program at the display's end, as it does by default.
 extern "C" Display* XOpenDisplay(const char* name) {
   static auto library = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
   Display* d = library ? library(name) : nullptr;

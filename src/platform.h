@@ -14,6 +14,16 @@ struct SDL_Window;
 // cannot tell. False when it has one that is longer than the system takes for a path.
 bool platform_basePath(std::string* out);
 
+// The running program's own file, as the system names it: where that file was replaced or removed
+// since the program started (a rebuild, an update), the path it had, without the " (deleted)" the
+// system then puts after it. False, with errno, where the system cannot tell (ENAMETOOLONG: a path
+// longer than it takes).
+bool platform_programPath(std::string* out);
+// A copy started through the system's own name of the running program (as a relaunch starts it,
+// whatever became of its file) is named "exe" wherever the system shows a process's name (ps, top,
+// pgrep, killall): it takes the name of its program file instead. Any other start keeps its name.
+void platform_nameAfterProgram();
+
 // Seconds on a monotonic clock (the performance counter), for pacing and timings.
 double platform_seconds();
 
@@ -168,6 +178,8 @@ bool platform_makeFolders(const char* base, const char* relative);
 // display's end did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
+// The display's end came first (before any signal): what the program tells of its end says so.
+bool platform_displayEndedFirst();
 // Around a window of another toolkit (the file chooser's), which puts its own handler of the
 // display's end in the program's place as it starts: the program's is put back, and while `open`
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on

@@ -769,7 +769,10 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
       return saved;
     }
     if (platform_quitRequested()) {
-      std::printf("battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n");
+      if (platform_displayEndedFirst())
+        std::printf("battery: not saved: the display ended, so the game did not wait to try again\n");
+      else
+        std::printf("battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n");
       return false;
     }
     char text[4 * APP_FILE_SIZE];
@@ -791,7 +794,9 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
                   files_fileThere(path) ? "\nThe file on disk is left as it was." : "", once, without);
     const char* no = goesOn ? "Go on without saving" : "Quit without saving";
     if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", no) != 1) {
-      std::printf("battery: not saved: %s\n", platform_quitRequested() ? "the game was asked to end by a signal" : without);
+      std::printf("battery: not saved: %s\n", !platform_quitRequested()    ? without
+                                               : platform_displayEndedFirst() ? "the display ended"
+                                                                              : "the game was asked to end by a signal");
       return false;
     }
     std::printf("battery: trying again\n");
@@ -862,6 +867,33 @@ bool takeKeptWindow(PlayRect* out) {
   if (play_keptFits(*out, usable, {})) return true;
   keptTooLarge(usable);
   return false;
+}
+
+}  // namespace
+
+void play_endedBeforePlay() {
+  if (platform_displayEndedFirst())
+    std::printf("the display ended before the game began: nothing was played, and nothing is saved\n");
+  else
+    std::printf("the game was asked to end by a signal before it began: nothing was played, and nothing is saved\n");
+}
+
+namespace {
+
+// The session asked to end before its game began: what it opened is closed, and nothing is
+// saved (the battery memory is what it loaded, or the cartridge's own).
+int endBeforePlay(Play* p) {
+  net_close(&p->net);
+  sramLeaveFolder();
+  if (p->audio) SDL_CloseAudioDevice(p->audio);
+  mp_fullscreen = nullptr;
+  SDL_DestroyTexture(p->tex);
+  SDL_DestroyRenderer(p->ren);
+  SDL_DestroyWindow(p->win);
+  SDL_Quit();
+  snes_free(p->snes);
+  play_endedBeforePlay();
+  return 0;
 }
 
 }  // namespace
@@ -939,17 +971,23 @@ int modePlay(bool interp, bool bot) {
 
   controls_init();
   p->snes = newSnes();
-  // Told before play starts, and before online play, whose partner would wait on a box.
+  // Told before play starts, and before online play, whose partner would wait on a box. An end
+  // asked for while one is up (a signal, the display's end) ends the session there, as the box's
+  // own way out does: no game is played.
   char text[4 * APP_FILE_SIZE];
   if (!g_hiddenTest && sramEnterFolder(text, sizeof(text))) mp_message(nullptr, text);
+  if (platform_quitRequested()) return endBeforePlay(p);
   if (!g_hiddenTest && cfgUnread(text, sizeof(text))) mp_message(nullptr, text);
+  if (platform_quitRequested()) return endBeforePlay(p);
   char refusal[APP_FILE_SIZE + 200];
   bool sramRefused = !loadSram(p->snes, refusal, sizeof(refusal));
   if (sramRefused && !g_hiddenTest) {
     sramRefused = !sramSetAside(refusal, text, sizeof(text));
     mp_message(nullptr, text);
   }
+  if (platform_quitRequested()) return endBeforePlay(p);
   if (!g_hiddenTest && sramLaterBeside(text, sizeof(text))) mp_message(nullptr, text);
+  if (platform_quitRequested()) return endBeforePlay(p);
 
   char fail[400] = "";
   if (g_netHost || g_netJoin) startOnline(p, fail, sizeof(fail));
@@ -1037,6 +1075,7 @@ int modePlay(bool interp, bool bot) {
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
     // Keys pressed for an open menu never reach the game, not even once it has closed.
     holdKeys(p, mp_menu_open(p->hwnd) != 0, false);
+    if (!running) break;  // no frame runs after the end was asked for
 
     if (menuCmd == MP_LEAVE) {
       relaunch = true;
@@ -1087,6 +1126,8 @@ int modePlay(bool interp, bool bot) {
     SDL_RenderPresent(p->ren);
   }
 
+  // Asked to end before the first frame (a signal during the box of a failed join, say).
+  if (p->frame == 0 && platform_quitRequested() && !g_hiddenTest) return endBeforePlay(p);
   if (p->net.state != NET_OFF)
     std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
                 p->net.desyncs, net_ram_hash(p->snes));

@@ -126,4 +126,11 @@ bool play_noDisplay(const char* driver, const char* asked);
 // cannot start its video part at all (told too).
 bool play_displayFound();
 
+// The last line of a play session asked to end (a signal, the display's end) before its game
+// began: nothing was played, and nothing is saved.
+void play_endedBeforePlay();
+
+// The game itself; a session asked to end before its first frame (while a box before play is up,
+// say) ends there with status 0: nothing is played, so nothing is saved, and a later play kept
+// beside the battery file stays to be told at the next start.
 int modePlay(bool interp, bool bot);

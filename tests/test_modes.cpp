@@ -897,7 +897,8 @@ std::vector<uint8_t> hostState(const std::string& folder) {
 
 // Escape during a join ends the program at once, as closing the window (or a signal) does,
 // whether the join waits for the host's name, its connection or the state: no box, nothing
-// played, and the line says that the join was given up.
+// played, and the line says that the join was given up. A signal ends it before any play: its
+// last line says so.
 TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
   enum Stage { kLookingUp, kConnecting, kTakingTheState };
   struct Case {
@@ -962,7 +963,8 @@ TEST_F(Modes, EscapeOrClosingTheWindowDuringAJoinEndsTheProgramAtOnce) {
     if (c.signal != SIGTERM) {
       EXPECT_TRUE(fe_readUntil(&play, "test: ", 15000)) << play.text;
     }
-    bool ended = fe_readUntil(&play, "dropped blocks in", 30000);
+    bool ended = fe_readUntil(&play, c.signal == SIGTERM ? "nothing was played, and nothing is saved\n" : "dropped blocks in",
+                              30000);
     over = true;
     if (host.joinable()) host.join();
     if (!ended) kill(play.pid, SIGKILL);
@@ -1141,10 +1143,13 @@ TEST_F(Modes, AltWithEitherEnterInTheGameIsFullScreen) {
 
 // The game window closed behind a start-up box (its close button, with a window manager that lets
 // it be clicked while the box in a window of its own is up): SDL sends no quit, as the box's window
-// is still there, and the close waits in the queue; once the box is answered the game ends, as
-// Escape ends it, having played nothing.
+// is still there, and the close waits in the queue. The box stays up (the close is not its own);
+// once the box is answered the game ends, as Escape ends it, having played nothing.
+int (*g_realBox)(SDL_Window*, Uint32, const char*, const char*, int) = nullptr;
 void closedBehindTheBox() {
-  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char*, int) {
+  mp_windows_seen = [] { return true; };  // as if the player saw the box
+  g_realBox = mp_message_box;
+  mp_message_box = [](SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel) {
     for (Uint32 id = 1; id < 64; id++) {
       SDL_Window* w = SDL_GetWindowFromID(id);
       if (!w || std::strncmp(SDL_GetWindowTitle(w), "Tidebreaker", 11) != 0) continue;
@@ -1154,8 +1159,16 @@ void closedBehindTheBox() {
       e.window.windowID = id;
       SDL_PushEvent(&e);
     }
-    std::printf("box answered: %s\n", title);
-    return 1;
+    int answer = g_realBox(owner, icon, title, text, okCancel);
+    std::printf("box answered: %s: %d\n", title, answer);
+    return answer;
+  };
+  // The player reads the box a while (its frames see the game window's close), then presses OK.
+  mp_box_tick = [](mp_box* b) {
+    static int ticks = 0;
+    if (++ticks < 30) return;
+    std::printf("test: the box is still up after the close\n");
+    b->result = 1;
   };
   fe_afterFrame = endsStuckGame;
 }
@@ -1166,7 +1179,8 @@ TEST_F(Modes, TheGameWindowClosedBehindAStartUpBoxEndsTheGameOnceTheBoxIsAnswere
   fe_finish(&play);
   const std::string& out = play.text;
   EXPECT_EQ(play.status, 0) << out;
-  EXPECT_NE(out.find("box answered: Tidebreaker - online play\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("test: the box is still up after the close\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("box answered: Tidebreaker - online play: 1\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("test: the game still runs"), std::string::npos) << "the close was lost\n" << out;
   EXPECT_NE(out.find("audio (new): "), std::string::npos) << out;
 }

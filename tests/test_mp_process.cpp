@@ -40,7 +40,9 @@ unsigned long long runningInode() {
 // - "relaunch": changes its own file as TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an
 //   update does; "remove"; or nothing), then relaunches, the new copy as "relaunched", and prints
 //   what came of it;
-// - "relaunched": writes into TDB_RELAUNCH_SEEN which program it is and its first argument;
+// - "relaunched": starts as the program does (its entry, with a command line that ends at once),
+//   then writes into TDB_RELAUNCH_SEEN which program it is, its first argument and the name the
+//   system shows for it;
 // - "game": the game through the program's own entry, the copy's folder its folder, the tests'
 //   image that plays accepted and its first frame told (where the outputs go, if anywhere).
 class CopyRole : public testing::Environment {
@@ -67,7 +69,12 @@ class CopyRole : public testing::Environment {
       std::ifstream cmdline("/proc/self/cmdline");
       std::string first;
       std::getline(cmdline, first, '\0');
-      std::ofstream(seen + ".tmp") << self << "\n" << runningInode() << "\n" << first << "\n";
+      char program[] = "tidebreaker", import[] = "--import", nothing[] = "/nonexistent/image.sfc";
+      char* argv[] = {program, import, nothing, nullptr};
+      appMain(3, argv);
+      std::string shown;
+      std::getline(std::ifstream("/proc/self/comm") >> std::ws, shown);
+      std::ofstream(seen + ".tmp") << self << "\n" << runningInode() << "\n" << first << "\n" << shown << "\n";
       std::rename((seen + ".tmp").c_str(), seen.c_str());
       _exit(0);
     }
@@ -184,7 +191,8 @@ TEST_F(Process, RelaunchWithNoArgumentsAndWithAMissingProgram) {
 // The program's file replaced while it runs (`cp tidebreaker tidebreaker.new && mv tidebreaker.new
 // tidebreaker`, as a rebuild or an update does: its path then reads "... (deleted)" to the system)
 // or removed: Host, Join and Leave still start a copy, of the program that runs (the one this game
-// is), under the path the player knows.
+// is), under the path the player knows, and under the program's own name wherever the system
+// shows a process's name (`pgrep -x tidebreaker`, `killall tidebreaker`).
 TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
   struct Case {
     const char* change;
@@ -221,14 +229,16 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
     waitpid(pid, nullptr, 0);
     close(first.out);
     std::istringstream told(slurp(seen));
-    std::string exe, inode, name;
+    std::string exe, inode, name, shown;
     std::getline(told, exe);
     std::getline(told, inode);
     std::getline(told, name);
+    std::getline(told, shown);
     EXPECT_EQ(exe, program + (c.gone ? " (deleted)" : "")) << "the program that ran started again";
     EXPECT_NE(first.text.find("inode " + inode + "\n"), std::string::npos) << first.text << "\nthe copy runs inode "
                                                                             << inode;
     EXPECT_EQ(name, program) << "its first argument";
+    EXPECT_EQ(shown, "tidebreaker") << "the name the system shows for the copy";
   }
 }
 
@@ -481,8 +491,12 @@ TEST(Output, AHangUpWithTheOutputsReaderGoneStillSavesTheBattery) {
   fe_writeFile(dir / ROM_STANDARD_NAME, image);
   int port = 0;
   close(net_peer_listen(&port));
-  FeChild c = fe_spawn({"--host", std::to_string(port), "--loopback"}, dir.path, [] { lan_port = net_test_lan_port(); });
+  FeChild c = fe_spawn({"--host", std::to_string(port), "--loopback"}, dir.path, [] {
+    lan_port = net_test_lan_port();
+    fe_afterFrame = fe_tellFirstFrame;
+  });
   ASSERT_TRUE(fe_readUntil(&c, "online: hosting on port", 15000)) << c.text;
+  ASSERT_TRUE(fe_readUntil(&c, fe_firstFrame, 180000)) << c.text;  // the game runs
   close(c.out);  // the reader has gone
   c.out = -1;
   kill(c.pid, SIGHUP);

@@ -57,6 +57,20 @@ void tellTheWindows() {
   };
 }
 
+// The last line of a session asked to end before its game began.
+const char kEndedBySignal[] =
+    "the game was asked to end by a signal before it began: nothing was played, and nothing is saved\n";
+const char kEndedWithTheDisplay[] = "the display ended before the game began: nothing was played, and nothing is saved\n";
+
+// The last line a child printed, with its line end.
+std::string lastLine(const std::string& text) {
+  size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1) +
+         "\n";
+}
+
 class Quit : public testing::Test {
  protected:
   void SetUp() override {
@@ -88,15 +102,17 @@ class Quit : public testing::Test {
 };
 
 TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
+  fe_afterFrame = fe_tellFirstFrame;  // in the child
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     std::remove((dir / "tdb.srm").c_str());
     install();
-    FeChild c = signalAt({}, "joystick device(s) at start", sig);
+    FeChild c = signalAt({}, fe_firstFrame, sig);
     EXPECT_EQ(c.status, 0) << c.text;
     EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
     EXPECT_TRUE(batterySaved());
   }
+  fe_afterFrame = nullptr;
 }
 
 // Another program (a backup script, a copying tool) holds the game's folder and its battery file
@@ -153,12 +169,13 @@ TEST_F(Quit, TheStartUpDialogEndsTheProgram) {
     FeChild c = signalAt({"--mp", kind}, "dialog up", SIGTERM);
     EXPECT_EQ(c.status, 0) << c.text;
     EXPECT_EQ(c.text.find("joystick device(s) at start"), std::string::npos) << "the game started\n" << c.text;
+    EXPECT_EQ(lastLine(c.text), kEndedBySignal) << c.text;
     EXPECT_FALSE(batterySaved()) << "nothing was played";
   }
 }
 
-// A message box over the game (here: the join failed) waits for the player; the signal closes
-// it and the game ends as a quit ends it.
+// A message box over the game window (here: the join failed) waits for the player; the signal
+// closes it, and the program ends there: no frame of the game has run yet, so nothing is saved.
 TEST_F(Quit, AMessageBoxOverTheGameCloses) {
   install();
   int port = 0;
@@ -167,19 +184,20 @@ TEST_F(Quit, AMessageBoxOverTheGameCloses) {
                        "box closed");
   EXPECT_EQ(c.status, 0) << c.text;
   EXPECT_NE(c.text.find("box closed: 0"), std::string::npos) << c.text;
-  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << c.text;
-  EXPECT_TRUE(batterySaved()) << "a failed join plays offline: its battery is kept";
+  EXPECT_EQ(lastLine(c.text), kEndedBySignal) << c.text;
+  EXPECT_EQ(c.text.find("audio (new): "), std::string::npos) << "no game ran\n" << c.text;
+  EXPECT_FALSE(batterySaved()) << "nothing was played";
 }
 
 // A join that waits for a host which took the connection and says nothing: the signal ends the
-// wait and the program without the 15 s bound running out first.
+// wait and the program without the 15 s bound running out first (before any play).
 TEST_F(Quit, AJoinWaitingForTheHostEnds) {
   install();
   int port = 0;
   int silent = net_peer_listen(&port);
   FeChild c = signalAt({"--join", "127.0.0.1:" + std::to_string(port)}, "online: connecting to", SIGTERM);
   EXPECT_EQ(c.status, 0) << c.text;
-  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+  EXPECT_EQ(lastLine(c.text), kEndedBySignal) << c.text;
   net_peer_close(silent);
 }
 
@@ -268,8 +286,11 @@ TEST(QuitCatch, AnIgnoredSignalStaysIgnoredAndTheEndOfTheCatchRestoresWhatWasThe
 // leaves it playing, SIGTERM still ends it as closing its window does.
 TEST_F(Quit, AnInheritedIgnoreOfSigintIsKept) {
   install();
-  FeChild c = fe_spawn({}, dir.path, [] { signal(SIGINT, SIG_IGN); });
-  ASSERT_TRUE(fe_readUntil(&c, "joystick device(s) at start", 15000)) << c.text;
+  FeChild c = fe_spawn({}, dir.path, [] {
+    signal(SIGINT, SIG_IGN);
+    fe_afterFrame = fe_tellFirstFrame;
+  });
+  ASSERT_TRUE(fe_readUntil(&c, fe_firstFrame, 180000)) << c.text;
   kill(c.pid, SIGINT);
   EXPECT_FALSE(fe_readUntil(&c, "audio (new): ", 700)) << "ended by the ignored signal\n" << c.text;
   kill(c.pid, SIGTERM);
@@ -431,15 +452,27 @@ void playsOnTheDisplay() {
   };
 }
 
-// The box before the game, in a window of its own, up when the display goes.
-void boxUpOnTheDisplay() {
-  onTheDisplay();
-  tellTheWindows();
-  mp_box_tick = [](mp_box*) {  // shown, and waiting for the player
+// A box shown and waiting for the player says so, once.
+void boxWaits() {
+  mp_box_tick = [](mp_box*) {
     static bool told = false;
     if (!told) std::printf("box waits\n");
     told = true;
   };
+}
+
+// The box before the game, in a window of its own, up when the display goes.
+void boxUpOnTheDisplay() {
+  onTheDisplay();
+  tellTheWindows();
+  boxWaits();
+}
+
+// The same on the tests' dummy driver, as if the player saw it.
+void boxUpUnseen() {
+  tellTheWindows();
+  boxWaits();
+  fe_afterFrame = fe_tellFirstFrame;
 }
 
 #ifdef TDB_HAVE_GTK
@@ -543,8 +576,9 @@ testing::AssertionResult endsWithin(FeChild* c, int ms) {
 
 // The display ends under the running game (its server killed, as at a logout or a shutdown): the
 // game ends as SIGTERM ends it, the battery saved (or beside it, for the second of two copies), and
-// the status tells it, whatever else has a connection to the display and whatever is up. With the
-// file chooser open (nothing played yet) the program ends at once, with status 1.
+// the status tells it, whatever else has a connection to the display and whatever is up. A box up
+// before the game ends the program there, nothing saved. With the file chooser open (nothing played
+// yet) the program ends at once, with status 1.
 TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
 #ifdef TDB_HAVE_GTK
@@ -564,11 +598,14 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     int copies;  // in one folder, the second started once the first plays
     Term term;   // a SIGTERM to each just before the display goes, or once it has heard of its end
     Up up;
-    bool managed = false;  // with a window manager (it gives the chooser the keyboard: it is drawn again)
+    bool managed = false;   // with a window manager (it gives the chooser the keyboard: it is drawn again)
+    bool readOnly = false;  // the battery file cannot be saved (chmod a-w): the line tells which came first
   } cases[] = {
       {"a copy playing", 1, NONE, PLAYING},
       {"a SIGTERM just before", 1, BEFORE, PLAYING},
       {"a SIGTERM just after", 1, AFTER, PLAYING},
+      {"a battery that cannot be saved", 1, NONE, PLAYING, false, true},
+      {"a battery that cannot be saved, a SIGTERM just before", 1, BEFORE, PLAYING, false, true},
       {"two copies playing", 2, NONE, PLAYING},
       {"a box of its own up before the game", 1, NONE, BOX},
       {"the file chooser open", 1, NONE, CHOOSER},
@@ -597,6 +634,7 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     }
     // (The box: a battery file of the wrong size, kept aside, told in a window of its own.)
     fe_writeFile(folder / "tdb.srm", k.up == BOX ? wrongSize : before);
+    if (k.readOnly) chmod((folder / "tdb.srm").c_str(), 0444);
     OwnDisplay display;
     std::string why;
     ASSERT_TRUE(display.start(20000, &why)) << why;
@@ -628,10 +666,21 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
         kill(c.pid, SIGTERM);
       }
       ASSERT_TRUE(endsWithin(&c, 30000));
-      EXPECT_EQ(c.status, k.up == CHOOSER ? 1 : 0) << c.text;
+      EXPECT_EQ(c.status, k.up == CHOOSER || k.readOnly ? 1 : 0) << c.text;
+      if (k.readOnly) {
+        EXPECT_NE(c.text.find(k.term == BEFORE ? "\nbattery: not saved: the game was asked to end by a signal, so it "
+                                                 "did not wait to try again\n"
+                                               : "\nbattery: not saved: the display ended, so the game did not wait to "
+                                                 "try again\n"),
+                  std::string::npos)
+            << c.text;
+      }
       EXPECT_NE(c.text.find("window: the connection to the display ended"), std::string::npos) << c.text;
       bool game = c.text.find("audio (new): ") != std::string::npos;  // the loop ended as a quit ends it
-      EXPECT_EQ(game, k.up != CHOOSER) << c.text;
+      EXPECT_EQ(game, k.up != CHOOSER && k.up != BOX) << c.text;
+      if (k.up == BOX) {
+        EXPECT_EQ(lastLine(c.text), kEndedWithTheDisplay) << c.text;
+      }
     }
     if (holder > 0) {
       kill(holder, SIGKILL);
@@ -643,14 +692,101 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       EXPECT_TRUE(saved == before) << "nothing was played";
     } else if (k.up == BOX) {
       EXPECT_NE(copies[0].text.find("box closed: 0"), std::string::npos) << copies[0].text;
-      EXPECT_EQ(saved.size(), 8192u) << "saved as the game ended";
+      EXPECT_FALSE(fe_exists(folder / "tdb.srm")) << "nothing was played, so nothing is saved";
       EXPECT_TRUE(fe_readFile(folder / "tdb.srm.bad", &beside) && beside == wrongSize);
+    } else if (k.readOnly) {
+      EXPECT_TRUE(saved == before) << "left as it is\n" << copies[0].text;
     } else {
       EXPECT_TRUE(saved == played) << "the play saved\n" << copies[0].text;
       EXPECT_EQ(fe_readFile(folder / "tdb.srm.conflict", &beside), k.copies == 2);
       if (k.copies == 2) {
         EXPECT_TRUE(beside == played) << "the second copy's play saved beside it";
       }
+    }
+  }
+}
+
+// An end asked for while a box or a dialog before play is up (SIGTERM, SIGHUP, the display's end at
+// a logout) ends the program there, as the box's own way out does: no frame runs, nothing is saved,
+// the status is 0 and the last line says so. Whatever the start found stays as it was: the battery
+// file, a later play beside it (told again at the next start), a refused battery file kept aside,
+// and the play a first copy saved while the second copy's box was up.
+TEST_F(Quit, AnEndAskedForBeforePlayEndsThereAndSavesNothing) {
+  image = fe_buildImageThatPlays();  // a frame that runs changes the battery
+  fe_acceptImage(image);
+  const std::vector<uint8_t> before(8192, 0x5A), other(8192, 0x66), wrongSize(5000, 0xCD);
+  std::vector<uint8_t> played = before;
+  played[0] ^= 0xFF;
+  enum Box { ANOTHER_COPY, LATER_BESIDE, BATTERY_REFUSED, SETTINGS_UNREAD, HOST_DIALOG, JOIN_DIALOG };
+  const char* boxes[] = {"another copy runs (its play saved meanwhile)", "a later play beside the battery file",
+                         "a battery file of the wrong size", "a settings file that cannot be read",
+                         "the start-up Host dialog", "the start-up Join dialog"};
+  enum End { TERM, HUP, DISPLAY };
+  const char* ends[] = {"SIGTERM", "SIGHUP", "the display's end"};
+  bool xvfb = onPath("Xvfb");
+  if (!xvfb) std::printf("(the display's end not tried: Xvfb is not installed)\n");
+  const time_t past = time(nullptr) - 1000;
+  for (int box = ANOTHER_COPY; box <= JOIN_DIALOG; box++) {
+    for (int end = TERM; end <= DISPLAY; end++) {
+      SCOPED_TRACE(std::string(boxes[box]) + ", " + ends[end]);
+      if (end == DISPLAY && !xvfb) continue;
+      FeTempDir folder;
+      std::string battery = folder / "tdb.srm";
+      fe_writeFile(folder / ROM_STANDARD_NAME, image);
+      fe_writeFile(battery, box == BATTERY_REFUSED ? wrongSize : before);
+      struct timespec then[2] = {{past, 0}, {past, 0}};
+      utimensat(AT_FDCWD, battery.c_str(), then, 0);
+      if (box == LATER_BESIDE) fe_writeFile(battery + ".conflict", other);
+      if (box == SETTINGS_UNREAD) std::filesystem::create_directory(folder / "settings.ini");
+      OwnDisplay display;
+      if (end == DISPLAY) {
+        std::string why;
+        ASSERT_TRUE(display.start(20000, &why)) << why;
+        g_display = display.name;
+      }
+      void (*prepare)() = end == DISPLAY ? boxUpOnTheDisplay : boxUpUnseen;
+      FeChild first;
+      if (box == ANOTHER_COPY) {  // playing when the second starts
+        first = fe_spawn({}, folder.path, prepare);
+        ASSERT_TRUE(fe_readUntil(&first, fe_firstFrame, 30000)) << first.text;
+      }
+      std::vector<std::string> args;
+      if (box == HOST_DIALOG || box == JOIN_DIALOG) args = {"--mp", box == HOST_DIALOG ? "host" : "join"};
+      FeChild c = fe_spawn(args, folder.path, prepare);
+      const char* up = box == HOST_DIALOG || box == JOIN_DIALOG ? "dialog up" : "box waits";
+      ASSERT_TRUE(fe_readUntil(&c, up, 30000)) << c.text;
+      if (box == ANOTHER_COPY) {  // the first ends and saves its play while the box is up
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(endsWithin(&first, 30000));
+        EXPECT_EQ(first.status, 0) << first.text;
+        std::vector<uint8_t> saved;
+        EXPECT_TRUE(fe_readFile(battery, &saved) && saved == played) << first.text;
+      }
+      if (end == DISPLAY) display.end();
+      else kill(c.pid, end == TERM ? SIGTERM : SIGHUP);
+      ASSERT_TRUE(endsWithin(&c, 30000));
+      EXPECT_EQ(c.status, 0) << c.text;
+      EXPECT_EQ(lastLine(c.text), end == DISPLAY ? kEndedWithTheDisplay : kEndedBySignal) << c.text;
+      EXPECT_EQ(c.text.find(fe_firstFrame), std::string::npos) << "no frame ran\n" << c.text;
+      EXPECT_EQ(c.text.find("audio (new): "), std::string::npos) << "no game loop ended\n" << c.text;
+      std::vector<uint8_t> now, beside;
+      if (box == BATTERY_REFUSED) {
+        EXPECT_FALSE(fe_exists(battery)) << c.text;
+        EXPECT_TRUE(fe_readFile(battery + ".bad", &beside) && beside == wrongSize);
+      } else {
+        ASSERT_TRUE(fe_readFile(battery, &now));
+        EXPECT_TRUE(now == (box == ANOTHER_COPY ? played : before)) << c.text;
+        struct stat st = {};
+        stat(battery.c_str(), &st);
+        if (box != ANOTHER_COPY) {
+          EXPECT_EQ(st.st_mtim.tv_sec, past) << "not written";
+        }
+      }
+      EXPECT_FALSE(fe_exists(battery + (box == LATER_BESIDE ? ".conflict.2" : ".conflict"))) << c.text;
+      if (box == LATER_BESIDE) {
+        EXPECT_TRUE(fe_readFile(battery + ".conflict", &beside) && beside == other) << "left to be told";
+      }
+      EXPECT_EQ(std::filesystem::is_directory(folder / "settings.ini"), box == SETTINGS_UNREAD);
     }
   }
 }
