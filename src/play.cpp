@@ -880,11 +880,8 @@ void play_endedBeforePlay() {
 
 namespace {
 
-// The session asked to end before its game began: what it opened is closed, and nothing is
-// saved (the battery memory is what it loaded, or the cartridge's own).
-int endBeforePlay(Play* p) {
-  net_close(&p->net);
-  sramLeaveFolder();
+// What the session opened, closed: the sound, the window and the console.
+void closeSession(Play* p) {
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   mp_fullscreen = nullptr;
   SDL_DestroyTexture(p->tex);
@@ -892,6 +889,14 @@ int endBeforePlay(Play* p) {
   SDL_DestroyWindow(p->win);
   SDL_Quit();
   snes_free(p->snes);
+}
+
+// The session asked to end before its game began: nothing is saved (the battery memory is what
+// it loaded, or the cartridge's own).
+int endBeforePlay(Play* p) {
+  net_close(&p->net);
+  sramLeaveFolder();
+  closeSession(p);
   play_endedBeforePlay();
   return 0;
 }
@@ -1142,14 +1147,8 @@ int modePlay(bool interp, bool bot) {
   std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
               p->drops, p->frame);
   if (!g_hiddenTest) files_writeCoverage("play");
-  if (p->audio) SDL_CloseAudioDevice(p->audio);
   PlayRect place = windowPlace(p);
-  mp_fullscreen = nullptr;
-  SDL_DestroyTexture(p->tex);
-  SDL_DestroyRenderer(p->ren);
-  SDL_DestroyWindow(p->win);
-  SDL_Quit();
-  snes_free(p->snes);
+  closeSession(p);
   if (relaunch && !platform_quitRequested() && !relaunchWith(relaunchArgs, place)) return 1;
   return lost ? 1 : 0;
 }
