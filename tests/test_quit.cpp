@@ -721,15 +721,22 @@ TEST_F(Quit, AnEndAskedForBeforePlayEndsThereAndSavesNothing) {
   const char* boxes[] = {"another copy runs (its play saved meanwhile)", "a later play beside the battery file",
                          "a battery file of the wrong size", "a settings file that cannot be read",
                          "the start-up Host dialog", "the start-up Join dialog"};
-  enum End { TERM, HUP, DISPLAY };
-  const char* ends[] = {"SIGTERM", "SIGHUP", "the display's end"};
+  enum End { TERM, HUP, DISPLAY, DISPLAY_MANAGED };
+  const char* ends[] = {"SIGTERM", "SIGHUP", "the display's end", "the display's end, with a window manager"};
   bool xvfb = onPath("Xvfb");
   if (!xvfb) std::printf("(the display's end not tried: Xvfb is not installed)\n");
+#ifdef TDB_HAVE_X11
+  bool manager = xvfb && onPath("openbox");
+#else
+  bool manager = false;
+#endif
+  if (xvfb && !manager) std::printf("(the display's end with a window manager not tried: openbox is not installed)\n");
   const time_t past = time(nullptr) - 1000;
   for (int box = ANOTHER_COPY; box <= JOIN_DIALOG; box++) {
-    for (int end = TERM; end <= DISPLAY; end++) {
+    for (int end = TERM; end <= DISPLAY_MANAGED; end++) {
       SCOPED_TRACE(std::string(boxes[box]) + ", " + ends[end]);
-      if (end == DISPLAY && !xvfb) continue;
+      bool display = end == DISPLAY || end == DISPLAY_MANAGED;
+      if ((end == DISPLAY && !xvfb) || (end == DISPLAY_MANAGED && (!manager || box > LATER_BESIDE))) continue;
       FeTempDir folder;
       std::string battery = folder / "tdb.srm";
       fe_writeFile(folder / ROM_STANDARD_NAME, image);
@@ -738,13 +745,18 @@ TEST_F(Quit, AnEndAskedForBeforePlayEndsThereAndSavesNothing) {
       utimensat(AT_FDCWD, battery.c_str(), then, 0);
       if (box == LATER_BESIDE) fe_writeFile(battery + ".conflict", other);
       if (box == SETTINGS_UNREAD) std::filesystem::create_directory(folder / "settings.ini");
-      OwnDisplay display;
-      if (end == DISPLAY) {
+      OwnDisplay server;
+      if (display) {
         std::string why;
-        ASSERT_TRUE(display.start(20000, &why)) << why;
-        g_display = display.name;
+        ASSERT_TRUE(server.start(20000, &why)) << why;
+#ifdef TDB_HAVE_X11
+        if (end == DISPLAY_MANAGED) {
+          ASSERT_TRUE(server.manage(20000, &why)) << why;
+        }
+#endif
+        g_display = server.name;
       }
-      void (*prepare)() = end == DISPLAY ? boxUpOnTheDisplay : boxUpUnseen;
+      void (*prepare)() = display ? boxUpOnTheDisplay : boxUpUnseen;
       FeChild first;
       if (box == ANOTHER_COPY) {  // playing when the second starts
         first = fe_spawn({}, folder.path, prepare);
@@ -762,11 +774,11 @@ TEST_F(Quit, AnEndAskedForBeforePlayEndsThereAndSavesNothing) {
         std::vector<uint8_t> saved;
         EXPECT_TRUE(fe_readFile(battery, &saved) && saved == played) << first.text;
       }
-      if (end == DISPLAY) display.end();
+      if (display) server.end();
       else kill(c.pid, end == TERM ? SIGTERM : SIGHUP);
       ASSERT_TRUE(endsWithin(&c, 30000));
       EXPECT_EQ(c.status, 0) << c.text;
-      EXPECT_EQ(lastLine(c.text), end == DISPLAY ? kEndedWithTheDisplay : kEndedBySignal) << c.text;
+      EXPECT_EQ(lastLine(c.text), display ? kEndedWithTheDisplay : kEndedBySignal) << c.text;
       EXPECT_EQ(c.text.find(fe_firstFrame), std::string::npos) << "no frame ran\n" << c.text;
       EXPECT_EQ(c.text.find("audio (new): "), std::string::npos) << "no game loop ended\n" << c.text;
       std::vector<uint8_t> now, beside;
