@@ -123,15 +123,20 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
   struct Case {
     const char* address;
     const char* port;
-    const char* box;  // null: accepted
+    const char* box;                // null: accepted
+    const char* joined = nullptr;   // the address passed on, null: as typed
   } cases[] = {
-      {"", "7845", addressBox},           {"127.0.0.1 ", "7845", addressBox}, {"a\"b", "7845", addressBox},
+      {"", "7845", addressBox},           {"a\"b", "7845", addressBox},
       {"my host", "7845", addressBox},    {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
       {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
       // An address's own port meets the port field's rule, and the field is still checked.
       {"127.0.0.1:abc", "7845", portBox}, {"127.0.0.1:", "7845", portBox},    {"127.0.0.1:0", "7845", portBox},
       {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"a:b:9000", "7845", nullptr},
       {"a:9000:x", "7845", portBox},      {"127.0.0.1:9000", "0", portBox},   {"127.0.0.1:65535", "7845", nullptr},
+      // Spaces and tabs around the address (pasted with it) are no part of it; one inside it is.
+      {"127.0.0.1 ", "7845", nullptr, "127.0.0.1"}, {" 127.0.0.1", "7845", nullptr, "127.0.0.1"},
+      {"\t10.0.0.7:7845  ", "7845", nullptr, "10.0.0.7:7845"}, {" 127.0.0.1:0 ", "7845", portBox},
+      {"   ", "7845", addressBox},        {" \t ", "7845", addressBox},       {" my host ", "7845", addressBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.address + "] " + c.port);
@@ -155,7 +160,7 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
     EXPECT_EQ(d.result, 1);
     EXPECT_EQ(d.timer_ms, 0);
     EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
-    EXPECT_STREQ(mp_dialog_choice()->addr, c.address) << "kept as typed, a colon and port included";
+    EXPECT_STREQ(mp_dialog_choice()->addr, c.joined ? c.joined : c.address) << "kept as typed, a colon and port included";
     EXPECT_EQ(mp_dialog_choice()->port, 7845);
     EXPECT_EQ(lan_listen(), 0) << "the listener was released";
     lan_listen_stop();
@@ -223,6 +228,9 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
   EXPECT_STREQ(d.address, "127.0.0.1");
   EXPECT_STREQ(d.port, "7002");
+  // Its address pasted again with spaces around it: still its game.
+  mp_dlg_type(&d, MP_IDC_ADDRESS, " 127.0.0.1\t");
+  EXPECT_EQ(d.sel, 1);
 
   // A double-click is Join.
   d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_DBLCLK);
@@ -748,6 +756,7 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
       {"typed after End, from the game's address", nullptr, ":7001", true, nullptr, "127.0.0.1:7001", 7001},
       {"typed over the game's address", nullptr, "10.0.0.7", false, nullptr, "10.0.0.7", 7001},
       {"a port typed: the game fills neither field", nullptr, nullptr, false, "9000", "remembered", 9000},
+      {"pasted with spaces around it", " 192.0.2.7\t ", nullptr, false, nullptr, "192.0.2.7", 7845},
   };
   tx = tx_;
   for (const JoinTyping& c : cases) {
