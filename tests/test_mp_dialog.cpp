@@ -1511,14 +1511,15 @@ bool heldAsTheSystemTells(SDL_Window*, uint8_t* down) {
   return true;
 }
 
-// The held key released at turn `at`, and pressed again four turns later.
-void releasedThenPressed(int turn, int at) {
+// The held key released at turn `at`, and pressed again four turns later (typing `typed`).
+void releasedThenPressed(int turn, int at, const char* typed = nullptr) {
   if (turn == at) {
     systemHeld = false;
     pushHeld(false, false);
   }
   if (turn == at + 4) {
     pushHeld(true, false);
+    if (typed) pushText(typed);
     pushHeld(false, false);
   }
 }
@@ -1608,7 +1609,8 @@ TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
 // A dialog answers no key that was down as its window got the keyboard back, as a box does: the
 // player clicks another window, presses Return there and holds it while clicking back; the window
 // hears of it as a press (SDL never saw it go down) and then its repeats, while the system tells
-// that it has been down all along. Only a press after its release answers the dialog. The window
+// that it has been down all along, by the key's place. Only a press after its release answers the
+// dialog. So for every key: a letter or a digit held so types nothing, nor does BackSpace erase. The window
 // system tells of the keyboard coming back first, SDL a moment later, and SDL not at all when it
 // comes back within a moment of leaving; the repeats may come before any frame sees it.
 enum Telling {
@@ -1622,6 +1624,9 @@ struct HeldBack {
   bool overGame;
   SDL_Scancode key;
   Telling telling;
+  const char* place;               // where the key is, by the X server's name the system tells it by
+  const char* types = nullptr;     // what the key types, each press and repeat
+  const char* joined = "10.0.0.";  // the address joined: typed before it was held, then its press after
 };
 
 // The window system's word that the window got the keyboard (X's focus coming in).
@@ -1643,24 +1648,43 @@ void pushKeyboardGiven() {
 const HeldBack* heldBack = nullptr;
 SDL_Window* heldWindow = nullptr;
 
+// The system's word on the keyboard, by the places of the keys: the held key's down while it is held.
+bool heldAtItsPlace(SDL_Window*, uint8_t* down) {
+  std::memset(down, 0, SDL_NUM_SCANCODES);
+  SDL_Scancode sc = controls_keyAt(heldBack->place);
+  if (sc != SDL_SCANCODE_UNKNOWN) down[sc] = systemHeld;
+  return true;
+}
+
+bool confirms(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
+
 TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN, enter = SDL_SCANCODE_KP_ENTER, q = SDL_SCANCODE_Q,
+                     five = SDL_SCANCODE_5, backspace = SDL_SCANCODE_BACKSPACE;
   const HeldBack cases[] = {
-      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
-      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER, SDL_A_FRAME_BEFORE},
-      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
-      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
+      {"Join over the game, Return", 1, true, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join over the game, the keypad's Enter", 1, true, enter, SDL_A_FRAME_BEFORE, "KPEN"},
+      {"Host over the game, Return", 0, true, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join in a window of its own, Return", 1, false, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join over the game, Q", 1, true, q, SDL_A_FRAME_BEFORE, "AD01", "q", "10.0.0.q"},
+      {"Join over the game, 5", 1, true, five, SDL_A_FRAME_BEFORE, "AE05", "5", "10.0.0.5"},
+      {"Join in a window of its own, BackSpace", 1, false, backspace, SDL_A_FRAME_BEFORE, "BKSP", nullptr, "10.0.0"},
 #ifdef TDB_HAVE_X11
-      {"Join over the game, Return, its press before a frame", 1, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
-      {"Host over the game, Return, its press before a frame", 0, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
-      {"Join over the game, the keypad's Enter, back at once", 1, true, SDL_SCANCODE_KP_ENTER, SYSTEM_ALONE},
-      {"Host over the game, Return, back at once", 0, true, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
-      {"Join in a window of its own, Return, back at once", 1, false, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
+      {"Join over the game, Return, its press before a frame", 1, true, ret, BOTH_AT_ONCE, "RTRN"},
+      {"Host over the game, Return, its press before a frame", 0, true, ret, BOTH_AT_ONCE, "RTRN"},
+      {"Join over the game, the keypad's Enter, back at once", 1, true, enter, SYSTEM_ALONE, "KPEN"},
+      {"Host over the game, Return, back at once", 0, true, ret, SYSTEM_ALONE, "RTRN"},
+      {"Join in a window of its own, Return, back at once", 1, false, ret, SYSTEM_ALONE, "RTRN"},
+      {"Join over the game, Q, back at once", 1, true, q, SYSTEM_ALONE, "AD01", "q", "10.0.0.q"},
+      {"Join in a window of its own, 5, back at once", 1, false, five, SYSTEM_ALONE, "AE05", "5", "10.0.0.5"},
+      {"Join over the game, BackSpace, its press before a frame", 1, true, backspace, BOTH_AT_ONCE, "BKSP", nullptr,
+       "10.0.0"},
 #endif
   };
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = heldAsTheSystemTells;
+  controls_systemKeys = heldAtItsPlace;
   gameWindow = game.win;
   for (const HeldBack& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1680,16 +1704,20 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
         if (telling != SYSTEM_ALONE) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);
       }
       int pressed = telling == SDL_A_FRAME_BEFORE ? 12 : 10;
-      if (turns >= pressed && turns <= 18) pushHeld(true, turns > pressed);  // its press, then its repeats
-      releasedThenPressed(turns, 22);
+      if (turns >= pressed && turns <= 18) {  // its press, then its repeats
+        pushHeld(true, turns > pressed);
+        if (heldBack->types) pushText(heldBack->types);
+      }
+      releasedThenPressed(turns, 22, heldBack->types);
+      if (turns == 30 && !confirms(heldBack->key)) tapKey(SDLK_RETURN);
       if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
     };
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 1);
-    EXPECT_GE(turns, 26) << "confirmed by the key held as the window got the keyboard back";
+    EXPECT_GE(turns, confirms(c.key) ? 26 : 30) << "confirmed by the key held as the window got the keyboard back";
     EXPECT_LT(turns, 60) << "the press after its release confirmed nothing";
     if (c.join) {
-      EXPECT_STREQ(out.addr, "10.0.0.");
+      EXPECT_STREQ(out.addr, c.joined);
     } else {
       EXPECT_EQ(out.port, 7845);
     }
