@@ -1407,25 +1407,35 @@ TEST_F(Dialogs, EscapeCancels) {
 // The close box of a box or a dialog in a window of its own (at start, the program's only window)
 // is its Escape: SDL takes no request to end the program from it, and the close is used up; also
 // behind many events of the game window that wait for the game (the pointer crossing it, say),
-// and of the window itself.
+// and of the window itself, and before more of them. The game window's close behind it answers
+// nothing: it waits for the game.
 const char* closedTitle = nullptr;
 bool quitOnClose = true;
 int queuedBefore = 0;  // window events that wait before the close
+int queuedAfter = 0;   // and after it
 SDL_Window* queuedFor = nullptr;
+SDL_Window* closed = nullptr;  // the window closed, null: the box's or the dialog's own
 
-void closeOwnWindow(int turn) {
-  if (turn != 3) return;
-  quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
+void pushCrossings(int n) {
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
-  for (int i = 0; i < queuedBefore; i++) {
+  for (int i = 0; i < n; i++) {
     e.window.event = i % 2 ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_ENTER;
     e.window.windowID = SDL_GetWindowID(queuedFor ? queuedFor : windowTitled(closedTitle));
     SDL_PushEvent(&e);
   }
+}
+
+void closeOwnWindow(int turn) {
+  if (turn != 3) return;
+  quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
+  pushCrossings(queuedBefore);
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(windowTitled(closedTitle));
+  e.window.windowID = SDL_GetWindowID(closed ? closed : windowTitled(closedTitle));
   SDL_PushEvent(&e);
+  pushCrossings(queuedAfter);
 }
 
 TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
@@ -1434,19 +1444,29 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
     int join;         // -1: a box
     int queued = 0;   // window events queued before the close
     bool game = false;  // the game window is there (the events are its own), as behind a start-up box
+    int after = 0;      // window events queued after the close
+    bool gameClosed = false;  // the close is the game window's
   } cases[] = {{"Tidebreaker", -1},
                {"Multiplayer - Host a game", 0},
                {"Multiplayer - Join a game", 1},
                {"Tidebreaker", -1, 40, true},
                {"Tidebreaker", -1, 40},
                {"Multiplayer - Host a game", 0, 40, true},
-               {"Multiplayer - Join a game", 1, 300, true}};
+               {"Multiplayer - Join a game", 1, 300, true},
+               {"Tidebreaker", -1, 0, true, 40},
+               {"Tidebreaker", -1, 0, false, 40},
+               {"Multiplayer - Join a game", 1, 20, true, 40},
+               {"Tidebreaker", -1, 0, true, 0, true},
+               {"Multiplayer - Host a game", 0, 10, true, 10, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + (c.game ? ", the game window there" : "") + ", " + std::to_string(c.queued) +
-                 " window events before the close");
+                 " window events before the close, " + std::to_string(c.after) + " after it" +
+                 (c.gameClosed ? ", the game window's close" : ""));
     SDL_Window* game = c.game ? SDL_CreateWindow("Tidebreaker - native", 0, 0, 640, 480, SDL_WINDOW_HIDDEN) : nullptr;
     queuedFor = game;
     queuedBefore = c.queued;
+    queuedAfter = c.after;
+    closed = c.gameClosed ? game : nullptr;
     closedTitle = c.title;
     quitOnClose = true;
     turns = 0;
@@ -1459,24 +1479,37 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
       if (turns == 30) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
     };
     mp_choice out = {};
+    // (the game window's close answers nothing: the box or the dialog is answered at turn 30)
+    int answer = c.gameClosed ? 1 : 0;
     if (c.join < 0) {
-      EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, c.title, "Pick another file.", 1), 0);
+      EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, c.title, "Pick another file.", 1), answer);
     } else {
-      EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, nullptr, &out), 0);
+      EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), answer);
     }
-    EXPECT_LT(turns, 30);
+    if (c.gameClosed) {
+      EXPECT_EQ(turns, 30) << "the box stays up";
+    } else {
+      EXPECT_LT(turns, 30);
+    }
     EXPECT_FALSE(quitOnClose) << "closing the program's only window would have asked it to end";
     EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE)) << "as it was once the window went";
     SDL_Event e;
     EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
-    bool closeLeft = false;
-    int gameEvents = 0;
+    int closesLeft = 0, gameCloses = 0, gameEvents = 0;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
-      closeLeft = closeLeft || e.window.event == SDL_WINDOWEVENT_CLOSE;
-      gameEvents += game && e.window.windowID == SDL_GetWindowID(game) && e.window.event == SDL_WINDOWEVENT_ENTER;
+      bool gameWindow = game && e.window.windowID == SDL_GetWindowID(game);
+      closesLeft += e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameCloses += gameWindow && e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameEvents += gameWindow && e.window.event == SDL_WINDOWEVENT_ENTER;
     }
-    EXPECT_FALSE(closeLeft) << "the close was left for the game";
-    EXPECT_EQ(gameEvents, game ? c.queued / 2 : 0) << "the game window's own events wait for the game";
+    if (c.gameClosed) {
+      EXPECT_EQ(gameCloses, 1) << "the game window's close waits for the game";
+      EXPECT_EQ(closesLeft, 1);
+    } else {
+      EXPECT_EQ(closesLeft, 0) << "the close was left for the game";
+    }
+    EXPECT_EQ(gameEvents, game ? (c.queued + 1) / 2 + (c.after + 1) / 2 : 0)
+        << "the game window's own events wait for the game";
     if (game) SDL_DestroyWindow(game);
   }
   mp_box_tick = nullptr;
