@@ -21,6 +21,7 @@
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
 #include "tests/support/net_peer.h"
+#include "tests/support/own_display.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
 
@@ -1758,6 +1759,121 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   }
   controls_systemKeys = savedKeys;
 }
+
+#ifdef TDB_HAVE_X11
+// The same on a real X display: the window system tells that the dialog's window got the keyboard
+// (FocusIn), then which keys were down at that moment (KeymapNotify, a bit per key), and the held
+// key's repeats come right after, before any frame. They type and erase nothing; a press after its
+// release does. (The X server itself has the key up all along: only its word at the focus tells.)
+struct HeldAtFocus {
+  const char* what;
+  SDL_Scancode key;
+  const char* keysym;  // the key's X name, for its keycode
+  const char* types;
+  const char* joined;
+};
+const HeldAtFocus* heldAtFocus = nullptr;
+
+// The window system's own event for `window` (of its display), as SDL hands it on.
+void pushXEvent(SDL_Window* window, XEvent x) {
+  static SDL_SysWMmsg msgs[4];
+  static int next = 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
+  x.xany.display = info.info.x11.display;
+  x.xany.window = info.info.x11.window;
+  SDL_SysWMmsg& msg = msgs[next++ % 4];  // (read as it is pushed, by the interface's watch)
+  msg = {};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_X11;
+  msg.msg.x11.event = x;
+  SDL_Event e = {};
+  e.type = SDL_SYSWMEVENT;
+  e.syswm.msg = &msg;
+  SDL_PushEvent(&e);
+}
+
+// SDL's X11 driver on a display of the test's own, for as long as it lives; the dummy one after.
+struct OnTheDisplay {
+  std::string was;
+  bool had;
+  explicit OnTheDisplay(const std::string& display) {
+    const char* d = std::getenv("DISPLAY");
+    had = d != nullptr;
+    was = d ? d : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  ~OnTheDisplay() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (had) setenv("DISPLAY", was.c_str(), 1);
+    else unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+TEST_F(Dialogs, AKeyTheWindowSystemTellsWasDownAsTheKeyboardCameBackAnswersNothing) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why)) << why;
+  OnTheDisplay on(x.name);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  const HeldAtFocus cases[] = {
+      {"Q", SDL_SCANCODE_Q, "q", "q", "10.0.0.q"},
+      {"5", SDL_SCANCODE_5, "5", "5", "10.0.0.5"},
+      {"BackSpace", SDL_SCANCODE_BACKSPACE, "BackSpace", nullptr, "10.0.0"},
+  };
+  for (const HeldAtFocus& c : cases) {
+    SCOPED_TRACE(c.what);
+    heldAtFocus = &c;
+    heldKey = c.key;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      SDL_Window* w = windowTitled(caption(1));
+      if (turns == 2) typeKeys("10.0.0.");
+      if (turns == 8) {  // the keyboard back, the key held from another window
+        XEvent focus = {};
+        focus.type = FocusIn;
+        focus.xfocus.mode = NotifyNormal;
+        focus.xfocus.detail = NotifyNonlinear;
+        pushXEvent(w, focus);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_GetWindowWMInfo(w, &info);
+        KeyCode kc = XKeysymToKeycode(info.info.x11.display, XStringToKeysym(heldAtFocus->keysym));
+        ASSERT_NE(kc, 0) << heldAtFocus->keysym;
+        XEvent keymap = {};
+        keymap.type = KeymapNotify;
+        keymap.xkeymap.key_vector[kc / 8] = static_cast<char>(1 << (kc % 8));
+        pushXEvent(w, keymap);
+        for (int i = 0; i < 6; i++) {  // its press (to SDL), then its repeats
+          pushHeld(true, i > 0);
+          if (heldAtFocus->types) pushText(heldAtFocus->types);
+        }
+      }
+      if (turns == 12) pushHeld(false, false);
+      if (turns == 16) {
+        pushHeld(true, false);
+        if (heldAtFocus->types) pushText(heldAtFocus->types);
+        pushHeld(false, false);
+      }
+      if (turns == 20) tapKey(SDLK_RETURN);
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+    EXPECT_LT(turns, 60);
+    EXPECT_STREQ(out.addr, c.joined) << "typed or erased by the key held as the window got the keyboard back";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+#endif
 
 TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);
