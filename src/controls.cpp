@@ -170,21 +170,67 @@ uint16_t controls_gameKeys(const uint8_t* keys) {
   return controls_keyboardMask(free);
 }
 
-#ifdef TDB_HAVE_X11
-// The keys the game, the play loop and the boxes and dialogs read, by the names the X server
-// gives their places on the keyboard (the same places SDL's scancodes name, whatever the layout).
+// Every key of a standard keyboard by the name the X server gives its place (the same place SDL's
+// scancode names, whatever the layout): a key held from another window is known whichever it is.
 static const struct {
   SDL_Scancode scancode;
   char place[5];
 } kKeyPlaces[] = {
-    {SDL_SCANCODE_Z, "AB01"},     {SDL_SCANCODE_X, "AB02"},     {SDL_SCANCODE_C, "AB03"},
-    {SDL_SCANCODE_A, "AC01"},     {SDL_SCANCODE_S, "AC02"},     {SDL_SCANCODE_D, "AC03"},
-    {SDL_SCANCODE_RSHIFT, "RTSH"}, {SDL_SCANCODE_RETURN, "RTRN"}, {SDL_SCANCODE_UP, "UP"},
-    {SDL_SCANCODE_DOWN, "DOWN"},  {SDL_SCANCODE_LEFT, "LEFT"},  {SDL_SCANCODE_RIGHT, "RGHT"},
-    {SDL_SCANCODE_ESCAPE, "ESC"}, {SDL_SCANCODE_F1, "FK01"},    {SDL_SCANCODE_F2, "FK02"},
-    {SDL_SCANCODE_KP_ENTER, "KPEN"}, {SDL_SCANCODE_SPACE, "SPCE"}, {SDL_SCANCODE_TAB, "TAB"},
+    {SDL_SCANCODE_ESCAPE, "ESC"},   {SDL_SCANCODE_F1, "FK01"},      {SDL_SCANCODE_F2, "FK02"},
+    {SDL_SCANCODE_F3, "FK03"},      {SDL_SCANCODE_F4, "FK04"},      {SDL_SCANCODE_F5, "FK05"},
+    {SDL_SCANCODE_F6, "FK06"},      {SDL_SCANCODE_F7, "FK07"},      {SDL_SCANCODE_F8, "FK08"},
+    {SDL_SCANCODE_F9, "FK09"},      {SDL_SCANCODE_F10, "FK10"},     {SDL_SCANCODE_F11, "FK11"},
+    {SDL_SCANCODE_F12, "FK12"},     {SDL_SCANCODE_F13, "FK13"},     {SDL_SCANCODE_F14, "FK14"},
+    {SDL_SCANCODE_F15, "FK15"},     {SDL_SCANCODE_F16, "FK16"},     {SDL_SCANCODE_F17, "FK17"},
+    {SDL_SCANCODE_F18, "FK18"},     {SDL_SCANCODE_F19, "FK19"},     {SDL_SCANCODE_F20, "FK20"},
+    {SDL_SCANCODE_F21, "FK21"},     {SDL_SCANCODE_F22, "FK22"},     {SDL_SCANCODE_F23, "FK23"},
+    {SDL_SCANCODE_F24, "FK24"},     {SDL_SCANCODE_PRINTSCREEN, "PRSC"}, {SDL_SCANCODE_SCROLLLOCK, "SCLK"},
+    {SDL_SCANCODE_PAUSE, "PAUS"},
+    {SDL_SCANCODE_GRAVE, "TLDE"},   {SDL_SCANCODE_1, "AE01"},       {SDL_SCANCODE_2, "AE02"},
+    {SDL_SCANCODE_3, "AE03"},       {SDL_SCANCODE_4, "AE04"},       {SDL_SCANCODE_5, "AE05"},
+    {SDL_SCANCODE_6, "AE06"},       {SDL_SCANCODE_7, "AE07"},       {SDL_SCANCODE_8, "AE08"},
+    {SDL_SCANCODE_9, "AE09"},       {SDL_SCANCODE_0, "AE10"},       {SDL_SCANCODE_MINUS, "AE11"},
+    {SDL_SCANCODE_EQUALS, "AE12"},  {SDL_SCANCODE_INTERNATIONAL3, "AE13"}, {SDL_SCANCODE_BACKSPACE, "BKSP"},
+    {SDL_SCANCODE_TAB, "TAB"},      {SDL_SCANCODE_Q, "AD01"},       {SDL_SCANCODE_W, "AD02"},
+    {SDL_SCANCODE_E, "AD03"},       {SDL_SCANCODE_R, "AD04"},       {SDL_SCANCODE_T, "AD05"},
+    {SDL_SCANCODE_Y, "AD06"},       {SDL_SCANCODE_U, "AD07"},       {SDL_SCANCODE_I, "AD08"},
+    {SDL_SCANCODE_O, "AD09"},       {SDL_SCANCODE_P, "AD10"},       {SDL_SCANCODE_LEFTBRACKET, "AD11"},
+    {SDL_SCANCODE_RIGHTBRACKET, "AD12"}, {SDL_SCANCODE_BACKSLASH, "BKSL"}, {SDL_SCANCODE_RETURN, "RTRN"},
+    {SDL_SCANCODE_CAPSLOCK, "CAPS"}, {SDL_SCANCODE_A, "AC01"},      {SDL_SCANCODE_S, "AC02"},
+    {SDL_SCANCODE_D, "AC03"},       {SDL_SCANCODE_F, "AC04"},       {SDL_SCANCODE_G, "AC05"},
+    {SDL_SCANCODE_H, "AC06"},       {SDL_SCANCODE_J, "AC07"},       {SDL_SCANCODE_K, "AC08"},
+    {SDL_SCANCODE_L, "AC09"},       {SDL_SCANCODE_SEMICOLON, "AC10"}, {SDL_SCANCODE_APOSTROPHE, "AC11"},
+    {SDL_SCANCODE_LSHIFT, "LFSH"},  {SDL_SCANCODE_NONUSBACKSLASH, "LSGT"}, {SDL_SCANCODE_Z, "AB01"},
+    {SDL_SCANCODE_X, "AB02"},       {SDL_SCANCODE_C, "AB03"},       {SDL_SCANCODE_V, "AB04"},
+    {SDL_SCANCODE_B, "AB05"},       {SDL_SCANCODE_N, "AB06"},       {SDL_SCANCODE_M, "AB07"},
+    {SDL_SCANCODE_COMMA, "AB08"},   {SDL_SCANCODE_PERIOD, "AB09"},  {SDL_SCANCODE_SLASH, "AB10"},
+    {SDL_SCANCODE_INTERNATIONAL1, "AB11"}, {SDL_SCANCODE_RSHIFT, "RTSH"},
+    {SDL_SCANCODE_INTERNATIONAL2, "HKTG"}, {SDL_SCANCODE_INTERNATIONAL4, "HENK"}, {SDL_SCANCODE_INTERNATIONAL5, "MUHE"},
+    {SDL_SCANCODE_LANG1, "HNGL"},   {SDL_SCANCODE_LANG2, "HJCV"},   {SDL_SCANCODE_LANG3, "KATA"},
+    {SDL_SCANCODE_LANG4, "HIRA"},
+    {SDL_SCANCODE_LCTRL, "LCTL"},   {SDL_SCANCODE_LGUI, "LWIN"},    {SDL_SCANCODE_LALT, "LALT"},
+    {SDL_SCANCODE_SPACE, "SPCE"},   {SDL_SCANCODE_RALT, "RALT"},    {SDL_SCANCODE_RGUI, "RWIN"},
+    {SDL_SCANCODE_APPLICATION, "COMP"}, {SDL_SCANCODE_APPLICATION, "MENU"}, {SDL_SCANCODE_RCTRL, "RCTL"},
+    {SDL_SCANCODE_INSERT, "INS"},   {SDL_SCANCODE_HOME, "HOME"},    {SDL_SCANCODE_PAGEUP, "PGUP"},
+    {SDL_SCANCODE_DELETE, "DELE"},  {SDL_SCANCODE_END, "END"},      {SDL_SCANCODE_PAGEDOWN, "PGDN"},
+    {SDL_SCANCODE_UP, "UP"},        {SDL_SCANCODE_LEFT, "LEFT"},    {SDL_SCANCODE_DOWN, "DOWN"},
+    {SDL_SCANCODE_RIGHT, "RGHT"},
+    {SDL_SCANCODE_NUMLOCKCLEAR, "NMLK"}, {SDL_SCANCODE_KP_DIVIDE, "KPDV"}, {SDL_SCANCODE_KP_MULTIPLY, "KPMU"},
+    {SDL_SCANCODE_KP_MINUS, "KPSU"}, {SDL_SCANCODE_KP_7, "KP7"},    {SDL_SCANCODE_KP_8, "KP8"},
+    {SDL_SCANCODE_KP_9, "KP9"},     {SDL_SCANCODE_KP_PLUS, "KPAD"}, {SDL_SCANCODE_KP_4, "KP4"},
+    {SDL_SCANCODE_KP_5, "KP5"},     {SDL_SCANCODE_KP_6, "KP6"},     {SDL_SCANCODE_KP_1, "KP1"},
+    {SDL_SCANCODE_KP_2, "KP2"},     {SDL_SCANCODE_KP_3, "KP3"},     {SDL_SCANCODE_KP_ENTER, "KPEN"},
+    {SDL_SCANCODE_KP_0, "KP0"},     {SDL_SCANCODE_KP_PERIOD, "KPDL"}, {SDL_SCANCODE_KP_EQUALS, "KPEQ"},
+    {SDL_SCANCODE_MUTE, "MUTE"},    {SDL_SCANCODE_VOLUMEDOWN, "VOL-"}, {SDL_SCANCODE_VOLUMEUP, "VOL+"},
 };
 
+SDL_Scancode controls_keyAt(const char* place) {
+  for (const auto& k : kKeyPlaces)
+    if (std::strncmp(place, k.place, 4) == 0) return k.scancode;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+#ifdef TDB_HAVE_X11
 // The keys of `keymap` (the X server's bit per key, or null: the keyboard as it is now) that are
 // down, into `down`.
 static bool xKeysOf(Display* d, const char* keymap, uint8_t* down) {
@@ -200,9 +246,8 @@ static bool xKeysOf(Display* d, const char* keymap, uint8_t* down) {
     std::memset(down, 0, SDL_NUM_SCANCODES);
     for (int kc = xkb->min_key_code; kc <= xkb->max_key_code && kc < 256; kc++) {
       if (!(keymap[kc / 8] & (1 << (kc % 8)))) continue;
-      const char* place = xkb->names->keys[kc].name;  // up to four letters, not always ended
-      for (const auto& k : kKeyPlaces)
-        if (std::strncmp(place, k.place, XkbKeyNameLength) == 0) down[k.scancode] = 1;
+      SDL_Scancode sc = controls_keyAt(xkb->names->keys[kc].name);
+      if (sc != SDL_SCANCODE_UNKNOWN) down[sc] = 1;
     }
   }
   XkbFreeKeyboard(xkb, 0, True);
@@ -238,6 +283,13 @@ bool controls_keyboardTaken(const SDL_Event* e) {
   return x && x->type == FocusOut && x->xfocus.mode == NotifyGrab;
 }
 
+bool controls_pointerTaken(const SDL_Event* e) {
+  // (SDL tells nothing of a grab's crossings: to it the pointer has not left the window)
+  const XEvent* x = xEventOf(e);
+  return x && (x->type == EnterNotify || x->type == LeaveNotify) &&
+         (x->xcrossing.mode == NotifyGrab || x->xcrossing.mode == NotifyUngrab);
+}
+
 bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
   const XEvent* x = xEventOf(e);
   if (!x || x->type != FocusIn || x->xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
@@ -248,6 +300,7 @@ bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
 #else
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
 bool controls_keyboardTaken(const SDL_Event*) { return false; }
+bool controls_pointerTaken(const SDL_Event*) { return false; }
 bool controls_keyboardGiven(const SDL_Event*, SDL_Window*) { return false; }
 bool controls_keysAtFocus(const SDL_Event*, uint8_t*) { return false; }
 #endif

@@ -56,14 +56,21 @@ bool controls_kept(int scancode);
 void controls_released(int scancode);
 // The buttons the keyboard state gives the game: those of the keys not kept.
 uint16_t controls_gameKeys(const uint8_t* keys);
-// Which of the keys the game, the play loop and the boxes and dialogs read the system holds
-// down, into `down` (SDL_NUM_SCANCODES entries), seen from `window`: on X11 the X server's own
-// state. False where the system cannot tell beyond SDL's state. Tests put their own here.
+// The key at a place on the keyboard by the X server's (XKB's) name of it, as SDL's scancodes name
+// the same places ("AD01", right of Tab: Q on most layouts); up to four letters, not always ended.
+// SDL_SCANCODE_UNKNOWN for a place a standard keyboard does not have.
+SDL_Scancode controls_keyAt(const char* place);
+// Which keys the system holds down, into `down` (SDL_NUM_SCANCODES entries), seen from `window`:
+// on X11 the X server's own state, every key by its place (controls_keyAt). False where the
+// system cannot tell beyond SDL's state. Tests put their own here.
 extern bool (*controls_systemKeys)(SDL_Window* window, uint8_t* down);
 // The window system's own event (SDL_SYSWMEVENT) telling that another client took the keyboard
 // from a window of the program for a moment, as a window manager does for its own keys (Alt+Tab):
 // the key then pressed went there, and the window is not told of it.
 bool controls_keyboardTaken(const SDL_Event* event);
+// The window system's own event telling that another client took the pointer from the program's
+// windows, or gave it back (a window manager moving a window by Alt and a drag, say).
+bool controls_pointerTaken(const SDL_Event* event);
 // The window system's own event telling that `window` got the keyboard, as it comes (before SDL
 // tells it, and also where SDL tells nothing: the keyboard back within a moment of leaving).
 bool controls_keyboardGiven(const SDL_Event* event, SDL_Window* window);

@@ -111,12 +111,24 @@ static void showGame(mp_dlg* d, int i) {
   picked = true;
 }
 
+// The address field's text without the spaces and tabs around it (pasted with them, say): they
+// are no part of the address.
+static void addressIn(const mp_dlg* d, char* out, size_t size) {
+  const char* from = d->address;
+  while (*from == ' ' || *from == '\t') from++;
+  size_t n = std::strlen(from);
+  while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t')) n--;
+  std::snprintf(out, size, "%.*s", static_cast<int>(n), from);
+}
+
 // The line whose game the fields hold, -1 for none: a line is picked only while its game is the
 // one that Join would join, wherever the list puts it; none is while the fields hold another
 // (typed, or a game that has left the list).
 static int lineInFields(const mp_dlg* d) {
+  char address[sizeof(d->address)];
+  addressIn(d, address, sizeof(address));
   for (int i = 0; i < nfound; i++)
-    if (!std::strcmp(d->address, found[i].addr) && mp_field_uint(d->port) == static_cast<unsigned>(found[i].port))
+    if (!std::strcmp(address, found[i].addr) && mp_field_uint(d->port) == static_cast<unsigned>(found[i].port))
       return i;
   return -1;
 }
@@ -198,15 +210,16 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     d->sel = lineInFields(d);
   } else if (id == MP_IDOK) {
     unsigned port = mp_field_uint(d->port);
-    if (!d->address[0] || std::strchr(d->address, ' ') || std::strchr(d->address, '"'))
-      return box(d, "Join a game", kAddressBox);
+    char address[sizeof(d->address)];
+    addressIn(d, address, sizeof(address));
+    if (!address[0] || std::strchr(address, ' ') || std::strchr(address, '"')) return box(d, "Join a game", kAddressBox);
     if (!portInRange(port)) return box(d, "Join a game", kPortBox);
     // An address with its own port is passed on as typed: its port meets the same rule.
-    const char* colon = std::strrchr(d->address, ':');
+    const char* colon = std::strrchr(address, ':');
     if (colon && !portInRange(mp_field_uint(colon + 1))) return box(d, "Join a game", kPortBox);
     ch.port = static_cast<int>(port);
     ch.mode = MP_JOIN;
-    std::snprintf(ch.addr, sizeof(ch.addr), "%s", d->address);
+    std::snprintf(ch.addr, sizeof(ch.addr), "%s", address);
     endJoin(d, 1);
   } else if (id == MP_IDCANCEL) {
     endJoin(d, 0);

@@ -125,6 +125,12 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     cancelAltAlone(g);
     return;
   }
+  // An Alt that went with a drag another client took the pointer for (a window manager moving the
+  // window by Alt and the left button, keeping no keyboard from it): not Alt alone.
+  if (controls_pointerTaken(e)) {
+    g->altAlone = false;
+    return;
+  }
   if (g->modal && controls_keyboardGiven(e, g->win)) {
     g->keymapDue = true;
     return;
@@ -181,9 +187,13 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   // pressed for another window, as for a box (what was typed for it meanwhile stays its own).
   if (gained && g->modal) g->faced = true;
   if (gained) g->focusCame = true;
-  // A click between an Alt going down and up: not Alt alone; nor is the window losing the keyboard
-  // before the Alt up has reached a frame.
+  // A click between an Alt going down and up: not Alt alone, nor is one that moved or resized the
+  // window; nor is the window losing the keyboard before the Alt up has reached a frame.
   if (e->type == SDL_MOUSEBUTTONDOWN) g->altAlone = false;
+  bool reshaped = e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_MOVED ||
+                                                 e->window.event == SDL_WINDOWEVENT_RESIZED ||
+                                                 e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
+  if (reshaped && (!g->win || e->window.windowID == SDL_GetWindowID(g->win))) g->altAlone = false;
   if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelAltAlone(g);
   Uint32 id = g->win ? SDL_GetWindowID(g->win) : 0;
   if (e->type == SDL_MOUSEMOTION && id && e->motion.windowID == id) {

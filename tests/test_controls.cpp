@@ -105,6 +105,35 @@ TEST(ControlsKeyboard, AKeyThatAnsweredABoxReachesTheGameOnlyOncePressedAgain) {
   controls_reset();
 }
 
+// The X server tells the keys held down by their places on the keyboard: every key of a standard
+// keyboard is known so, as SDL's scancode names the same place (whatever the layout types there).
+TEST(ControlsKeyboard, EveryKeyIsKnownByItsPlace) {
+  struct Case {
+    const char* place;
+    SDL_Scancode key;
+  } cases[] = {
+      {"AD01", SDL_SCANCODE_Q},          {"AC01", SDL_SCANCODE_A},           {"AB07", SDL_SCANCODE_M},
+      {"AE01", SDL_SCANCODE_1},          {"AE10", SDL_SCANCODE_0},           {"TLDE", SDL_SCANCODE_GRAVE},
+      {"AE11", SDL_SCANCODE_MINUS},      {"AD12", SDL_SCANCODE_RIGHTBRACKET}, {"AC11", SDL_SCANCODE_APOSTROPHE},
+      {"BKSL", SDL_SCANCODE_BACKSLASH},  {"AB10", SDL_SCANCODE_SLASH},       {"LSGT", SDL_SCANCODE_NONUSBACKSLASH},
+      {"BKSP", SDL_SCANCODE_BACKSPACE},  {"DELE", SDL_SCANCODE_DELETE},      {"INS", SDL_SCANCODE_INSERT},
+      {"HOME", SDL_SCANCODE_HOME},       {"END", SDL_SCANCODE_END},          {"PGUP", SDL_SCANCODE_PAGEUP},
+      {"PGDN", SDL_SCANCODE_PAGEDOWN},   {"RTRN", SDL_SCANCODE_RETURN},      {"SPCE", SDL_SCANCODE_SPACE},
+      {"TAB", SDL_SCANCODE_TAB},         {"ESC", SDL_SCANCODE_ESCAPE},       {"CAPS", SDL_SCANCODE_CAPSLOCK},
+      {"LFSH", SDL_SCANCODE_LSHIFT},     {"RTSH", SDL_SCANCODE_RSHIFT},      {"LCTL", SDL_SCANCODE_LCTRL},
+      {"RCTL", SDL_SCANCODE_RCTRL},      {"LALT", SDL_SCANCODE_LALT},        {"RALT", SDL_SCANCODE_RALT},
+      {"LWIN", SDL_SCANCODE_LGUI},       {"COMP", SDL_SCANCODE_APPLICATION}, {"MENU", SDL_SCANCODE_APPLICATION},
+      {"FK01", SDL_SCANCODE_F1},         {"FK12", SDL_SCANCODE_F12},         {"PAUS", SDL_SCANCODE_PAUSE},
+      {"UP", SDL_SCANCODE_UP},           {"RGHT", SDL_SCANCODE_RIGHT},       {"NMLK", SDL_SCANCODE_NUMLOCKCLEAR},
+      {"KP5", SDL_SCANCODE_KP_5},        {"KPEN", SDL_SCANCODE_KP_ENTER},    {"KPDL", SDL_SCANCODE_KP_PERIOD},
+      {"AB11", SDL_SCANCODE_INTERNATIONAL1},
+      // Four letters with nothing after them (the server's names are not always ended).
+      {"AD02AD03", SDL_SCANCODE_W},
+      {"I150", SDL_SCANCODE_UNKNOWN},    {"", SDL_SCANCODE_UNKNOWN},         {"KP", SDL_SCANCODE_UNKNOWN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(controls_keyAt(c.place), c.key) << c.place;
+}
+
 TEST(ControlsChoice, ChoosingResolvesConflictsAndTextsRoundTrip) {
   struct Step {
     int player;

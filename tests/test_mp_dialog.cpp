@@ -21,6 +21,7 @@
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
 #include "tests/support/net_peer.h"
+#include "tests/support/own_display.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
 
@@ -123,15 +124,20 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
   struct Case {
     const char* address;
     const char* port;
-    const char* box;  // null: accepted
+    const char* box;                // null: accepted
+    const char* joined = nullptr;   // the address passed on, null: as typed
   } cases[] = {
-      {"", "7845", addressBox},           {"127.0.0.1 ", "7845", addressBox}, {"a\"b", "7845", addressBox},
+      {"", "7845", addressBox},           {"a\"b", "7845", addressBox},
       {"my host", "7845", addressBox},    {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
       {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
       // An address's own port meets the port field's rule, and the field is still checked.
       {"127.0.0.1:abc", "7845", portBox}, {"127.0.0.1:", "7845", portBox},    {"127.0.0.1:0", "7845", portBox},
       {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"a:b:9000", "7845", nullptr},
       {"a:9000:x", "7845", portBox},      {"127.0.0.1:9000", "0", portBox},   {"127.0.0.1:65535", "7845", nullptr},
+      // Spaces and tabs around the address (pasted with it) are no part of it; one inside it is.
+      {"127.0.0.1 ", "7845", nullptr, "127.0.0.1"}, {" 127.0.0.1", "7845", nullptr, "127.0.0.1"},
+      {"\t10.0.0.7:7845  ", "7845", nullptr, "10.0.0.7:7845"}, {" 127.0.0.1:0 ", "7845", portBox},
+      {"   ", "7845", addressBox},        {" \t ", "7845", addressBox},       {" my host ", "7845", addressBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.address + "] " + c.port);
@@ -155,7 +161,7 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
     EXPECT_EQ(d.result, 1);
     EXPECT_EQ(d.timer_ms, 0);
     EXPECT_EQ(mp_dialog_choice()->mode, MP_JOIN);
-    EXPECT_STREQ(mp_dialog_choice()->addr, c.address) << "kept as typed, a colon and port included";
+    EXPECT_STREQ(mp_dialog_choice()->addr, c.joined ? c.joined : c.address) << "kept as typed, a colon and port included";
     EXPECT_EQ(mp_dialog_choice()->port, 7845);
     EXPECT_EQ(lan_listen(), 0) << "the listener was released";
     lan_listen_stop();
@@ -223,6 +229,9 @@ TEST_F(Dialogs, TheJoinListFollowsDiscovery) {
   d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_SELCHANGE);
   EXPECT_STREQ(d.address, "127.0.0.1");
   EXPECT_STREQ(d.port, "7002");
+  // Its address pasted again with spaces around it: still its game.
+  mp_dlg_type(&d, MP_IDC_ADDRESS, " 127.0.0.1\t");
+  EXPECT_EQ(d.sel, 1);
 
   // A double-click is Join.
   d.proc(&d, MP_WM_COMMAND, MP_IDC_LIST, MP_LBN_DBLCLK);
@@ -748,6 +757,7 @@ TEST_F(Dialogs, TheAddressFieldHasTheKeyboardAndKeepsWhatIsTyped) {
       {"typed after End, from the game's address", nullptr, ":7001", true, nullptr, "127.0.0.1:7001", 7001},
       {"typed over the game's address", nullptr, "10.0.0.7", false, nullptr, "10.0.0.7", 7001},
       {"a port typed: the game fills neither field", nullptr, nullptr, false, "9000", "remembered", 9000},
+      {"pasted with spaces around it", " 192.0.2.7\t ", nullptr, false, nullptr, "192.0.2.7", 7845},
   };
   tx = tx_;
   for (const JoinTyping& c : cases) {
@@ -1398,25 +1408,35 @@ TEST_F(Dialogs, EscapeCancels) {
 // The close box of a box or a dialog in a window of its own (at start, the program's only window)
 // is its Escape: SDL takes no request to end the program from it, and the close is used up; also
 // behind many events of the game window that wait for the game (the pointer crossing it, say),
-// and of the window itself.
+// and of the window itself, and before more of them. The game window's close behind it answers
+// nothing: it waits for the game.
 const char* closedTitle = nullptr;
 bool quitOnClose = true;
 int queuedBefore = 0;  // window events that wait before the close
+int queuedAfter = 0;   // and after it
 SDL_Window* queuedFor = nullptr;
+SDL_Window* closed = nullptr;  // the window closed, null: the box's or the dialog's own
 
-void closeOwnWindow(int turn) {
-  if (turn != 3) return;
-  quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
+void pushCrossings(int n) {
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
-  for (int i = 0; i < queuedBefore; i++) {
+  for (int i = 0; i < n; i++) {
     e.window.event = i % 2 ? SDL_WINDOWEVENT_LEAVE : SDL_WINDOWEVENT_ENTER;
     e.window.windowID = SDL_GetWindowID(queuedFor ? queuedFor : windowTitled(closedTitle));
     SDL_PushEvent(&e);
   }
+}
+
+void closeOwnWindow(int turn) {
+  if (turn != 3) return;
+  quitOnClose = SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE);
+  pushCrossings(queuedBefore);
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(windowTitled(closedTitle));
+  e.window.windowID = SDL_GetWindowID(closed ? closed : windowTitled(closedTitle));
   SDL_PushEvent(&e);
+  pushCrossings(queuedAfter);
 }
 
 TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
@@ -1425,19 +1445,29 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
     int join;         // -1: a box
     int queued = 0;   // window events queued before the close
     bool game = false;  // the game window is there (the events are its own), as behind a start-up box
+    int after = 0;      // window events queued after the close
+    bool gameClosed = false;  // the close is the game window's
   } cases[] = {{"Tidebreaker", -1},
                {"Multiplayer - Host a game", 0},
                {"Multiplayer - Join a game", 1},
                {"Tidebreaker", -1, 40, true},
                {"Tidebreaker", -1, 40},
                {"Multiplayer - Host a game", 0, 40, true},
-               {"Multiplayer - Join a game", 1, 300, true}};
+               {"Multiplayer - Join a game", 1, 300, true},
+               {"Tidebreaker", -1, 0, true, 40},
+               {"Tidebreaker", -1, 0, false, 40},
+               {"Multiplayer - Join a game", 1, 20, true, 40},
+               {"Tidebreaker", -1, 0, true, 0, true},
+               {"Multiplayer - Host a game", 0, 10, true, 10, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + (c.game ? ", the game window there" : "") + ", " + std::to_string(c.queued) +
-                 " window events before the close");
+                 " window events before the close, " + std::to_string(c.after) + " after it" +
+                 (c.gameClosed ? ", the game window's close" : ""));
     SDL_Window* game = c.game ? SDL_CreateWindow("Tidebreaker - native", 0, 0, 640, 480, SDL_WINDOW_HIDDEN) : nullptr;
     queuedFor = game;
     queuedBefore = c.queued;
+    queuedAfter = c.after;
+    closed = c.gameClosed ? game : nullptr;
     closedTitle = c.title;
     quitOnClose = true;
     turns = 0;
@@ -1450,24 +1480,37 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
       if (turns == 30) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);
     };
     mp_choice out = {};
+    // (the game window's close answers nothing: the box or the dialog is answered at turn 30)
+    int answer = c.gameClosed ? 1 : 0;
     if (c.join < 0) {
-      EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, c.title, "Pick another file.", 1), 0);
+      EXPECT_EQ(mp_message_box(nullptr, SDL_MESSAGEBOX_INFORMATION, c.title, "Pick another file.", 1), answer);
     } else {
-      EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, nullptr, &out), 0);
+      EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "198.51.100.1", &out), answer);
     }
-    EXPECT_LT(turns, 30);
+    if (c.gameClosed) {
+      EXPECT_EQ(turns, 30) << "the box stays up";
+    } else {
+      EXPECT_LT(turns, 30);
+    }
     EXPECT_FALSE(quitOnClose) << "closing the program's only window would have asked it to end";
     EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE)) << "as it was once the window went";
     SDL_Event e;
     EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
-    bool closeLeft = false;
-    int gameEvents = 0;
+    int closesLeft = 0, gameCloses = 0, gameEvents = 0;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
-      closeLeft = closeLeft || e.window.event == SDL_WINDOWEVENT_CLOSE;
-      gameEvents += game && e.window.windowID == SDL_GetWindowID(game) && e.window.event == SDL_WINDOWEVENT_ENTER;
+      bool gameWindow = game && e.window.windowID == SDL_GetWindowID(game);
+      closesLeft += e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameCloses += gameWindow && e.window.event == SDL_WINDOWEVENT_CLOSE;
+      gameEvents += gameWindow && e.window.event == SDL_WINDOWEVENT_ENTER;
     }
-    EXPECT_FALSE(closeLeft) << "the close was left for the game";
-    EXPECT_EQ(gameEvents, game ? c.queued / 2 : 0) << "the game window's own events wait for the game";
+    if (c.gameClosed) {
+      EXPECT_EQ(gameCloses, 1) << "the game window's close waits for the game";
+      EXPECT_EQ(closesLeft, 1);
+    } else {
+      EXPECT_EQ(closesLeft, 0) << "the close was left for the game";
+    }
+    EXPECT_EQ(gameEvents, game ? (c.queued + 1) / 2 + (c.after + 1) / 2 : 0)
+        << "the game window's own events wait for the game";
     if (game) SDL_DestroyWindow(game);
   }
   mp_box_tick = nullptr;
@@ -1502,14 +1545,15 @@ bool heldAsTheSystemTells(SDL_Window*, uint8_t* down) {
   return true;
 }
 
-// The held key released at turn `at`, and pressed again four turns later.
-void releasedThenPressed(int turn, int at) {
+// The held key released at turn `at`, and pressed again four turns later (typing `typed`).
+void releasedThenPressed(int turn, int at, const char* typed = nullptr) {
   if (turn == at) {
     systemHeld = false;
     pushHeld(false, false);
   }
   if (turn == at + 4) {
     pushHeld(true, false);
+    if (typed) pushText(typed);
     pushHeld(false, false);
   }
 }
@@ -1599,7 +1643,8 @@ TEST_F(Dialogs, AReturnHeldFromBeforeTheDialogConfirmsNothing) {
 // A dialog answers no key that was down as its window got the keyboard back, as a box does: the
 // player clicks another window, presses Return there and holds it while clicking back; the window
 // hears of it as a press (SDL never saw it go down) and then its repeats, while the system tells
-// that it has been down all along. Only a press after its release answers the dialog. The window
+// that it has been down all along, by the key's place. Only a press after its release answers the
+// dialog. So for every key: a letter or a digit held so types nothing, nor does BackSpace erase. The window
 // system tells of the keyboard coming back first, SDL a moment later, and SDL not at all when it
 // comes back within a moment of leaving; the repeats may come before any frame sees it.
 enum Telling {
@@ -1613,6 +1658,9 @@ struct HeldBack {
   bool overGame;
   SDL_Scancode key;
   Telling telling;
+  const char* place;               // where the key is, by the X server's name the system tells it by
+  const char* types = nullptr;     // what the key types, each press and repeat
+  const char* joined = "10.0.0.";  // the address joined: typed before it was held, then its press after
 };
 
 // The window system's word that the window got the keyboard (X's focus coming in).
@@ -1634,24 +1682,43 @@ void pushKeyboardGiven() {
 const HeldBack* heldBack = nullptr;
 SDL_Window* heldWindow = nullptr;
 
+// The system's word on the keyboard, by the places of the keys: the held key's down while it is held.
+bool heldAtItsPlace(SDL_Window*, uint8_t* down) {
+  std::memset(down, 0, SDL_NUM_SCANCODES);
+  SDL_Scancode sc = controls_keyAt(heldBack->place);
+  if (sc != SDL_SCANCODE_UNKNOWN) down[sc] = systemHeld;
+  return true;
+}
+
+bool confirms(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
+
 TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   GameWindow game;
   ASSERT_NE(game.bar, nullptr);
+  const SDL_Scancode ret = SDL_SCANCODE_RETURN, enter = SDL_SCANCODE_KP_ENTER, q = SDL_SCANCODE_Q,
+                     five = SDL_SCANCODE_5, backspace = SDL_SCANCODE_BACKSPACE;
   const HeldBack cases[] = {
-      {"Join over the game, Return", 1, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
-      {"Join over the game, the keypad's Enter", 1, true, SDL_SCANCODE_KP_ENTER, SDL_A_FRAME_BEFORE},
-      {"Host over the game, Return", 0, true, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
-      {"Join in a window of its own, Return", 1, false, SDL_SCANCODE_RETURN, SDL_A_FRAME_BEFORE},
+      {"Join over the game, Return", 1, true, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join over the game, the keypad's Enter", 1, true, enter, SDL_A_FRAME_BEFORE, "KPEN"},
+      {"Host over the game, Return", 0, true, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join in a window of its own, Return", 1, false, ret, SDL_A_FRAME_BEFORE, "RTRN"},
+      {"Join over the game, Q", 1, true, q, SDL_A_FRAME_BEFORE, "AD01", "q", "10.0.0.q"},
+      {"Join over the game, 5", 1, true, five, SDL_A_FRAME_BEFORE, "AE05", "5", "10.0.0.5"},
+      {"Join in a window of its own, BackSpace", 1, false, backspace, SDL_A_FRAME_BEFORE, "BKSP", nullptr, "10.0.0"},
 #ifdef TDB_HAVE_X11
-      {"Join over the game, Return, its press before a frame", 1, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
-      {"Host over the game, Return, its press before a frame", 0, true, SDL_SCANCODE_RETURN, BOTH_AT_ONCE},
-      {"Join over the game, the keypad's Enter, back at once", 1, true, SDL_SCANCODE_KP_ENTER, SYSTEM_ALONE},
-      {"Host over the game, Return, back at once", 0, true, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
-      {"Join in a window of its own, Return, back at once", 1, false, SDL_SCANCODE_RETURN, SYSTEM_ALONE},
+      {"Join over the game, Return, its press before a frame", 1, true, ret, BOTH_AT_ONCE, "RTRN"},
+      {"Host over the game, Return, its press before a frame", 0, true, ret, BOTH_AT_ONCE, "RTRN"},
+      {"Join over the game, the keypad's Enter, back at once", 1, true, enter, SYSTEM_ALONE, "KPEN"},
+      {"Host over the game, Return, back at once", 0, true, ret, SYSTEM_ALONE, "RTRN"},
+      {"Join in a window of its own, Return, back at once", 1, false, ret, SYSTEM_ALONE, "RTRN"},
+      {"Join over the game, Q, back at once", 1, true, q, SYSTEM_ALONE, "AD01", "q", "10.0.0.q"},
+      {"Join in a window of its own, 5, back at once", 1, false, five, SYSTEM_ALONE, "AE05", "5", "10.0.0.5"},
+      {"Join over the game, BackSpace, its press before a frame", 1, true, backspace, BOTH_AT_ONCE, "BKSP", nullptr,
+       "10.0.0"},
 #endif
   };
   auto savedKeys = controls_systemKeys;
-  controls_systemKeys = heldAsTheSystemTells;
+  controls_systemKeys = heldAtItsPlace;
   gameWindow = game.win;
   for (const HeldBack& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1671,16 +1738,20 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
         if (telling != SYSTEM_ALONE) pushFocus(heldWindow, SDL_WINDOWEVENT_FOCUS_GAINED);
       }
       int pressed = telling == SDL_A_FRAME_BEFORE ? 12 : 10;
-      if (turns >= pressed && turns <= 18) pushHeld(true, turns > pressed);  // its press, then its repeats
-      releasedThenPressed(turns, 22);
+      if (turns >= pressed && turns <= 18) {  // its press, then its repeats
+        pushHeld(true, turns > pressed);
+        if (heldBack->types) pushText(heldBack->types);
+      }
+      releasedThenPressed(turns, 22, heldBack->types);
+      if (turns == 30 && !confirms(heldBack->key)) tapKey(SDLK_RETURN);
       if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
     };
     mp_choice out = {};
     EXPECT_EQ(mp_dialog(c.overGame ? game.bar : nullptr, c.join, 7845, 3, "", &out), 1);
-    EXPECT_GE(turns, 26) << "confirmed by the key held as the window got the keyboard back";
+    EXPECT_GE(turns, confirms(c.key) ? 26 : 30) << "confirmed by the key held as the window got the keyboard back";
     EXPECT_LT(turns, 60) << "the press after its release confirmed nothing";
     if (c.join) {
-      EXPECT_STREQ(out.addr, "10.0.0.");
+      EXPECT_STREQ(out.addr, c.joined);
     } else {
       EXPECT_EQ(out.port, 7845);
     }
@@ -1688,6 +1759,121 @@ TEST_F(Dialogs, AKeyDownAsTheDialogsWindowGetsTheKeyboardBackAnswersNothing) {
   }
   controls_systemKeys = savedKeys;
 }
+
+#ifdef TDB_HAVE_X11
+// The same on a real X display: the window system tells that the dialog's window got the keyboard
+// (FocusIn), then which keys were down at that moment (KeymapNotify, a bit per key), and the held
+// key's repeats come right after, before any frame. They type and erase nothing; a press after its
+// release does. (The X server itself has the key up all along: only its word at the focus tells.)
+struct HeldAtFocus {
+  const char* what;
+  SDL_Scancode key;
+  const char* keysym;  // the key's X name, for its keycode
+  const char* types;
+  const char* joined;
+};
+const HeldAtFocus* heldAtFocus = nullptr;
+
+// The window system's own event for `window` (of its display), as SDL hands it on.
+void pushXEvent(SDL_Window* window, XEvent x) {
+  static SDL_SysWMmsg msgs[4];
+  static int next = 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
+  x.xany.display = info.info.x11.display;
+  x.xany.window = info.info.x11.window;
+  SDL_SysWMmsg& msg = msgs[next++ % 4];  // (read as it is pushed, by the interface's watch)
+  msg = {};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_X11;
+  msg.msg.x11.event = x;
+  SDL_Event e = {};
+  e.type = SDL_SYSWMEVENT;
+  e.syswm.msg = &msg;
+  SDL_PushEvent(&e);
+}
+
+// SDL's X11 driver on a display of the test's own, for as long as it lives; the dummy one after.
+struct OnTheDisplay {
+  std::string was;
+  bool had;
+  explicit OnTheDisplay(const std::string& display) {
+    const char* d = std::getenv("DISPLAY");
+    had = d != nullptr;
+    was = d ? d : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  ~OnTheDisplay() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (had) setenv("DISPLAY", was.c_str(), 1);
+    else unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+TEST_F(Dialogs, AKeyTheWindowSystemTellsWasDownAsTheKeyboardCameBackAnswersNothing) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why)) << why;
+  OnTheDisplay on(x.name);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  const HeldAtFocus cases[] = {
+      {"Q", SDL_SCANCODE_Q, "q", "q", "10.0.0.q"},
+      {"5", SDL_SCANCODE_5, "5", "5", "10.0.0.5"},
+      {"BackSpace", SDL_SCANCODE_BACKSPACE, "BackSpace", nullptr, "10.0.0"},
+  };
+  for (const HeldAtFocus& c : cases) {
+    SCOPED_TRACE(c.what);
+    heldAtFocus = &c;
+    heldKey = c.key;
+    turns = 0;
+    mp_dialog_tick = [](mp_dlg* d) {
+      ++turns;
+      SDL_Window* w = windowTitled(caption(1));
+      if (turns == 2) typeKeys("10.0.0.");
+      if (turns == 8) {  // the keyboard back, the key held from another window
+        XEvent focus = {};
+        focus.type = FocusIn;
+        focus.xfocus.mode = NotifyNormal;
+        focus.xfocus.detail = NotifyNonlinear;
+        pushXEvent(w, focus);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_GetWindowWMInfo(w, &info);
+        KeyCode kc = XKeysymToKeycode(info.info.x11.display, XStringToKeysym(heldAtFocus->keysym));
+        ASSERT_NE(kc, 0) << heldAtFocus->keysym;
+        XEvent keymap = {};
+        keymap.type = KeymapNotify;
+        keymap.xkeymap.key_vector[kc / 8] = static_cast<char>(1 << (kc % 8));
+        pushXEvent(w, keymap);
+        for (int i = 0; i < 6; i++) {  // its press (to SDL), then its repeats
+          pushHeld(true, i > 0);
+          if (heldAtFocus->types) pushText(heldAtFocus->types);
+        }
+      }
+      if (turns == 12) pushHeld(false, false);
+      if (turns == 16) {
+        pushHeld(true, false);
+        if (heldAtFocus->types) pushText(heldAtFocus->types);
+        pushHeld(false, false);
+      }
+      if (turns == 20) tapKey(SDLK_RETURN);
+      if (turns == 60) d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);  // never reached when it confirms
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, 1, 7845, 3, "", &out), 1);
+    EXPECT_LT(turns, 60);
+    EXPECT_STREQ(out.addr, c.joined) << "typed or erased by the key held as the window got the keyboard back";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+#endif
 
 TEST_F(Dialogs, AModalDialogOverTheGameWindowLeavesItAsItWas) {
   SDL_Window* win = SDL_CreateWindow("game", 0, 0, 1024, 896, SDL_WINDOW_HIDDEN);

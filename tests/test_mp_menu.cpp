@@ -284,6 +284,22 @@ struct DrawnBar : DrawnGui {
     mp_gui_input(&gui, &e);
 #endif
   }
+  // The pointer crossing out of the window plainly, or as an X client (a window manager moving the
+  // window by Alt and a drag) takes it, or back in as it gives it back, as X tells it.
+  enum Crossing { LEFT, TAKEN, GIVEN_BACK };
+  void crossing(Crossing how) {
+#ifdef TDB_HAVE_X11
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = how == GIVEN_BACK ? EnterNotify : LeaveNotify;
+    msg.msg.x11.event.xcrossing.mode = how == TAKEN ? NotifyGrab : how == GIVEN_BACK ? NotifyUngrab : NotifyNormal;
+    SDL_Event e = {};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    mp_gui_input(&gui, &e);
+#endif
+  }
   // A key pressed and released.
   void key(SDL_Scancode sc, Uint16 mod = 0) {
     edge(sc, true, mod);
@@ -390,12 +406,19 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     Uint16 mod;
     int event = 0;  // instead of a key: the window losing or getting the keyboard, or one of these
   };
-  enum { kGrab = -1, kFrame = -2 };  // a window manager taking the keyboard (for Alt+Tab); a frame drawn
+  // A window manager taking the keyboard (for Alt+Tab); a frame drawn; the pointer leaving the
+  // window as a window manager takes it, coming back as it gives it back, or leaving it plainly.
+  enum { kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5 };
   auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
   const std::vector<Key> lost = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_LOST}};
   const std::vector<Key> gained = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_GAINED}};
   const std::vector<Key> grab = {{SDL_SCANCODE_UNKNOWN, false, 0, kGrab}};
   const std::vector<Key> frame = {{SDL_SCANCODE_UNKNOWN, false, 0, kFrame}};
+  const std::vector<Key> taken = {{SDL_SCANCODE_UNKNOWN, false, 0, kPointerTaken}};
+  const std::vector<Key> back = {{SDL_SCANCODE_UNKNOWN, false, 0, kPointerBack}};
+  const std::vector<Key> left = {{SDL_SCANCODE_UNKNOWN, false, 0, kPointerLeft}};
+  const std::vector<Key> moved = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED}};
+  const std::vector<Key> resized = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED}};
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -450,7 +473,20 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"the Alt down as the window got the keyboard let go of, then Alt alone",
        join({gained, {{alt, true, withAlt}}, {{alt, false, 0}}, frame, tap(alt), tap(ret)}), {MP_HOST}, -1},
       {"the window got the keyboard, a frame, Alt alone", join({gained, frame, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // An Alt that moved or resized the window (with the pointer, the window manager's way) is not alone.
+      {"Alt down, the window moved, Alt up", join({{{alt, true, withAlt}}, moved, {{alt, false, 0}}}), {}, -1},
+      {"Alt down, the window resized, Alt up", join({{{alt, true, withAlt}}, resized, {{alt, false, 0}}}), {}, -1},
+      {"the window moved, then Alt alone", join({moved, tap(alt), tap(ret)}), {MP_HOST}, -1},
 #ifdef TDB_HAVE_X11
+      {"Alt down, the pointer taken by the window manager, Alt up", join({{{alt, true, withAlt}}, taken, {{alt, false, 0}}}),
+       {}, -1},
+      {"Alt and a drag that moved the window", join({{{alt, true, withAlt}}, taken, moved, back, {{alt, false, 0}}}), {},
+       -1},
+      {"Alt down, the pointer given back, Alt up", join({{{alt, true, withAlt}}, back, {{alt, false, 0}}}), {}, -1},
+      {"Alt and a drag, then Alt alone", join({{{alt, true, withAlt}}, taken, back, {{alt, false, 0}}, tap(alt), tap(ret)}),
+       {MP_HOST}, -1},
+      {"Alt down, the pointer leaving the window, Alt up", join({{{alt, true, withAlt}}, left, {{alt, false, 0}}, tap(ret)}),
+       {MP_HOST}, -1},
       {"Alt down, Tab to the window manager, Alt up", join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}}), {}, -1},
       {"Alt+Tab to the window manager, then Alt alone",
        join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}, tap(alt), tap(ret)}), {MP_HOST}, -1},
@@ -463,6 +499,9 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
         b.frames(1);
       } else if (k.event == kGrab) {
         b.grab();
+      } else if (k.event == kPointerTaken || k.event == kPointerBack || k.event == kPointerLeft) {
+        b.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
+                                                                                       : DrawnBar::LEFT);
       } else if (k.event) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;

@@ -33,6 +33,7 @@
 #include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
+#include "tests/support/own_display.h"
 
 namespace {
 
@@ -328,109 +329,6 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
 }
 
 // ---- The display's end ---------------------------------------------------------------------
-
-// Whether `program` is a file the system would run from PATH.
-bool onPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  for (std::string dirs = path ? path : ""; !dirs.empty();) {
-    size_t colon = dirs.find(':');
-    std::string dir = dirs.substr(0, colon);
-    dirs = colon == std::string::npos ? "" : dirs.substr(colon + 1);
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// An X server of the test's own (Xvfb, on a display number it picks itself), that a case ends.
-struct OwnDisplay {
-  pid_t pid = -1, wm = -1;  // the server, and a window manager on it
-  std::string name;         // ":N" once it is up
-  // False, with what was seen, when it did not come up within `ms`.
-  bool start(int ms, std::string* why) {
-    int ready[2];
-    if (pipe(ready) != 0) return false;
-    std::fflush(stdout);
-    pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-      close(ready[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string told;
-    for (int waited = 0; told.find('\n') == std::string::npos && waited < ms; waited += 50) {
-      pollfd p = {ready[0], POLLIN, 0};
-      if (poll(&p, 1, 50) != 1) continue;
-      char buf[32];
-      ssize_t n = read(ready[0], buf, sizeof(buf));
-      if (n <= 0) break;
-      told.append(buf, size_t(n));
-    }
-    close(ready[0]);
-    if (told.find('\n') == std::string::npos) {
-      *why = "Xvfb told no display number within " + std::to_string(ms) + " ms (it said \"" + told + "\")";
-      end();
-      return false;
-    }
-    name = ":" + told.substr(0, told.find('\n'));
-    return true;
-  }
-#ifdef TDB_HAVE_X11
-  // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
-  bool manage(int ms, std::string* why) {
-    std::fflush(stdout);
-    wm = fork();
-    if (wm == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("DISPLAY", name.c_str(), 1);
-      execlp("openbox", "openbox", nullptr);
-      _exit(127);
-    }
-    Display* d = XOpenDisplay(name.c_str());
-    if (!d) {
-      *why = "cannot open " + name;
-      return false;
-    }
-    // It names a window of its own on the root window once it manages the screen.
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    bool managed = false;
-    for (int waited = 0; !managed && waited < ms; waited += 50) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                                   &data) == Success &&
-                n == 1;
-      if (data) XFree(data);
-      if (!managed) usleep(50000);
-    }
-    XCloseDisplay(d);
-    if (!managed) *why = "openbox did not manage the screen within " + std::to_string(ms) + " ms";
-    return managed;
-  }
-#endif
-  // As a logout ends it.
-  void end() {
-    for (pid_t* p : {&pid, &wm}) {
-      if (*p <= 0) continue;
-      if (p == &pid) kill(pid, SIGTERM);  // (the window manager goes with its display)
-      waitpid(*p, nullptr, 0);
-      *p = -1;
-    }
-  }
-  ~OwnDisplay() { end(); }
-};
 
 std::string g_display;  // the display the children show their windows on
 std::string g_picked;   // the image the player picks in the file chooser

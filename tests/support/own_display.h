@@ -1,0 +1,23 @@
+#pragma once
+// An X server of a test's own, for what only a real display shows.
+#include <sys/types.h>
+
+#include <string>
+
+// Whether `program` is a file the system would run from PATH.
+bool onPath(const char* program);
+
+// An X server of the test's own (Xvfb, on a display number it picks itself), that a case ends.
+struct OwnDisplay {
+  pid_t pid = -1, wm = -1;  // the server, and a window manager on it
+  std::string name;         // ":N" once it is up
+  // False, with what was seen, when it did not come up within `ms`.
+  bool start(int ms, std::string* why);
+#ifdef TDB_HAVE_X11
+  // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
+  bool manage(int ms, std::string* why);
+#endif
+  // As a logout ends it.
+  void end();
+  ~OwnDisplay() { end(); }
+};
