@@ -202,8 +202,17 @@ cleanup() {
 }
 trap cleanup EXIT
 # A command that fails outside a check ends the trial: it says which, and where (not in a command
-# substitution, which goes on).
-trap 'failed=$?; [[ $- != *e* ]] || echo "x11_trial: \"$BASH_COMMAND\" failed with status $failed (line $LINENO${FUNCNAME:+, in $FUNCNAME})" >&2' ERR
+# substitution, which goes on); an X client (see bounded), as the line that ran it.
+trap 'failed=$?; [[ $- != *e* ]] || failed_at "$failed" "$BASH_COMMAND" "$LINENO" "${FUNCNAME[*]:-}" "${BASH_LINENO[*]}"' ERR
+failed_at() {  # failed_at STATUS COMMAND LINE FUNCTIONS THEIR-CALLERS'-LINES
+  local what=$2 line=$3 in=${4%% *}
+  if [[ " xdotool xwininfo xprop import " == *" $in "* ]]; then
+    what=$xclient line=${5%% *} in=$4
+    in=${in#* } && in=${in%% *}
+  fi
+  [ "$in" != main ] || in=""
+  echo "x11_trial: \"$what\" failed with status $1 (line $line${in:+, in $in})" >&2
+}
 
 : >"$work/missed"
 check() {  # check NAME CONDITION-STATUS DETAIL
@@ -235,6 +244,7 @@ wait_for() {  # wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds (tried 
 # hold the trial with nothing said.
 bounded() {  # bounded COMMAND...
   local s=0
+  xclient="$*"
   timeout -k 5 "$show" "$@" || s=$?
   [ "$s" != 124 ] && [ "$s" != 137 ] || note "an answer from $* (ended after $show s)"
   return "$s"
