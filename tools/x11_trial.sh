@@ -297,7 +297,7 @@ xsearch() { xread xdotool search "$@" || true; }
 wpid() { xread xdotool getwindowpid "$1" || true; }
 # xdotool's COMMAND on a window that may be gone, or not there at all: said, never fatal.
 xdo() {  # xdo COMMAND WINDOW ARGS...
-  timeout "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
+  timeout -k 5 "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
     note "xdotool $* (it failed: $(head -1 "$work/xerr.$BASHPID"))"
 }
 
