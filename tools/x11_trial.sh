@@ -18,7 +18,8 @@
 #     manager), and Alt+Return twice gives back the same window and the same picture;
 #   - Escape with no menu open ends the program with status 0;
 #   - a copy hosting on 127.0.0.1, moved and resized by the player, that leaves through the
-#     Multiplayer menu starts again with its window at the same place and size;
+#     Multiplayer menu starts again with its window at the same place and size, its process named
+#     tidebreaker (as pgrep -x tidebreaker finds it);
 #   - without a sound device the game plays on and its title says "no sound";
 #   - on 1366x768: after the box about a refused battery file (a window of its own) is answered
 #     by Return, Escape or a click, a held key reaches the game; the Return or the Escape that
@@ -79,6 +80,13 @@
 # shows after a key or a click, the copy that a Join or Host started; up to a limit kept generous
 # for a loaded machine. A wait that runs out says what did not come (with the window manager's log),
 # there and in the next check that fails; a window that goes away while it is read is read again.
+# Every wait has its limit: an X client (xdotool, xwininfo, xprop, import) that has not answered in
+# 30 s is ended and that is said; a process is reaped only once it has ended.
+# It signals only the processes it started and has not seen end, and the copies of the program
+# that a Join, Host or Leave started (not its children: found by their windows), each known by its
+# number and its start time, a copy also by its program file, and checked again right before each
+# signal: a number whose process ended comes round to other programs. Each signal sent is logged
+# in OUT/signals.log.
 # Keys held for a time stand for the X server's repeat delay (660 ms), not for the program's speed.
 # Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
@@ -107,22 +115,104 @@ for name in $sections; do
 done
 section() { [[ " $sections " == *" $1 "* ]]; }
 mkdir -p "$out"
-work=$(mktemp -d)
+work=$(readlink -f "$(mktemp -d)")
 failures=0
-pids=()
 finished=0
 # The longest waits: for a window, a process or the window manager; for what the screen shows.
 appear=90 show=30
+: >"$out/signals.log"
+
+# The processes that the trial started and has not seen end, and the copies of the program that it
+# found (started by a Join, Host or Leave, not by the trial): PID -> "child START" or "copy START
+# FILE", START its start time (/proc/PID/stat), FILE its program file. A number is dropped as soon
+# as its process is seen to have ended; only those listed are signalled, and only while the number
+# still names the same process: once the one it named has ended and been reaped, the number comes
+# round to other programs (in 1-2 minutes on a busy machine), and a signal would end one of those.
+declare -A owned=()
+# "START FILE" of process $1; fails when no process has that number, or only one that has ended.
+identity() {  # identity PID
+  local stat exe
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  read -r -a stat <<<"${stat##*) }"  # (the fields after the name, which may hold spaces or brackets)
+  [[ ${stat[0]} != [ZX] ]] || return 1
+  exe=$(readlink "/proc/$1/exe" 2>/dev/null) || exe=""
+  echo "${stat[19]} ${exe% (deleted)}"
+}
+# A process the trial has just started ($!): known by its start time alone, its program file being
+# the shell's until it has started the program.
+own() {  # own PID
+  local id
+  if id=$(identity "$1"); then owned[$1]="child ${id%% *}"; fi
+}
+# A copy of the program that the trial did not start, found by its window: known from then on if it
+# runs one of the trial's program files. Fails for a number that names no such process.
+copy_found() {  # copy_found PID
+  local id
+  [ -n "$1" ] || return 1
+  if [ -n "${owned[$1]:-}" ] && alive "$1"; then return 0; fi
+  id=$(identity "$1") || return 1
+  [[ ${id#* } == "$work"/*/tidebreaker ]] || return 1
+  owned[$1]="copy $id"
+}
+# Whether process $1 is one the trial knows and it still runs; one that ended is dropped.
+alive() {
+  local id known=${owned[${1:-none}]:-}
+  [ -n "$known" ] || return 1
+  if id=$(identity "$1"); then
+    case $known in
+      "child ${id%% *}" | "copy $id") return 0 ;;
+    esac
+  fi
+  unset "owned[$1]"
+  return 1
+}
+gone() { ! alive "$1"; }
+# Sends signal $1 to process $2 if it is listed and still runs (fails otherwise), and logs it.
+signal() {  # signal SIGNAL PID
+  alive "$2" || return 1
+  echo "$1 $2 (${owned[$2]})" >>"$out/signals.log"
+  kill "-$1" "$2" 2>/dev/null
+}
+none_left() {
+  local pid
+  for pid in "${!owned[@]}"; do ! alive "$pid" || return 1; done
+}
+running() {  # the processes listed and running: "PID (NAME)" each
+  local pid name
+  for pid in "${!owned[@]}"; do
+    alive "$pid" || continue
+    name=$(cat "/proc/$pid/comm" 2>/dev/null) || name=""
+    printf '%s (%s) ' "$pid" "$name"
+  done
+}
+# Ends every process listed: SIGTERM, then SIGKILL to those that have not ended in $1 seconds.
+end_all() {  # end_all SECONDS WHEN
+  local pid
+  for pid in "${!owned[@]}"; do signal TERM "$pid" || true; done
+  wait_for "$1" "the trial's processes ended $2" none_left && return 0
+  note "$(running)still running $2: sent SIGKILL"
+  for pid in "${!owned[@]}"; do signal KILL "$pid" || true; done
+  wait_for 10 "the trial's processes ended by SIGKILL $2" none_left || true
+}
 
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  end_all 10 "at the trial's end"
   [ "$finished" = 1 ] || echo "x11_trial: it ended before its last check; screenshots and logs in $out"
   rm -rf "$work"
 }
 trap cleanup EXIT
 # A command that fails outside a check ends the trial: it says which, and where (not in a command
-# substitution, which goes on).
-trap 'failed=$?; [[ $- != *e* ]] || echo "x11_trial: \"$BASH_COMMAND\" failed with status $failed (line $LINENO${FUNCNAME:+, in $FUNCNAME})" >&2' ERR
+# substitution, which goes on); an X client (see bounded), as the line that ran it.
+trap 'failed=$?; [[ $- != *e* ]] || failed_at "$failed" "$BASH_COMMAND" "$LINENO" "${FUNCNAME[*]:-}" "${BASH_LINENO[*]}"' ERR
+failed_at() {  # failed_at STATUS COMMAND LINE FUNCTIONS THEIR-CALLERS'-LINES
+  local what=$2 line=$3 in=${4%% *}
+  if [[ " xdotool xwininfo xprop import " == *" $in "* ]]; then
+    what=$xclient line=${5%% *} in=$4
+    in=${in#* } && in=${in%% *}
+  fi
+  [ "$in" != main ] || in=""
+  echo "x11_trial: \"$what\" failed with status $1 (line $line${in:+, in $in})" >&2
+}
 
 : >"$work/missed"
 check() {  # check NAME CONDITION-STATUS DETAIL
@@ -149,6 +239,21 @@ wait_for() {  # wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds (tried 
     sleep 0.1
   done
 }
+# The X clients, each ended when it has not answered in $show s (and said so): a server or a window
+# manager that does not answer, or xwininfo asked for no window (it waits for a click on one), would
+# hold the trial with nothing said.
+bounded() {  # bounded COMMAND...
+  local s=0
+  xclient="$*"
+  timeout -k 5 "$show" "$@" || s=$?
+  [ "$s" != 124 ] && [ "$s" != 137 ] || note "an answer from $* (ended after $show s)"
+  return "$s"
+}
+told() { grep '^wait  ' "$1" >&2 || true; }  # told FILE: what was said there, where an X client's errors went
+xdotool() { bounded xdotool "$@"; }
+xwininfo() { bounded xwininfo "$@"; }
+xprop() { bounded xprop "$@"; }
+import() { bounded import "$@"; }
 
 for tool in Xvfb xdotool xwininfo xprop convert compare; do
   command -v "$tool" >/dev/null || { echo "x11_trial: $tool is missing (see the usage above)"; exit 2; }
@@ -182,7 +287,7 @@ xread() {  # xread COMMAND...
       [ -z "$text" ] || printf '%s\n' "$text"
       return 0
     fi
-    grep -q 'X Error\|BadWindow\|BadDrawable\|BadMatch' "$err" || break
+    grep -q 'X Error\|BadWindow\|BadDrawable\|BadMatch' "$err" || { told "$err"; break; }
     sleep 0.05
   done
   [ -z "$text" ] || printf '%s\n' "$text"
@@ -192,7 +297,7 @@ xsearch() { xread xdotool search "$@" || true; }
 wpid() { xread xdotool getwindowpid "$1" || true; }
 # xdotool's COMMAND on a window that may be gone, or not there at all: said, never fatal.
 xdo() {  # xdo COMMAND WINDOW ARGS...
-  timeout "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
+  timeout -k 5 "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
     note "xdotool $* (it failed: $(head -1 "$work/xerr.$BASHPID"))"
 }
 
@@ -221,7 +326,12 @@ ready_one() {
   window_up "$1" "$2" || return 1
   [ -z "$found" ] || placed "$found"
 }
-window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+# (not while the X server does not answer: that is said)
+window_gone() {
+  local s=0
+  xwininfo -id "$1" >/dev/null 2>"$work/xerr.$BASHPID" || s=$?
+  [ "$s" != 0 ] && [ "$s" != 124 ] && [ "$s" != 137 ] || { told "$work/xerr.$BASHPID"; return 1; }
+}
 # Client geometry "x y w h" of window $1 ("0 0 0 0" when there is no such window).
 geometry() {
   local info=""
@@ -236,14 +346,15 @@ extents() {
   if [[ $e == *=* ]]; then echo "${e#*= }" | sed 's/,//g'; else echo "0 0 0 0"; fi
 }
 # Whether the keyboard goes to window $1: it (or a window inside it) has the focus, or the focus
-# follows the pointer (nobody set it) and the pointer is over it.
+# follows the pointer (nobody set it) and the pointer is over it. The walk up from the focus stops
+# at the root, whose parent xwininfo names 0x0 (asked for window 0x0, it would wait for a click).
 has_keyboard() {
   local f n
   [ -n "$1" ] || return 1
   f=$(xread xdotool getwindowfocus -f) || return 1
-  if [ "$f" = 1 ]; then f=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'); fi
+  if [ "$f" = 1 ]; then f=$(xread xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'); fi
   for n in 1 2 3 4; do
-    [ -n "$f" ] && [ "$f" != 0 ] || return 1
+    [[ $f =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ ]] && [ "$((f))" != 0 ] && [ "$((f))" != "$xroot" ] || return 1
     [ "$((f))" = "$(($1))" ] && return 0
     f=$(xread xwininfo -id "$f" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
   done
@@ -264,13 +375,12 @@ placed() {
   read -r px py pw ph <<<"$a"
   [ "$a" = "$b" ] && [ "$pw" -gt 0 ] || return 1
   [ "$wm" = none ] || [ "$(extents "$1")" != "0 0 0 0" ] || return 1
-  import -window root -crop "1x1+$((px + 2))+$((py + 2))" "$work/corner.png" 2>/dev/null || return 1
+  import -window root -crop "1x1+$((px + 2))+$((py + 2))" "$work/corner.png" 2>"$work/xerr.$BASHPID" ||
+    { told "$work/xerr.$BASHPID"; return 1; }
   [ "$(pixel "$work/corner.png" 0 0)" != "$black" ] && has_keyboard "$1"
 }
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
 shot() { import -window root "$out/$1.png"; }
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
 title() { { [ -n "$1" ] && xread xprop -id "$1" WM_NAME | sed 's/^[^"]*"//; s/"$//'; } || true; }
 
 # What the screen shows: screenshots NAME (kept in OUT) until TEST ARGS... holds of it, its file
@@ -335,25 +445,28 @@ key_until() {  # key_until KEY NAME WHAT TEST ARGS...
   shot_until "$@"
 }
 # Ends the copies of the program that a confirmed Join or Host started again, by their own
-# process numbers (read from their windows), and waits for their windows to go, so that the next
-# case finds none of them. With "here", only those started from $run: another window stays.
+# process numbers (read from their windows, and known as copies of the program: see copy_found),
+# and waits for their windows and for them to go, so that the next case finds none of them. With
+# "here", only those started from $run: another window stays.
 end_relaunched() {  # end_relaunched [here]
   local ending=() again other
   for again in $(xsearch --name '^Tidebreaker'); do
     other=$(wpid "$again")
-    [ -n "$other" ] && { [ -z "${1:-}" ] || from_run "$other"; } && kill "$other" 2>/dev/null && ending+=("$again")
+    copy_found "$other" && { [ -z "${1:-}" ] || from_run "$other"; } && signal TERM "$other" && ending+=("$again $other")
   done
   for again in "${ending[@]}"; do
-    wait_for "$appear" "window $again gone once its program was ended" window_gone "$again" || true
+    wait_for "$appear" "window ${again% *} gone once its program was ended" window_gone "${again% *}" || true
+    wait_for "$appear" "process ${again#* } ended once signalled" gone "${again#* }" || true
   done
 }
 # Ends the copies a confirmed Join or Host started, then the copy tried ($prog).
 end_copies() {  # end_copies [here]
   end_relaunched "$@"
-  kill "$prog" 2>/dev/null || true
+  signal TERM "$prog" || true
   ended "$prog"
 }
-# Waits for process $1 to end; sets status to its exit status (or "running").
+# Waits for process $1 (one the trial started) to end; sets status to its exit status (or
+# "running"). It is reaped only once it has ended: a wait for it cannot hold the trial.
 ended() {
   wait_for "$appear" "process $1 ended" gone "$1" || true
   status=running
@@ -369,7 +482,7 @@ relaunched_up() {
   local again other
   for again in $(xsearch --name '^Tidebreaker'); do
     other=$(wpid "$again")
-    [ -n "$other" ] && from_run "$other" && return 0
+    [ "$other" != "$prog" ] && copy_found "$other" && from_run "$other" && return 0
   done
   return 1
 }
@@ -394,7 +507,7 @@ start_x() {
   exec {fd}>"$work/display"
   Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$log" 2>&1 &
   xvfb=$!
-  pids+=("$xvfb")
+  own "$xvfb"
   exec {fd}>&-
   wait_for "$appear" "the X server on $1" display_up || true
   if ! grep -q '^[0-9]' "$work/display"; then
@@ -403,20 +516,22 @@ start_x() {
     exit 1
   fi
   export DISPLAY=":$(head -1 "$work/display")"
+  xroot=$(xread xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p') || true
+  xroot=$((${xroot:-0}))
   sw=${1%x*} sh=${1#*x} wm=$2
   ux=0 uy=0 uw=$sw uh=$sh
   if [ "$2" = openbox ] || [ "${3:-}" != alone ]; then
     # A client of the trial's own keeps the X server from resetting when its last client leaves (as
     # a window manager does, once it runs): a copy, or the window manager, that came in as it reset
     # would find no display.
-    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
-    pids+=("$!")
+    command xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &  # (for as long as the X server runs)
+    own "$!"
   fi
   if [ "$2" = openbox ]; then
     log="$out/openbox_$xservers.log"
     openbox --config-file "$work/rc.xml" >"$log" 2>&1 &
     wmpid=$!
-    pids+=("$wmpid")
+    own "$wmpid"
     wait_for "$appear" "openbox managing the $1 screen (its work area set)" managing || true
     if alive "$wmpid" && workarea >/dev/null; then
       read -r ux uy uw uh < <(workarea)
@@ -441,14 +556,7 @@ x_client() {  # (or it ended)
     END {for (i in peer) if (i in own) found = 1; exit !found}'
 }
 
-stop_x() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    wait_for "$appear" "process $pid ended at the X server's stop" gone "$pid" || kill -9 "$pid" 2>/dev/null || true
-  done
-  pids=()
-}
+stop_x() { end_all "$appear" "at the X server's stop"; }
 
 # A program folder of its own with the image installed (unless $2 is "bare"): sets run.
 folder() {
@@ -468,7 +576,7 @@ launch() {  # launch TAG ARGS...
   shift
   SDL_AUDIODRIVER=dummy env --default-signal=INT "$run/tidebreaker" "$@" >"$out/log_$tag.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   win=$(ready_window "^Tidebreaker" "$prog")
 }
 
@@ -509,7 +617,7 @@ box_at_start() {  # box_at_start TAG
   head -c 5000 /dev/zero >"$run/tdb.srm"
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   box=$(ready_window '^Tidebreaker - online play$' "$prog")
 }
 
@@ -712,7 +820,7 @@ if section screens; then
       # The player moves and resizes a hosting copy, then leaves: the new copy opens there.
       SDL_AUDIODRIVER=dummy "$run/tidebreaker" --host $((47000 + RANDOM % 1000)) --loopback >"$out/log_${tag}_leave.txt" 2>&1 &
       prog=$!
-      pids+=("$prog")
+      own "$prog"
       win=$(ready_window '^Tidebreaker - native - hosting' "$prog")
       before=$(geometry "$win")
       xdo windowsize "$win" 600 545
@@ -729,13 +837,21 @@ if section screens; then
       kept=1
       [ "$x2 $y2 $w2 $h2" = "$x $y $w $h" ] && kept=0
       check "$tag: after Leave the new window is where the player had put it" $kept "${w}x$h+$x+$y before, ${w2}x$h2+$x2+$y2 after"
+      # The new copy goes by the program's name in a list of processes (as pgrep -x tidebreaker
+      # finds it), not by that of the file it was started from.
+      newpid=$(wpid "$new") named=""
+      copy_found "$newpid" && named=$(cat "/proc/$newpid/comm" 2>/dev/null || true)
+      ok=1
+      [ "$named" = tidebreaker ] && ok=0
+      check "$tag: after Leave the new copy's process is named tidebreaker" $ok "process '$newpid' named '$named'"
       xdotool key Escape
       [ -z "$new" ] || wait_for "$appear" "the new window gone after Escape" window_gone "$new" || true
+      [ -z "$newpid" ] || wait_for "$appear" "the new copy ended after Escape" gone "$newpid" || true
 
       # No sound device: the game plays on, and the title says so.
       SDL_AUDIODRIVER=no-such-driver "$run/tidebreaker" >"$out/log_${tag}_silent.txt" 2>&1 &
       prog=$!
-      pids+=("$prog")
+      own "$prog"
       win=$(find_window '^Tidebreaker - native - no sound$' "$prog")
       silent=1
       [ -n "$win" ] && alive "$prog" && silent=0
@@ -770,7 +886,7 @@ if section screens; then
           [ -n "$box" ] && [ "$answering" = "$teal" ] && [ "$held" = "$red" ] && ok=0
           check "$tag: after the battery box is answered by $answer, a held key reaches the game" $ok \
             "box '$box', picture $answering, then $held"
-          kill "$prog" 2>/dev/null || true
+          signal TERM "$prog" || true
           ended "$prog"
         done
 
@@ -789,7 +905,7 @@ if section screens; then
           fi
           SDL_AUDIODRIVER=dummy "$run/tidebreaker" "${extra[@]}" >"$out/log_${tag}_held_$held.txt" 2>&1 &
           prog=$!
-          pids+=("$prog")
+          own "$prog"
           box=$(ready_window "$title" "$prog")
           xdotool keydown "$key"
           win=$(ready_window '^Tidebreaker - native' "$prog")
@@ -807,7 +923,7 @@ if section screens; then
           [ -n "$box" ] && [ -n "$win" ] && [ "$during" = "$teal" ] && [ "$again" = "$red" ] && alive "$prog" && ok=0
           check "$tag: the $key that answered the $what before play, held on, presses nothing; Return again is Start" \
             $ok "box '$box', picture $during while held, then $again; $(alive "$prog" && echo running || echo ended)"
-          kill "$prog" 2>/dev/null || true
+          signal TERM "$prog" || true
           ended "$prog"
         done
 
@@ -819,7 +935,7 @@ if section screens; then
         mkdir "$run/settings.ini"
         SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_${tag}_two_boxes.txt" 2>&1 &
         prog=$!
-        pids+=("$prog")
+        own "$prog"
         box=$(ready_window '^Tidebreaker - online play$' "$prog")
         xdotool keydown Return
         [ -z "$box" ] || wait_for "$appear" "the first box gone once answered by Return" window_gone "$box" || true
@@ -840,7 +956,7 @@ if section screens; then
         [ -n "$box" ] && [ "$left" = 1 ] && [ "$gone" = 0 ] && [ "$game" = "$teal" ] && alive "$prog" && ok=0
         check "$tag: Return held over two boxes before play answers the first alone; pressed again, the second" $ok \
           "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
-        kill "$prog" 2>/dev/null || true
+        signal TERM "$prog" || true
         ended "$prog"
       fi
       stop_x
@@ -864,7 +980,7 @@ join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened 
   folder "$1"
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   win=$(ready_window '^Tidebreaker' "$prog")
   read -r x y w h < <(geometry "$win")
   bar=$((h - w * 7 / 8)) cx=$((x + w / 2)) cy=$((y + h / 2))
@@ -933,7 +1049,7 @@ if section dialogs; then
     cp "$work/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
     TBR_RELAUNCH_WINDOW=1000,450,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host 7911 \
       >"$out/log_$1_host.txt" 2>&1 &
-    pids+=("$!")
+    own "$!"
     find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
   }
   join_by_keys join_typed_at_once
@@ -983,7 +1099,7 @@ if section dialogs; then
   ok=1
   [ "$game" = "$teal" ] && ok=0
   check "join: the Return that answered its box, held on, presses nothing in the game" $ok "picture $game"
-  kill "$prog"
+  signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   ended "$prog"
 
   # A game in a folder of its own (the arguments after the first four), the signal sent once it
@@ -996,7 +1112,7 @@ if section dialogs; then
     read -r x y w h < <(geometry "$win")
     cx=$((x + w / 2)) cy=$((y + h / 2))
     shot_until "$picture" "what the signal is sent upon ($upon)" "$upon"
-    kill "-$sig" "$prog"
+    signal "$sig" "$prog" || note "process $prog running for its SIG$sig (it had ended)"
     ended "$prog"
     ok=1
     [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
@@ -1011,10 +1127,10 @@ if section dialogs; then
   folder signal_dialog
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" --mp host >"$out/log_signal_dialog.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   dialog=$(ready_window '^Multiplayer - Host a game' "$prog")
   shot signal_2_startup_dialog
-  kill -TERM "$prog"
+  signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   ended "$prog"
   started=$(grep -c 'joystick device(s) at start' "$out/log_signal_dialog.txt" || true)
   ok=1
@@ -1035,10 +1151,10 @@ if section dialogs; then
   folder signal_chooser bare
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   chooser_opened signal_3_asks_for_the_image
   shot signal_4_file_chooser
-  kill -TERM "$prog"
+  signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   ended "$prog"
   ok=1
   [ -n "$chooser" ] && [ "$status" = 1 ] && ok=0
@@ -1049,7 +1165,7 @@ if section dialogs; then
   folder signal_chooser_popup bare
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_signal_chooser_popup.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   chooser_opened signal_5a_asks_for_the_image
   [ -z "$chooser" ] || xdo windowfocus --sync "$chooser"  # its keyboard, whatever had it before
   before=$(xsearch --onlyvisible --class tidebreaker | wc -l)
@@ -1062,7 +1178,7 @@ if section dialogs; then
   settle "the popup was drawn"
   popups=$(($(xsearch --onlyvisible --class tidebreaker | wc -l) - before))
   shot signal_5_chooser_popup
-  kill -TERM "$prog"
+  signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
   quick=1
   alive "$prog" || quick=0
@@ -1096,7 +1212,7 @@ hosting_copy() {  # hosting_copy TAG PORT Y
   mv "$host/image.sfc" "$host/Tidebreaker (USA) (Rev 1).sfc"
   TBR_RELAUNCH_WINDOW=1000,$3,300,263 SDL_AUDIODRIVER=dummy "$host/tidebreaker" --host "$2" \
     >"$out/log_$1_host_$2.txt" 2>&1 &
-  pids+=("$!")
+  own "$!"
   find_window '^Tidebreaker - native - hosting' "$!" >/dev/null
 }
 # The arguments of the copy a confirmed Join or Host started, waiting for it: sets args (empty
@@ -1106,11 +1222,16 @@ relaunch_args() {
   wait_for "$appear" "a copy started to join or host" read_relaunch_args || true
 }
 read_relaunch_args() {
-  args=$(for again in $(xsearch --name '^Tidebreaker'); do
+  local again other
+  args=""
+  for again in $(xsearch --name '^Tidebreaker'); do
     other=$(wpid "$again")
-    [ -n "$other" ] && [ "$other" != "$prog" ] && tr '\0' ' ' <"/proc/$other/cmdline" 2>/dev/null
-  done | grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true)
-  [ -n "$args" ]
+    [ "$other" != "$prog" ] && copy_found "$other" || continue
+    args=$({ tr '\0' ' ' <"/proc/$other/cmdline"; } 2>/dev/null |
+      grep -oE -- '--(join [^ ]*|host [0-9]+ --delay [0-9]+)' | head -1 || true)
+    [ -z "$args" ] || return 0
+  done
+  return 1
 }
 # Return in a dialog, after a screenshot named $1: sets args, those of the copy it started.
 relaunch_confirmed() {
@@ -1164,7 +1285,7 @@ if section keyboard; then
       [ "$how" = held ] && what="J held"
       [ "$how" = click ] && what="a click"
       check "keys, $wm: the Join dialog opened by $what takes an address typed at once" $ok "last_host '$kept'"
-      kill "$prog" 2>/dev/null || true
+      signal TERM "$prog" || true
       ended "$prog"
     done
 
@@ -1315,7 +1436,7 @@ if section keyboard; then
       ok=1
       [ "$kept" = "10.0.0.7" ] && ok=0
       check "list, $wm: an address typed over the one a game filled in replaces it" $ok "last_host '$kept'"
-      kill "$prog" 2>/dev/null || true
+      signal TERM "$prog" || true
       ended "$prog"
       # The second game comes once the first is listed, so it is listed after it.
       hosting_copy "list_$wm" 7911 40
@@ -1389,7 +1510,7 @@ if section keyboard; then
       [ "$edges_clear" = 0 ] && alive "$prog" && [ "$copies" = 1 ] && ok=0
       check "small, $wm, $size: the Host and Join dialogs lie inside the window, their Cancel reached" $ok \
         "edges $([ "$edges_clear" = 0 ] && echo clear || echo covered), $copies window(s)"
-      kill "$prog" 2>/dev/null || true
+      signal TERM "$prog" || true
       ended "$prog"
     done
 
@@ -1416,7 +1537,7 @@ if section keyboard; then
     check "large, $wm: the Host dialog of a window larger than the screen lies on the screen" $ok \
       "centre $(pixel "$f" 683 384), edges $(pixel "$f" 2 384) $(pixel "$f" 1363 384) $(pixel "$f" 683 2) $(pixel "$f" 683 765)"
     xdotool key Escape
-    kill "$prog" 2>/dev/null || true
+    signal TERM "$prog" || true
     ended "$prog"
     stop_x
   done
@@ -1488,7 +1609,7 @@ if section windows; then
       [ "$menu" = none ] && [ "$held" = "$red" ] && [ "$after" = "$teal" ] && alive "$prog" && ok=0
       check "windows: $what opens no menu; Return then is Start, no dialog" $ok \
         "menu $menu, picture $held while Return was held, then $after"
-      kill "$prog" 2>/dev/null || true
+      signal TERM "$prog" || true
       ended "$prog"
     done
 
@@ -1535,7 +1656,7 @@ if section windows; then
         "$stayed after the held $key, last_host '$kept'; then '$args'"
       end_copies here
     done
-    kill "$other" 2>/dev/null || true
+    signal TERM "$other" || true
     ended "$other"
 
     # A box before play in a window of its own over the game window (the battery file refused):
@@ -1563,7 +1684,7 @@ if section windows; then
     [ "$closed" = 0 ] && [ "$held" = "$red" ] && alive "$prog" && ok=0
     check "windows: a box's close button, after the pointer crossed its edge 16 times, answers it; the game goes on" $ok \
       "box '$box' $([ "$closed" = 0 ] && echo gone || echo 'still up'), picture ${held:-not looked at}"
-    kill "$prog" 2>/dev/null || true
+    signal TERM "$prog" || true
     ended "$prog"
 
     # The game window's own close button clicked behind that box: the box stays over it and takes
@@ -1591,7 +1712,7 @@ if section windows; then
     [ "$stayed" = up ] && [ "$face" != "$black" ] && [ "$answered" = 0 ] && [ "$status" = 0 ] && ok=0
     check "windows: the game window closed behind a box: the box stays, its OK takes a click, the program ends (status 0)" $ok \
       "box '$box' $stayed after the close, its OK $face; $([ "$answered" = 0 ] && echo answered || echo 'not answered'), status $status"
-    kill "$prog" 2>/dev/null || true
+    signal TERM "$prog" || true
     ended "$prog"
   fi
   stop_x
@@ -1612,7 +1733,7 @@ pick_by_keys() {
   folder "$1" bare
   SDL_AUDIODRIVER=dummy "$run/tidebreaker" >"$out/log_$1.txt" 2>&1 &
   prog=$!
-  pids+=("$prog")
+  own "$prog"
   wait_for "$appear" "the program connected to the X server" x_client "$prog" || true
   ask=$(ready_window '^Tidebreaker$' "$prog")
   xdotool mousemove 2 $((sh - 2))
@@ -1646,7 +1767,7 @@ pick_by_keys() {
   xdotool key Return
   game=$(ready_window '^Tidebreaker - native' "$prog")
   shot "$1_game"
-  kill "$prog" 2>/dev/null || true
+  signal TERM "$prog" || true
   ended "$prog"
 }
 if section chooser; then
