@@ -1805,9 +1805,15 @@ struct OnTheDisplay {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // (drawn in memory, the window's picture too: the GL library SDL would otherwise load for
+    // them, and unload at the end, keeps buffers the sanitized build's leak checker cannot name)
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   ~OnTheDisplay() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
     if (had) setenv("DISPLAY", was.c_str(), 1);
     else unsetenv("DISPLAY");
     setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -34,7 +34,8 @@
 #     typing goes on from it;
 #   - after a failed join the title is the offline one while its box is up and after, and the
 #     Return that answered the box, held on, presses nothing in the game;
-#   - SIGTERM ends the program with a message box up (battery saved), with the start-up Host
+#   - SIGTERM ends the program with a failed join's box up (before play: nothing saved, status 0,
+#     its last line says so), with the start-up Host
 #     dialog of --mp open (no game starts), with the file chooser open (status 1), with the
 #     chooser's own popup up ("The folder contents could not be displayed": within a second,
 #     status 1), and SIGINT during the game (status 0, battery saved).
@@ -1102,11 +1103,12 @@ if section dialogs; then
   signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   ended "$prog"
 
-  # A game in a folder of its own (the arguments after the first four), the signal sent once it
-  # is up: it ends with status 0 and its battery saved, as when its window is closed.
-  signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT UPON ARGS...: sent once UPON holds of the screen
-    local tag=$1 sig=$2 picture=$3 what=$4 upon=$5
-    shift 5
+  # A game in a folder of its own (the arguments after the first five), the signal sent once it
+  # is up: it ends with status 0, its battery saved as when its window is closed ("saved"), or
+  # before play, nothing saved ("unplayed").
+  signal_ends() {  # signal_ends TAG SIGNAL SHOT WHAT UPON saved|unplayed ARGS...: sent once UPON holds of the screen
+    local tag=$1 sig=$2 picture=$3 what=$4 upon=$5 outcome=$6 last
+    shift 6
     folder "$tag"
     launch "$tag" "$@"
     read -r x y w h < <(geometry "$win")
@@ -1114,14 +1116,19 @@ if section dialogs; then
     shot_until "$picture" "what the signal is sent upon ($upon)" "$upon"
     signal "$sig" "$prog" || note "process $prog running for its SIG$sig (it had ended)"
     ended "$prog"
+    last=$(tail -n 1 "$out/log_$tag.txt")
     ok=1
-    [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
-    check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' ')"
+    if [ "$outcome" = saved ]; then
+      [ "$status" = 0 ] && [ -s "$run/tdb.srm" ] && ok=0
+    else
+      [ "$status" = 0 ] && [ ! -e "$run/tdb.srm" ] && [[ $last == *"before it began: nothing was played, and nothing is saved" ]] && ok=0
+    fi
+    check "signal: $what" $ok "status $status, $(ls "$run" | tr '\n' ' '), last line '$last'"
   }
 
-  # SIGTERM with the box up: it closes, the game ends as a quit ends it.
-  signal_ends signal_box TERM signal_1_box_up "SIGTERM with a message box up ends the program, battery saved" boxed \
-    --join "127.0.0.1:$port"
+  # SIGTERM with the failed join's box up, before play: it closes, and the program ends there.
+  signal_ends signal_box TERM signal_1_box_up "SIGTERM with a failed join's box up ends the program before play, nothing saved" \
+    boxed unplayed --join "127.0.0.1:$port"
 
   # SIGTERM with the start-up dialog of --mp open: no game starts.
   folder signal_dialog
@@ -1189,7 +1196,7 @@ if section dialogs; then
     "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
 
   # SIGINT during the game.
-  signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn
+  signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn saved
   stop_x
 fi
 
