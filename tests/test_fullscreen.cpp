@@ -3,15 +3,12 @@
 // an X server of its own (Xvfb), skipped where there is none.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "src/platform.h"
+#include "tests/support/own_display.h"
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
@@ -24,47 +21,15 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-// An X server of the test's own; display empty when none could be started.
-struct OwnX {
-  pid_t pid = -1;
-  std::string display;
-  OwnX() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes the number and its line end in two writes, and stops if the second one
-    // finds the pipe closed: read up to the line end.
-    std::string got;
-    pollfd p = {fds[0], POLLIN, 0};
-    char c = 0;
-    while (got.size() < 16 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') got += c;
-    if (c == '\n' && !got.empty()) display = ":" + got;
-    close(fds[0]);
-  }
-  ~OwnX() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 void setProperty(Display* d, Window w, const char* name, Atom type, const unsigned long* items, int n) {
   XChangeProperty(d, w, XInternAtom(d, name, False), type, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(items), n);
 }
 
 TEST(Fullscreen, TakenOnlyWhereAWindowManagerSaysItDoesIt) {
-  OwnX x;
-  if (x.display.empty()) GTEST_SKIP() << "no Xvfb to try an X server with";
+  OwnDisplay x;
+  std::string why;
+  if (!onPath("Xvfb") || !x.start(10000, &why)) GTEST_SKIP() << "no Xvfb to try an X server with " << why;
   // This test's own server, for this test only.
   struct Env {
     std::string name;
@@ -75,11 +40,11 @@ TEST(Fullscreen, TakenOnlyWhereAWindowManagerSaysItDoesIt) {
       if (had) setenv(name.c_str(), was.c_str(), 1);
       else unsetenv(name.c_str());
     }
-  } display("DISPLAY", x.display.c_str()), driver("SDL_VIDEODRIVER", "x11");
+  } display("DISPLAY", x.name.c_str()), driver("SDL_VIDEODRIVER", "x11");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_Window* win = SDL_CreateWindow("t", 0, 0, 320, 200, 0);
   ASSERT_NE(win, nullptr) << SDL_GetError();
-  Display* d = XOpenDisplay(x.display.c_str());
+  Display* d = XOpenDisplay(x.name.c_str());
   ASSERT_NE(d, nullptr);
   Window root = DefaultRootWindow(d);
   Window wm = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
