@@ -627,6 +627,9 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   if (view.gui) {
     if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);
     ModalKeys keys(view.gui, false);
+    // What the window's interface holds of before the box (the Escape that quit the game, which
+    // the game acted on already) answers nothing: the box starts with what comes while it is up.
+    mp_gui_shown(view.gui);
     return runBox(&b, view.gui, view.window);
   }
   OwnWindow own;

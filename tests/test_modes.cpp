@@ -1253,22 +1253,55 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
 
 // A battery save that fails as the game ends (here the disk fills: the file size limit stands in,
 // and the program itself keeps it from ending the process). At a quit the player asked for (the
-// window closed), a box asks whether to try again, and a player who frees space keeps the play;
-// after a signal, or where no box can be seen, nothing waits and the line says it was not saved.
-// At Leave the game goes on in a new copy: the box's other answer says so. A play not saved ends
-// the program with a failure.
+// window closed, Escape tapped or held), a box asks whether to try again, and a player who frees
+// space keeps the play; after a signal, or where no box can be seen, nothing waits and the line
+// says it was not saved. At Leave the game goes on in a new copy: the box's other answer says so. A
+// play not saved ends the program with a failure.
+enum QuitKey { NO_KEY, ESCAPE_TAPPED, ESCAPE_HELD };
 struct FullDiskQuit {
   bool bySignal;
-  int answer;  // of the box: 1 "Try again" (space is freed first), 0 "Quit without saving", -1 the real box
+  // Of the box: 1 "Try again" (space is freed first), 0 "Quit without saving", -1 the real box where
+  // nobody sees it, 2 the real box as the player sees it: read a while, then space freed and Return.
+  int answer;
   bool leaves = false;  // the player chooses Leave instead of closing the window
+  QuitKey key = NO_KEY;  // the player quits by Escape instead
+  bool changed = false;  // another program writes the battery file meanwhile: the play goes beside it
 };
 FullDiskQuit g_fullDisk;
 
-// Once the game has played a frame, the player closes the window, or leaves.
+void pushKey(SDL_Scancode sc, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+}
+
+// Escape as the system holds it (a held one is down until the box lets it go).
+bool g_escapeDown = false;
+
+// Once the game has played a frame, the player closes the window, leaves, or presses Escape.
 void quitAfterAFrame(int shown) {
   if (shown != 1) return;
+  if (g_fullDisk.changed) fe_writeText(g_base + std::string("tdb.srm"), std::string(8192, 0x66));
   if (g_fullDisk.leaves) {
     mp_post_command(MP_ID_LEAVE, false);
+    return;
+  }
+  if (g_fullDisk.key != NO_KEY) {
+    // Pressed once the picture is on the screen: it comes as the loop looks for the player's keys.
+    fe_afterPresent = [] {
+      fe_afterPresent = nullptr;
+      pushKey(SDL_SCANCODE_ESCAPE, true);
+      if (g_fullDisk.key == ESCAPE_TAPPED) {
+        pushKey(SDL_SCANCODE_ESCAPE, false);
+      } else {
+        g_escapeDown = true;
+        for (int i = 0; i < 3; i++) pushKey(SDL_SCANCODE_ESCAPE, true, true);  // its repeats
+      }
+    };
     return;
   }
   SDL_Event quit{};
@@ -1276,24 +1309,52 @@ void quitAfterAFrame(int shown) {
   SDL_PushEvent(&quit);
 }
 
+void freeTheDisk() {
+  rlimit room;
+  getrlimit(RLIMIT_FSIZE, &room);
+  room.rlim_cur = room.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &room);
+}
+
 void fullDiskAndBoxesPrinted() {
-  rlimit r;
-  getrlimit(RLIMIT_FSIZE, &r);
-  r.rlim_cur = 4096;  // the battery is 8 KiB
-  setrlimit(RLIMIT_FSIZE, &r);
-  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
-    std::printf("box: %s | %s\n", title, text);
-    return 1;
-  };
-  if (g_fullDisk.answer >= 0)
+  if (!g_fullDisk.changed) {
+    rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = 4096;  // the battery is 8 KiB
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  if (g_fullDisk.answer == 2) {
+    // The real boxes, over the game window, as the player sees them: a held Escape is let go while
+    // the box is up; the box stays up until the player, having read it, presses Return.
+    mp_windows_seen = [] { return true; };
+    controls_systemKeys = [](SDL_Window*, uint8_t* down) {
+      std::memset(down, 0, SDL_NUM_SCANCODES);
+      down[SDL_SCANCODE_ESCAPE] = g_escapeDown;
+      return true;
+    };
+    mp_box_tick = [](mp_box* b) {
+      static int ticks = 0;
+      ++ticks;
+      if (ticks == 3 && g_escapeDown) {
+        g_escapeDown = false;
+        pushKey(SDL_SCANCODE_ESCAPE, false);
+      }
+      if (ticks != 30) return;
+      std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
+      freeTheDisk();
+      pushKey(SDL_SCANCODE_RETURN, true);
+      pushKey(SDL_SCANCODE_RETURN, false);
+    };
+  } else {
+    mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+      std::printf("box: %s | %s\n", title, text);
+      return 1;
+    };
+  }
+  if (g_fullDisk.answer >= 0 && g_fullDisk.answer != 2)
     mp_question_box = [](SDL_Window*, Uint32, const char* title, const char* text, const char* yes, const char* no) {
       std::printf("question: %s | %s | %s / %s\n", title, text, yes, no);
-      if (g_fullDisk.answer == 1) {
-        rlimit room;
-        getrlimit(RLIMIT_FSIZE, &room);
-        room.rlim_cur = room.rlim_max;
-        setrlimit(RLIMIT_FSIZE, &room);
-      }
+      if (g_fullDisk.answer == 1) freeTheDisk();
       return g_fullDisk.answer;
     };
   fe_afterFrame = g_fullDisk.bySignal ? fe_tellFirstFrame : quitAfterAFrame;
@@ -1336,6 +1397,13 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       {"at Leave the player goes on without saving", {false, 0, true}, true, false,
        "question: Tidebreaker | " + line + "\nThe file on disk is left as it was." + askAtLeave +
            " | Try again / Go on without saving\nbattery: not saved: go on without saving\n"},
+      // The Escape that quit is the game's: the real box waits for what the player does while it is up.
+      {"Escape tapped: the box waits, and Try again saves once space is freed", {false, 2, false, ESCAPE_TAPPED}, true,
+       true, "test: the box is still up: Try again\nbattery: trying again\n"},
+      {"Escape held into the box: the same", {false, 2, false, ESCAPE_HELD}, true, true,
+       "test: the box is still up: Try again\nbattery: trying again\n"},
+      {"the window closed: the same", {false, 2}, true, true,
+       "test: the box is still up: Try again\nbattery: trying again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1368,9 +1436,41 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       }
     }
     if (there) {
-      EXPECT_EQ(fe_readText(path), c.saved ? played : std::string(8192, 0x5A));
+      EXPECT_TRUE(fe_readText(path) == (c.saved ? played : std::string(8192, 0x5A))) << "the play saved, or the file left";
     }
     for (const std::string& name : fe_listDir(dir.path)) EXPECT_EQ(name.rfind("tdb.srm.", 0), std::string::npos) << name;
+  }
+}
+
+// The box that tells of a play kept beside a battery file that changed while the game ran (another
+// program wrote it) waits for the player however the game was quit: the Escape that quit answers
+// nothing in it.
+TEST_F(Modes, TheBoxOfAPlayKeptBesideWaitsWhicheverWayTheGameWasQuit) {
+  image = fe_buildImageThatPlays();
+  fe_acceptImage(image);
+  install();
+  std::string path = dir / "tdb.srm", played(8192, 0x5A);
+  played[0] = char(0xA5);
+  struct Case {
+    const char* name;
+    QuitKey key;
+  } cases[] = {{"Escape tapped", ESCAPE_TAPPED}, {"Escape held into the box", ESCAPE_HELD}, {"the window closed", NO_KEY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : fe_listDir(dir.path))
+      if (name.rfind("tdb.srm", 0) == 0) std::filesystem::remove(dir / name);
+    fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
+    g_fullDisk = {false, 2, false, c.key, true};
+    FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
+    fe_finish(&play);
+    EXPECT_EQ(play.status, 0) << play.text;
+    size_t kept = play.text.find("this play's battery memory is saved as " + path + ".conflict\n");
+    size_t up = play.text.find("test: the box is still up: OK\n");
+    ASSERT_NE(kept, std::string::npos) << play.text;
+    ASSERT_NE(up, std::string::npos) << "the box was answered before the player saw it\n" << play.text;
+    EXPECT_LT(kept, up) << play.text;
+    EXPECT_TRUE(fe_readText(path) == std::string(8192, 0x66)) << "the other program's file is left as it is";
+    EXPECT_TRUE(fe_readText(path + ".conflict") == played) << "the play kept beside it";
   }
 }
 

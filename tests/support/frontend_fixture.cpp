@@ -139,6 +139,14 @@ extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
   if (fe_afterFrame) fe_afterFrame(++shown);
 }
 
+void (*fe_afterPresent)() = nullptr;
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  static auto real = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  real(renderer);
+  if (fe_afterPresent) fe_afterPresent();
+}
+
 void fe_acceptImage(const std::vector<uint8_t>& image) {
   g_romCrc = crc32(image.data(), image.size());
   g_romCrcSet = true;

@@ -27,6 +27,9 @@ std::vector<uint8_t> fe_buildImageThatPlays();
 // each frame it runs to the window's texture, the one texture the program unlocks), so the player
 // acts on frames, never on a clock, which a loaded machine outruns before the game is up.
 extern void (*fe_afterFrame)(int shown);
+// In a child: what the player does once a picture has gone to the screen (of the game, or of a box);
+// what comes then reaches the program as the player's keys do, between two turns of its loop.
+extern void (*fe_afterPresent)();
 // The line fe_tellFirstFrame prints once the game has shown its first frame.
 extern const char fe_firstFrame[];  // "test: the first frame is shown\n"
 void fe_tellFirstFrame(int shown);
