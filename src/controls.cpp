@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "snes/snes.h"
+#include "src/platform.h"
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
@@ -268,7 +269,8 @@ static const XEvent* xEventOf(const SDL_Event* e) {
 
 static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   SDL_SysWMinfo info;
-  return xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
+  // (a display that has ended is asked nothing more)
+  return !platform_displayGone() && xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
 }
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
 

@@ -24,6 +24,8 @@ static const char kJoinHeading[] = "Games found on your network and Radmin VPN:"
 static const char kNoSearch[] = "Games found: (search not available - another copy is already searching)";
 static const char kPortBox[] = "The port must be between 1 and 65535.";
 static const char kAddressBox[] = "Type the host's address, or wait for the game to appear in the list.";
+static const char kSpacesBox[] =
+    "An address has no spaces: type the host's address without them, or wait for the game to appear in the list.";
 
 void mp_dialog_prepare(int port, int delay, const char* lastHost) {
   ch = {};
@@ -111,14 +113,37 @@ static void showGame(mp_dlg* d, int i) {
   picked = true;
 }
 
-// The address field's text without the spaces and tabs around it (pasted with them, say): they
-// are no part of the address.
+// The length of the space at p (in UTF-8), 0 where none is: tabs and line ends, and the spaces a
+// page copied from the web brings (the no-break space among them), are spaces too.
+static size_t spaceAt(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  if (*u == ' ' || *u == '\t' || *u == '\r' || *u == '\n') return 1;
+  if (u[0] == 0xC2 && u[1] == 0xA0) return 2;                                  // no-break space
+  if (u[0] == 0xE2 && u[1] == 0x80 && ((u[2] >= 0x80 && u[2] <= 0x8B) || u[2] == 0xAF)) return 3;  // en quad .. zero width, narrow no-break
+  if (u[0] == 0xE2 && u[1] == 0x81 && u[2] == 0x9F) return 3;                  // medium mathematical space
+  if (u[0] == 0xE3 && u[1] == 0x80 && u[2] == 0x80) return 3;                  // ideographic space
+  if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) return 3;                  // zero width no-break space
+  return 0;
+}
+
+static bool hasSpace(const char* text) {
+  for (const char* p = text; *p; p++)
+    if (spaceAt(p)) return true;
+  return false;
+}
+
+// The address field's text without the spaces around it (pasted with them, say): they are no part
+// of the address.
 static void addressIn(const mp_dlg* d, char* out, size_t size) {
   const char* from = d->address;
-  while (*from == ' ' || *from == '\t') from++;
-  size_t n = std::strlen(from);
-  while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t')) n--;
-  std::snprintf(out, size, "%.*s", static_cast<int>(n), from);
+  while (size_t n = spaceAt(from)) from += n;
+  size_t n = std::strlen(from), end = 0;
+  for (size_t i = 0; i < n;) {
+    size_t s = spaceAt(from + i);
+    i += s ? s : 1;
+    if (!s) end = i;
+  }
+  std::snprintf(out, size, "%.*s", static_cast<int>(end), from);
 }
 
 // The line whose game the fields hold, -1 for none: a line is picked only while its game is the
@@ -212,7 +237,8 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     unsigned port = mp_field_uint(d->port);
     char address[sizeof(d->address)];
     addressIn(d, address, sizeof(address));
-    if (!address[0] || std::strchr(address, ' ') || std::strchr(address, '"')) return box(d, "Join a game", kAddressBox);
+    if (!address[0] || std::strchr(address, '"')) return box(d, "Join a game", kAddressBox);
+    if (hasSpace(address)) return box(d, "Join a game", kSpacesBox);
     if (!portInRange(port)) return box(d, "Join a game", kPortBox);
     // An address with its own port is passed on as typed: its port meets the same rule.
     const char* colon = std::strrchr(address, ':');
@@ -281,7 +307,7 @@ static bool quitRequested(SDL_Window* own) {
 // The window that has the keyboard before one of our own takes it: the one SDL knows has it,
 // else the first shown window of the program (a window just made may not have heard yet).
 static SDL_Window* keyboardHolder() {
-  SDL_PumpEvents();
+  platform_pumpEvents();
   if (SDL_Window* w = SDL_GetKeyboardFocus()) return w;
   for (Uint32 id = 1; id < 64; id++) {
     SDL_Window* w = SDL_GetWindowFromID(id);
@@ -294,12 +320,12 @@ static SDL_Window* keyboardHolder() {
 // key would reach anything. Waits (briefly) until it has it, so that what the game then reads of
 // the keyboard is what is held down in its window.
 static void giveKeyboardBack(SDL_Window* w) {
-  if (!w || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+  if (!w || platform_displayGone() || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
   SDL_RaiseWindow(w);
   if (SDL_SetWindowInputFocus(w) != 0) return;  // a system that keeps it by itself
   for (int waited = 0; SDL_GetKeyboardFocus() != w && waited < 300; waited += 10) {
     SDL_Delay(10);
-    SDL_PumpEvents();
+    if (!platform_pumpEvents()) break;
   }
 }
 
@@ -360,6 +386,11 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
   o->keyboardBefore = keyboardHolder();
   o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
+  // (not on a display that ended as the window was made: nothing would draw there)
+  if (o->win && platform_displayGone()) {
+    SDL_DestroyWindow(o->win);
+    o->win = nullptr;
+  }
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
   // Over the program's window (the game window behind a start-up box), and kept over it by a
@@ -409,8 +440,8 @@ static void placeInUsableArea(SDL_Window* w) {
 
 // The start of one frame of a modal window; false when it must end now instead.
 static bool modalFrame(mp_gui* gui, SDL_Window* win) {
-  SDL_PumpEvents();
-  if (quitRequested(win)) return false;
+  // (a display that has ended is not read again: the end ends the box)
+  if (!platform_pumpEvents() || quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
   // Behind the dialog; the renderer keeps the colour its owner drew with (the game's black bars).

@@ -117,7 +117,7 @@ bool platform_saveTarget(const char* path, std::string* out) {
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   *top = *left = *bottom = *right = 0;
   for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
-    SDL_PumpEvents();
+    if (!platform_pumpEvents()) break;
     if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
     if (*top || *left || *bottom || *right || waited >= 200) break;
     SDL_Delay(10);
@@ -756,6 +756,14 @@ void platform_catchQuit(bool on) {
 bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
 bool platform_displayEndedFirst() { return displayFirst; }
 
+bool platform_displayGone() { return displayEnded; }
+
+bool platform_pumpEvents() {
+  if (displayEnded) return false;
+  SDL_PumpEvents();
+  return !displayEnded;
+}
+
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -825,18 +833,68 @@ extern "C" Display* XOpenDisplay(const char* name) {
 }
 
 // SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
-// server's time) with the X library's XIfEvent, whose wait never ends on a connection given up: it
-// is waited for here the same way, and that wait ends with the display (with an empty event).
+// server's time) with the X library's XIfEvent, whose wait never ends on a connection given up,
+// nor where the answer never comes (a window manager that never maps the window): it is waited for
+// here the same way, and that wait ends with the display, or with an end asked for (with an empty
+// event).
 extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEvent*, XPointer), XPointer arg) {
   while (!XCheckIfEvent(d, event, matches, arg)) {  // (it reads what has come, and sends what waits)
-    if (displayEnded) {
+    if (displayEnded || quitAsked) {
       std::memset(event, 0, sizeof(*event));
       break;
     }
+    // (a signal that comes between the look and the wait does not wait for the server)
     pollfd more = {ConnectionNumber(d), POLLIN, 0};
-    poll(&more, 1, -1);
+    poll(&more, 1, 100);
   }
   return 0;
+}
+
+// The size of a window, as the graphics driver asks for it before it draws: on a connection given
+// up the X library answers nothing and leaves the answer as it found it, and a driver that takes that
+// for the window's size draws out of bounds (and crashes the program). Such a window is as it was
+// last told, or has no size.
+extern "C" Status XGetGeometry(Display* d, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth) {
+  using Fn = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  static auto library = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  struct Told {
+    Display* d;
+    Drawable drawable;
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+  };
+  static Told told[16];
+  static unsigned next = 0;
+  Status got = !displayEnded && library ? library(d, drawable, root, x, y, width, height, border, depth) : 0;
+  Told* last = nullptr;
+  for (Told& t : told)
+    if (t.d == d && t.drawable == drawable) last = &t;
+  if (got && !displayEnded) {
+    if (!last) last = &told[next++ % 16];
+    *last = {d, drawable, *root, *x, *y, *width, *height, *border, *depth};
+    return got;
+  }
+  Told none = {d, drawable, 0, 0, 0, 0, 0, 0, 0};
+  const Told& t = last ? *last : none;
+  *root = t.root;
+  *x = t.x;
+  *y = t.y;
+  *width = t.width;
+  *height = t.height;
+  *border = t.border;
+  *depth = t.depth;
+  return 0;
+}
+
+// The modifier keys, as SDL asks for them while it takes in the events that came (the keyboard
+// given to a window): on a connection given up the X library answers with none at all, which SDL
+// does not expect. The answer is then an empty map.
+extern "C" XModifierKeymap* XGetModifierMapping(Display* d) {
+  static auto library = reinterpret_cast<XModifierKeymap* (*)(Display*)>(dlsym(RTLD_NEXT, "XGetModifierMapping"));
+  XModifierKeymap* map = !displayEnded && library ? library(d) : nullptr;
+  return map ? map : XNewModifiermap(0);
 }
 
 // Up to `max` items of a window's property of the given type; empty when it has none.

@@ -180,6 +180,11 @@ void platform_catchQuit(bool on);
 bool platform_quitRequested();
 // The display's end came first (before any signal): what the program tells of its end says so.
 bool platform_displayEndedFirst();
+// The connection to the display has ended: nothing more is asked of it.
+bool platform_displayGone();
+// SDL's events taken in from the window system, unless its display has ended: a connection given
+// up is never read again (what SDL would take from it there is no event). False then.
+bool platform_pumpEvents();
 // Around a window of another toolkit (the file chooser's), which puts its own handler of the
 // display's end in the program's place as it starts: the program's is put back, and while `open`
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on

@@ -552,7 +552,7 @@ int playFrame(void* ctx, int queued) {
 // Keys and clicks that came while a join waits act neither now nor after it; Escape ends the
 // program, as in play, the way closing the window does. True while the join may go on.
 bool joinInputTaken() {
-  SDL_PumpEvents();
+  platform_pumpEvents();
   SDL_Event taken[64];
   bool escape = false;
   for (int n; (n = SDL_PeepEvents(taken, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0;)
@@ -1029,7 +1029,9 @@ int modePlay(bool interp, bool bot) {
       if (!quitPosted) running = false;
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // (once the display has ended it is not read again: what waits in the queue is all there is)
+    platform_pumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       int player = 0, choice = 0;
       int cmd = mp_event_command(&e, &player, &choice);
       if (cmd == MP_TESTCMD) {
@@ -1077,10 +1079,10 @@ int modePlay(bool interp, bool bot) {
         controls_event(&e);
       }
     }
+    if (!running) break;  // no frame runs after the end was asked for
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
     // Keys pressed for an open menu never reach the game, not even once it has closed.
     holdKeys(p, mp_menu_open(p->hwnd) != 0, false);
-    if (!running) break;  // no frame runs after the end was asked for
 
     if (menuCmd == MP_LEAVE) {
       relaunch = true;

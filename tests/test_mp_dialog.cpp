@@ -121,6 +121,8 @@ TEST_F(Dialogs, HostShowsTheAddressForThePartnerAndCopiesIt) {
 TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
   const char* addressBox = "Type the host's address, or wait for the game to appear in the list.";
   const char* portBox = "The port must be between 1 and 65535.";
+  const char* spacesBox =
+      "An address has no spaces: type the host's address without them, or wait for the game to appear in the list.";
   struct Case {
     const char* address;
     const char* port;
@@ -128,16 +130,23 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
     const char* joined = nullptr;   // the address passed on, null: as typed
   } cases[] = {
       {"", "7845", addressBox},           {"a\"b", "7845", addressBox},
-      {"my host", "7845", addressBox},    {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
+      {"my host", "7845", spacesBox},     {"127.0.0.1", "0", portBox},        {"127.0.0.1", "", portBox},
       {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
       // An address's own port meets the port field's rule, and the field is still checked.
       {"127.0.0.1:abc", "7845", portBox}, {"127.0.0.1:", "7845", portBox},    {"127.0.0.1:0", "7845", portBox},
       {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"a:b:9000", "7845", nullptr},
       {"a:9000:x", "7845", portBox},      {"127.0.0.1:9000", "0", portBox},   {"127.0.0.1:65535", "7845", nullptr},
-      // Spaces and tabs around the address (pasted with it) are no part of it; one inside it is.
+      // Spaces, tabs and line ends around the address (pasted with them) are no part of it, nor are
+      // the no-break and other spaces a web page gives; one inside it is refused as a space.
       {"127.0.0.1 ", "7845", nullptr, "127.0.0.1"}, {" 127.0.0.1", "7845", nullptr, "127.0.0.1"},
       {"\t10.0.0.7:7845  ", "7845", nullptr, "10.0.0.7:7845"}, {" 127.0.0.1:0 ", "7845", portBox},
-      {"   ", "7845", addressBox},        {" \t ", "7845", addressBox},       {" my host ", "7845", addressBox},
+      {"   ", "7845", addressBox},        {" \t ", "7845", addressBox},       {" my host ", "7845", spacesBox},
+      {"\xC2\xA0" "127.0.0.1\xC2\xA0", "7845", nullptr, "127.0.0.1"},
+      {"\xE2\x80\xAF" "10.0.0.7\xE3\x80\x80\r\n", "7845", nullptr, "10.0.0.7"},
+      {"\xEF\xBB\xBF" "host\xC3\xA9.lan\xE2\x80\x8B", "7845", nullptr, "host\xC3\xA9.lan"},
+      {"\xC2\xA0\xC2\xA0", "7845", addressBox},
+      {"127.0.0.1: 7845", "7845", spacesBox}, {"127.0.0.1\xC2\xA0:7845", "7845", spacesBox},
+      {"my\thost", "7845", spacesBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.address + "] " + c.port);

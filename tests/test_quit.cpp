@@ -604,6 +604,54 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   }
 }
 
+#ifdef TDB_HAVE_X11
+// Once the display has ended, what SDL and the graphics driver still ask of the connection (the
+// window's size before a picture is drawn, the modifier keys as the events that came are taken in)
+// is answered as the program can live with: the size as last told, an empty map; SDL's events are
+// not taken in from it again. (The X library itself answers nothing there, and leaves the answer
+// as it found it, or gives none at all.)
+TEST_F(Quit, WhatIsAskedOfADisplayThatEndedIsAnsweredSoNothingCrashes) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  OwnDisplay server;
+  std::string why;
+  ASSERT_TRUE(server.start(20000, &why)) << why;
+  platform_catchQuit(true);
+  Display* d = XOpenDisplay(server.name.c_str());
+  ASSERT_NE(d, nullptr);
+  Window root = DefaultRootWindow(d), told = XCreateSimpleWindow(d, root, 10, 20, 300, 200, 0, 0, 0),
+         untold = XCreateSimpleWindow(d, root, 0, 0, 64, 48, 0, 0, 0);
+  Window r = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  ASSERT_TRUE(XGetGeometry(d, told, &r, &x, &y, &w, &h, &border, &depth));
+  EXPECT_EQ(w, 300u);
+  EXPECT_EQ(h, 200u);
+  EXPECT_TRUE(platform_pumpEvents()) << "taken in while the display lives";
+  server.end();
+  FeCapture said;
+  XSync(d, False);  // the end is seen here
+  std::string line = said.finish();
+  EXPECT_NE(line.find("window: the connection to the display ended"), std::string::npos) << line;
+  EXPECT_TRUE(platform_quitRequested());
+  EXPECT_TRUE(platform_displayGone());
+  EXPECT_FALSE(platform_pumpEvents()) << "not taken in from a connection given up";
+  for (Window which : {told, untold}) {
+    SCOPED_TRACE(which == told ? "a window whose size was told" : "one never told");
+    w = h = 0xDEAD;
+    EXPECT_EQ(XGetGeometry(d, which, &r, &x, &y, &w, &h, &border, &depth), 0);
+    EXPECT_EQ(w, which == told ? 300u : 0u);
+    EXPECT_EQ(h, which == told ? 200u : 0u);
+  }
+  XModifierKeymap* map = XGetModifierMapping(d);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->max_keypermod, 0);
+  XFreeModifiermap(map);
+  XCloseDisplay(d);
+  platform_catchQuit(false);
+  EXPECT_FALSE(platform_displayGone());
+}
+#endif
+
 // An end asked for while a box or a dialog before play is up (SIGTERM, SIGHUP, the display's end at
 // a logout) ends the program there, as the box's own way out does: no frame runs, nothing is saved,
 // the status is 0 and the last line says so. Whatever the start found stays as it was: the battery

@@ -294,8 +294,15 @@ void fe_finish(FeChild* c) {
   if (c->out >= 0) close(c->out);
   c->out = -1;
   int status = 0;
-  if (c->pid > 0 && waitpid(c->pid, &status, 0) == c->pid)
+  if (c->pid > 0 && waitpid(c->pid, &status, 0) == c->pid) {
     c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  // Told with what it printed, which the failing checks show: a crash is no mere wrong status.
+  if (c->signal) {
+    const char* name = sigabbrev_np(c->signal);
+    c->text += "test: the child was ended by SIG" + std::string(name ? name : "?") + " (" + strsignal(c->signal) + ")\n";
+  }
 }
 
 bool fe_becomePlayer() {

@@ -70,6 +70,7 @@ struct FeChild {
   int out = -1;
   std::string text;  // what it has printed so far
   int status = -1;   // its exit status once finished, -1 when a signal ended it
+  int signal = 0;    // the signal that ended it, 0 for none (fe_finish then adds a line naming it to `text`)
 };
 FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)() = nullptr);
 // Reads the child's output until `text` appears (true) or `ms` milliseconds have passed.

@@ -82,18 +82,22 @@ bool OwnDisplay::manage(int ms, std::string* why) {
     *why = "cannot open " + name;
     return false;
   }
-  // It names a window of its own on the root window once it manages the screen.
-  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  bool managed = false;
-  for (int waited = 0; !managed && waited < ms; waited += 50) {
-    Atom type = 0;
+  // It names a window of its own on the root window as it takes the screen, and tells the work area
+  // once it has set up and handles the windows that come (a window mapped before would wait).
+  auto has = [d](const char* name, Atom type) {
+    Atom prop = XInternAtom(d, name, False), got = 0;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                                 &data) == Success &&
-              n == 1;
+    bool there = XGetWindowProperty(d, DefaultRootWindow(d), prop, 0, 4, False, type, &got, &format, &n, &after,
+                                    &data) == Success &&
+                 n >= 1;
     if (data) XFree(data);
+    return there;
+  };
+  bool managed = false;
+  for (int waited = 0; !managed && waited < ms; waited += 50) {
+    managed = has("_NET_SUPPORTING_WM_CHECK", XA_WINDOW) && has("_NET_WORKAREA", XA_CARDINAL);
     if (!managed) usleep(50000);
   }
   XCloseDisplay(d);
