@@ -121,7 +121,7 @@ static std::vector<uint8_t> buildImage(uint16_t backdrop, uint16_t pressed, bool
 
 std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) { return buildImage(backdrop, pressed, false); }
 
-std::vector<uint8_t> fe_buildImageThatPlays() { return buildImage(0, 0, true); }
+std::vector<uint8_t> fe_buildImageThatPlays(uint16_t backdrop, uint16_t pressed) { return buildImage(backdrop, pressed, true); }
 
 void (*fe_afterFrame)(int shown) = nullptr;
 const char fe_firstFrame[] = "test: the first frame is shown\n";

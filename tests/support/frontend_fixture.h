@@ -21,7 +21,7 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0, uint16_t pressed = 0);
 // The same image whose reset code first inverts the battery's first byte ($70:0000), as a play
 // changes the battery memory: a run that has run a frame of it has played. (The image of
 // fe_buildImage never writes the battery: its runs play nothing.)
-std::vector<uint8_t> fe_buildImageThatPlays();
+std::vector<uint8_t> fe_buildImageThatPlays(uint16_t backdrop = 0, uint16_t pressed = 0);
 
 // In a child: what the player does once the game has shown `shown` frames (the play loop copies
 // each frame it runs to the window's texture, the one texture the program unlocks), so the player

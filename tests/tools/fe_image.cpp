@@ -1,21 +1,29 @@
 // Writes the front-end tests' synthetic cartridge image to a file and prints its CRC-32, so a
 // program built to accept it can be tried by hand or by a script; with a colour (BGR555, hex)
 // the picture is that colour instead of black, and with a second one it turns that colour while
-// a button of joypad 1 is held. Usage: fe_image FILE [COLOUR [PRESSED]]
+// a button of joypad 1 is held. With --plays its game changes the battery memory as it starts, so
+// that a run of it has played and saves the battery as it ends.
+// Usage: fe_image [--plays] FILE [COLOUR [PRESSED]]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "src/image.h"
 #include "tests/support/frontend_fixture.h"
 
 int main(int argc, char** argv) {
+  bool plays = argc > 1 && std::strcmp(argv[1], "--plays") == 0;
+  if (plays) {
+    argc--;
+    argv++;
+  }
   if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: fe_image FILE [COLOUR [PRESSED]]\n");
+    std::fprintf(stderr, "usage: fe_image [--plays] FILE [COLOUR [PRESSED]]\n");
     return 2;
   }
   uint16_t backdrop = argc >= 3 ? uint16_t(std::strtoul(argv[2], nullptr, 16)) : 0;
   uint16_t pressed = argc == 4 ? uint16_t(std::strtoul(argv[3], nullptr, 16)) : 0;
-  std::vector<uint8_t> image = fe_buildImage(backdrop, pressed);
+  std::vector<uint8_t> image = plays ? fe_buildImageThatPlays(backdrop, pressed) : fe_buildImage(backdrop, pressed);
   FILE* f = std::fopen(argv[1], "wb");
   if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0) {
     std::fprintf(stderr, "fe_image: can't write %s\n", argv[1]);
