@@ -558,8 +558,10 @@ PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, st
   *named = false;
   movedTo->clear();
   struct stat was, now;
-  if (fstat(held, &was) != 0) return PLATFORM_FOLDER_OUT_OF_REACH;
   *named = stat(folder && folder[0] ? folder : ".", &now) == 0;
+  // A folder that answers no more (its FUSE driver ended, or left without its device) is out of
+  // reach as an unmounted one is: what has its name now may be its drive plugged back in.
+  if (fstat(held, &was) != 0) return PLATFORM_FOLDER_OUT_OF_REACH;
   if (*named && sameFile(now, was)) return PLATFORM_FOLDER_SAME;
   if (was.st_nlink == 0) return PLATFORM_FOLDER_DELETED;
   // Where the system finds it now; a folder on a drive unmounted since is found under no name.

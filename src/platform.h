@@ -128,7 +128,7 @@ enum PlatformFolder {
   PLATFORM_FOLDER_SAME,          // the name still names it
   PLATFORM_FOLDER_MOVED,         // it is at `movedTo` now (ending with a separator)
   PLATFORM_FOLDER_DELETED,       // removed
-  PLATFORM_FOLDER_OUT_OF_REACH,  // not found under any name (its drive unplugged or unmounted)
+  PLATFORM_FOLDER_OUT_OF_REACH,  // not found under any name, or answering no more (its drive unplugged or unmounted)
 };
 // `named` tells whether something else has the name now.
 PlatformFolder platform_heldFolder(int held, const char* folder, bool* named, std::string* movedTo);

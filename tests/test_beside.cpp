@@ -6,9 +6,11 @@
 // pulled out, renamed away, deleted) gets nothing until it is back (plugged or renamed back).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -865,10 +867,18 @@ TEST_F(Beside, TheCopyThatLeaveStartsIsNoSecondCopy) {
 
 // A drive as a player plugs it in: an overlay of what it held at first and of what each earlier
 // plug-in wrote, mounted at `point` as a device of its own each time (its folders of other inode
-// numbers), its files keeping their times, as a drive's do.
+// numbers), its files keeping their times, as a drive's do. Its folders still answer once it is
+// unmounted. A drive read through FUSE (the tests' own driver, fe_drive, serving what it holds)
+// is a device of its own at each plug-in too, and once pulled out its folders answer no more: its
+// driver ends (as exfat-fuse's does), or runs on without its device and finds nothing (as
+// fusefat's does).
+enum Reading { OVERLAY, FUSE_ENDS, FUSE_FINDS_NOTHING };
 struct Drive {
   std::string base, point;
+  Reading reading = OVERLAY;
+  pid_t driver = -1;  // its FUSE driver, while plugged in
 };
+pid_t g_keeper = -1;  // the process the FUSE drivers end with, at the latest
 
 int plugsOf(const Drive& d) {
   int n = 0;
@@ -876,7 +886,48 @@ int plugsOf(const Drive& d) {
   return n;
 }
 
-bool plug(const Drive& d) {
+// The FUSE driver of `d` started, no child of this process (nothing here waits for it), its pid in
+// `d` once its mount is in place; false with what it said otherwise.
+bool plugThroughFuse(Drive& d) {
+#ifdef FE_DRIVE
+  std::string backing = d.base + "first", keeper = std::to_string(g_keeper);
+  const char* argv[] = {FE_DRIVE, backing.c_str(), d.point.c_str(), keeper.c_str(), nullptr};
+  int said[2];
+  if (pipe(said) != 0) return false;
+  std::fflush(stdout);
+  pid_t between = fork();
+  if (between == 0) {
+    if (fork() == 0) {
+      dup2(said[1], 1);
+      dup2(said[1], 2);
+      close_range(3, ~0U, 0);
+      execv(argv[0], const_cast<char**>(argv));
+      _exit(127);
+    }
+    _exit(0);
+  }
+  close(said[1]);
+  if (between > 0) waitpid(between, nullptr, 0);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(said[0], buf, sizeof(buf))) > 0;) text.append(buf, size_t(n));
+  close(said[0]);
+  // Its last line is its pid once it is mounted; anything else says why it could not be.
+  text.erase(text.find_last_not_of('\n') + 1);
+  std::string last = text.substr(text.rfind('\n') + 1);
+  if (!last.empty() && last.find_first_not_of("0123456789") == std::string::npos) {
+    d.driver = pid_t(std::atoi(last.c_str()));
+    return true;
+  }
+  std::printf("cannot plug the drive in through FUSE: %s\n", text.empty() ? "its driver said nothing" : text.c_str());
+#else
+  std::printf("cannot plug the drive in through FUSE: the tests' FUSE driver is not built (no libfuse3-dev)\n");
+#endif
+  return false;
+}
+
+bool plug(Drive& d) {
+  if (d.reading != OVERLAY) return plugThroughFuse(d);
   int n = plugsOf(d) + 1;
   std::string lowers;
   for (int k = n - 1; k >= 1; k--) lowers += d.base + "up" + std::to_string(k) + ":";
@@ -892,6 +943,26 @@ bool plug(const Drive& d) {
 void unplug(const Drive& d) {
   sync();
   umount2(d.point.c_str(), MNT_DETACH);
+}
+
+// The drive pulled out: a FUSE drive's driver ended (seen gone: its folders answer "not connected"
+// from then on) or told its device is gone (it takes that before it answers again), then unmounted.
+void pull(Drive& d) {
+  if (d.reading != OVERLAY && d.driver > 0) {
+    if (d.reading == FUSE_FINDS_NOTHING) {
+      kill(d.driver, SIGUSR1);
+    } else {
+      int ended = int(syscall(SYS_pidfd_open, d.driver, 0));
+      if (ended >= 0 && syscall(SYS_pidfd_send_signal, ended, SIGKILL, nullptr, 0) == 0) {
+        pollfd p = {ended, POLLIN, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+      }
+      if (ended >= 0) close(ended);
+    }
+    d.driver = -1;
+  }
+  unplug(d);
 }
 
 bool pluggedIn(const std::string& point) {
@@ -940,7 +1011,7 @@ void take(const std::vector<Step>& steps) {
   DriveRun& r = g_drives;
   for (Step s : steps) {
     std::string folder = r.folder.substr(0, r.folder.size() - 1);
-    if (s == UNPLUG) unplug(r.drive);
+    if (s == UNPLUG) pull(r.drive);
     if (s == PLUG) plug(r.drive);
     // Copied only now: a copy made in the moment the drive's files were written (within the
     // system's clock tick) would have their very change times.
@@ -1006,6 +1077,7 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
     bool back;           // a folder is told back in reach
     int status;
     bool saved;          // the play is where the battery was at the start
+    Reading reading = OVERLAY;  // how the drive is read
   } cases[] = {
       {"at the drive's root, pulled out: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {}, {},
        "can't write #: " + atStart + reach, driveBack, false, 1, false},
@@ -1037,18 +1109,37 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
        "can't write #: " + atStart + "was moved to &", renamedBack, false, 0, true},
       {"the game's folder deleted, another made under its name", DISK, true, {DELETE_FOLDER}, {}, {},
        "can't write #: " + atStart + "was deleted", "", false, 1, false},
+      {"through FUSE, at the drive's root, its driver ended, plugged back before the quit", DRIVE_ROOT, true,
+       {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true, FUSE_ENDS},
+      {"through FUSE, at the drive's root, its driver ended, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {},
+       {PLUG}, "can't write #: " + atStart + reach, driveBack, true, 0, true, FUSE_ENDS},
+      {"through FUSE, at the drive's root, its driver ended: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {},
+       {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_ENDS},
+      {"through FUSE, in a folder on the drive, its driver ended, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG},
+       {}, {}, "", "", true, 0, true, FUSE_ENDS},
+      {"through FUSE, in a folder on the drive, its driver ended", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
+       "can't write #: the game's folder $ " + reach, driveBack, false, 1, false, FUSE_ENDS},
+      {"through FUSE, its driver ended, another drive there with a copy that kept the files' times", DRIVE_ROOT, true,
+       {UNPLUG, PLUG_OTHER}, {}, {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_ENDS},
+      {"through FUSE, links to the drive's root, its driver ended, plugged back at the box", LINKED, true, {UNPLUG},
+       {}, {PLUG}, "can't write #: " + linkedGone, driveBack, true, 0, true, FUSE_ENDS},
+      {"through FUSE, at the drive's root, its driver without its device, plugged back before the quit", DRIVE_ROOT,
+       true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true, FUSE_FINDS_NOTHING},
+      {"through FUSE, at the drive's root, its driver without its device: Try again refuses again", DRIVE_ROOT, true,
+       {UNPLUG}, {}, {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_FINDS_NOTHING},
   };
   std::vector<uint8_t> playing = fe_buildImageThatPlays();
   std::string why;
   bool viewed = fe_inAFileViewOfItsOwn([&] {
+    g_keeper = getpid();
     for (size_t i = 0; i < std::size(cases); i++) {
       const Case& c = cases[i];
       SCOPED_TRACE(c.name);
       std::string root = dir / std::to_string(i) + "/";
       DriveRun& r = g_drives;
       r = DriveRun();
-      r.drive = {root + "drive/", root + "media/stick/"};
-      r.other = {root + "other/", r.drive.point};
+      r.drive = {root + "drive/", root + "media/stick/", c.reading};
+      r.other = {root + "other/", r.drive.point, c.reading};
       fs::create_directories(r.drive.base + "first");
       fs::create_directories(r.drive.point);
       std::string onDrive = c.place == DRIVE_FOLDER ? "games/tdb/" : "";
@@ -1080,7 +1171,11 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
         fs::create_symlink(linkInto + "settings.ini", r.folder + "settings.ini");
       }
       fs::create_directories(r.other.base);
-      if (c.place != DISK) {
+      if (c.place != DISK && c.reading != OVERLAY && !plug(r.drive)) {
+        std::printf("skipped \"%s\": no drive can be read through FUSE here\n", c.name);
+        continue;
+      }
+      if (c.place != DISK && c.reading == OVERLAY) {
         ASSERT_TRUE(plug(r.drive));
       }
       r.atFirst = c.atFirst;

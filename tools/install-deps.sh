@@ -35,4 +35,5 @@ $SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends \
   libsdl2-dev libx11-dev \
   libgtest-dev libgmock-dev \
   libgtk-3-dev \
-  libimgui-dev
+  libimgui-dev \
+  libfuse3-dev fuse3
