@@ -87,7 +87,7 @@
 # that a Join, Host or Leave started (not its children: found by their windows), each known by its
 # number and its start time, a copy also by its program file, and checked again right before each
 # signal: a number whose process ended comes round to other programs. Each signal sent is logged
-# in OUT/signals.log.
+# in OUT/signals.log. An X server is ended last, once every other process listed has ended.
 # Keys held for a time stand for the X server's repeat delay (660 ms), not for the program's speed.
 # Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
@@ -140,10 +140,11 @@ identity() {  # identity PID
   echo "${stat[19]} ${exe% (deleted)}"
 }
 # A process the trial has just started ($!): known by its start time alone, its program file being
-# the shell's until it has started the program.
-own() {  # own PID
+# the shell's until it has started the program. An X server is listed as one ("server"): it is ended
+# after its clients.
+own() {  # own PID [server]
   local id
-  if id=$(identity "$1"); then owned[$1]="child ${id%% *}"; fi
+  if id=$(identity "$1"); then owned[$1]="${2:-child} ${id%% *}"; fi
 }
 # A copy of the program that the trial did not start, found by its window: known from then on if it
 # runs one of the trial's program files. Fails for a number that names no such process.
@@ -161,7 +162,7 @@ alive() {
   [ -n "$known" ] || return 1
   if id=$(identity "$1"); then
     case $known in
-      "child ${id%% *}" | "copy $id") return 0 ;;
+      "child ${id%% *}" | "server ${id%% *}" | "copy $id") return 0 ;;
     esac
   fi
   unset "owned[$1]"
@@ -174,26 +175,36 @@ signal() {  # signal SIGNAL PID
   echo "$1 $2 (${owned[$2]})" >>"$out/signals.log"
   kill "-$1" "$2" 2>/dev/null
 }
-none_left() {
-  local pid
-  for pid in "${!owned[@]}"; do ! alive "$pid" || return 1; done
+# Whether process $1 is listed as one of KIND: "servers" (the X servers), "clients" (all the others).
+of_kind() {  # of_kind PID KIND
+  if [[ ${owned[$1]:-} == "server "* ]]; then [ "$2" = servers ]; else [ "$2" = clients ]; fi
 }
-running() {  # the processes listed and running: "PID (NAME)" each
+none_left() {  # none_left KIND
+  local pid
+  for pid in "${!owned[@]}"; do ! of_kind "$pid" "$1" || ! alive "$pid" || return 1; done
+}
+running() {  # running KIND: the processes listed and running: "PID (NAME)" each
   local pid name
   for pid in "${!owned[@]}"; do
-    alive "$pid" || continue
+    of_kind "$pid" "$1" && alive "$pid" || continue
     name=$(cat "/proc/$pid/comm" 2>/dev/null) || name=""
     printf '%s (%s) ' "$pid" "$name"
   done
 }
-# Ends every process listed: SIGTERM, then SIGKILL to those that have not ended in $1 seconds.
+# Ends every process listed: SIGTERM, then SIGKILL to those that have not ended in $1 seconds. The
+# X servers go last, once all the others have ended: a server that ends takes its clients (the
+# window manager, xprop -spy) with it, between the check before their signal and the signal.
 end_all() {  # end_all SECONDS WHEN
-  local pid
-  for pid in "${!owned[@]}"; do signal TERM "$pid" || true; done
-  wait_for "$1" "the trial's processes ended $2" none_left && return 0
-  note "$(running)still running $2: sent SIGKILL"
-  for pid in "${!owned[@]}"; do signal KILL "$pid" || true; done
-  wait_for 10 "the trial's processes ended by SIGKILL $2" none_left || true
+  local kind pid what
+  for kind in clients servers; do
+    what="the trial's processes"
+    [ "$kind" = clients ] || what="the X servers"
+    for pid in "${!owned[@]}"; do ! of_kind "$pid" "$kind" || signal TERM "$pid" || true; done
+    wait_for "$1" "$what ended $2" none_left "$kind" && continue
+    note "$(running "$kind")still running $2: sent SIGKILL"
+    for pid in "${!owned[@]}"; do ! of_kind "$pid" "$kind" || signal KILL "$pid" || true; done
+    wait_for 10 "$what ended by SIGKILL $2" none_left "$kind" || true
+  done
 }
 
 cleanup() {
@@ -508,7 +519,7 @@ start_x() {
   exec {fd}>"$work/display"
   Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$log" 2>&1 &
   xvfb=$!
-  own "$xvfb"
+  own "$xvfb" server
   exec {fd}>&-
   wait_for "$appear" "the X server on $1" display_up || true
   if ! grep -q '^[0-9]' "$work/display"; then
