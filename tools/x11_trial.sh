@@ -309,8 +309,8 @@ xsearch() { xread xdotool search "$@" || true; }
 wpid() { xread xdotool getwindowpid "$1" || true; }
 # xdotool's COMMAND on a window that may be gone, or not there at all: said, never fatal.
 xdo() {  # xdo COMMAND WINDOW ARGS...
-  timeout -k 5 "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
-    note "xdotool $* (it failed: $(head -1 "$work/xerr.$BASHPID"))"
+  local err="$work/xerr.$BASHPID"  # (named here: in $(...) below, $BASHPID is that subshell's)
+  timeout -k 5 "$show" xdotool "$@" 2>"$err" || note "xdotool $* (it failed: $(head -1 "$err"))"
 }
 
 # The first visible window whose title matches $1 (of process $2, when given), waiting for it
