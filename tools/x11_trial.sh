@@ -25,7 +25,13 @@
 #     by Return, Escape or a click, a held key reaches the game; the Return or the Escape that
 #     answered it, and the Return that confirmed the start-up Host dialog of --mp, held on past
 #     the X server's repeat delay, press nothing in the game (no Start, no quit), and Return
-#     pressed again is Start; Return held on over two boxes before play answers the first alone.
+#     pressed again is Start; Return held on over two boxes before play answers the first alone;
+#   - on 1366x768: a battery save that fails as a game that played quits (a file-size limit below
+#     the battery's 8 KiB stands in for a full disk), by Escape tapped, Escape held a second, or the
+#     window's close (the frame's close button; without a window manager, the close asked for as
+#     one asks for it): the box "Try again / Quit without saving" comes up over the game window and
+#     stays up, the program running; once the limit is lifted, Return (Try again) saves the
+#     battery and the program ends with status 0.
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
@@ -91,7 +97,8 @@
 # Keys held for a time stand for the X server's repeat delay (660 ms), not for the program's speed.
 # Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
-#   iproute2).
+#   iproute2); a C compiler with libx11-dev (as tools/install-deps.sh installs) for a window's
+#   close without a window manager, which is skipped without them.
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
 # With TDB_TRIAL_SECTIONS="screens dialogs keyboard windows chooser" (any of them) only those run.
 # With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
@@ -282,6 +289,28 @@ if [ -z "${TDB_TRIAL_PROGRAM:-}" ]; then
   cmake --build "$root/build-x11" --target tidebreaker -j"$(nproc)" >/dev/null
 fi
 teal="0,123,123" red="255,0,0" black="0,0,0"
+# The window's close asked for as a window manager asks for it (WM_DELETE_WINDOW), for the screens
+# without one: xdotool's windowclose destroys the window under the program instead.
+closer="$work/close_window"
+cc -x c -o "$closer" - -lX11 2>"$work/closer.log" <<'EOF' || closer=""
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  Display* d = argc == 2 ? XOpenDisplay(NULL) : NULL;
+  if (!d) return 2;
+  Window w = strtoul(argv[1], NULL, 0);
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  return 0;
+}
+EOF
 
 cat >"$work/rc.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -595,6 +624,8 @@ launch() {  # launch TAG ARGS...
 # A picture drawn over the game's (a dialog or a box) at the window's centre; the game's again.
 covered() { colour_not "$cx" "$cy" "$teal" "$1"; }
 uncovered() { colour_at "$cx" "$cy" "$teal" "$1"; }
+# A box drawn in the middle of the game window (its body's colour across the window's middle row).
+boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
 # The items of an open menu lit by the keys ($under: the first item's colour as the menu opened).
 menu_lit() { [ "$(pixel "$1" $((x + 40)) "$below")" != "$under" ] || [ "$(pixel "$1" $((x + 40)) $((below + 19)))" != "$under" ]; }
 # Full screen laid out as the checks want it (sets fx fy fw fh); and the window as it was before.
@@ -631,6 +662,29 @@ box_at_start() {  # box_at_start TAG
   prog=$!
   own "$prog"
   box=$(ready_window '^Tidebreaker - online play$' "$prog")
+}
+# As launch, with a file-size limit below the battery's 8 KiB: the battery's save fails as on a full
+# disk, the program going on. Only the soft limit: raising it again needs no privilege, which root
+# may lack here too (CAP_SYS_RESOURCE). The log, longer than the limit, goes through a FIFO to a cat
+# of the trial's (logger). Sets prog, win and logger.
+launch_limited() {  # launch_limited TAG ARGS...
+  local tag=$1 fifo="$work/log_$1.fifo"
+  shift
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  cat "$fifo" >"$out/log_$tag.txt" &
+  logger=$!
+  own "$logger"
+  (ulimit -S -f 4 && exec env --default-signal=INT SDL_AUDIODRIVER=dummy "$run/tidebreaker" "$@") >"$fifo" 2>&1 &
+  prog=$!
+  own "$prog"
+  win=$(ready_window "^Tidebreaker" "$prog")
+}
+box_or_end() { boxed "$1" || gone "$prog"; }  # (a program that ended shows no box any more)
+# Asks window $1 to close, as a window manager's close button does.
+ask_to_close() {  # ask_to_close WIN
+  local err="$work/xerr.$BASHPID"
+  timeout -k 5 "$show" "$closer" "$1" 2>"$err" || note "window $1 asked to close (it failed: $(head -1 "$err"))"
 }
 
 # ---- The window on two screens, without and with a window manager ----
@@ -970,6 +1024,67 @@ if section screens; then
           "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
         signal TERM "$prog" || true
         ended "$prog"
+
+        # A battery save that fails as a game that played quits (the file-size limit stands in for a
+        # full disk): the box asking to try again comes up over the game window and stays up, whatever
+        # quit the game (the Escape that did, held on, answers nothing in it); once the limit is lifted
+        # (space freed), Return is Try again: the battery is saved and the program ends with status 0.
+        for how in tapped held closed; do
+          case $how in
+            tapped) what="Escape tapped" ;;
+            held) what="Escape held a second" ;;
+            closed) what="the window's close$([ "$wm" = none ] || echo ' button')" ;;
+          esac
+          if [ "$how" = closed ] && [ "$wm" = none ] && [ -z "$closer" ]; then
+            echo "skip  $tag: a battery save failing at the window's close: no C compiler with Xlib's headers to ask for it ($(head -1 "$work/closer.log"))"
+            continue
+          fi
+          folder "${tag}_quit_$how"
+          launch_limited "${tag}_quit_$how"
+          read -r x y w h < <(geometry "$win")
+          cx=$((x + w / 2)) cy=$((y + h / 2))
+          xdotool mousemove --sync "$cx" "$cy"
+          shot_until "${tag}_22_quit_${how}_playing" "the game's picture (the battery changed)" uncovered
+          case $how in
+            tapped) xdotool key Escape ;;
+            held)
+              xdotool keydown Escape
+              sleep 1  # as a person holds it, past the X server's repeat delay (660 ms)
+              xdotool keyup Escape
+              ;;
+            closed)
+              if [ "$wm" = none ]; then
+                ask_to_close "$win"
+              else
+                read -r _ gr gt _ < <(extents "$win")
+                xdotool mousemove --sync $((x + w + gr - 12)) $((y - gt / 2)) click 1  # the frame's close button
+              fi
+              ;;
+          esac
+          shot_until "${tag}_23_quit_${how}_box" "the box about the failed save after $what" box_or_end
+          sleep 2  # for a box that the quit answered to go
+          shot "${tag}_24_quit_${how}_box_stays"
+          shown=$(boxed "$out/${tag}_23_quit_${how}_box.png" && echo shown || echo 'not shown')
+          stayed=$(alive "$prog" && boxed "$out/${tag}_24_quit_${how}_box_stays.png" && echo 'stayed up' || echo gone)
+          ok=1
+          [ "$shown" = shown ] && [ "$stayed" = 'stayed up' ] && ok=0
+          check "$tag: a battery save failing at a quit by $what: its box comes up over the game and stays up" $ok \
+            "box $shown, then $stayed; $(alive "$prog" && echo running || echo ended)"
+          lifted=1
+          alive "$prog" && prlimit --pid "$prog" --fsize=unlimited && lifted=0  # space freed
+          xdotool key Return  # Try again
+          ended "$prog"
+          result=$status
+          if [ "$result" = running ]; then signal TERM "$prog" || true; ended "$prog"; fi
+          ended "$logger"  # (once the program's output ended)
+          tried=$(grep -c '^battery: trying again$' "$out/log_${tag}_quit_$how.txt" || true)
+          lost=$(grep -c '^battery: not saved' "$out/log_${tag}_quit_$how.txt" || true)
+          size=$(stat -c %s "$run/tdb.srm" 2>/dev/null || echo none)
+          ok=1
+          [ "$lifted" = 0 ] && [ "$result" = 0 ] && [ "$tried" = 1 ] && [ "$lost" = 0 ] && [ "$size" = 8192 ] && ok=0
+          check "$tag: put right, Try again (Return) saves the battery failed at a quit by $what (status 0)" $ok \
+            "limit $([ "$lifted" = 0 ] && echo lifted || echo 'not lifted'), status $result, 'trying again' $tried time(s), 'not saved' $lost time(s), tdb.srm $size bytes"
+        done
       fi
       stop_x
     done
@@ -983,9 +1098,7 @@ text_in() {
 }
 listed() { text_in $((cx - 248)) $((cy - 88 + 19 * $1)) "$2"; }  # listed K FILE
 addressed() { text_in $((cx - 248)) $((cy + 53)) "$1"; }
-# A box drawn in the middle of the game window (its body's colour across the window's middle row),
-# and the window's own menu bar drawn again.
-boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
+# The window's own menu bar drawn again (after a box).
 bar_drawn() { colour_at $((x + 2)) $((y + 2)) "36,36,36" "$1"; }
 # The Join dialog's steps, here and in the dialogs' keyboard below.
 join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened by F10, Down, Return
