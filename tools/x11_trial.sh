@@ -25,7 +25,13 @@
 #     by Return, Escape or a click, a held key reaches the game; the Return or the Escape that
 #     answered it, and the Return that confirmed the start-up Host dialog of --mp, held on past
 #     the X server's repeat delay, press nothing in the game (no Start, no quit), and Return
-#     pressed again is Start; Return held on over two boxes before play answers the first alone.
+#     pressed again is Start; Return held on over two boxes before play answers the first alone;
+#   - on 1366x768: a battery save that fails as a game that played quits (a file-size limit below
+#     the battery's 8 KiB stands in for a full disk), by Escape tapped, Escape held a second, or the
+#     window's close (the frame's close button; without a window manager, the close asked for as
+#     one asks for it): the box "Try again / Quit without saving" comes up over the game window and
+#     stays up, the program running; once the limit is lifted, Return (Try again) saves the
+#     battery and the program ends with status 0.
 # Then, on 1366x768:
 #   - 20 BackSpace presses 5, 15, 30 or 50 ms apart in the Join dialog's address field delete 20
 #     characters;
@@ -87,11 +93,12 @@
 # that a Join, Host or Leave started (not its children: found by their windows), each known by its
 # number and its start time, a copy also by its program file, and checked again right before each
 # signal: a number whose process ended comes round to other programs. Each signal sent is logged
-# in OUT/signals.log.
+# in OUT/signals.log. An X server is ended last, once every other process listed has ended.
 # Keys held for a time stand for the X server's repeat delay (660 ms), not for the program's speed.
 # Needs: xvfb xdotool imagemagick x11-utils, openbox for the window-manager runs and iproute2
 #   for a network of its own (apt-get install -y xvfb xdotool imagemagick x11-utils openbox
-#   iproute2).
+#   iproute2); a C compiler with libx11-dev (as tools/install-deps.sh installs) for a window's
+#   close without a window manager, which is skipped without them.
 # Usage: tools/x11_trial.sh [OUT]        (default: build-x11/trial)
 # With TDB_TRIAL_SECTIONS="screens dialogs keyboard windows chooser" (any of them) only those run.
 # With TDB_TRIAL_PROGRAM=FILE another build is tried instead (say, an older one to compare); it
@@ -140,10 +147,11 @@ identity() {  # identity PID
   echo "${stat[19]} ${exe% (deleted)}"
 }
 # A process the trial has just started ($!): known by its start time alone, its program file being
-# the shell's until it has started the program.
-own() {  # own PID
+# the shell's until it has started the program. An X server is listed as one ("server"): it is ended
+# after its clients.
+own() {  # own PID [server]
   local id
-  if id=$(identity "$1"); then owned[$1]="child ${id%% *}"; fi
+  if id=$(identity "$1"); then owned[$1]="${2:-child} ${id%% *}"; fi
 }
 # A copy of the program that the trial did not start, found by its window: known from then on if it
 # runs one of the trial's program files. Fails for a number that names no such process.
@@ -161,7 +169,7 @@ alive() {
   [ -n "$known" ] || return 1
   if id=$(identity "$1"); then
     case $known in
-      "child ${id%% *}" | "copy $id") return 0 ;;
+      "child ${id%% *}" | "server ${id%% *}" | "copy $id") return 0 ;;
     esac
   fi
   unset "owned[$1]"
@@ -174,26 +182,36 @@ signal() {  # signal SIGNAL PID
   echo "$1 $2 (${owned[$2]})" >>"$out/signals.log"
   kill "-$1" "$2" 2>/dev/null
 }
-none_left() {
-  local pid
-  for pid in "${!owned[@]}"; do ! alive "$pid" || return 1; done
+# Whether process $1 is listed as one of KIND: "servers" (the X servers), "clients" (all the others).
+of_kind() {  # of_kind PID KIND
+  if [[ ${owned[$1]:-} == "server "* ]]; then [ "$2" = servers ]; else [ "$2" = clients ]; fi
 }
-running() {  # the processes listed and running: "PID (NAME)" each
+none_left() {  # none_left KIND
+  local pid
+  for pid in "${!owned[@]}"; do ! of_kind "$pid" "$1" || ! alive "$pid" || return 1; done
+}
+running() {  # running KIND: the processes listed and running: "PID (NAME)" each
   local pid name
   for pid in "${!owned[@]}"; do
-    alive "$pid" || continue
+    of_kind "$pid" "$1" && alive "$pid" || continue
     name=$(cat "/proc/$pid/comm" 2>/dev/null) || name=""
     printf '%s (%s) ' "$pid" "$name"
   done
 }
-# Ends every process listed: SIGTERM, then SIGKILL to those that have not ended in $1 seconds.
+# Ends every process listed: SIGTERM, then SIGKILL to those that have not ended in $1 seconds. The
+# X servers go last, once all the others have ended: a server that ends takes its clients (the
+# window manager, xprop -spy) with it, between the check before their signal and the signal.
 end_all() {  # end_all SECONDS WHEN
-  local pid
-  for pid in "${!owned[@]}"; do signal TERM "$pid" || true; done
-  wait_for "$1" "the trial's processes ended $2" none_left && return 0
-  note "$(running)still running $2: sent SIGKILL"
-  for pid in "${!owned[@]}"; do signal KILL "$pid" || true; done
-  wait_for 10 "the trial's processes ended by SIGKILL $2" none_left || true
+  local kind pid what
+  for kind in clients servers; do
+    what="the trial's processes"
+    [ "$kind" = clients ] || what="the X servers"
+    for pid in "${!owned[@]}"; do ! of_kind "$pid" "$kind" || signal TERM "$pid" || true; done
+    wait_for "$1" "$what ended $2" none_left "$kind" && continue
+    note "$(running "$kind")still running $2: sent SIGKILL"
+    for pid in "${!owned[@]}"; do ! of_kind "$pid" "$kind" || signal KILL "$pid" || true; done
+    wait_for 10 "$what ended by SIGKILL $2" none_left "$kind" || true
+  done
 }
 
 cleanup() {
@@ -271,6 +289,28 @@ if [ -z "${TDB_TRIAL_PROGRAM:-}" ]; then
   cmake --build "$root/build-x11" --target tidebreaker -j"$(nproc)" >/dev/null
 fi
 teal="0,123,123" red="255,0,0" black="0,0,0"
+# The window's close asked for as a window manager asks for it (WM_DELETE_WINDOW), for the screens
+# without one: xdotool's windowclose destroys the window under the program instead.
+closer="$work/close_window"
+cc -x c -o "$closer" - -lX11 2>"$work/closer.log" <<'EOF' || closer=""
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  Display* d = argc == 2 ? XOpenDisplay(NULL) : NULL;
+  if (!d) return 2;
+  Window w = strtoul(argv[1], NULL, 0);
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  return 0;
+}
+EOF
 
 cat >"$work/rc.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -298,8 +338,8 @@ xsearch() { xread xdotool search "$@" || true; }
 wpid() { xread xdotool getwindowpid "$1" || true; }
 # xdotool's COMMAND on a window that may be gone, or not there at all: said, never fatal.
 xdo() {  # xdo COMMAND WINDOW ARGS...
-  timeout -k 5 "$show" xdotool "$@" 2>"$work/xerr.$BASHPID" ||
-    note "xdotool $* (it failed: $(head -1 "$work/xerr.$BASHPID"))"
+  local err="$work/xerr.$BASHPID"  # (named here: in $(...) below, $BASHPID is that subshell's)
+  timeout -k 5 "$show" xdotool "$@" 2>"$err" || note "xdotool $* (it failed: $(head -1 "$err"))"
 }
 
 # The first visible window whose title matches $1 (of process $2, when given), waiting for it
@@ -508,7 +548,7 @@ start_x() {
   exec {fd}>"$work/display"
   Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$log" 2>&1 &
   xvfb=$!
-  own "$xvfb"
+  own "$xvfb" server
   exec {fd}>&-
   wait_for "$appear" "the X server on $1" display_up || true
   if ! grep -q '^[0-9]' "$work/display"; then
@@ -584,6 +624,8 @@ launch() {  # launch TAG ARGS...
 # A picture drawn over the game's (a dialog or a box) at the window's centre; the game's again.
 covered() { colour_not "$cx" "$cy" "$teal" "$1"; }
 uncovered() { colour_at "$cx" "$cy" "$teal" "$1"; }
+# A box drawn in the middle of the game window (its body's colour across the window's middle row).
+boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
 # The items of an open menu lit by the keys ($under: the first item's colour as the menu opened).
 menu_lit() { [ "$(pixel "$1" $((x + 40)) "$below")" != "$under" ] || [ "$(pixel "$1" $((x + 40)) $((below + 19)))" != "$under" ]; }
 # Full screen laid out as the checks want it (sets fx fy fw fh); and the window as it was before.
@@ -620,6 +662,29 @@ box_at_start() {  # box_at_start TAG
   prog=$!
   own "$prog"
   box=$(ready_window '^Tidebreaker - online play$' "$prog")
+}
+# As launch, with a file-size limit below the battery's 8 KiB: the battery's save fails as on a full
+# disk, the program going on. Only the soft limit: raising it again needs no privilege, which root
+# may lack here too (CAP_SYS_RESOURCE). The log, longer than the limit, goes through a FIFO to a cat
+# of the trial's (logger). Sets prog, win and logger.
+launch_limited() {  # launch_limited TAG ARGS...
+  local tag=$1 fifo="$work/log_$1.fifo"
+  shift
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  cat "$fifo" >"$out/log_$tag.txt" &
+  logger=$!
+  own "$logger"
+  (ulimit -S -f 4 && exec env --default-signal=INT SDL_AUDIODRIVER=dummy "$run/tidebreaker" "$@") >"$fifo" 2>&1 &
+  prog=$!
+  own "$prog"
+  win=$(ready_window "^Tidebreaker" "$prog")
+}
+box_or_end() { boxed "$1" || gone "$prog"; }  # (a program that ended shows no box any more)
+# Asks window $1 to close, as a window manager's close button does.
+ask_to_close() {  # ask_to_close WIN
+  local err="$work/xerr.$BASHPID"
+  timeout -k 5 "$show" "$closer" "$1" 2>"$err" || note "window $1 asked to close (it failed: $(head -1 "$err"))"
 }
 
 # ---- The window on two screens, without and with a window manager ----
@@ -959,6 +1024,67 @@ if section screens; then
           "box '$box', $left box(es) up after the held Return, $gone after the new one, picture $game"
         signal TERM "$prog" || true
         ended "$prog"
+
+        # A battery save that fails as a game that played quits (the file-size limit stands in for a
+        # full disk): the box asking to try again comes up over the game window and stays up, whatever
+        # quit the game (the Escape that did, held on, answers nothing in it); once the limit is lifted
+        # (space freed), Return is Try again: the battery is saved and the program ends with status 0.
+        for how in tapped held closed; do
+          case $how in
+            tapped) what="Escape tapped" ;;
+            held) what="Escape held a second" ;;
+            closed) what="the window's close$([ "$wm" = none ] || echo ' button')" ;;
+          esac
+          if [ "$how" = closed ] && [ "$wm" = none ] && [ -z "$closer" ]; then
+            echo "skip  $tag: a battery save failing at the window's close: no C compiler with Xlib's headers to ask for it ($(head -1 "$work/closer.log"))"
+            continue
+          fi
+          folder "${tag}_quit_$how"
+          launch_limited "${tag}_quit_$how"
+          read -r x y w h < <(geometry "$win")
+          cx=$((x + w / 2)) cy=$((y + h / 2))
+          xdotool mousemove --sync "$cx" "$cy"
+          shot_until "${tag}_22_quit_${how}_playing" "the game's picture (the battery changed)" uncovered
+          case $how in
+            tapped) xdotool key Escape ;;
+            held)
+              xdotool keydown Escape
+              sleep 1  # as a person holds it, past the X server's repeat delay (660 ms)
+              xdotool keyup Escape
+              ;;
+            closed)
+              if [ "$wm" = none ]; then
+                ask_to_close "$win"
+              else
+                read -r _ gr gt _ < <(extents "$win")
+                xdotool mousemove --sync $((x + w + gr - 12)) $((y - gt / 2)) click 1  # the frame's close button
+              fi
+              ;;
+          esac
+          shot_until "${tag}_23_quit_${how}_box" "the box about the failed save after $what" box_or_end
+          sleep 2  # for a box that the quit answered to go
+          shot "${tag}_24_quit_${how}_box_stays"
+          shown=$(boxed "$out/${tag}_23_quit_${how}_box.png" && echo shown || echo 'not shown')
+          stayed=$(alive "$prog" && boxed "$out/${tag}_24_quit_${how}_box_stays.png" && echo 'stayed up' || echo gone)
+          ok=1
+          [ "$shown" = shown ] && [ "$stayed" = 'stayed up' ] && ok=0
+          check "$tag: a battery save failing at a quit by $what: its box comes up over the game and stays up" $ok \
+            "box $shown, then $stayed; $(alive "$prog" && echo running || echo ended)"
+          lifted=1
+          alive "$prog" && prlimit --pid "$prog" --fsize=unlimited && lifted=0  # space freed
+          xdotool key Return  # Try again
+          ended "$prog"
+          result=$status
+          if [ "$result" = running ]; then signal TERM "$prog" || true; ended "$prog"; fi
+          ended "$logger"  # (once the program's output ended)
+          tried=$(grep -c '^battery: trying again$' "$out/log_${tag}_quit_$how.txt" || true)
+          lost=$(grep -c '^battery: not saved' "$out/log_${tag}_quit_$how.txt" || true)
+          size=$(stat -c %s "$run/tdb.srm" 2>/dev/null || echo none)
+          ok=1
+          [ "$lifted" = 0 ] && [ "$result" = 0 ] && [ "$tried" = 1 ] && [ "$lost" = 0 ] && [ "$size" = 8192 ] && ok=0
+          check "$tag: put right, Try again (Return) saves the battery failed at a quit by $what (status 0)" $ok \
+            "limit $([ "$lifted" = 0 ] && echo lifted || echo 'not lifted'), status $result, 'trying again' $tried time(s), 'not saved' $lost time(s), tdb.srm $size bytes"
+        done
       fi
       stop_x
     done
@@ -972,9 +1098,7 @@ text_in() {
 }
 listed() { text_in $((cx - 248)) $((cy - 88 + 19 * $1)) "$2"; }  # listed K FILE
 addressed() { text_in $((cx - 248)) $((cy + 53)) "$1"; }
-# A box drawn in the middle of the game window (its body's colour across the window's middle row),
-# and the window's own menu bar drawn again.
-boxed() { [ "$(convert "$1" -crop "${w}x1+$x+$cy" +repage txt:- | grep -c '(15,16,16)')" -gt 20 ]; }
+# The window's own menu bar drawn again (after a box).
 bar_drawn() { colour_at $((x + 2)) $((y + 2)) "36,36,36" "$1"; }
 # The Join dialog's steps, here and in the dialogs' keyboard below.
 join_by_keys() {  # join_by_keys TAG: a copy of its own, its Join dialog opened by F10, Down, Return
