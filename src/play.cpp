@@ -705,12 +705,20 @@ void placeWindow(Play* p) {
 }
 
 // A window manager that keeps the window at a size of its own (a tiling one) answers the size
-// asked for with that one: the first frame is laid out for it.
-void keepToTheWindowManager(Play* p) {
+// asked for with that one: the next frame is laid out for it.
+void takeKeptSize(Play* p) {
   if (!platform_followWindowSize(p->win, 500)) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(p->win, &w, &h);
   std::printf("window: the window manager keeps the window at %dx%d\n", w, h);
+}
+
+// The window as placed, before the game's first frame: a graphics driver may take up a size the
+// window got after the renderer was made only at a present (Mesa's software one does so).
+void settleWindow(Play* p) {
+  takeKeptSize(p);
+  SDL_RenderClear(p->ren);
+  SDL_RenderPresent(p->ren);
 }
 
 void toggleFullscreen(Play* p) {
@@ -738,6 +746,7 @@ void toggleFullscreen(Play* p) {
     platform_sizeWindow(p->win, p->windowedW, p->windowedH);
     SDL_SetWindowPosition(p->win, p->windowedX, p->windowedY);
   }
+  takeKeptSize(p);
 }
 
 // Keys that a menu or a box took stay kept from the game until they are released; with `hold`
@@ -1010,7 +1019,7 @@ int modePlay(bool interp, bool bot) {
   p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
   // The bar takes its room above the picture, as a native menu bar does.
   placeWindow(p);
-  keepToTheWindowManager(p);
+  settleWindow(p);
   if (fail[0]) {
     std::printf("online: %s\n", fail);
     if (p->hwnd && !g_hiddenTest) mp_message(p->hwnd, fail);
