@@ -1,8 +1,9 @@
 // The game window's picture and menu bar follow the size the window system gives the window,
 // from the first frames: where a window manager keeps every window at a size of its own (as a
 // tiling one does, refusing the size the game asks for), where one gives what is asked (openbox)
-// and where there is none; in full screen and back too. Tried in an X server of its own with a
-// laptop's screen, skipped where there is none.
+// and where there is none; in full screen and back too. SDL has the size the window manager
+// answered with, also where it gives it late. Tried in an X server of its own with a laptop's
+// screen, skipped where there is none.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
+#include "src/platform.h"
 #include "src/play.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
@@ -42,16 +44,26 @@ const char kScreen[] = "1366x768x24";
 const uint16_t kBackdrop = 0x3DE0;         // the picture's colour, as the console has it
 const unsigned long kTeal = 0x007B7B;      // and as the screen shows it
 
-// ---- A tiling window manager of the test's own -------------------------------------------
+// ---- Window managers of the test's own --------------------------------------------------
 
 int quietly(Display*, XErrorEvent*) { return 0; }
 int displayGone(Display*) { _exit(0); }
 
-// Every window it is asked to map goes to the screen less a panel at the top; every later request
-// of such a window's size or place is refused and answered, as the conventions ask, with a
-// ConfigureNotify of the geometry it keeps. Tells on `ready` once it manages the screen; ends
-// with the display.
-[[noreturn]] void tileWindows(const std::string& name, int ready) {
+// How the window manager treats the windows it maps.
+enum Keeps {
+  // As a tiling one: each goes to the screen less a panel at the top, and every later request of
+  // its size or place is refused, answered as the conventions ask with a ConfigureNotify of the
+  // geometry it keeps.
+  TILES,
+  // As a floating one that is slow: each keeps its own size and place, and its requests are held
+  // until the test says, then given in order (and every later one at once).
+  GIVES_LATE,
+};
+
+// Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
+// the test's word to give what it holds (and tells on `ready` once it is given); ends with the
+// display.
+[[noreturn]] void manageWindows(const std::string& name, Keeps keeps, int ready, int go) {
   Display* d = XOpenDisplay(name.c_str());
   if (!d) _exit(1);
   XSetIOErrorHandler(displayGone);
@@ -61,65 +73,98 @@ int displayGone(Display*) { _exit(0); }
   XSync(d, False);
   if (write(ready, "1", 1) != 1) _exit(1);
   std::set<Window> managed;
+  std::vector<XConfigureRequestEvent> held;
+  bool holding = keeps == GIVES_LATE;
+  auto give = [d](const XConfigureRequestEvent& r) {
+    XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+    XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
+  };
   for (;;) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == MapRequest) {
-      Window w = e.xmaprequest.window;
-      managed.insert(w);
-      XMoveResizeWindow(d, w, 0, kPanel, kScreenW, kScreenH - kPanel);
-      XMapWindow(d, w);
-    } else if (e.type == ConfigureRequest && !managed.count(e.xconfigurerequest.window)) {
-      XConfigureRequestEvent& r = e.xconfigurerequest;
-      XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
-      XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
-    } else if (e.type == ConfigureRequest) {
-      Window w = e.xconfigurerequest.window;
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(d, w, &a)) continue;
-      XEvent kept{};
-      kept.xconfigure.type = ConfigureNotify;
-      kept.xconfigure.display = d;
-      kept.xconfigure.event = w;
-      kept.xconfigure.window = w;
-      kept.xconfigure.x = a.x;
-      kept.xconfigure.y = a.y;
-      kept.xconfigure.width = a.width;
-      kept.xconfigure.height = a.height;
-      kept.xconfigure.border_width = a.border_width;
-      XSendEvent(d, w, False, StructureNotifyMask, &kept);
-    } else if (e.type == DestroyNotify) {
-      managed.erase(e.xdestroywindow.window);
+    pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {go, POLLIN, 0}};
+    poll(p, 2, XPending(d) ? 0 : -1);
+    char word = 0;
+    if ((p[1].revents & POLLIN) && read(go, &word, 1) == 1) {
+      holding = false;
+      for (const XConfigureRequestEvent& r : held) give(r);
+      held.clear();
+      XSync(d, False);
+      if (write(ready, "1", 1) != 1) _exit(1);  // all given, as the server has it now
+    }
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapRequest) {
+        Window w = e.xmaprequest.window;
+        managed.insert(w);
+        if (keeps == TILES) XMoveResizeWindow(d, w, 0, kPanel, kScreenW, kScreenH - kPanel);
+        XMapWindow(d, w);
+      } else if (e.type == ConfigureRequest && (!managed.count(e.xconfigurerequest.window) || keeps == GIVES_LATE)) {
+        if (holding && managed.count(e.xconfigurerequest.window)) held.push_back(e.xconfigurerequest);
+        else give(e.xconfigurerequest);
+      } else if (e.type == ConfigureRequest) {
+        Window w = e.xconfigurerequest.window;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) continue;
+        XEvent kept{};
+        kept.xconfigure.type = ConfigureNotify;
+        kept.xconfigure.display = d;
+        kept.xconfigure.event = w;
+        kept.xconfigure.window = w;
+        kept.xconfigure.x = a.x;
+        kept.xconfigure.y = a.y;
+        kept.xconfigure.width = a.width;
+        kept.xconfigure.height = a.height;
+        kept.xconfigure.border_width = a.border_width;
+        XSendEvent(d, w, False, StructureNotifyMask, &kept);
+      } else if (e.type == DestroyNotify) {
+        managed.erase(e.xdestroywindow.window);
+      }
     }
     XFlush(d);
   }
 }
 
-// The tiling window manager in a process of its own; -1, with why, when it did not manage the
-// screen within `ms`.
-pid_t startTiling(const std::string& display, int ms, std::string* why) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    close(ready[0]);
-    tileWindows(display, ready[1]);
+// The window manager in a process of its own, ended with the test's case.
+struct OwnManager {
+  pid_t pid = -1;
+  int go = -1;    // a byte here: the held requests are given
+  int told = -1;  // and a byte here once they are
+  // False, with why, when it did not manage the screen within `ms`.
+  bool start(const std::string& display, Keeps keeps, int ms, std::string* why) {
+    int ready[2], word[2];
+    if (pipe(ready) != 0) return false;
+    if (pipe(word) != 0) return false;
+    std::fflush(stdout);
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      close(ready[0]);
+      close(word[1]);
+      manageWindows(display, keeps, ready[1], word[0]);
+    }
+    close(ready[1]);
+    close(word[0]);
+    go = word[1];
+    told = ready[0];
+    bool up = heard(ms);
+    if (!up) *why = "the test's window manager did not manage the screen within " + std::to_string(ms) + " ms";
+    return up;
   }
-  close(ready[1]);
-  pollfd p = {ready[0], POLLIN, 0};
-  char told = 0;
-  bool up = poll(&p, 1, ms) == 1 && read(ready[0], &told, 1) == 1;
-  close(ready[0]);
-  if (!up) {
-    *why = "the tiling window manager did not manage the screen within " + std::to_string(ms) + " ms";
+  bool heard(int ms) {
+    pollfd p = {told, POLLIN, 0};
+    char byte = 0;
+    return poll(&p, 1, ms) == 1 && read(told, &byte, 1) == 1;
+  }
+  // False when it did not tell within `ms` that it gave what it held.
+  bool giveWhatIsHeld(int ms) { return write(go, "1", 1) == 1 && heard(ms); }
+  ~OwnManager() {
+    if (go >= 0) close(go);
+    if (told >= 0) close(told);
+    if (pid <= 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    return -1;
   }
-  return pid;
-}
+};
 
 // ---- In the child: what the screen shows of the game window ------------------------------
 
@@ -372,10 +417,9 @@ TEST(WindowSize, ThePictureAndTheBarFollowTheSizeTheWindowIsGiven) {
     OwnDisplay x;
     std::string why;
     ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
-    pid_t tiling = -1;
+    OwnManager tiling;
     if (row.manager == TILING) {
-      tiling = startTiling(x.name, 20000, &why);
-      ASSERT_GT(tiling, 0) << why;
+      ASSERT_TRUE(tiling.start(x.name, TILES, 20000, &why)) << why;
     }
     if (row.manager == OPENBOX) {
       ASSERT_TRUE(x.manage(20000, &why)) << why;
@@ -419,13 +463,74 @@ TEST(WindowSize, ThePictureAndTheBarFollowTheSizeTheWindowIsGiven) {
     if (row.manager == TILING) {
       EXPECT_NE(c.text.find("window: the window manager keeps the window at 1366x748\n"), std::string::npos) << c.text;
     }
-    x.end();
-    if (tiling > 0) {
-      kill(tiling, SIGKILL);
-      waitpid(tiling, nullptr, 0);
-    }
   }
   fe_resetAll();
+}
+
+// What asking for a size leaves SDL with, as the play loop asks (a wait for the answer after the
+// request, then what each turn's events bring): the size the window manager answered with. Where
+// it refuses, that is the size it keeps the window at; where it gives the size late (after the
+// program has waited and gone on), the request stands, and is not undone meanwhile.
+TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  struct Row {
+    const char* what;
+    Keeps keeps;
+    int w, h;  // the window's size in the end
+  } rows[] = {
+      {"refused: kept at the screen less a panel", TILES, kScreenW, kScreenH - kPanel},
+      {"given late", GIVES_LATE, 400, 300},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OwnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+    OwnManager manager;
+    ASSERT_TRUE(manager.start(x.name, row.keeps, 20000, &why)) << why;
+    // This test's own server, for this test only.
+    struct Env {
+      std::string name;
+      bool had;
+      std::string was;
+      Env(const char* n, const char* v) : name(n), had(getenv(n) != nullptr), was(had ? getenv(n) : "") {
+        setenv(n, v, 1);
+      }
+      ~Env() {
+        if (had) setenv(name.c_str(), was.c_str(), 1);
+        else unsetenv(name.c_str());
+      }
+    } display("DISPLAY", x.name.c_str()), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("t", 100, 100, 320, 200, SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
+    platform_sizeWindow(win, 400, 300);
+    platform_followWindowSize(win, 500);
+    if (row.keeps == GIVES_LATE) {
+      ASSERT_TRUE(manager.giveWhatIsHeld(20000));
+    }
+    // Turns of the loop until SDL has the size the X server has (1000 turns are the safety net).
+    Display* d = info.info.x11.display;
+    int w = 0, h = 0;
+    XWindowAttributes a{};
+    for (int turn = 0; turn < 1000; turn++) {
+      SDL_PumpEvents();
+      platform_followWindowSize(win, 0);
+      SDL_GetWindowSize(win, &w, &h);
+      XGetWindowAttributes(d, info.info.x11.window, &a);
+      if (w == a.width && h == a.height) break;
+      SDL_Delay(10);
+    }
+    EXPECT_EQ(a.width, row.w) << "the window as the window manager has it";
+    EXPECT_EQ(a.height, row.h) << "the window as the window manager has it";
+    EXPECT_EQ(w, a.width) << "SDL's size of the window";
+    EXPECT_EQ(h, a.height) << "SDL's size of the window";
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 }
 
 }  // namespace
