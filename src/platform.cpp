@@ -939,8 +939,74 @@ bool platform_fullscreenByDesktop(SDL_Window* window) {
   XSetErrorHandler(before);
   return takes;
 }
+
+// What the X server told of the game window's size since the program last asked for one: a
+// window manager answers every request with a ConfigureNotify, real where it changed the window,
+// else of the geometry it keeps.
+static struct {
+  Window window = 0;
+  unsigned long asked = 0;  // the serial of the program's last request of a size
+  bool answered = false;
+  int w = 0, h = 0;         // what the latest event since told
+} sizeTold;
+
+static int hearSize(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
+  const XConfigureEvent& c = e->syswm.msg->msg.x11.event.xconfigure;
+  if (c.type != ConfigureNotify || !sizeTold.window || c.window != sizeTold.window) return 1;
+  // An event the server sent before it had the request tells nothing of its answer.
+  if (long(c.serial - sizeTold.asked) < 0) return 1;
+  sizeTold.answered = true;
+  sizeTold.w = c.width;
+  sizeTold.h = c.height;
+  return 1;
+}
+
+static bool xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
+  SDL_VERSION(&info->version);
+  return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+void platform_sizeWindow(SDL_Window* window, int w, int h) {
+  SDL_SysWMinfo info;
+  if (xWindowOf(window, &info)) {
+    // Put anew each time (a restart of SDL's events forgets its watches), never twice.
+    SDL_DelEventWatch(hearSize, nullptr);
+    SDL_AddEventWatch(hearSize, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    sizeTold = {};
+    sizeTold.window = info.info.x11.window;
+    sizeTold.asked = NextRequest(info.info.x11.display);
+  }
+  SDL_SetWindowSize(window, w, h);
+}
+
+bool platform_followWindowSize(SDL_Window* window, int waitMs) {
+  SDL_SysWMinfo info;
+  if (!xWindowOf(window, &info) || info.info.x11.window != sizeTold.window) return false;
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return false;  // SDL's own size there
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (waitMs > 0 && !sizeTold.answered) {
+    XWindowAttributes now;
+    bool differs = XGetWindowAttributes(info.info.x11.display, sizeTold.window, &now) &&
+                   (now.width != w || now.height != h);
+    for (int waited = 0; differs; waited += 10) {
+      SDL_PumpEvents();
+      if (sizeTold.answered || waited >= waitMs) break;
+      SDL_Delay(10);
+    }
+    SDL_GetWindowSize(window, &w, &h);  // (a real change of size came through SDL itself)
+  }
+  if (!sizeTold.answered || (sizeTold.w == w && sizeTold.h == h)) return false;
+  // A request of the size the window has: granted by any window manager, and SDL takes it.
+  platform_sizeWindow(window, sizeTold.w, sizeTold.h);
+  return true;
+}
 #else
 static void catchDisplayEnd(bool) {}
 void platform_toolkitOpen(bool) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
+void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
+bool platform_followWindowSize(SDL_Window*, int) { return false; }
 #endif

@@ -199,3 +199,16 @@ bool platform_fullscreenByDesktop(SDL_Window* window);
 // The frame a window manager puts around the shown window, as SDL tells it (all 0 without one):
 // a window manager tells it soon after the window is shown, so it is waited for a little.
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right);
+
+// The window's size as the window system gives it. SDL takes a size the program asks for as the
+// window's at once; a window manager that keeps a size of its own (a tiling one, or one that
+// maximizes every window) answers with the size the window has, which SDL lets by where it heard
+// of that size before: the picture and the bar would be laid out for a size the window does not
+// have. The program asks for every size of its window through platform_sizeWindow, and
+// platform_followWindowSize gives SDL the size the window system answered that with.
+void platform_sizeWindow(SDL_Window* window, int w, int h);
+// SDL's size of the window made the one the window system told since the program last asked for
+// one (nothing while SDL keeps the window in full screen); true when it changed. Up to `waitMs`
+// is waited for that answer where the window has not got the size SDL has (as after the first
+// request, for the first frame); without a wait only what SDL's events brought counts.
+bool platform_followWindowSize(SDL_Window* window, int waitMs);

@@ -681,7 +681,7 @@ void placeWindow(Play* p) {
   if (p->kept) {
     PlayFrame frame = windowFrame(p);  // the move reckons with the frame, so it must be known first
     if (play_keptFits(p->keptPlace, usable, frame)) {
-      SDL_SetWindowSize(p->win, p->keptPlace.w, p->keptPlace.h);
+      platform_sizeWindow(p->win, p->keptPlace.w, p->keptPlace.h);
       SDL_SetWindowPosition(p->win, p->keptPlace.x, p->keptPlace.y);
       return;
     }
@@ -695,13 +695,30 @@ void placeWindow(Play* p) {
   PlayWindow w = play_windowFit(usable, frame, bar);
   if (w.full) {
     if (!p->hwnd) return;  // as it was made
-    SDL_SetWindowSize(p->win, 1024, 896 + bar);
+    platform_sizeWindow(p->win, 1024, 896 + bar);
     SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return;
   }
-  SDL_SetWindowSize(p->win, w.w, w.h);
+  platform_sizeWindow(p->win, w.w, w.h);
   SDL_SetWindowPosition(p->win, w.x, w.y);
   std::printf("window: %dx%d picture to fit the screen's usable %dx%d\n", w.w, w.h - bar, usable.w, usable.h);
+}
+
+// A window manager that keeps the window at a size of its own (a tiling one) answers the size
+// asked for with that one: the next frame is laid out for it.
+void takeKeptSize(Play* p) {
+  if (!platform_followWindowSize(p->win, 500)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(p->win, &w, &h);
+  std::printf("window: the window manager keeps the window at %dx%d\n", w, h);
+}
+
+// The window as placed, before the game's first frame: a graphics driver may take up a size the
+// window got after the renderer was made only at a present (Mesa's software one does so).
+void settleWindow(Play* p) {
+  takeKeptSize(p);
+  SDL_RenderClear(p->ren);
+  SDL_RenderPresent(p->ren);
 }
 
 void toggleFullscreen(Play* p) {
@@ -716,7 +733,7 @@ void toggleFullscreen(Play* p) {
                       SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->win)), &screen) == 0;
     if (p->coversScreen) {
       SDL_SetWindowPosition(p->win, screen.x, screen.y);
-      SDL_SetWindowSize(p->win, screen.w, screen.h);
+      platform_sizeWindow(p->win, screen.w, screen.h);
     } else {
       SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
@@ -726,9 +743,10 @@ void toggleFullscreen(Play* p) {
     if (!p->coversScreen) SDL_SetWindowFullscreen(p->win, 0);
     // Without a window manager nothing restores the window: SDL would keep the desktop's size
     // for a window that never changed, and the picture would be drawn past its edges.
-    SDL_SetWindowSize(p->win, p->windowedW, p->windowedH);
+    platform_sizeWindow(p->win, p->windowedW, p->windowedH);
     SDL_SetWindowPosition(p->win, p->windowedX, p->windowedY);
   }
+  takeKeptSize(p);
 }
 
 // Keys that a menu or a box took stay kept from the game until they are released; with `hold`
@@ -1001,6 +1019,7 @@ int modePlay(bool interp, bool bot) {
   p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
   // The bar takes its room above the picture, as a native menu bar does.
   placeWindow(p);
+  settleWindow(p);
   if (fail[0]) {
     std::printf("online: %s\n", fail);
     if (p->hwnd && !g_hiddenTest) mp_message(p->hwnd, fail);
@@ -1120,6 +1139,7 @@ int modePlay(bool interp, bool bot) {
     if (ran == 0 && !p->interp && p->net.state != NET_OFF) showOnlineTitle(p);
     if (ran == 0) SDL_Delay(1);
 
+    platform_followWindowSize(p->win, 0);  // a size asked for that the window manager did not give
     SDL_RenderClear(p->ren);
     SDL_Rect src{0, 16, 512, 448};
     int ww = 0, wh = 0, ow = 0, oh = 0;

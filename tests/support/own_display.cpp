@@ -27,7 +27,7 @@ bool onPath(const char* program) {
   return false;
 }
 
-bool OwnDisplay::start(int ms, std::string* why) {
+bool OwnDisplay::start(int ms, std::string* why, const char* screen) {
   int ready[2];
   if (pipe(ready) != 0) return false;
   std::fflush(stdout);
@@ -40,7 +40,7 @@ bool OwnDisplay::start(int ms, std::string* why) {
     dup2(null, 1);
     dup2(null, 2);
     std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   close(ready[1]);

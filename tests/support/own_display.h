@@ -11,8 +11,9 @@ bool onPath(const char* program);
 struct OwnDisplay {
   pid_t pid = -1, wm = -1;  // the server, and a window manager on it
   std::string name;         // ":N" once it is up
-  // False, with what was seen, when it did not come up within `ms`.
-  bool start(int ms, std::string* why);
+  // False, with what was seen, when it did not come up within `ms`. `screen` as Xvfb takes it:
+  // width x height x depth.
+  bool start(int ms, std::string* why, const char* screen = "1024x768x24");
 #ifdef TDB_HAVE_X11
   // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
   bool manage(int ms, std::string* why);

@@ -1,0 +1,537 @@
+// The game window's picture and menu bar follow the size the window system gives the window,
+// from the first frames: where a window manager keeps every window at a size of its own (as a
+// tiling one does, refusing the size the game asks for), where one gives what is asked (openbox)
+// and where there is none; in full screen and back too. SDL has the size the window manager
+// answered with, also where it gives it late. Tried in an X server of its own with a laptop's
+// screen, skipped where there is none.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/image.h"
+#include "src/lan.h"
+#include "src/mp_ui.h"
+#include "src/platform.h"
+#include "src/play.h"
+#include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
+#include "tests/support/own_display.h"
+
+#ifdef TDB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+const int kScreenW = 1366, kScreenH = 768, kPanel = 20;
+const char kScreen[] = "1366x768x24";
+const uint16_t kBackdrop = 0x3DE0;         // the picture's colour, as the console has it
+const unsigned long kTeal = 0x007B7B;      // and as the screen shows it
+
+// ---- Window managers of the test's own --------------------------------------------------
+
+int quietly(Display*, XErrorEvent*) { return 0; }
+int displayGone(Display*) { _exit(0); }
+
+// How the window manager treats the windows it maps.
+enum Keeps {
+  // As a tiling one: each goes to the screen less a panel at the top, and every later request of
+  // its size or place is refused, answered as the conventions ask with a ConfigureNotify of the
+  // geometry it keeps.
+  TILES,
+  // As a floating one that is slow: each keeps its own size and place, and its requests are held
+  // until the test says, then given in order (and every later one at once).
+  GIVES_LATE,
+};
+
+// Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
+// the test's word to give what it holds (and tells on `ready` once it is given); ends with the
+// display.
+[[noreturn]] void manageWindows(const std::string& name, Keeps keeps, int ready, int go) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) _exit(1);
+  XSetIOErrorHandler(displayGone);
+  XSetErrorHandler(quietly);  // (a window may go before its requests are answered)
+  Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(d, False);
+  if (write(ready, "1", 1) != 1) _exit(1);
+  std::set<Window> managed;
+  std::vector<XConfigureRequestEvent> held;
+  bool holding = keeps == GIVES_LATE;
+  auto give = [d](const XConfigureRequestEvent& r) {
+    XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+    XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
+  };
+  for (;;) {
+    pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {go, POLLIN, 0}};
+    poll(p, 2, XPending(d) ? 0 : -1);
+    char word = 0;
+    if ((p[1].revents & POLLIN) && read(go, &word, 1) == 1) {
+      holding = false;
+      for (const XConfigureRequestEvent& r : held) give(r);
+      held.clear();
+      XSync(d, False);
+      if (write(ready, "1", 1) != 1) _exit(1);  // all given, as the server has it now
+    }
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapRequest) {
+        Window w = e.xmaprequest.window;
+        managed.insert(w);
+        if (keeps == TILES) XMoveResizeWindow(d, w, 0, kPanel, kScreenW, kScreenH - kPanel);
+        XMapWindow(d, w);
+      } else if (e.type == ConfigureRequest && (!managed.count(e.xconfigurerequest.window) || keeps == GIVES_LATE)) {
+        if (holding && managed.count(e.xconfigurerequest.window)) held.push_back(e.xconfigurerequest);
+        else give(e.xconfigurerequest);
+      } else if (e.type == ConfigureRequest) {
+        Window w = e.xconfigurerequest.window;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) continue;
+        XEvent kept{};
+        kept.xconfigure.type = ConfigureNotify;
+        kept.xconfigure.display = d;
+        kept.xconfigure.event = w;
+        kept.xconfigure.window = w;
+        kept.xconfigure.x = a.x;
+        kept.xconfigure.y = a.y;
+        kept.xconfigure.width = a.width;
+        kept.xconfigure.height = a.height;
+        kept.xconfigure.border_width = a.border_width;
+        XSendEvent(d, w, False, StructureNotifyMask, &kept);
+      } else if (e.type == DestroyNotify) {
+        managed.erase(e.xdestroywindow.window);
+      }
+    }
+    XFlush(d);
+  }
+}
+
+// The window manager in a process of its own, ended with the test's case.
+struct OwnManager {
+  pid_t pid = -1;
+  int go = -1;    // a byte here: the held requests are given
+  int told = -1;  // and a byte here once they are
+  // False, with why, when it did not manage the screen within `ms`.
+  bool start(const std::string& display, Keeps keeps, int ms, std::string* why) {
+    int ready[2], word[2];
+    if (pipe(ready) != 0) return false;
+    if (pipe(word) != 0) return false;
+    std::fflush(stdout);
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      close(ready[0]);
+      close(word[1]);
+      manageWindows(display, keeps, ready[1], word[0]);
+    }
+    close(ready[1]);
+    close(word[0]);
+    go = word[1];
+    told = ready[0];
+    bool up = heard(ms);
+    if (!up) *why = "the test's window manager did not manage the screen within " + std::to_string(ms) + " ms";
+    return up;
+  }
+  bool heard(int ms) {
+    pollfd p = {told, POLLIN, 0};
+    char byte = 0;
+    return poll(&p, 1, ms) == 1 && read(told, &byte, 1) == 1;
+  }
+  // False when it did not tell within `ms` that it gave what it held.
+  bool giveWhatIsHeld(int ms) { return write(go, "1", 1) == 1 && heard(ms); }
+  ~OwnManager() {
+    if (go >= 0) close(go);
+    if (told >= 0) close(told);
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+// ---- In the child: what the screen shows of the game window ------------------------------
+
+std::string g_display;  // the display the child shows its window on
+int g_frames = 0;       // the frames the game has shown
+int g_clicks = 0;       // presses of a mouse button the window got
+
+SDL_Window* gameWindow() {
+  for (Uint32 id = 1; id < 64; id++) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w && mp_window_view(w).gui) return w;
+  }
+  return nullptr;
+}
+
+// Where the picture's colour lies along a line: the first and the last of it, and whether
+// nothing else is between.
+struct Run {
+  int first = -1, last = -1;
+  bool solid = true;
+};
+template <class At>
+Run runOf(int n, At at) {
+  Run r;
+  for (int i = 0; i < n; i++) {
+    if (at(i) != kTeal) continue;
+    if (r.first < 0) r.first = i;
+    else if (r.last != i - 1) r.solid = false;
+    r.last = i;
+  }
+  return r;
+}
+
+int readError = 0;
+int noteError(Display*, XErrorEvent* e) {
+  readError = e->error_code;
+  return 0;
+}
+
+// The window as the screen shows it, after the picture just presented: its size as the X server
+// has it, the bar's height, the first row at the bar's Multiplayer that is not black (where the bar
+// is drawn), and the picture's colour along the row and the column through the middle of the area
+// below the bar.
+void look(SDL_Window* win, const char* when, int n) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) {
+    std::printf("look %s %d: not an X window\n", when, n);
+    return;
+  }
+  Display* d = info.info.x11.display;
+  Window xw = info.info.x11.window;
+  XSync(d, False);  // (the picture presented is on the screen before it is read)
+  readError = 0;
+  XErrorHandler before = XSetErrorHandler(noteError);
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, xw, &a);
+  XImage* img = XGetImage(d, xw, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  if (!img) {
+    std::printf("look %s %d: the window cannot be read (X error %d)\n", when, n, readError);
+    return;
+  }
+  auto at = [&](int x, int y) { return XGetPixel(img, x, y) & 0xFFFFFF; };
+  int bar = mp_menu_shown() ? mp_gui_menubar_height(mp_window_view(win).gui) : 0;
+  int row = bar + (a.height - bar) / 2, column = a.width / 2;
+  Run across = runOf(a.width, [&](int x) { return at(x, row); });
+  Run down = runOf(a.height, [&](int y) { return at(column, y); });
+  int drawn = 0;
+  while (drawn < a.height && at(40, drawn) == 0) drawn++;
+  XDestroyImage(img);
+  std::printf("look %s %d: window %dx%d bar %d drawn %d across %d %d %d down %d %d %d xid %lu\n", when, n, a.width,
+              a.height, bar, drawn, across.first, across.last, across.solid, down.first, down.last, down.solid,
+              (unsigned long)xw);
+  std::fflush(stdout);
+}
+
+int seeClick(void*, SDL_Event* e) {
+  if (e->type == SDL_MOUSEBUTTONDOWN) g_clicks++;
+  return 1;
+}
+
+const char kClickNow[] = "test: click the bar\n";
+const char kMenuOpen[] = "test: a menu is open\n";
+const char kNoMenu[] = "test: no menu opened\n";
+const char kDone[] = "test: done\n";
+
+// The first three pictures shown in the window; then, once the test has clicked the bar, whether a
+// menu opened; then two pictures in full screen and two after it, each as it is shown.
+void onPresent() {
+  enum { WINDOWED, CLICK, CLOSING, FULL, BACK, DONE };
+  static int step = WINDOWED, n = 0, sinceClick = 0;
+  if (g_frames < 1 || step == DONE) return;
+  SDL_Window* win = gameWindow();
+  if (!win) return;
+  mp_gui* gui = mp_window_view(win).gui;
+  auto say = [](const char* text) {
+    std::printf("%s", text);
+    std::fflush(stdout);
+  };
+  switch (step) {
+    case WINDOWED:
+      look(win, "windowed", ++n);
+      if (n < 3) break;
+      SDL_AddEventWatch(seeClick, nullptr);
+      say(kClickNow);
+      step = CLICK;
+      break;
+    case CLICK:
+      if (g_clicks == 0) break;
+      // (the picture after the click shows the menu; 60 pictures are the safety net)
+      if (mp_gui_popup_open(gui) || ++sinceClick > 60) {
+        say(mp_gui_popup_open(gui) ? kMenuOpen : kNoMenu);
+        mp_gui_close_popups(gui);
+        step = CLOSING;
+      }
+      break;
+    case CLOSING:
+      if (mp_gui_popup_open(gui)) break;
+      mp_fullscreen();  // as Alt+Return
+      step = FULL;
+      n = 0;
+      break;
+    case FULL:
+      look(win, "full", ++n);
+      if (n < 2) break;
+      mp_fullscreen();
+      step = BACK;
+      n = 0;
+      break;
+    case BACK:
+      look(win, "back", ++n);
+      if (n < 2) break;
+      say(kDone);
+      step = DONE;
+      break;
+  }
+}
+
+void looksOnTheDisplay() {
+  setenv("DISPLAY", g_display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  lan_port = net_test_lan_port();
+  fe_afterFrame = [](int shown) { g_frames = shown; };
+  fe_afterPresent = onPresent;
+  mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+    std::printf("box: %s | %s\n", title, text);
+    return 1;
+  };
+}
+
+// ---- In the test ----------------------------------------------------------------------------
+
+struct Look {
+  std::string when;
+  int w = 0, h = 0, bar = 0, drawn = 0;
+  Run across, down;
+  unsigned long xid = 0;
+};
+
+// Every "look" line the child printed.
+std::vector<Look> looksIn(const std::string& text) {
+  std::vector<Look> looks;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("look ", 0) != 0) continue;
+    Look l;
+    char when[16];
+    int n = 0, acrossSolid = 0, downSolid = 0;
+    if (std::sscanf(line.c_str(), "look %15s %d: window %dx%d bar %d drawn %d across %d %d %d down %d %d %d xid %lu",
+                    when, &n, &l.w, &l.h, &l.bar, &l.drawn, &l.across.first, &l.across.last, &acrossSolid,
+                    &l.down.first, &l.down.last, &downSolid, &l.xid) != 13) {
+      ADD_FAILURE() << line;
+      continue;
+    }
+    l.when = std::string(when) + " " + std::to_string(n);
+    l.across.solid = acrossSolid;
+    l.down.solid = downSolid;
+    looks.push_back(l);
+  }
+  return looks;
+}
+
+// The picture fills what the bar leaves of the window as the X server has it (centred, of the
+// console's shape), the bar drawn at the window's top when it is shown.
+void expectLaidOutForTheWindow(const Look& l, bool bar) {
+  SCOPED_TRACE(l.when);
+  EXPECT_EQ(l.bar > 0, bar);
+  if (bar) {
+    EXPECT_EQ(l.drawn, 0) << "the bar is drawn at the top of the window";
+  }
+  PlayRect r = play_pictureRect(l.w, l.h, l.bar);
+  EXPECT_NEAR(l.across.first, r.x, 1) << "in a window of " << l.w << "x" << l.h;
+  EXPECT_NEAR(l.across.last, r.x + r.w - 1, 1) << "in a window of " << l.w << "x" << l.h;
+  EXPECT_NEAR(l.down.first, r.y, 1) << "in a window of " << l.w << "x" << l.h;
+  EXPECT_NEAR(l.down.last, r.y + r.h - 1, 1) << "in a window of " << l.w << "x" << l.h;
+  EXPECT_TRUE(l.across.solid && l.down.solid) << "nothing else within the picture";
+}
+
+// A click of the first button at (x, y) in the window, as the pointer brings it there.
+void click(Display* d, Window w, int x, int y) {
+  XWarpPointer(d, None, w, 0, 0, 0, 0, x, y);
+  int rx = 0, ry = 0;
+  Window child = None;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.x_root = rx;
+    e.xbutton.y_root = ry;
+    e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XSync(d, False);
+}
+
+TEST(WindowSize, ThePictureAndTheBarFollowTheSizeTheWindowIsGiven) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  fe_resetAll();
+  std::vector<uint8_t> image = fe_buildImage(kBackdrop);
+  fe_acceptImage(image);
+  ASSERT_TRUE(fe_coreRuns());
+  enum Manager { TILING, OPENBOX, NONE };
+  struct Row {
+    const char* what;
+    Manager manager;
+    int fullW, fullH;  // the window in full screen
+  } rows[] = {
+      {"a window manager that keeps each window at the screen less a panel", TILING, kScreenW, kScreenH - kPanel},
+      {"a window manager that gives what is asked for (openbox)", OPENBOX, kScreenW, kScreenH},
+      {"no window manager", NONE, kScreenW, kScreenH},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.manager == OPENBOX && !onPath("openbox")) {
+      std::printf("(not tried: %s; openbox is not installed)\n", row.what);
+      continue;
+    }
+    FeTempDir folder;
+    fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    OwnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+    OwnManager tiling;
+    if (row.manager == TILING) {
+      ASSERT_TRUE(tiling.start(x.name, TILES, 20000, &why)) << why;
+    }
+    if (row.manager == OPENBOX) {
+      ASSERT_TRUE(x.manage(20000, &why)) << why;
+    }
+    g_display = x.name;
+    FeChild c = fe_spawn({}, folder.path, looksOnTheDisplay);
+    ASSERT_TRUE(fe_readUntil(&c, kClickNow, 60000)) << c.text;
+    std::vector<Look> first = looksIn(c.text);
+    ASSERT_EQ(first.size(), 3u) << c.text;
+    for (const Look& l : first) {
+      expectLaidOutForTheWindow(l, true);
+      if (row.manager == TILING) {
+        EXPECT_EQ(l.w, kScreenW) << l.when << ": as the window manager keeps it";
+        EXPECT_EQ(l.h, kScreenH - kPanel) << l.when << ": as the window manager keeps it";
+      }
+    }
+    // The player clicks Multiplayer where the bar is drawn.
+    Display* d = XOpenDisplay(x.name.c_str());
+    ASSERT_NE(d, nullptr);
+    click(d, Window(first.back().xid), 40, first.back().drawn + first.back().bar / 2);
+    XCloseDisplay(d);
+    EXPECT_TRUE(fe_readUntil(&c, kDone, 60000)) << c.text;
+    EXPECT_NE(c.text.find(kMenuOpen), std::string::npos) << "the click opened the Multiplayer menu\n" << c.text;
+    std::vector<Look> all = looksIn(c.text);
+    ASSERT_EQ(all.size(), 7u) << c.text;
+    for (size_t i = 3; i < 7; i++) {
+      const Look& l = all[i];
+      bool full = i < 5;
+      expectLaidOutForTheWindow(l, !full);
+      if (full) {
+        EXPECT_EQ(l.w, row.fullW) << l.when;
+        EXPECT_EQ(l.h, row.fullH) << l.when;
+      } else {
+        EXPECT_EQ(l.w, first[0].w) << l.when << ": the window as it was before full screen";
+        EXPECT_EQ(l.h, first[0].h) << l.when << ": the window as it was before full screen";
+      }
+    }
+    kill(c.pid, SIGTERM);
+    fe_finish(&c);
+    EXPECT_EQ(c.status, 0) << c.text;
+    if (row.manager == TILING) {
+      EXPECT_NE(c.text.find("window: the window manager keeps the window at 1366x748\n"), std::string::npos) << c.text;
+    }
+  }
+  fe_resetAll();
+}
+
+// What asking for a size leaves SDL with, as the play loop asks (a wait for the answer after the
+// request, then what each turn's events bring): the size the window manager answered with. Where
+// it refuses, that is the size it keeps the window at; where it gives the size late (after the
+// program has waited and gone on), the request stands, and is not undone meanwhile.
+TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  struct Row {
+    const char* what;
+    Keeps keeps;
+    int w, h;  // the window's size in the end
+  } rows[] = {
+      {"refused: kept at the screen less a panel", TILES, kScreenW, kScreenH - kPanel},
+      {"given late", GIVES_LATE, 400, 300},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OwnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+    OwnManager manager;
+    ASSERT_TRUE(manager.start(x.name, row.keeps, 20000, &why)) << why;
+    // This test's own server, for this test only.
+    struct Env {
+      std::string name;
+      bool had;
+      std::string was;
+      Env(const char* n, const char* v) : name(n), had(getenv(n) != nullptr), was(had ? getenv(n) : "") {
+        setenv(n, v, 1);
+      }
+      ~Env() {
+        if (had) setenv(name.c_str(), was.c_str(), 1);
+        else unsetenv(name.c_str());
+      }
+    } display("DISPLAY", x.name.c_str()), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("t", 100, 100, 320, 200, SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
+    platform_sizeWindow(win, 400, 300);
+    platform_followWindowSize(win, 500);
+    if (row.keeps == GIVES_LATE) {
+      ASSERT_TRUE(manager.giveWhatIsHeld(20000));
+    }
+    // Turns of the loop until SDL has the size the X server has (1000 turns are the safety net).
+    Display* d = info.info.x11.display;
+    int w = 0, h = 0;
+    XWindowAttributes a{};
+    for (int turn = 0; turn < 1000; turn++) {
+      SDL_PumpEvents();
+      platform_followWindowSize(win, 0);
+      SDL_GetWindowSize(win, &w, &h);
+      XGetWindowAttributes(d, info.info.x11.window, &a);
+      if (w == a.width && h == a.height) break;
+      SDL_Delay(10);
+    }
+    EXPECT_EQ(a.width, row.w) << "the window as the window manager has it";
+    EXPECT_EQ(a.height, row.h) << "the window as the window manager has it";
+    EXPECT_EQ(w, a.width) << "SDL's size of the window";
+    EXPECT_EQ(h, a.height) << "SDL's size of the window";
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+}  // namespace
+#endif
