@@ -992,8 +992,7 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
     bool differs = XGetWindowAttributes(info.info.x11.display, sizeTold.window, &now) &&
                    (now.width != w || now.height != h);
     for (int waited = 0; differs; waited += 10) {
-      SDL_PumpEvents();
-      if (sizeTold.answered || waited >= waitMs) break;
+      if (!platform_pumpEvents() || sizeTold.answered || waited >= waitMs) break;
       SDL_Delay(10);
     }
     SDL_GetWindowSize(window, &w, &h);  // (a real change of size came through SDL itself)
