@@ -13,6 +13,7 @@
 
 #include "src/controls.h"
 #include "src/mp_imgui_sdl.h"
+#include "src/platform.h"
 #include "src/mp_ui.h"
 
 static mp_gui* active = nullptr;   // the context that receives window input
@@ -831,7 +832,7 @@ static ImRect dialogArea() {
   int d = win ? SDL_GetWindowDisplayIndex(win) : -1;
   if (d >= 0 && SDL_GetDisplayUsableBounds(d, &usable) == 0) {
     int wx = 0, wy = 0;
-    SDL_GetWindowPosition(win, &wx, &wy);
+    platform_windowPosition(win, &wx, &wy);
     ImRect seen(ImVec2(float(usable.x - wx), float(usable.y - wy)),
                 ImVec2(float(usable.x + usable.w - wx), float(usable.y + usable.h - wy)));
     seen.ClipWithFull(area);

@@ -981,6 +981,16 @@ void platform_sizeWindow(SDL_Window* window, int w, int h) {
   SDL_SetWindowSize(window, w, h);
 }
 
+void platform_windowPosition(SDL_Window* window, int* x, int* y) {
+  SDL_GetWindowPosition(window, x, y);
+  SDL_SysWMinfo info;
+  if (platform_displayGone() || !xWindowOf(window, &info)) return;
+  Display* d = info.info.x11.display;
+  int rx = 0, ry = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child)) *x = rx, *y = ry;
+}
+
 bool platform_followWindowSize(SDL_Window* window, int waitMs) {
   SDL_SysWMinfo info;
   if (!xWindowOf(window, &info) || info.info.x11.window != sizeTold.window) return false;
@@ -1007,5 +1017,6 @@ static void catchDisplayEnd(bool) {}
 void platform_toolkitOpen(bool) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
+void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }
 bool platform_followWindowSize(SDL_Window*, int) { return false; }
 #endif

@@ -207,6 +207,10 @@ void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, 
 // have. The program asks for every size of its window through platform_sizeWindow, and
 // platform_followWindowSize gives SDL the size the window system answered that with.
 void platform_sizeWindow(SDL_Window* window, int w, int h);
+// Where the window's client area is on the screen, as the window system tells it: SDL takes a
+// place the program asks for as the window's at once, and keeps it where a window manager leaves
+// the window where it is (a tiling one).
+void platform_windowPosition(SDL_Window* window, int* x, int* y);
 // SDL's size of the window made the one the window system told since the program last asked for
 // one (nothing while SDL keeps the window in full screen); true when it changed. Up to `waitMs`
 // is waited for that answer where the window has not got the size SDL has (as after the first

@@ -724,7 +724,7 @@ void settleWindow(Play* p) {
 void toggleFullscreen(Play* p) {
   p->fullscreen = !p->fullscreen;
   if (p->fullscreen) {
-    SDL_GetWindowPosition(p->win, &p->windowedX, &p->windowedY);
+    platform_windowPosition(p->win, &p->windowedX, &p->windowedY);
     SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
     // Where nothing would take the window to full screen (no window manager), SDL would lay the
     // picture out for the whole screen while the window kept its size: it covers the screen itself.
@@ -825,7 +825,7 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
 PlayRect windowPlace(Play* p) {
   if (p->fullscreen) return {p->windowedX, p->windowedY, p->windowedW, p->windowedH};
   PlayRect r{};
-  SDL_GetWindowPosition(p->win, &r.x, &r.y);
+  platform_windowPosition(p->win, &r.x, &r.y);
   SDL_GetWindowSize(p->win, &r.w, &r.h);
   return r;
 }

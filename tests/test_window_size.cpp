@@ -528,6 +528,15 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
     EXPECT_EQ(a.height, row.h) << "the window as the window manager has it";
     EXPECT_EQ(w, a.width) << "SDL's size of the window";
     EXPECT_EQ(h, a.height) << "SDL's size of the window";
+    // A place asked for: where the window is, as the program's dialogs and the next copy take it,
+    // is the one the window manager answered with (SDL keeps the one asked for where it refused).
+    SDL_SetWindowPosition(win, 50, 60);
+    XSync(d, False);
+    SDL_PumpEvents();
+    int px = 0, py = 0;
+    platform_windowPosition(win, &px, &py);
+    EXPECT_EQ(px, row.keeps == TILES ? 0 : 50) << "the window's place";
+    EXPECT_EQ(py, row.keeps == TILES ? kPanel : 60) << "the window's place";
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
