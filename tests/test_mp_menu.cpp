@@ -319,6 +319,23 @@ struct DrawnBar : DrawnGui {
   }
 };
 
+// The bar of a window (hidden: SDL's dummy driver shows none), beside another window of the program.
+struct WindowBar : DrawnBar {
+  SDL_Window* win = SDL_CreateWindow("bar", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* winRen = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  WindowBar() {
+    mp_gui_close(&gui);
+    open = winRen && other && mp_gui_open(&gui, win, winRen);
+  }
+  ~WindowBar() {
+    mp_gui_close(&gui);  // (before its renderer goes)
+    if (winRen) SDL_DestroyRenderer(winRen);
+    if (other) SDL_DestroyWindow(other);
+    if (win) SDL_DestroyWindow(win);
+  }
+};
+
 // Clicks through the drawn bar: the chosen item's command arrives in the event queue.
 TEST_F(Menus, ClickingAnItemPostsItsCommand) {
   mp_build_menus(0);
@@ -398,6 +415,9 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   DrawnBar b;
   ASSERT_TRUE(b.open);
   b.frames(2);
+  WindowBar w;
+  ASSERT_TRUE(w.open);
+  w.frames(2);
   const SDL_Scancode alt = SDL_SCANCODE_LALT, down = SDL_SCANCODE_DOWN, ret = SDL_SCANCODE_RETURN;
   const Uint16 withAlt = KMOD_LALT;
   struct Key {
@@ -405,6 +425,7 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     bool down;
     Uint16 mod;
     int event = 0;  // instead of a key: the window losing or getting the keyboard, or one of these
+    bool elsewhere = false;  // the window event is another window's
   };
   // A window manager taking the keyboard (for Alt+Tab); a frame drawn; the pointer leaving the
   // window as a window manager takes it, coming back as it gives it back, or leaving it plainly.
@@ -419,6 +440,11 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   const std::vector<Key> left = {{SDL_SCANCODE_UNKNOWN, false, 0, kPointerLeft}};
   const std::vector<Key> moved = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED}};
   const std::vector<Key> resized = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED}};
+  const std::vector<Key> sized = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_SIZE_CHANGED}};
+  const std::vector<Key> movedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED, true}};
+  const std::vector<Key> resizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED, true}};
+  const std::vector<Key> sizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_SIZE_CHANGED, true}};
+  const std::vector<Key> altDown = {{alt, true, withAlt}}, altUp = {{alt, false, 0}};
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -429,6 +455,7 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     std::vector<Key> keys;
     std::vector<int> chosen;
     int open;  // the bar's menu open afterwards, -1 for none
+    bool windowed = false;  // on the bar of a window (else on one drawn without a window)
   } cases[] = {
       {"F10, Return", join({tap(SDL_SCANCODE_F10), tap(ret)}), {MP_HOST}, -1},
       {"F10, Down, Return", join({tap(SDL_SCANCODE_F10), tap(down), tap(ret)}), {MP_JOIN}, -1},
@@ -477,6 +504,16 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, the window moved, Alt up", join({{{alt, true, withAlt}}, moved, {{alt, false, 0}}}), {}, -1},
       {"Alt down, the window resized, Alt up", join({{{alt, true, withAlt}}, resized, {{alt, false, 0}}}), {}, -1},
       {"the window moved, then Alt alone", join({moved, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // Only the bar's own window: another window of the program moved meanwhile leaves Alt alone.
+      {"Alt down, its window moved, Alt up", join({altDown, moved, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, its window resized, Alt up", join({altDown, resized, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, its window's size changed, Alt up", join({altDown, sized, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, another window moved, Alt up", join({altDown, movedElsewhere, altUp, tap(ret)}), {MP_HOST}, -1, true},
+      {"Alt down, another window resized, Alt up", join({altDown, resizedElsewhere, altUp, tap(ret)}), {MP_HOST}, -1,
+       true},
+      {"Alt down, another window's size changed, Alt up", join({altDown, sizedElsewhere, altUp, tap(ret)}), {MP_HOST},
+       -1, true},
+      {"Alt alone on the bar of a window", join({tap(alt), tap(ret)}), {MP_HOST}, -1, true},
 #ifdef TDB_HAVE_X11
       {"Alt down, the pointer taken by the window manager, Alt up", join({{{alt, true, withAlt}}, taken, {{alt, false, 0}}}),
        {}, -1},
@@ -494,29 +531,31 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    DrawnBar& on = c.windowed ? w : b;
     for (const Key& k : c.keys) {
       if (k.event == kFrame) {
-        b.frames(1);
+        on.frames(1);
       } else if (k.event == kGrab) {
-        b.grab();
+        on.grab();
       } else if (k.event == kPointerTaken || k.event == kPointerBack || k.event == kPointerLeft) {
-        b.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
-                                                                                       : DrawnBar::LEFT);
+        on.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
+                                                                                        : DrawnBar::LEFT);
       } else if (k.event) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.event = static_cast<Uint8>(k.event);
-        mp_gui_input(&b.gui, &e);
+        e.window.windowID = c.windowed ? SDL_GetWindowID(k.elsewhere ? w.other : w.win) : 0;
+        mp_gui_input(&on.gui, &e);
       } else {
-        b.edge(k.sc, k.down, k.mod);
+        on.edge(k.sc, k.down, k.mod);
       }
     }
-    b.frames(40);
+    on.frames(40);
     EXPECT_EQ(commands(), c.chosen);
-    EXPECT_EQ(b.openMenu(), c.open);
-    EXPECT_EQ(mp_gui_popup_open(&b.gui), c.open >= 0);
-    mp_gui_close_popups(&b.gui);
-    b.frames(2);
+    EXPECT_EQ(on.openMenu(), c.open);
+    EXPECT_EQ(mp_gui_popup_open(&on.gui), c.open >= 0);
+    mp_gui_close_popups(&on.gui);
+    on.frames(2);
   }
   // A menu opened with the pointer takes the marked letters too.
   b.openMultiplayer();
