@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +227,72 @@ TEST(ControlsKeyboard, EveryKeyTheServerNamesIsTheKeySdlTakesItFor) {
       ADD_FAILURE() << SDL_GetScancodeName(SDL_Scancode(sc)) << " is known by the name of no key SDL gives it to ("
                     << givenTo[sc] << ")";
   EXPECT_GE(told, 100) << "SDL took too few of the server's keys for a key to tell anything";
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int buttonsTold = 0;
+int countButtons(void*, SDL_Event* e) {
+  buttonsTold += controls_buttonAnywhere(e);
+  return 0;
+}
+
+// A button or the wheel, pressed by another client (as a window manager's are, on its frame or for a
+// grab of its own), is told to the program by the X server wherever it went; the pointer moving is
+// not. The server's own input (xdotool's) on a server of the test's own, away from SDL's window.
+TEST(ControlsPointer, AButtonIsToldWhereverItWent) {
+  if (!onPath("Xvfb") || !onPath("xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (apt-get install xvfb xdotool)";
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why)) << why;
+  {
+    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  SDL_Window* win = SDL_CreateWindow("buttons", 0, 0, 64, 64, 0);
+  ASSERT_NE(win, nullptr) << SDL_GetError();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(countButtons, nullptr);
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;  // xdotool's
+    bool told;
+  } cases[] = {
+      {"the pointer moved", {"mousemove_relative", "--", "-20", "-30"}, false},
+      {"a click", {"click", "1"}, true},
+      {"the middle button", {"click", "2"}, true},
+      {"the wheel", {"click", "4"}, true},
+      {"a button down", {"mousedown", "3"}, true},
+      {"and up", {"mouseup", "3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const char*> argv = {"xdotool"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", x.name.c_str(), 1);
+      execvp("xdotool", const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // (xdotool's input was dealt with as it closed: what the server told of it comes before the answer
+    // to the sync)
+    XSync(info.info.x11.display, False);
+    buttonsTold = 0;
+    SDL_PumpEvents();
+    EXPECT_EQ(buttonsTold > 0, c.told);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  SDL_DelEventWatch(countButtons, nullptr);
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
