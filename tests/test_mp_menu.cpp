@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/controls.h"
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
+#include "tests/support/own_display.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
+#ifdef TDB_HAVE_X11
+#include <X11/extensions/XI2.h>
+#endif
 
 namespace {
 
@@ -300,6 +305,32 @@ struct DrawnBar : DrawnGui {
     mp_gui_input(&gui, &e);
 #endif
   }
+#ifdef TDB_HAVE_X11
+  // An X server's generic event as SDL hands it on, its cookie unread: of the extension numbered
+  // `extension` on `display` (the input extension's raw events of a button or the pointer).
+  void generic(Display* display, int extension, int evtype) {
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    XGenericEventCookie& cookie = msg.msg.x11.event.xcookie;
+    cookie.type = GenericEvent;
+    cookie.display = display;
+    cookie.extension = extension;
+    cookie.evtype = evtype;
+    SDL_Event e = {};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    mp_gui_input(&gui, &e);
+  }
+#endif
+  // An event of the window's mouse: a button going down or up, or the wheel turning.
+  void mouse(Uint32 type) {
+    SDL_Event e = {};
+    e.type = type;
+    if (type == SDL_MOUSEWHEEL) e.wheel.y = 1;
+    else e.button.button = SDL_BUTTON_LEFT;
+    mp_gui_input(&gui, &e);
+  }
   // A key pressed and released.
   void key(SDL_Scancode sc, Uint16 mod = 0) {
     edge(sc, true, mod);
@@ -409,7 +440,9 @@ TEST_F(Menus, ArrowsMoveAndReturnChooses) {
 // The bar from the keyboard alone, as on a window system's menu bar: F10 or Alt pressed and
 // released alone opens its first menu with the first item chosen; Alt with a letter the bar marks
 // opens that menu; in an open menu an item's marked letter chooses it (a submenu opens). The
-// keys may all come before the next frame.
+// keys may all come before the next frame. Alt is alone only pressed with no other key down and
+// released with nothing between: no key, no button nor the wheel wherever they went, no move of
+// its window.
 TEST_F(Menus, TheBarFromTheKeyboard) {
   mp_build_menus(1);
   DrawnBar b;
@@ -419,6 +452,7 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   ASSERT_TRUE(w.open);
   w.frames(2);
   const SDL_Scancode alt = SDL_SCANCODE_LALT, down = SDL_SCANCODE_DOWN, ret = SDL_SCANCODE_RETURN;
+  const SDL_Scancode shift = SDL_SCANCODE_LSHIFT;
   const Uint16 withAlt = KMOD_LALT;
   struct Key {
     SDL_Scancode sc;
@@ -428,8 +462,14 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     bool elsewhere = false;  // the window event is another window's
   };
   // A window manager taking the keyboard (for Alt+Tab); a frame drawn; the pointer leaving the
-  // window as a window manager takes it, coming back as it gives it back, or leaving it plainly.
-  enum { kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5 };
+  // window as a window manager takes it, coming back as it gives it back, or leaving it plainly; a
+  // button of the window going up, its wheel turning; the X input extension's raw event of a button
+  // going down or up, wherever it went, or of the pointer moving; another extension's event numbered
+  // as a button's raw press.
+  enum {
+    kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5, kButtonUp = -6, kWheel = -7,
+    kRawPress = -8, kRawRelease = -9, kRawMotion = -10, kOtherExtension = -11,
+  };
   auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
   const std::vector<Key> lost = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_LOST}};
   const std::vector<Key> gained = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_GAINED}};
@@ -444,7 +484,14 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   const std::vector<Key> movedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED, true}};
   const std::vector<Key> resizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED, true}};
   const std::vector<Key> sizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_SIZE_CHANGED, true}};
+  const std::vector<Key> buttonUp = {{SDL_SCANCODE_UNKNOWN, false, 0, kButtonUp}};
+  const std::vector<Key> wheel = {{SDL_SCANCODE_UNKNOWN, false, 0, kWheel}};
+  const std::vector<Key> rawPress = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawPress}};
+  const std::vector<Key> rawRelease = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawRelease}};
+  const std::vector<Key> rawMotion = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawMotion}};
+  const std::vector<Key> otherExtension = {{SDL_SCANCODE_UNKNOWN, false, 0, kOtherExtension}};
   const std::vector<Key> altDown = {{alt, true, withAlt}}, altUp = {{alt, false, 0}};
+  const std::vector<Key> shiftDown = {{shift, true, KMOD_LSHIFT}}, shiftUp = {{shift, false, 0}};
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -514,6 +561,22 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, another window's size changed, Alt up", join({altDown, sizedElsewhere, altUp, tap(ret)}), {MP_HOST},
        -1, true},
       {"Alt alone on the bar of a window", join({tap(alt), tap(ret)}), {MP_HOST}, -1, true},
+      // Another key down as Alt goes down (Shift then Alt switches the keyboard's layout): not alone.
+      {"Shift held, Alt pressed and released",
+       join({shiftDown, {{alt, true, KMOD_LSHIFT | withAlt}}, {{alt, false, KMOD_LSHIFT}}, shiftUp, tap(ret)}), {}, -1},
+      {"Shift held, Alt down, Shift up, Alt up",
+       join({shiftDown, {{alt, true, KMOD_LSHIFT | withAlt}}, {{shift, false, withAlt}}, altUp, tap(ret)}), {}, -1},
+      {"Z held, Alt pressed and released",
+       join({{{SDL_SCANCODE_Z, true, 0}}, altDown, altUp, {{SDL_SCANCODE_Z, false, 0}}, tap(ret)}), {}, -1},
+      {"right Alt held, left Alt pressed and released",
+       join({{{SDL_SCANCODE_RALT, true, KMOD_RALT}}, {{alt, true, KMOD_RALT | withAlt}}, {{alt, false, KMOD_RALT}},
+             {{SDL_SCANCODE_RALT, false, 0}}, tap(ret)}),
+       {}, -1},
+      {"Shift pressed and released, then Alt alone", join({shiftDown, shiftUp, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // A button or the wheel between Alt's press and release: not alone.
+      {"Alt down, the wheel, Alt up", join({altDown, wheel, altUp, tap(ret)}), {}, -1},
+      {"Alt down, a button let go of, Alt up", join({altDown, buttonUp, altUp, tap(ret)}), {}, -1},
+      {"the wheel, then Alt alone", join({wheel, tap(alt), tap(ret)}), {MP_HOST}, -1},
 #ifdef TDB_HAVE_X11
       {"Alt down, the pointer taken by the window manager, Alt up", join({{{alt, true, withAlt}}, taken, {{alt, false, 0}}}),
        {}, -1},
@@ -527,11 +590,43 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, Tab to the window manager, Alt up", join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}}), {}, -1},
       {"Alt+Tab to the window manager, then Alt alone",
        join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // A button another client took (the window manager's, on the frame or for Alt and the wheel):
+      // the window hears of it by the raw events alone, before Alt goes up; of a quick click the
+      // pointer given back only after.
+      {"Alt down, a button another client took, Alt up", join({altDown, rawPress, rawRelease, altUp, tap(ret)}), {},
+       -1},
+      {"Alt and a quick click on the frame, the pointer given back after Alt went up",
+       join({altDown, rawPress, altUp, rawRelease, back, tap(ret)}), {}, -1},
+      {"Alt down, a button held from before let go of elsewhere, Alt up", join({altDown, rawRelease, altUp, tap(ret)}),
+       {}, -1},
+      {"Alt down, the pointer moved, Alt up", join({altDown, rawMotion, altUp, tap(ret)}), {MP_HOST}, -1},
+      {"Alt down, another extension's event, Alt up", join({altDown, otherExtension, altUp, tap(ret)}), {MP_HOST}, -1},
+      {"a button another client took, then Alt alone", join({rawPress, rawRelease, tap(alt), tap(ret)}), {MP_HOST}, -1},
 #endif
   };
+  int leftOut = 0;
+  std::string why;  // the cases of raw events are left out
+#ifdef TDB_HAVE_X11
+  // The raw events are read as the X server numbers its extensions: one of the test's own tells.
+  OwnDisplay x;
+  std::unique_ptr<Display, int (*)(Display*)> xd(nullptr, XCloseDisplay);
+  if (!onPath("Xvfb")) why = "Xvfb is not installed (apt-get install xvfb)";
+  else if (x.start(20000, &why)) xd.reset(XOpenDisplay(x.name.c_str()));
+  if (!xd && why.empty()) why = "cannot open " + x.name;
+  int input = 0, first = 0, error = 0;
+  if (xd) {
+    ASSERT_TRUE(XQueryExtension(xd.get(), "XInputExtension", &input, &first, &error));
+  }
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawnBar& on = c.windowed ? w : b;
+#ifdef TDB_HAVE_X11
+    if (!xd && std::any_of(c.keys.begin(), c.keys.end(), [](const Key& k) { return k.event <= kRawPress; })) {
+      leftOut++;
+      continue;
+    }
+#endif
     for (const Key& k : c.keys) {
       if (k.event == kFrame) {
         on.frames(1);
@@ -540,6 +635,15 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       } else if (k.event == kPointerTaken || k.event == kPointerBack || k.event == kPointerLeft) {
         on.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
                                                                                         : DrawnBar::LEFT);
+      } else if (k.event == kButtonUp || k.event == kWheel) {
+        on.mouse(k.event == kWheel ? SDL_MOUSEWHEEL : SDL_MOUSEBUTTONUP);
+#ifdef TDB_HAVE_X11
+      } else if (k.event <= kRawPress) {
+        int evtype = k.event == kRawRelease  ? XI_RawButtonRelease
+                     : k.event == kRawMotion ? XI_RawMotion
+                                             : XI_RawButtonPress;
+        on.generic(xd.get(), k.event == kOtherExtension ? input + 1 : input, evtype);
+#endif
       } else if (k.event) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
@@ -562,6 +666,7 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   b.key(SDL_SCANCODE_J);
   b.frames(10);
   EXPECT_EQ(commands(), std::vector<int>{MP_JOIN});
+  if (leftOut) GTEST_SKIP() << leftOut << " cases of the X server's raw events left out: " << why;
 }
 
 // The keys that open a menu count as an open menu as soon as they come, before any frame, so
