@@ -17,6 +17,10 @@
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
+
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 namespace {
