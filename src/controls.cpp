@@ -11,6 +11,7 @@
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XI2.h>
 #endif
 
 InputSource g_playerInput[2] = {{SRC_AUTO, 0}, {SRC_AUTO, 0}};
@@ -292,6 +293,19 @@ bool controls_pointerTaken(const SDL_Event* e) {
          (x->xcrossing.mode == NotifyGrab || x->xcrossing.mode == NotifyUngrab);
 }
 
+bool controls_buttonAnywhere(const SDL_Event* e) {
+  // (SDL asks the X input extension for every button's raw event on the root window, and those come
+  // whoever has the pointer grabbed; the wheel's turns are buttons there too)
+  const XEvent* x = xEventOf(e);
+  if (!x || x->type != GenericEvent) return false;
+  const XGenericEventCookie& c = x->xcookie;
+  if (c.evtype != XI_RawButtonPress && c.evtype != XI_RawButtonRelease) return false;
+  // (another extension's events may bear the same numbers: the cookie names its extension by the
+  // server's number for it)
+  int opcode = 0, first = 0, error = 0;
+  return c.display && XQueryExtension(c.display, "XInputExtension", &opcode, &first, &error) && c.extension == opcode;
+}
+
 bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
   const XEvent* x = xEventOf(e);
   if (!x || x->type != FocusIn || x->xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
@@ -303,6 +317,7 @@ bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };
 bool controls_keyboardTaken(const SDL_Event*) { return false; }
 bool controls_pointerTaken(const SDL_Event*) { return false; }
+bool controls_buttonAnywhere(const SDL_Event*) { return false; }
 bool controls_keyboardGiven(const SDL_Event*, SDL_Window*) { return false; }
 bool controls_keysAtFocus(const SDL_Event*, uint8_t*) { return false; }
 #endif

@@ -71,6 +71,10 @@ bool controls_keyboardTaken(const SDL_Event* event);
 // The window system's own event telling that another client took the pointer from the program's
 // windows, or gave it back (a window manager moving a window by Alt and a drag, say).
 bool controls_pointerTaken(const SDL_Event* event);
+// The window system's own event telling that a mouse button or the wheel went down or up anywhere
+// on the screen, whichever client it went to (a window manager's Alt and a click on the frame, or
+// Alt and the wheel zooming the screen, tell the window nothing else).
+bool controls_buttonAnywhere(const SDL_Event* event);
 // The window system's own event telling that `window` got the keyboard, as it comes (before SDL
 // tells it, and also where SDL tells nothing: the keyboard back within a moment of leaving).
 bool controls_keyboardGiven(const SDL_Event* event, SDL_Window* window);

@@ -70,14 +70,22 @@ static int itemMarking(const mp_gui* g, int depth, int letter) {
   return -1;
 }
 
+// Whether a key other than `scancode` is down, as the window's events have told.
+static bool otherKeyDown(const mp_gui* g, int scancode) {
+  for (int sc = 1; sc < SDL_NUM_SCANCODES; sc++)
+    if (g->keyDown[sc] && sc != scancode) return true;
+  return false;
+}
+
 // As a key comes (before the play loop hears of it): F10, Alt alone and Alt with a letter the bar
 // marks count as an open menu at once, so the game gets none of them; Alt alone is recognised
-// when it goes up with nothing between.
+// when it goes up with nothing between, and pressed with no other key down (Shift then Alt
+// switches the keyboard's layout).
 static void barKeyCame(mp_gui* g, mp_input* in) {
   bool alt = in->scancode == SDL_SCANCODE_LALT || in->scancode == SDL_SCANCODE_RALT;
   bool opens = false;
   if (in->down) {
-    g->altAlone = alt && !g->focusCame;
+    g->altAlone = alt && !g->focusCame && !otherKeyDown(g, in->scancode);
     in->toggle = in->scancode == SDL_SCANCODE_F10;
     opens = in->toggle || (!alt && (in->mod & KMOD_ALT) && itemMarking(g, 0, keyLetter(in->sym)) >= 0);
   } else if (alt && g->altAlone) {
@@ -132,6 +140,13 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     g->altAlone = false;
     return;
   }
+  // Nor is one that went with a button or the wheel anywhere, whichever client took it (a window
+  // manager's Alt and a click on the frame, Alt and the wheel zooming the screen): the window may
+  // be told nothing else, or only after the Alt went up.
+  if (g->altAlone && controls_buttonAnywhere(e)) {
+    g->altAlone = false;
+    return;
+  }
   if (g->modal && controls_keyboardGiven(e, g->win)) {
     g->keymapDue = true;
     return;
@@ -159,6 +174,7 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     if (sc <= 0 || sc >= SDL_NUM_SCANCODES) return;
     if (e->type == SDL_KEYDOWN) g->typing = sc;
     else if (g->typing == sc) g->typing = 0;
+    g->keyDown[sc] = e->type == SDL_KEYDOWN;
     if (g->heldAway[sc]) {
       if (e->type == SDL_KEYDOWN) return;
       g->heldAway[sc] = false;
@@ -188,9 +204,9 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   // pressed for another window, as for a box (what was typed for it meanwhile stays its own).
   if (gained && g->modal) g->faced = true;
   if (gained) g->focusCame = true;
-  // A click between an Alt going down and up: not Alt alone, nor is one that moved or resized the
-  // window; nor is the window losing the keyboard before the Alt up has reached a frame.
-  if (e->type == SDL_MOUSEBUTTONDOWN) g->altAlone = false;
+  // A click or the wheel between an Alt going down and up: not Alt alone, nor is one that moved or
+  // resized the window; nor is the window losing the keyboard before the Alt up has reached a frame.
+  if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP || e->type == SDL_MOUSEWHEEL) g->altAlone = false;
   bool reshaped = e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_MOVED ||
                                                  e->window.event == SDL_WINDOWEVENT_RESIZED ||
                                                  e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
@@ -479,6 +495,9 @@ void mp_gui_activate(mp_gui* g) {
   std::memset(g->pressedHere, 0, sizeof(g->pressedHere));
   std::memset(g->heldBefore, 0, sizeof(g->heldBefore));
   std::memset(g->heldAway, 0, sizeof(g->heldAway));
+  // (the events of the keys meanwhile went to another context)
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) g->keyDown[sc] = state[sc] != 0;
   g->keymapDue = false;
   holdUnseen(g);
   g->landing = true;

@@ -180,6 +180,9 @@ struct mp_gui {
   int shownOpen[MP_MENU_DEPTH];
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
+  // Keys down as the window's events tell them, as they come (from SDL's state when this context got
+  // the window's input): an Alt pressed with another key down is not alone.
+  bool keyDown[SDL_NUM_SCANCODES];
   // The window has just got the keyboard (until the next frame): a modifier SDL tells as pressed now
   // was down already, pressed for another window (Alt+F4 closing it, say).
   bool focusCame;

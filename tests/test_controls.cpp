@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/controls.h"
 #include "src/selftest.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/own_display.h"
+// Last: the window system's headers define short macro names.
+#ifdef TDB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace {
 
@@ -133,6 +147,160 @@ TEST(ControlsKeyboard, EveryKeyIsKnownByItsPlace) {
   };
   for (const Case& c : cases) EXPECT_EQ(controls_keyAt(c.place), c.key) << c.place;
 }
+
+#ifdef TDB_HAVE_X11
+// An environment variable set for as long as this lives, then as it was.
+struct Setting {
+  std::string name, was;
+  bool had;
+  Setting(const char* n, const std::string& value) : name(n), had(std::getenv(n) != nullptr) {
+    if (had) was = std::getenv(n);
+    setenv(n, value.c_str(), 1);
+  }
+  ~Setting() {
+    if (had) setenv(name.c_str(), was.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
+// Every key an X server names is known by its name as the key SDL itself takes it for: each key of a
+// server of the test's own, sent to an SDL window there, comes with SDL's scancode, and its place's
+// name gives the same or none. Every key of a standard keyboard (SDL's scancodes from A to the menu
+// key, and the modifiers) is known so by the name of a key SDL gives it to (SDL gives some of them to a
+// second key too, one no standard keyboard has, by what the layout puts there: the level-3 shift to
+// the right Alt); keys SDL has no scancode for are left out.
+TEST(ControlsKeyboard, EveryKeyTheServerNamesIsTheKeySdlTakesItFor) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why)) << why;
+  {
+    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  SDL_Window* win = SDL_CreateWindow("keys", 0, 0, 64, 64, 0);
+  ASSERT_NE(win, nullptr) << SDL_GetError();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11);
+  Display* d = info.info.x11.display;
+  XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
+  ASSERT_NE(xkb, nullptr);
+  ASSERT_EQ(XkbGetNames(d, XkbKeyNamesMask, xkb), Success);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  int told = 0;
+  std::vector<std::string> givenTo(SDL_NUM_SCANCODES);  // the names of the keys SDL gives each standard key
+  std::vector<bool> known(SDL_NUM_SCANCODES);          // by one of those names
+  for (int kc = xkb->min_key_code; kc <= xkb->max_key_code; kc++) {
+    char name[XkbKeyNameLength + 1] = {};
+    std::memcpy(name, xkb->names->keys[kc].name, XkbKeyNameLength);
+    if (!name[0]) continue;
+    // Pressed and released in SDL's window: the server hands it on as its own key event, which SDL
+    // has in hand by the time the server answers the sync that follows.
+    XEvent e = {};
+    e.xkey.display = d;
+    e.xkey.window = info.info.x11.window;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.same_screen = True;
+    e.xkey.keycode = static_cast<unsigned>(kc);
+    for (int type : {KeyPress, KeyRelease}) {
+      e.xkey.type = type;
+      e.xkey.time = static_cast<Time>(10 * kc + (type == KeyRelease ? 5 : 0));
+      XSendEvent(d, info.info.x11.window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XSync(d, False);
+    SDL_PumpEvents();
+    SDL_Scancode sdl = SDL_SCANCODE_UNKNOWN;
+    for (SDL_Event got; SDL_PollEvent(&got);)
+      if (got.type == SDL_KEYDOWN && sdl == SDL_SCANCODE_UNKNOWN) sdl = got.key.keysym.scancode;
+    if (sdl == SDL_SCANCODE_UNKNOWN) continue;  // a key SDL does not know
+    told++;
+    bool standard = (sdl >= SDL_SCANCODE_A && sdl <= SDL_SCANCODE_APPLICATION) ||
+                    (sdl >= SDL_SCANCODE_LCTRL && sdl <= SDL_SCANCODE_RGUI);
+    SDL_Scancode byName = controls_keyAt(name);
+    if (byName != SDL_SCANCODE_UNKNOWN) {
+      EXPECT_EQ(byName, sdl) << name << " (keycode " << kc << "), to SDL " << SDL_GetScancodeName(sdl);
+    }
+    if (standard) givenTo[sdl] += std::string(givenTo[sdl].empty() ? "" : ", ") + name;
+    if (standard && byName == sdl) known[sdl] = true;
+  }
+  XkbFreeKeyboard(xkb, 0, True);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++)
+    if (!givenTo[sc].empty() && !known[sc])
+      ADD_FAILURE() << SDL_GetScancodeName(SDL_Scancode(sc)) << " is known by the name of no key SDL gives it to ("
+                    << givenTo[sc] << ")";
+  EXPECT_GE(told, 100) << "SDL took too few of the server's keys for a key to tell anything";
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int buttonsTold = 0;
+int countButtons(void*, SDL_Event* e) {
+  buttonsTold += controls_buttonAnywhere(e);
+  return 0;
+}
+
+// A button or the wheel, pressed by another client (as a window manager's are, on its frame or for a
+// grab of its own), is told to the program by the X server wherever it went; the pointer moving is
+// not. The server's own input (xdotool's) on a server of the test's own, away from SDL's window.
+TEST(ControlsPointer, AButtonIsToldWhereverItWent) {
+  if (!onPath("Xvfb") || !onPath("xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (apt-get install xvfb xdotool)";
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why)) << why;
+  {
+    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  SDL_Window* win = SDL_CreateWindow("buttons", 0, 0, 64, 64, 0);
+  ASSERT_NE(win, nullptr) << SDL_GetError();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(countButtons, nullptr);
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;  // xdotool's
+    bool told;
+  } cases[] = {
+      {"the pointer moved", {"mousemove_relative", "--", "-20", "-30"}, false},
+      {"a click", {"click", "1"}, true},
+      {"the middle button", {"click", "2"}, true},
+      {"the wheel", {"click", "4"}, true},
+      {"a button down", {"mousedown", "3"}, true},
+      {"and up", {"mouseup", "3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const char*> argv = {"xdotool"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", x.name.c_str(), 1);
+      execvp("xdotool", const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // (xdotool's input was dealt with as it closed: what the server told of it comes before the answer
+    // to the sync)
+    XSync(info.info.x11.display, False);
+    buttonsTold = 0;
+    SDL_PumpEvents();
+    EXPECT_EQ(buttonsTold > 0, c.told);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  SDL_DelEventWatch(countButtons, nullptr);
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+#endif
 
 TEST(ControlsChoice, ChoosingResolvesConflictsAndTextsRoundTrip) {
   struct Step {

@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/controls.h"
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
+#include "tests/support/own_display.h"
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
+#ifdef TDB_HAVE_X11
+#include <X11/extensions/XI2.h>
+#endif
 
 namespace {
 
@@ -300,6 +305,32 @@ struct DrawnBar : DrawnGui {
     mp_gui_input(&gui, &e);
 #endif
   }
+#ifdef TDB_HAVE_X11
+  // An X server's generic event as SDL hands it on, its cookie unread: of the extension numbered
+  // `extension` on `display` (the input extension's raw events of a button or the pointer).
+  void generic(Display* display, int extension, int evtype) {
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    XGenericEventCookie& cookie = msg.msg.x11.event.xcookie;
+    cookie.type = GenericEvent;
+    cookie.display = display;
+    cookie.extension = extension;
+    cookie.evtype = evtype;
+    SDL_Event e = {};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    mp_gui_input(&gui, &e);
+  }
+#endif
+  // An event of the window's mouse: a button going down or up, or the wheel turning.
+  void mouse(Uint32 type) {
+    SDL_Event e = {};
+    e.type = type;
+    if (type == SDL_MOUSEWHEEL) e.wheel.y = 1;
+    else e.button.button = SDL_BUTTON_LEFT;
+    mp_gui_input(&gui, &e);
+  }
   // A key pressed and released.
   void key(SDL_Scancode sc, Uint16 mod = 0) {
     edge(sc, true, mod);
@@ -316,6 +347,23 @@ struct DrawnBar : DrawnGui {
   float barMiddle() const { return ImGui::GetFrameHeight() / 2; }
   float secondItem() const {
     return ImGui::GetFrameHeight() + ImGui::GetStyle().WindowPadding.y + ImGui::GetTextLineHeight() * 1.5f;
+  }
+};
+
+// The bar of a window (hidden: SDL's dummy driver shows none), beside another window of the program.
+struct WindowBar : DrawnBar {
+  SDL_Window* win = SDL_CreateWindow("bar", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* winRen = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  WindowBar() {
+    mp_gui_close(&gui);
+    open = winRen && other && mp_gui_open(&gui, win, winRen);
+  }
+  ~WindowBar() {
+    mp_gui_close(&gui);  // (before its renderer goes)
+    if (winRen) SDL_DestroyRenderer(winRen);
+    if (other) SDL_DestroyWindow(other);
+    if (win) SDL_DestroyWindow(win);
   }
 };
 
@@ -392,23 +440,36 @@ TEST_F(Menus, ArrowsMoveAndReturnChooses) {
 // The bar from the keyboard alone, as on a window system's menu bar: F10 or Alt pressed and
 // released alone opens its first menu with the first item chosen; Alt with a letter the bar marks
 // opens that menu; in an open menu an item's marked letter chooses it (a submenu opens). The
-// keys may all come before the next frame.
+// keys may all come before the next frame. Alt is alone only pressed with no other key down and
+// released with nothing between: no key, no button nor the wheel wherever they went, no move of
+// its window.
 TEST_F(Menus, TheBarFromTheKeyboard) {
   mp_build_menus(1);
   DrawnBar b;
   ASSERT_TRUE(b.open);
   b.frames(2);
+  WindowBar w;
+  ASSERT_TRUE(w.open);
+  w.frames(2);
   const SDL_Scancode alt = SDL_SCANCODE_LALT, down = SDL_SCANCODE_DOWN, ret = SDL_SCANCODE_RETURN;
+  const SDL_Scancode shift = SDL_SCANCODE_LSHIFT;
   const Uint16 withAlt = KMOD_LALT;
   struct Key {
     SDL_Scancode sc;
     bool down;
     Uint16 mod;
     int event = 0;  // instead of a key: the window losing or getting the keyboard, or one of these
+    bool elsewhere = false;  // the window event is another window's
   };
   // A window manager taking the keyboard (for Alt+Tab); a frame drawn; the pointer leaving the
-  // window as a window manager takes it, coming back as it gives it back, or leaving it plainly.
-  enum { kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5 };
+  // window as a window manager takes it, coming back as it gives it back, or leaving it plainly; a
+  // button of the window going up, its wheel turning; the X input extension's raw event of a button
+  // going down or up, wherever it went, or of the pointer moving; another extension's event numbered
+  // as a button's raw press.
+  enum {
+    kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5, kButtonUp = -6, kWheel = -7,
+    kRawPress = -8, kRawRelease = -9, kRawMotion = -10, kOtherExtension = -11,
+  };
   auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
   const std::vector<Key> lost = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_LOST}};
   const std::vector<Key> gained = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_GAINED}};
@@ -419,6 +480,18 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   const std::vector<Key> left = {{SDL_SCANCODE_UNKNOWN, false, 0, kPointerLeft}};
   const std::vector<Key> moved = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED}};
   const std::vector<Key> resized = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED}};
+  const std::vector<Key> sized = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_SIZE_CHANGED}};
+  const std::vector<Key> movedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_MOVED, true}};
+  const std::vector<Key> resizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_RESIZED, true}};
+  const std::vector<Key> sizedElsewhere = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_SIZE_CHANGED, true}};
+  const std::vector<Key> buttonUp = {{SDL_SCANCODE_UNKNOWN, false, 0, kButtonUp}};
+  const std::vector<Key> wheel = {{SDL_SCANCODE_UNKNOWN, false, 0, kWheel}};
+  const std::vector<Key> rawPress = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawPress}};
+  const std::vector<Key> rawRelease = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawRelease}};
+  const std::vector<Key> rawMotion = {{SDL_SCANCODE_UNKNOWN, false, 0, kRawMotion}};
+  const std::vector<Key> otherExtension = {{SDL_SCANCODE_UNKNOWN, false, 0, kOtherExtension}};
+  const std::vector<Key> altDown = {{alt, true, withAlt}}, altUp = {{alt, false, 0}};
+  const std::vector<Key> shiftDown = {{shift, true, KMOD_LSHIFT}}, shiftUp = {{shift, false, 0}};
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -429,6 +502,7 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     std::vector<Key> keys;
     std::vector<int> chosen;
     int open;  // the bar's menu open afterwards, -1 for none
+    bool windowed = false;  // on the bar of a window (else on one drawn without a window)
   } cases[] = {
       {"F10, Return", join({tap(SDL_SCANCODE_F10), tap(ret)}), {MP_HOST}, -1},
       {"F10, Down, Return", join({tap(SDL_SCANCODE_F10), tap(down), tap(ret)}), {MP_JOIN}, -1},
@@ -477,6 +551,32 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, the window moved, Alt up", join({{{alt, true, withAlt}}, moved, {{alt, false, 0}}}), {}, -1},
       {"Alt down, the window resized, Alt up", join({{{alt, true, withAlt}}, resized, {{alt, false, 0}}}), {}, -1},
       {"the window moved, then Alt alone", join({moved, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // Only the bar's own window: another window of the program moved meanwhile leaves Alt alone.
+      {"Alt down, its window moved, Alt up", join({altDown, moved, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, its window resized, Alt up", join({altDown, resized, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, its window's size changed, Alt up", join({altDown, sized, altUp, tap(ret)}), {}, -1, true},
+      {"Alt down, another window moved, Alt up", join({altDown, movedElsewhere, altUp, tap(ret)}), {MP_HOST}, -1, true},
+      {"Alt down, another window resized, Alt up", join({altDown, resizedElsewhere, altUp, tap(ret)}), {MP_HOST}, -1,
+       true},
+      {"Alt down, another window's size changed, Alt up", join({altDown, sizedElsewhere, altUp, tap(ret)}), {MP_HOST},
+       -1, true},
+      {"Alt alone on the bar of a window", join({tap(alt), tap(ret)}), {MP_HOST}, -1, true},
+      // Another key down as Alt goes down (Shift then Alt switches the keyboard's layout): not alone.
+      {"Shift held, Alt pressed and released",
+       join({shiftDown, {{alt, true, KMOD_LSHIFT | withAlt}}, {{alt, false, KMOD_LSHIFT}}, shiftUp, tap(ret)}), {}, -1},
+      {"Shift held, Alt down, Shift up, Alt up",
+       join({shiftDown, {{alt, true, KMOD_LSHIFT | withAlt}}, {{shift, false, withAlt}}, altUp, tap(ret)}), {}, -1},
+      {"Z held, Alt pressed and released",
+       join({{{SDL_SCANCODE_Z, true, 0}}, altDown, altUp, {{SDL_SCANCODE_Z, false, 0}}, tap(ret)}), {}, -1},
+      {"right Alt held, left Alt pressed and released",
+       join({{{SDL_SCANCODE_RALT, true, KMOD_RALT}}, {{alt, true, KMOD_RALT | withAlt}}, {{alt, false, KMOD_RALT}},
+             {{SDL_SCANCODE_RALT, false, 0}}, tap(ret)}),
+       {}, -1},
+      {"Shift pressed and released, then Alt alone", join({shiftDown, shiftUp, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // A button or the wheel between Alt's press and release: not alone.
+      {"Alt down, the wheel, Alt up", join({altDown, wheel, altUp, tap(ret)}), {}, -1},
+      {"Alt down, a button let go of, Alt up", join({altDown, buttonUp, altUp, tap(ret)}), {}, -1},
+      {"the wheel, then Alt alone", join({wheel, tap(alt), tap(ret)}), {MP_HOST}, -1},
 #ifdef TDB_HAVE_X11
       {"Alt down, the pointer taken by the window manager, Alt up", join({{{alt, true, withAlt}}, taken, {{alt, false, 0}}}),
        {}, -1},
@@ -490,39 +590,83 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, Tab to the window manager, Alt up", join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}}), {}, -1},
       {"Alt+Tab to the window manager, then Alt alone",
        join({{{alt, true, withAlt}}, grab, {{alt, false, 0}}, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // A button another client took (the window manager's, on the frame or for Alt and the wheel):
+      // the window hears of it by the raw events alone, before Alt goes up; of a quick click the
+      // pointer given back only after.
+      {"Alt down, a button another client took, Alt up", join({altDown, rawPress, rawRelease, altUp, tap(ret)}), {},
+       -1},
+      {"Alt and a quick click on the frame, the pointer given back after Alt went up",
+       join({altDown, rawPress, altUp, rawRelease, back, tap(ret)}), {}, -1},
+      {"Alt down, a button held from before let go of elsewhere, Alt up", join({altDown, rawRelease, altUp, tap(ret)}),
+       {}, -1},
+      {"Alt down, the pointer moved, Alt up", join({altDown, rawMotion, altUp, tap(ret)}), {MP_HOST}, -1},
+      {"Alt down, another extension's event, Alt up", join({altDown, otherExtension, altUp, tap(ret)}), {MP_HOST}, -1},
+      {"a button another client took, then Alt alone", join({rawPress, rawRelease, tap(alt), tap(ret)}), {MP_HOST}, -1},
 #endif
   };
+  int leftOut = 0;
+  std::string why;  // the cases of raw events are left out
+#ifdef TDB_HAVE_X11
+  // The raw events are read as the X server numbers its extensions: one of the test's own tells.
+  OwnDisplay x;
+  std::unique_ptr<Display, int (*)(Display*)> xd(nullptr, XCloseDisplay);
+  if (!onPath("Xvfb")) why = "Xvfb is not installed (apt-get install xvfb)";
+  else if (x.start(20000, &why)) xd.reset(XOpenDisplay(x.name.c_str()));
+  if (!xd && why.empty()) why = "cannot open " + x.name;
+  int input = 0, first = 0, error = 0;
+  if (xd) {
+    ASSERT_TRUE(XQueryExtension(xd.get(), "XInputExtension", &input, &first, &error));
+  }
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    DrawnBar& on = c.windowed ? w : b;
+#ifdef TDB_HAVE_X11
+    if (!xd && std::any_of(c.keys.begin(), c.keys.end(), [](const Key& k) { return k.event <= kRawPress; })) {
+      leftOut++;
+      continue;
+    }
+#endif
     for (const Key& k : c.keys) {
       if (k.event == kFrame) {
-        b.frames(1);
+        on.frames(1);
       } else if (k.event == kGrab) {
-        b.grab();
+        on.grab();
       } else if (k.event == kPointerTaken || k.event == kPointerBack || k.event == kPointerLeft) {
-        b.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
-                                                                                       : DrawnBar::LEFT);
+        on.crossing(k.event == kPointerTaken ? DrawnBar::TAKEN : k.event == kPointerBack ? DrawnBar::GIVEN_BACK
+                                                                                        : DrawnBar::LEFT);
+      } else if (k.event == kButtonUp || k.event == kWheel) {
+        on.mouse(k.event == kWheel ? SDL_MOUSEWHEEL : SDL_MOUSEBUTTONUP);
+#ifdef TDB_HAVE_X11
+      } else if (k.event <= kRawPress) {
+        int evtype = k.event == kRawRelease  ? XI_RawButtonRelease
+                     : k.event == kRawMotion ? XI_RawMotion
+                                             : XI_RawButtonPress;
+        on.generic(xd.get(), k.event == kOtherExtension ? input + 1 : input, evtype);
+#endif
       } else if (k.event) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.event = static_cast<Uint8>(k.event);
-        mp_gui_input(&b.gui, &e);
+        e.window.windowID = c.windowed ? SDL_GetWindowID(k.elsewhere ? w.other : w.win) : 0;
+        mp_gui_input(&on.gui, &e);
       } else {
-        b.edge(k.sc, k.down, k.mod);
+        on.edge(k.sc, k.down, k.mod);
       }
     }
-    b.frames(40);
+    on.frames(40);
     EXPECT_EQ(commands(), c.chosen);
-    EXPECT_EQ(b.openMenu(), c.open);
-    EXPECT_EQ(mp_gui_popup_open(&b.gui), c.open >= 0);
-    mp_gui_close_popups(&b.gui);
-    b.frames(2);
+    EXPECT_EQ(on.openMenu(), c.open);
+    EXPECT_EQ(mp_gui_popup_open(&on.gui), c.open >= 0);
+    mp_gui_close_popups(&on.gui);
+    on.frames(2);
   }
   // A menu opened with the pointer takes the marked letters too.
   b.openMultiplayer();
   b.key(SDL_SCANCODE_J);
   b.frames(10);
   EXPECT_EQ(commands(), std::vector<int>{MP_JOIN});
+  if (leftOut) GTEST_SKIP() << leftOut << " cases of the X server's raw events left out: " << why;
 }
 
 // The keys that open a menu count as an open menu as soon as they come, before any frame, so
