@@ -36,4 +36,5 @@ $SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends \
   libgtest-dev libgmock-dev \
   libgtk-3-dev \
   libimgui-dev \
-  libfuse3-dev fuse3
+  libfuse3-dev fuse3 \
+  xvfb xdotool openbox
