@@ -163,6 +163,25 @@ struct Setting {
   }
 };
 
+// SDL's video part on a display of the test's own, and a window of SDL's there; null where either
+// cannot be had (the test has failed then).
+SDL_Window* sdlWindowOn(const OwnDisplay& x, const char* title, SDL_SysWMinfo* info) {
+  {
+    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      ADD_FAILURE() << SDL_GetError();
+      return nullptr;
+    }
+  }
+  SDL_Window* win = SDL_CreateWindow(title, 0, 0, 64, 64, 0);
+  SDL_VERSION(&info->version);
+  if (!win || !SDL_GetWindowWMInfo(win, info) || info->subsystem != SDL_SYSWM_X11) {
+    ADD_FAILURE() << "no X window of SDL's: " << SDL_GetError();
+    return nullptr;
+  }
+  return win;
+}
+
 // Every key an X server names is known by its name as the key SDL itself takes it for: each key of a
 // server of the test's own, sent to an SDL window there, comes with SDL's scancode, and its place's
 // name gives the same or none. Every key of a standard keyboard (SDL's scancodes from A to the menu
@@ -174,15 +193,9 @@ TEST(ControlsKeyboard, EveryKeyTheServerNamesIsTheKeySdlTakesItFor) {
   OwnDisplay x;
   std::string why;
   ASSERT_TRUE(x.start(20000, &why)) << why;
-  {
-    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  SDL_Window* win = SDL_CreateWindow("keys", 0, 0, 64, 64, 0);
-  ASSERT_NE(win, nullptr) << SDL_GetError();
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11);
+  SDL_Window* win = sdlWindowOn(x, "keys", &info);
+  ASSERT_NE(win, nullptr);
   Display* d = info.info.x11.display;
   XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
   ASSERT_NE(xkb, nullptr);
@@ -250,15 +263,9 @@ TEST(ControlsPointer, AButtonIsToldWhereverItWent) {
   OwnDisplay x;
   std::string why;
   ASSERT_TRUE(x.start(20000, &why)) << why;
-  {
-    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  SDL_Window* win = SDL_CreateWindow("buttons", 0, 0, 64, 64, 0);
-  ASSERT_NE(win, nullptr) << SDL_GetError();
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11);
+  SDL_Window* win = sdlWindowOn(x, "buttons", &info);
+  ASSERT_NE(win, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_AddEventWatch(countButtons, nullptr);
   struct Case {

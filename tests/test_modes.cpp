@@ -1269,16 +1269,6 @@ struct FullDiskQuit {
 };
 FullDiskQuit g_fullDisk;
 
-void pushKey(SDL_Scancode sc, bool down, bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-  SDL_PushEvent(&e);
-}
-
 // Escape as the system holds it (a held one is down until the box lets it go).
 bool g_escapeDown = false;
 
@@ -1294,12 +1284,12 @@ void quitAfterAFrame(int shown) {
     // Pressed once the picture is on the screen: it comes as the loop looks for the player's keys.
     fe_afterPresent = [] {
       fe_afterPresent = nullptr;
-      pushKey(SDL_SCANCODE_ESCAPE, true);
+      fe_pushKey(SDL_SCANCODE_ESCAPE, true);
       if (g_fullDisk.key == ESCAPE_TAPPED) {
-        pushKey(SDL_SCANCODE_ESCAPE, false);
+        fe_pushKey(SDL_SCANCODE_ESCAPE, false);
       } else {
         g_escapeDown = true;
-        for (int i = 0; i < 3; i++) pushKey(SDL_SCANCODE_ESCAPE, true, true);  // its repeats
+        for (int i = 0; i < 3; i++) fe_pushKey(SDL_SCANCODE_ESCAPE, true, true);  // its repeats
       }
     };
     return;
@@ -1337,13 +1327,13 @@ void fullDiskAndBoxesPrinted() {
       ++ticks;
       if (ticks == 3 && g_escapeDown) {
         g_escapeDown = false;
-        pushKey(SDL_SCANCODE_ESCAPE, false);
+        fe_pushKey(SDL_SCANCODE_ESCAPE, false);
       }
       if (ticks != 30) return;
       std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
       freeTheDisk();
-      pushKey(SDL_SCANCODE_RETURN, true);
-      pushKey(SDL_SCANCODE_RETURN, false);
+      fe_pushKey(SDL_SCANCODE_RETURN, true);
+      fe_pushKey(SDL_SCANCODE_RETURN, false);
     };
   } else {
     mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {

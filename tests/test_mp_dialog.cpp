@@ -20,6 +20,7 @@
 #include "src/lan.h"
 #include "src/mp_ui.h"
 #include "tests/support/drawn_gui.h"
+#include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
 #include "tests/support/own_display.h"
 // Last: the window system's headers define short macro names.
@@ -693,14 +694,7 @@ TEST_F(Dialogs, QuickKeyTapsAreNotLost) {
 
 // Keys and typed text that come faster than frames all reach the field, in their order: 20
 // BackSpaces in one burst delete 20 characters, and text between them lands where it was typed.
-void pushKey(SDL_Scancode sc, bool down) {
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-  SDL_PushEvent(&e);
-}
+void pushKey(SDL_Scancode sc, bool down, bool repeat = false) { fe_pushKey(sc, down, repeat); }
 void pushText(const char* text) {
   SDL_Event e = {};
   e.type = SDL_TEXTINPUT;
@@ -1537,15 +1531,7 @@ SDL_Scancode heldKey = SDL_SCANCODE_UNKNOWN;
 int secondTurns = 0;
 bool pressedElsewhere = false;
 
-void pushHeld(bool down, bool repeat) {
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat;
-  e.key.keysym.scancode = heldKey;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(heldKey);
-  SDL_PushEvent(&e);
-}
+void pushHeld(bool down, bool repeat) { pushKey(heldKey, down, repeat); }
 
 // The system's word on the keyboard: the held key down while it is held.
 bool heldAsTheSystemTells(SDL_Window*, uint8_t* down) {

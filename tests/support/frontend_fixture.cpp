@@ -141,6 +141,16 @@ extern "C" void SDL_UnlockTexture(SDL_Texture* texture) {
 
 void (*fe_afterPresent)() = nullptr;
 
+void fe_pushKey(SDL_Scancode sc, bool down, bool repeat) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+}
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static auto real = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
   real(renderer);

@@ -3,6 +3,7 @@
 // running the program's entry with a command line (here or in a child process), and capturing
 // what it prints.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -110,6 +111,10 @@ std::string fe_runAsPlayer(const std::function<void()>& body, int* status);
 // its failures are printed there and fail the test here. False, with the reason in `why`, where the
 // system gives no process such a view (the test is then to be skipped).
 bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why);
+
+// A key pressed (`down`) or released as the window system tells SDL of it, put in SDL's queue (a
+// repeat of a held key with `repeat`).
+void fe_pushKey(SDL_Scancode sc, bool down, bool repeat = false);
 
 // Standard output of a piece of code.
 struct FeCapture {
