@@ -256,12 +256,6 @@ static bool xKeysOf(Display* d, const char* keymap, uint8_t* down) {
   return named;
 }
 
-// The X server's names of an SDL window; false where it has none (not on X11).
-static bool xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
-  SDL_VERSION(&info->version);
-  return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
-}
-
 // The X server's own event an SDL_SYSWMEVENT carries, or null.
 static const XEvent* xEventOf(const SDL_Event* e) {
   if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return nullptr;
@@ -271,7 +265,7 @@ static const XEvent* xEventOf(const SDL_Event* e) {
 static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   SDL_SysWMinfo info;
   // (a display that has ended is asked nothing more)
-  return !platform_displayGone() && xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
+  return !platform_displayGone() && platform_xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
 }
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
 
@@ -311,7 +305,7 @@ bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
   if (!x || x->type != FocusIn || x->xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
   SDL_SysWMinfo info;
   // (a window the system gives no name of its own, as on SDL's dummy driver, is taken to be it)
-  return !xWindowOf(window, &info) || x->xfocus.window == info.info.x11.window;
+  return !platform_xWindowOf(window, &info) || x->xfocus.window == info.info.x11.window;
 }
 #else
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = [](SDL_Window*, uint8_t*) { return false; };

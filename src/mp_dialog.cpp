@@ -657,10 +657,10 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   mp_owner_view view = mp_window_view(owner);
   if (view.gui) {
     if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);
-    ModalKeys keys(view.gui, false);
     // What the window's interface holds of before the box (the Escape that quit the game, which
     // the game acted on already) answers nothing: the box starts with what comes while it is up.
-    mp_gui_shown(view.gui);
+    mp_gui_drop_input(view.gui);
+    ModalKeys keys(view.gui, false);
     return runBox(&b, view.gui, view.window);
   }
   OwnWindow own;

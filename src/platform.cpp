@@ -916,10 +916,14 @@ static std::vector<unsigned long> xProperty(Display* d, Window w, const char* na
   return items;
 }
 
+bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
+  SDL_VERSION(&info->version);
+  return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
 bool platform_fullscreenByDesktop(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  if (!platform_xWindowOf(window, &info)) return true;
   Display* d = info.info.x11.display;
   Window root = DefaultRootWindow(d);
   // A window manager names a window of its own on the root window, and that window names itself
@@ -962,14 +966,10 @@ static int hearSize(void*, SDL_Event* e) {
   return 1;
 }
 
-static bool xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
-  SDL_VERSION(&info->version);
-  return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
-}
 
 void platform_sizeWindow(SDL_Window* window, int w, int h) {
   SDL_SysWMinfo info;
-  if (xWindowOf(window, &info)) {
+  if (platform_xWindowOf(window, &info)) {
     // Put anew each time (a restart of SDL's events forgets its watches), never twice.
     SDL_DelEventWatch(hearSize, nullptr);
     SDL_AddEventWatch(hearSize, nullptr);
@@ -984,7 +984,7 @@ void platform_sizeWindow(SDL_Window* window, int w, int h) {
 void platform_windowPosition(SDL_Window* window, int* x, int* y) {
   SDL_GetWindowPosition(window, x, y);
   SDL_SysWMinfo info;
-  if (platform_displayGone() || !xWindowOf(window, &info)) return;
+  if (platform_displayGone() || !platform_xWindowOf(window, &info)) return;
   Display* d = info.info.x11.display;
   int rx = 0, ry = 0;
   Window child = 0;
@@ -993,7 +993,7 @@ void platform_windowPosition(SDL_Window* window, int* x, int* y) {
 
 bool platform_followWindowSize(SDL_Window* window, int waitMs) {
   SDL_SysWMinfo info;
-  if (!xWindowOf(window, &info) || info.info.x11.window != sizeTold.window) return false;
+  if (!platform_xWindowOf(window, &info) || info.info.x11.window != sizeTold.window) return false;
   if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return false;  // SDL's own size there
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
@@ -1015,6 +1015,7 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
 #else
 static void catchDisplayEnd(bool) {}
 void platform_toolkitOpen(bool) {}
+bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
 void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }

@@ -196,6 +196,10 @@ void platform_toolkitOpen(bool open);
 // for the whole screen); elsewhere the system does.
 bool platform_fullscreenByDesktop(SDL_Window* window);
 
+// The X server's names of an SDL window (its display connection and window); false where it has
+// none (not on X11).
+struct SDL_SysWMinfo;
+bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info);
 // The frame a window manager puts around the shown window, as SDL tells it (all 0 without one):
 // a window manager tells it soon after the window is shown, so it is waited for a little.
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right);
