@@ -75,6 +75,14 @@ static bool baseFits(const char* base, bool tooLong, bool play) {
   return false;
 }
 
+// The display's end before the game: nothing was played, and nothing is saved. Until the image
+// is found the program ends with a failure, as when the player gives up being asked for it.
+static int endedBeforePlayStatus = 1;
+static int displayEndedBeforePlay() {
+  play_endedBeforePlay();
+  return endedBeforePlayStatus;
+}
+
 int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
   // the program inside it; output whose reader has gone (a `| tee` whose terminal closed) fails
@@ -98,7 +106,11 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::fputs(args.skipped, stdout);
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
-  if (play) platform_catchQuit(true);
+  if (play) {
+    platform_catchQuit(true);
+    endedBeforePlayStatus = 1;
+    platform_onDisplayEnd(displayEndedBeforePlay);
+  }
   // Nobody would see its boxes, its file chooser or its game: said before any of them, and before
   // anything is read or written.
   if (play && !play_displayFound()) return 1;
@@ -148,6 +160,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   }
   net_rom_crc = g_romCrc;
   rc_allocCoverage();
+  endedBeforePlayStatus = 0;
 
   // Asked to end before the game started: nothing is played, so nothing needs saving.
   if (play && platform_quitRequested()) {

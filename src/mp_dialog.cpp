@@ -438,10 +438,23 @@ static void placeInUsableArea(SDL_Window* w) {
                         usable.y + top + std::max(0, (roomH - fitH) / 2));
 }
 
-// The start of one frame of a modal window; false when it must end now instead.
-static bool modalFrame(mp_gui* gui, SDL_Window* win) {
+// What came for a window before it took any: the close of `win` (and the quit it brings, as the
+// program's last window), and every key, button and wheel, wherever it waits.
+static void forgetWhatCame(mp_gui* gui, SDL_Window* win) {
+  SDL_FlushEvent(SDL_QUIT);
+  CloseOf close = {win ? SDL_GetWindowID(win) : 0, false};
+  SDL_FilterEvents(sweep, &close);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  mp_gui_shown(gui);  // (a key down now counts as pressed before, until released)
+}
+
+// The start of one frame of a modal window; false when it must end now instead. A box that holds
+// its answers takes nothing meanwhile, not even its window's close.
+static bool modalFrame(mp_gui* gui, SDL_Window* win, bool hold = false) {
   // (a display that has ended is not read again: the end ends the box)
-  if (!platform_pumpEvents() || quitRequested(win)) return false;
+  if (!platform_pumpEvents()) return false;
+  if (hold && !platform_quitRequested()) forgetWhatCame(gui, win);
+  if (quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
   // Behind the dialog; the renderer keeps the colour its owner drew with (the game's black bars).
@@ -636,12 +649,33 @@ static int notShown(const char* title, const char* text, int okCancel, const cha
 
 void (*mp_box_tick)(mp_box* b) = nullptr;
 
+// A box shown as the game ends takes no answer in its first moments on the screen (as browsers
+// hold the buttons of a box that may come up under a key press): a double tap, or a second click
+// on the close button, is no choice the player read.
+static bool holding = false;
+Uint32 mp_box_hold_ms = 500;
+
+void mp_hold_boxes(bool on) { holding = on; }
+
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
+  Uint32 shownAt = 0;
+  bool shown = false;
+  b->held = holding;
+  // Whatever was given before the box is on the screen answers nothing, also what is still on its
+  // way from the window system: all the server had to tell by now comes in the first frame, which
+  // takes nothing while the box holds its answers.
+  if (b->held) platform_syncDisplay(win);
   while (b->result < 0) {
+    if (b->held && shown && SDL_GetTicks() - shownAt >= mp_box_hold_ms) {
+      b->held = false;
+      if (!platform_quitRequested()) forgetWhatCame(gui, win);
+    }
     if (mp_box_tick) mp_box_tick(b);
-    if (!modalFrame(gui, win)) break;
+    if (!modalFrame(gui, win, b->held)) break;
     mp_gui_draw_box(b, modalKeys(gui, win));
     modalShow(gui);
+    if (!shown) shownAt = SDL_GetTicks();
+    shown = true;
     modalWait(gui);
   }
   return b->result == 1;
@@ -653,7 +687,7 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel, const char* yes,
                     const char* no) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
-  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no};
+  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no, false};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui) {
     if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);

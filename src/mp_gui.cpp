@@ -1264,6 +1264,7 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     float right = ImGui::GetCursorPosX() + textWidth;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - buttons));
     // Return presses the button the keyboard's frame is on, else the first.
+    ImGui::BeginDisabled(b->held);
     bool ok = ImGui::Button(yes, ImVec2(yesW, 0));
     bool cancel = false, cancelFramed = false;
     if (b->okCancel) {
@@ -1271,11 +1272,12 @@ void mp_gui_draw_box(mp_box* b, int keys) {
       cancel = ImGui::Button(no, ImVec2(noW, 0));
       cancelFramed = framed();
     }
+    ImGui::EndDisabled();
     // Space as Return: a box's buttons are all it has.
-    bool enter = (keys & (MP_KEY_ENTER | MP_KEY_SPACE)) != 0;
+    bool enter = (keys & (MP_KEY_ENTER | MP_KEY_SPACE)) != 0 && !b->held;
     if (ok || (enter && !cancelFramed)) b->result = 1;
     if (cancel || (enter && cancelFramed)) b->result = 0;
-    if (keys & MP_KEY_ESCAPE) b->result = 0;
+    if ((keys & MP_KEY_ESCAPE) && !b->held) b->result = 0;
     if (!b->ownWindow || b->measuring) {
       b->width = ImGui::GetWindowWidth();
       b->height = ImGui::GetWindowHeight();
@@ -1283,5 +1285,5 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     if (drawing) drawing->landing = keyboardLanding();
   }
   ImGui::End();
-  if (!open) b->result = 0;  // the close box
+  if (!open && !b->held) b->result = 0;  // the close box
 }

@@ -251,8 +251,12 @@ struct mp_box {
   float width, height;  // the size it took
   const char* yes;   // the words of the OK button, null for "OK"
   const char* no;    // the words of the Cancel button, null for "Cancel"
+  bool held;         // on the screen a moment only: it takes no answer yet (its buttons are drawn disabled)
 };
 void mp_gui_draw_box(mp_box* b, int keys);
+// How long a box shown as the game ends holds its answers once it is on the screen (tests set
+// their own).
+extern Uint32 mp_box_hold_ms;
 // Called once per turn of a shown box (tests act as the user through it).
 extern void (*mp_box_tick)(mp_box* b);
 

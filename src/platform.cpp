@@ -703,6 +703,7 @@ bool platform_makeFolders(const char* base, const char* relative) {
 static volatile sig_atomic_t quitAsked = 0;
 static bool displayEnded = false;  // a request too, but no signal: the first signal after it is the first
 static bool displayFirst = false;  // it came before any signal
+static int (*endWithoutDisplay)() = nullptr;
 static void catchDisplayEnd(bool on);
 
 static void onQuitSignal(int sig) {
@@ -725,6 +726,7 @@ static std::string hintBefore;
 void platform_catchQuit(bool on) {
   quitAsked = 0;
   displayEnded = displayFirst = false;
+  if (!on) endWithoutDisplay = nullptr;
   if (on == catching) return;
   catching = on;
   catchDisplayEnd(on);
@@ -757,8 +759,8 @@ void platform_catchQuit(bool on) {
 
 bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
 bool platform_displayEndedFirst() { return displayFirst; }
-
 bool platform_displayGone() { return displayEnded; }
+void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 
 bool platform_pumpEvents() {
   if (displayEnded) return false;
@@ -770,49 +772,55 @@ bool platform_pumpEvents() {
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
+#include <X11/Xproto.h>
 #include <poll.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The X library tells the end of a connection to one handler for the whole program, then ends
-// the program through the connection's exit handler, unless that one returns: the connection is
-// then given up, and every later call on it returns at once.
+// The X library tells the end of a connection to one handler for the whole program. The call in
+// which it came never returns here: the library, and SDL above it, would go on on a connection
+// given up with what they had read of it (answers never given, events of a server that has gone),
+// and each way they do so crashes somewhere else. What the program still owes its player is done
+// from the handler, without the display, and the program ends with it.
 static XIOErrorHandler ioBefore = nullptr;
-static XErrorHandler errorsBefore = nullptr;
-static bool errorsTaken = false;
 static bool endsAtOnce = false;
 
-static int onDisplayEnd(Display*) {
-  if (!displayEnded) {
-    std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
-                "as when its window closes\n");
-    if (endsAtOnce) {
-      std::fflush(stdout);
-      _exit(1);  // (no handler the libraries left for the program's end may run on a display that has gone)
-    }
-    // What the libraries then make up of errors (the graphics driver's, for a window it cannot
-    // draw in any more) comes from no server: the handler in place would end the program.
-    errorsBefore = XSetErrorHandler(ignoreXError);
-    errorsTaken = true;
-  }
-  if (!displayEnded && !quitAsked) displayFirst = true;
-  displayEnded = true;
-  return 0;
+[[noreturn]] static void endWith(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);  // (no handler the libraries left for the program's end may run on a display that has gone)
 }
 
-static void afterDisplayEnd(Display*, void*) {
-  if (!catching) std::exit(1);  // as the library's own exit handler does
+static int onDisplayEnd(Display*) {
+  if (displayEnded) endWith(1);  // met again by what was done for the end: it asks nothing of the display
+  if (!quitAsked) displayFirst = true;
+  displayEnded = true;
+  std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
+              "as when its window closes\n");
+  // (the drawing of another toolkit's window cannot go on without the display, and nothing is played while it is open)
+  if (endsAtOnce || !endWithoutDisplay) endWith(1);
+  endWith(endWithoutDisplay());
+}
+
+// The keyboard given to a window that is not shown yet (a window manager just started maps the
+// window and its frame one after the other), or to one that has gone, is refused by the server:
+// nothing is lost by it. Every other error is the X library's to tell, as before.
+static XErrorHandler errorsBefore = nullptr;
+static int onXError(Display* d, XErrorEvent* e) {
+  if (e->request_code == X_SetInputFocus && (e->error_code == BadMatch || e->error_code == BadWindow)) return 0;
+  return errorsBefore ? errorsBefore(d, e) : 0;
 }
 
 static void catchDisplayEnd(bool on) {
   if (on) {
     ioBefore = XSetIOErrorHandler(onDisplayEnd);
+    errorsBefore = XSetErrorHandler(onXError);
     return;
   }
   XSetIOErrorHandler(ioBefore);
-  if (errorsTaken) XSetErrorHandler(errorsBefore);
-  errorsTaken = false;
+  // (SDL's video part, once started, puts its own in front of it, and passes on to it)
+  XErrorHandler now = XSetErrorHandler(errorsBefore);
+  if (now != onXError) XSetErrorHandler(now);
 }
 
 void platform_toolkitOpen(bool open) {
@@ -820,28 +828,15 @@ void platform_toolkitOpen(bool open) {
   endsAtOnce = open;
 }
 
-// Every connection to the display the program opens (SDL opens two, the file chooser's toolkit
-// its own) passes through here, so none of them can end the program behind its back.
-// This and XIfEvent below stand in for the X library's own only where the libraries call them
-// through the dynamic linker, which takes the program's definition first: SDL and the toolkit
-// linked against the X library, as Debian builds them. An SDL that loads the X library itself
-// (dlopen) and looks its functions up there would pass them by, and the X library would end
-// the program at the display's end, as it does by default.
-extern "C" Display* XOpenDisplay(const char* name) {
-  static auto library = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
-  Display* d = library ? library(name) : nullptr;
-  if (d) XSetIOErrorExitHandler(d, afterDisplayEnd, nullptr);
-  return d;
-}
-
 // SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
-// server's time) with the X library's XIfEvent, whose wait never ends on a connection given up,
-// nor where the answer never comes (a window manager that never maps the window): it is waited for
-// here the same way, and that wait ends with the display, or with an end asked for (with an empty
-// event).
+// server's time) with the X library's XIfEvent, whose wait never ends where the answer never
+// comes (a window manager that never maps the window): it is waited for here the same way, and
+// that wait ends with an end asked for (with an empty event). This stands in for the X library's
+// own only where the libraries call it through the dynamic linker, which takes the program's
+// definition first (SDL and the toolkit linked against the X library, as Debian builds them).
 extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEvent*, XPointer), XPointer arg) {
   while (!XCheckIfEvent(d, event, matches, arg)) {  // (it reads what has come, and sends what waits)
-    if (displayEnded || quitAsked) {
+    if (quitAsked) {
       std::memset(event, 0, sizeof(*event));
       break;
     }
@@ -850,53 +845,6 @@ extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEv
     poll(&more, 1, 100);
   }
   return 0;
-}
-
-// The size of a window, as the graphics driver asks for it before it draws: on a connection given
-// up the X library answers nothing and leaves the answer as it found it, and a driver that takes that
-// for the window's size draws out of bounds (and crashes the program). Such a window is as it was
-// last told, or has no size.
-extern "C" Status XGetGeometry(Display* d, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
-                               unsigned* height, unsigned* border, unsigned* depth) {
-  using Fn = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
-  static auto library = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "XGetGeometry"));
-  struct Told {
-    Display* d;
-    Drawable drawable;
-    Window root;
-    int x, y;
-    unsigned width, height, border, depth;
-  };
-  static Told told[16];
-  static unsigned next = 0;
-  Status got = !displayEnded && library ? library(d, drawable, root, x, y, width, height, border, depth) : 0;
-  Told* last = nullptr;
-  for (Told& t : told)
-    if (t.d == d && t.drawable == drawable) last = &t;
-  if (got && !displayEnded) {
-    if (!last) last = &told[next++ % 16];
-    *last = {d, drawable, *root, *x, *y, *width, *height, *border, *depth};
-    return got;
-  }
-  Told none = {d, drawable, 0, 0, 0, 0, 0, 0, 0};
-  const Told& t = last ? *last : none;
-  *root = t.root;
-  *x = t.x;
-  *y = t.y;
-  *width = t.width;
-  *height = t.height;
-  *border = t.border;
-  *depth = t.depth;
-  return 0;
-}
-
-// The modifier keys, as SDL asks for them while it takes in the events that came (the keyboard
-// given to a window): on a connection given up the X library answers with none at all, which SDL
-// does not expect. The answer is then an empty map.
-extern "C" XModifierKeymap* XGetModifierMapping(Display* d) {
-  static auto library = reinterpret_cast<XModifierKeymap* (*)(Display*)>(dlsym(RTLD_NEXT, "XGetModifierMapping"));
-  XModifierKeymap* map = !displayEnded && library ? library(d) : nullptr;
-  return map ? map : XNewModifiermap(0);
 }
 
 // Up to `max` items of a window's property of the given type; empty when it has none.
@@ -919,6 +867,11 @@ static std::vector<unsigned long> xProperty(Display* d, Window w, const char* na
 bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
   SDL_VERSION(&info->version);
   return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+void platform_syncDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (platform_xWindowOf(window, &info)) XSync(info.info.x11.display, False);
 }
 
 bool platform_fullscreenByDesktop(SDL_Window* window) {
@@ -1016,6 +969,7 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
 static void catchDisplayEnd(bool) {}
 void platform_toolkitOpen(bool) {}
 bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
+void platform_syncDisplay(SDL_Window*) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
 void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }

@@ -172,18 +172,22 @@ bool platform_makeFolders(const char* base, const char* relative);
 // dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
 // program at once, and so does one while a file is read at start. A signal that whoever started
 // the program ignores (a script's background job, nohup) stays ignored. The end of the display
-// connection (the X server gone, as at a logout or a shutdown) is such a request too, where the X
-// library would end the program at once: on every connection the program opens (SDL's, the file
-// chooser's); a signal after it is still the first. on = false puts back what the signals and the
-// display's end did before the catch and forgets a request.
+// connection (the X server gone, as at a logout or a shutdown), on every connection the program
+// opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen:
+// what platform_onDisplayEnd names is done first; a signal after it is still the first. The
+// server's refusal of the keyboard for a window not shown yet ends nothing. on = false puts back
+// what the signals and the display's end did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
 // The display's end came first (before any signal): what the program tells of its end says so.
 bool platform_displayEndedFirst();
-// The connection to the display has ended: nothing more is asked of it.
+// The connection to the display has ended: what is done for the end asks nothing of it.
 bool platform_displayGone();
-// SDL's events taken in from the window system, unless its display has ended: a connection given
-// up is never read again (what SDL would take from it there is no event). False then.
+// What is done as the display ends, wherever the program is then: the rest of its end that needs
+// no display (no window, no box, nothing of SDL's video part), returning the exit status with
+// which the program then ends. Without one it ends with status 1.
+void platform_onDisplayEnd(int (*end)());
+// SDL's events taken in from the window system (false once its display has ended).
 bool platform_pumpEvents();
 // Around a window of another toolkit (the file chooser's), which puts its own handler of the
 // display's end in the program's place as it starts: the program's is put back, and while `open`
@@ -200,6 +204,9 @@ bool platform_fullscreenByDesktop(SDL_Window* window);
 // none (not on X11).
 struct SDL_SysWMinfo;
 bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info);
+// Once the window system has dealt with all the program asked of it: whatever it had to tell the
+// program before (keys, clicks) has come by then (on X11, a round trip); nothing elsewhere.
+void platform_syncDisplay(SDL_Window* window);
 // The frame a window manager puts around the shown window, as SDL tells it (all 0 without one):
 // a window manager tells it soon after the window is shown, so it is waited for a little.
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right);

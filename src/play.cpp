@@ -474,6 +474,7 @@ struct Play {
 };
 
 uint8_t g_frameBuffer[512 * 480 * 4];
+Play g_play;
 
 int playQueued(void* ctx) {
   Play* p = static_cast<Play*>(ctx);
@@ -761,6 +762,27 @@ void holdKeys(Play* p, bool hold, bool askSystem) {
   controls_holdKeys(keys, hold, told ? system : nullptr);
 }
 
+// How far the end of a game that ran has come. The display's end may come in the middle of it (a
+// box up, the window closing): what is left is then done from there, without the display.
+enum EndStep {
+  END_NOT_BEGUN,  // the game plays (or a dialog of its menus is up)
+  END_BATTERY,    // the battery is saved, a box may ask or tell of it
+  END_SETTINGS,   // the settings, a box may tell that they are not saved
+  END_WINDOW,     // the last lines are written, the window closes
+  END_RELAUNCH,   // the next copy starts, a box may tell that it cannot
+};
+struct GameEnd {
+  EndStep step;
+  bool guest;         // this PC joined a game: the battery is the host's
+  bool refused;       // the battery file refused at start is still under its name
+  bool relaunch;      // Host, Join or Leave: the game starts anew
+  char relaunchArgs[200];
+  bool settingsTold;  // a box said that the settings were not saved
+  bool lost;          // the battery memory was not saved (so far)
+  bool asking;        // a save failed, and a box asks what to do
+};
+GameEnd g_end;
+
 // A save that failed while the window closes: the player would otherwise believe it done.
 // `hadFile`: something is there that stays as it was.
 void tellSaveFailed(Play* p, const char* line, bool hadFile) {
@@ -781,6 +803,8 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
   for (;;) {
     char why[3 * APP_FILE_SIZE] = "";
     bool saved = saveSram(p->snes, keepRefused, why, sizeof(why));
+    g_end.lost = !saved;
+    g_end.asking = false;
     if (saved || sramHeld()) {
       // Saved beside a file that changed, or not saved by what was told at start: said once more.
       if (why[0] && !platform_quitRequested()) mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", why, 0);
@@ -799,6 +823,7 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
                     "%s\n\nA folder that was deleted does not come back, so this play's battery memory cannot be "
                     "saved there: the game %s without saving it.",
                     why, goesOn ? "goes on" : "quits");
+      g_end.asking = true;
       mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
       std::printf("battery: not saved: %s\n", without);
       return false;
@@ -811,6 +836,7 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
     std::snprintf(text, sizeof(text), "%s%s\n\nTry again %s, or %s this play's battery memory.", why,
                   files_fileThere(path) ? "\nThe file on disk is left as it was." : "", once, without);
     const char* no = goesOn ? "Go on without saving" : "Quit without saving";
+    g_end.asking = true;
     if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", no) != 1) {
       std::printf("battery: not saved: %s\n", !platform_quitRequested()    ? without
                                                : platform_displayEndedFirst() ? "the display ended"
@@ -919,6 +945,73 @@ int endBeforePlay(Play* p) {
   return 0;
 }
 
+// The end of a game that ran, from the step `from` on: the partner told, the battery saved
+// (where it fails, a box asks whether to try again, unless the end was asked for otherwise), the
+// settings, the last lines, the window closed, and the next copy started after Host, Join or
+// Leave. Returns the exit status.
+int finishGame(Play* p, EndStep from) {
+  GameEnd& e = g_end;
+  mp_hold_boxes(true);  // (the key or the click that ended the game may come twice)
+  if (from <= END_BATTERY) {
+    e.step = END_BATTERY;
+    if (p->net.state != NET_OFF)
+      std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
+                  p->net.desyncs, net_ram_hash(p->snes));
+    net_close(&p->net);
+    // A battery that could not be saved ends the program with a failure, for whoever started it.
+    e.lost = !e.guest && !g_hiddenTest && !saveAtQuit(p, e.refused, e.relaunch && !platform_quitRequested());
+  }
+  char text[4 * APP_FILE_SIZE];
+  if (from <= END_SETTINGS) {
+    e.step = END_SETTINGS;
+    // Settings changed in this run that are not saved: said once more as the game ends.
+    if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !e.settingsTold && !platform_quitRequested())
+      mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
+  }
+  int status = e.lost ? 1 : 0;
+  if (from <= END_WINDOW) {
+    e.step = END_WINDOW;
+    // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
+    sramLeaveFolder();
+    std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new",
+                p->underruns, p->drops, p->frame);
+    if (!g_hiddenTest) files_writeCoverage("play");
+    if (platform_displayGone()) return status;  // (nothing of the window is there to close)
+    PlayRect place = windowPlace(p);
+    closeSession(p);
+    e.step = END_RELAUNCH;
+    if (e.relaunch && !platform_quitRequested() && !relaunchWith(e.relaunchArgs, place)) return 1;
+    return status;
+  }
+  return from == END_RELAUNCH ? 1 : status;
+}
+
+// The display's end, wherever the game is then: before its game began nothing is saved; else the
+// game ends as a signal ends it, from the step under way (whose box the display took with it).
+int endWithoutDisplay() {
+  Play* p = &g_play;
+  switch (g_end.step) {
+    case END_NOT_BEGUN:
+      if (p->frame == 0 && !g_hiddenTest) {
+        net_close(&p->net);
+        sramLeaveFolder();
+        play_endedBeforePlay();
+        return 0;
+      }
+      return finishGame(p, END_BATTERY);
+    case END_BATTERY:
+      if (g_end.asking) std::printf("battery: not saved: the display ended\n");
+      return finishGame(p, END_SETTINGS);
+    case END_SETTINGS:
+      return finishGame(p, END_WINDOW);
+    case END_WINDOW:
+      return g_end.lost ? 1 : 0;
+    case END_RELAUNCH:
+      break;
+  }
+  return 1;  // (the box that told that the next copy could not start)
+}
+
 }  // namespace
 
 bool play_displayFound() {
@@ -933,11 +1026,13 @@ bool play_displayFound() {
 }
 
 int modePlay(bool interp, bool bot) {
-  static Play play;
-  Play* p = &play;
+  Play* p = &g_play;
   std::memset(p, 0, sizeof(*p));
+  g_end = GameEnd();
+  platform_onDisplayEnd(endWithoutDisplay);
+  mp_hold_boxes(false);
   // Alt+Return in a dialog or a box over the game window.
-  mp_fullscreen = [] { toggleFullscreen(&play); };
+  mp_fullscreen = [] { toggleFullscreen(&g_play); };
   p->interp = interp;
   p->bot = bot;
   p->hook = interp ? hookTrace : hookRecomp;
@@ -1003,9 +1098,9 @@ int modePlay(bool interp, bool bot) {
   if (!g_hiddenTest && cfgUnread(text, sizeof(text))) mp_message(nullptr, text);
   if (platform_quitRequested()) return endBeforePlay(p);
   char refusal[APP_FILE_SIZE + 200];
-  bool sramRefused = !loadSram(p->snes, refusal, sizeof(refusal));
-  if (sramRefused && !g_hiddenTest) {
-    sramRefused = !sramSetAside(refusal, text, sizeof(text));
+  g_end.refused = !loadSram(p->snes, refusal, sizeof(refusal));
+  if (g_end.refused && !g_hiddenTest) {
+    g_end.refused = !sramSetAside(refusal, text, sizeof(text));
     mp_message(nullptr, text);
   }
   if (platform_quitRequested()) return endBeforePlay(p);
@@ -1014,7 +1109,7 @@ int modePlay(bool interp, bool bot) {
 
   char fail[400] = "";
   if (g_netHost || g_netJoin) startOnline(p, fail, sizeof(fail));
-  bool guest = g_netJoin && !g_netHost && p->net.state == NET_PLAYING;
+  g_end.guest = g_netJoin && !g_netHost && p->net.state == NET_PLAYING;
 
   p->hwnd = mp_attach(p->win, p->net.state != NET_OFF);
   // The bar takes its room above the picture, as a native menu bar does.
@@ -1033,9 +1128,7 @@ int modePlay(bool interp, bool bot) {
   pace_start(&pacer, platform_seconds());
   PaceIo io{p, playQueued, playFrame};
 
-  char relaunchArgs[200] = "";
-  bool relaunch = false, testPosted = false, quitPosted = false;
-  bool settingsTold = false;  // a box said that the settings were not saved
+  bool testPosted = false, quitPosted = false;
   // A key still down from a box answered before play (its Return) presses nothing until released.
   holdKeys(p, true, true);
   for (bool running = true; running;) {
@@ -1104,20 +1197,20 @@ int modePlay(bool interp, bool bot) {
     holdKeys(p, mp_menu_open(p->hwnd) != 0, false);
 
     if (menuCmd == MP_LEAVE) {
-      relaunch = true;
+      g_end.relaunch = true;
       break;
     }
     if (menuCmd == MP_HOST || menuCmd == MP_JOIN) {
       mp_choice choice{};
       if (mp_dialog(p->hwnd, menuCmd == MP_JOIN, g_cfgPort, g_cfgDelay, g_lastHost, &choice)) {
         char why[2 * APP_FILE_SIZE];
-        if (!choiceArgs(&choice, relaunchArgs, sizeof(relaunchArgs), why, sizeof(why))) {
+        if (!choiceArgs(&choice, g_end.relaunchArgs, sizeof(g_end.relaunchArgs), why, sizeof(why))) {
           char settings[APP_FILE_SIZE];
           cfgPath(settings, sizeof(settings));
           tellSaveFailed(p, why, files_fileThere(settings));
-          settingsTold = true;
+          g_end.settingsTold = true;
         }
-        relaunch = true;
+        g_end.relaunch = true;
         break;
       }
       pace_start(&pacer, platform_seconds());  // the time in the dialog is not caught up
@@ -1155,22 +1248,5 @@ int modePlay(bool interp, bool bot) {
 
   // Asked to end before the first frame (a signal during the box of a failed join, say).
   if (p->frame == 0 && platform_quitRequested() && !g_hiddenTest) return endBeforePlay(p);
-  if (p->net.state != NET_OFF)
-    std::printf("online: %s, %u lockstep frames, %u desyncs, final RAM hash %08x\n", p->net.status, p->net.frame,
-                p->net.desyncs, net_ram_hash(p->snes));
-  net_close(&p->net);
-  // A battery that could not be saved ends the program with a failure, for whoever started it.
-  bool lost = !guest && !g_hiddenTest && !saveAtQuit(p, sramRefused, relaunch && !platform_quitRequested());
-  // Settings changed in this run that are not saved: said once more as the game ends.
-  if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !settingsTold && !platform_quitRequested())
-    mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
-  // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
-  sramLeaveFolder();
-  std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new", p->underruns,
-              p->drops, p->frame);
-  if (!g_hiddenTest) files_writeCoverage("play");
-  PlayRect place = windowPlace(p);
-  closeSession(p);
-  if (relaunch && !platform_quitRequested() && !relaunchWith(relaunchArgs, place)) return 1;
-  return lost ? 1 : 0;
+  return finishGame(p, END_BATTERY);
 }

@@ -1266,8 +1266,24 @@ struct FullDiskQuit {
   bool leaves = false;  // the player chooses Leave instead of closing the window
   QuitKey key = NO_KEY;  // the player quits by Escape instead
   bool changed = false;  // another program writes the battery file meanwhile: the play goes beside it
+  // The key or the close that quit given again while the save is tried (it waits in the queue as
+  // the box comes up), and once more as the box is first on the screen.
+  bool twice = false;
 };
 FullDiskQuit g_fullDisk;
+
+// The quit given again, as a double tap or a second click on the close button gives it.
+void quitAgain() {
+  if (g_fullDisk.key == NO_KEY) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return;
+  }
+  fe_pushKey(SDL_SCANCODE_ESCAPE, true);
+  fe_pushKey(SDL_SCANCODE_ESCAPE, false);
+}
+int (*g_realQuestion)(SDL_Window*, Uint32, const char*, const char*, const char*, const char*) = nullptr;
 
 // Escape as the system holds it (a held one is down until the box lets it go).
 bool g_escapeDown = false;
@@ -1329,7 +1345,12 @@ void fullDiskAndBoxesPrinted() {
         g_escapeDown = false;
         fe_pushKey(SDL_SCANCODE_ESCAPE, false);
       }
-      if (ticks != 30) return;
+      if (g_fullDisk.twice && ticks == 5) quitAgain();  // (on the screen a few frames)
+      if (g_fullDisk.twice && ticks == 20) mp_box_hold_ms = 0;
+      // (read a while, and once its buttons take an answer)
+      static bool answered = false;
+      if (ticks < 30 || b->held || answered) return;
+      answered = true;
       std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
       freeTheDisk();
       fe_pushKey(SDL_SCANCODE_RETURN, true);
@@ -1339,6 +1360,21 @@ void fullDiskAndBoxesPrinted() {
     mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
       std::printf("box: %s | %s\n", title, text);
       return 1;
+    };
+  }
+  if (g_fullDisk.twice) {
+    // The box holds its answers until the player has given the quit again thrice (no clock tells
+    // how far a loaded machine has come in half a second).
+    mp_box_hold_ms = 1u << 30;
+    g_realQuestion = mp_question_box;
+    mp_question_box = [](SDL_Window* owner, Uint32 icon, const char* title, const char* text, const char* yes,
+                         const char* no) {
+      quitAgain();
+      fe_afterPresent = [] {
+        fe_afterPresent = nullptr;
+        quitAgain();
+      };
+      return g_realQuestion(owner, icon, title, text, yes, no);
     };
   }
   if (g_fullDisk.answer >= 0 && g_fullDisk.answer != 2)
@@ -1393,6 +1429,11 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       {"Escape held into the box: the same", {false, 2, false, ESCAPE_HELD}, true, true,
        "test: the box is still up: Try again\nbattery: trying again\n"},
       {"the window closed: the same", {false, 2}, true, true,
+       "test: the box is still up: Try again\nbattery: trying again\n"},
+      // Given again before the box is up, and as it comes: no answer the player read.
+      {"Escape tapped twice: the same", {false, 2, false, ESCAPE_TAPPED, false, true}, true, true,
+       "test: the box is still up: Try again\nbattery: trying again\n"},
+      {"the window closed twice: the same", {false, 2, false, NO_KEY, false, true}, true, true,
        "test: the box is still up: Try again\nbattery: trying again\n"},
   };
   for (const Case& c : cases) {

@@ -366,6 +366,21 @@ void boxUpOnTheDisplay() {
   boxWaits();
 }
 
+// A game that played quits by Escape once its first picture is on the screen; its save fails, and
+// the box that asks whether to try again waits.
+void quitsOnTheDisplay() {
+  onTheDisplay();
+  boxWaits();
+  fe_afterFrame = [](int shown) {
+    if (shown != 1) return;
+    fe_afterPresent = [] {
+      fe_afterPresent = nullptr;
+      fe_pushKey(SDL_SCANCODE_ESCAPE, true);
+      fe_pushKey(SDL_SCANCODE_ESCAPE, false);
+    };
+  };
+}
+
 // The same on the tests' dummy driver, as if the player saw it.
 void boxUpUnseen() {
   tellTheWindows();
@@ -489,15 +504,16 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   const std::vector<uint8_t> before(8192, 0x5A), wrongSize(5000, 0xCD);
   std::vector<uint8_t> played = before;
   played[0] ^= 0xFF;
-  enum Up { PLAYING, BOX, CHOOSER, PICKED };
+  enum Up { PLAYING, BOX, CHOOSER, PICKED, ASKING };
   enum Term { NONE, BEFORE, AFTER };
   struct Case {
     const char* what;
     int copies;  // in one folder, the second started once the first plays
     Term term;   // a SIGTERM to each just before the display goes, or once it has heard of its end
-    Up up;
+    Up up;       // ASKING: the game quit (Escape), its save failed, and the box asks what to do
     bool managed = false;   // with a window manager (it gives the chooser the keyboard: it is drawn again)
     bool readOnly = false;  // the battery file cannot be saved (chmod a-w): the line tells which came first
+    bool logout = false;    // the window manager ends first, the server the moment it has gone
   } cases[] = {
       {"a copy playing", 1, NONE, PLAYING},
       {"a SIGTERM just before", 1, BEFORE, PLAYING},
@@ -509,6 +525,12 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       {"the file chooser open", 1, NONE, CHOOSER},
       {"the file chooser open, with a window manager", 1, NONE, CHOOSER, true},
       {"the image picked in the file chooser", 1, NONE, PICKED},
+      {"a copy playing, a logout", 1, NONE, PLAYING, true, false, true},
+      {"two copies playing, a logout", 2, NONE, PLAYING, true, false, true},
+      {"a battery that cannot be saved, a logout", 1, NONE, PLAYING, true, true, true},
+      {"the box asking to try a failed save again up, a logout", 1, NONE, ASKING, true, true, true},
+      {"the box asking to try a failed save again up, no window manager", 1, NONE, ASKING, false, true},
+      {"a box of its own up before the game, a logout", 1, NONE, BOX, true, false, true},
   };
 #ifdef TDB_HAVE_X11
   bool manager = onPath("openbox");
@@ -545,8 +567,9 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     void (*prepare)() = k.up == BOX       ? boxUpOnTheDisplay
                         : k.up == CHOOSER ? choosesOnTheDisplay
                         : k.up == PICKED  ? picksOnTheDisplay
+                        : k.up == ASKING  ? quitsOnTheDisplay
                                           : playsOnTheDisplay;
-    const char* up = k.up == BOX ? "box waits" : k.up == CHOOSER ? "chooser up" : fe_firstFrame;
+    const char* up = k.up == BOX || k.up == ASKING ? "box waits" : k.up == CHOOSER ? "chooser up" : fe_firstFrame;
     std::vector<FeChild> copies;
     for (int i = 0; i < k.copies; i++) {
       copies.push_back(fe_spawn({}, folder.path, prepare));
@@ -557,7 +580,8 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     pid_t holder = k.term == AFTER ? holdLocked(folder / "tdb.srm") : -1;
     for (FeChild& c : copies)
       if (k.term == BEFORE) kill(c.pid, SIGTERM);
-    display.end();
+    if (k.logout) display.logout();
+    else display.end();
     for (FeChild& c : copies) {
       if (k.term == AFTER) {
         EXPECT_TRUE(fe_readUntil(&c, "window: the connection to the display ended", 30000)) << c.text;
@@ -565,7 +589,9 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       }
       ASSERT_TRUE(endsWithin(&c, 30000));
       EXPECT_EQ(c.status, k.up == CHOOSER || k.readOnly ? 1 : 0) << c.text;
-      if (k.readOnly) {
+      if (k.up == ASKING) {
+        EXPECT_NE(c.text.find("\nbattery: not saved: the display ended\n"), std::string::npos) << c.text;
+      } else if (k.readOnly) {
         EXPECT_NE(c.text.find(k.term == BEFORE ? "\nbattery: not saved: the game was asked to end by a signal, so it "
                                                  "did not wait to try again\n"
                                                : "\nbattery: not saved: the display ended, so the game did not wait to "
@@ -578,7 +604,12 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       EXPECT_EQ(game, k.up != CHOOSER && k.up != BOX) << c.text;
       if (k.up == BOX) {
         EXPECT_EQ(lastLine(c.text), kEndedWithTheDisplay) << c.text;
+        EXPECT_EQ(c.text.find("box closed"), std::string::npos) << "ended in the box\n" << c.text;
       }
+      EXPECT_EQ(c.text.find("window: the connection to the display ended", c.text.find("window: the connection to the "
+                                                                                      "display ended") + 1),
+                std::string::npos)
+          << "told once\n" << c.text;
     }
     if (holder > 0) {
       kill(holder, SIGKILL);
@@ -589,7 +620,6 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     if (k.up == CHOOSER) {
       EXPECT_TRUE(saved == before) << "nothing was played";
     } else if (k.up == BOX) {
-      EXPECT_NE(copies[0].text.find("box closed: 0"), std::string::npos) << copies[0].text;
       EXPECT_FALSE(fe_exists(folder / "tdb.srm")) << "nothing was played, so nothing is saved";
       EXPECT_TRUE(fe_readFile(folder / "tdb.srm.bad", &beside) && beside == wrongSize);
     } else if (k.readOnly) {
@@ -605,50 +635,123 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
 }
 
 #ifdef TDB_HAVE_X11
-// Once the display has ended, what SDL and the graphics driver still ask of the connection (the
-// window's size before a picture is drawn, the modifier keys as the events that came are taken in)
-// is answered as the program can live with: the size as last told, an empty map; SDL's events are
-// not taken in from it again. (The X library itself answers nothing there, and leaves the answer
-// as it found it, or gives none at all.)
-TEST_F(Quit, WhatIsAskedOfADisplayThatEndedIsAnsweredSoNothingCrashes) {
+// In the child: its own connection to the test's display, and what it does as the display ends.
+pid_t g_server = -1;
+Display* g_shown = nullptr;
+enum Owed { OWED_NOTHING_NAMED, OWED_DONE, OWED_SIGNALLED };
+Owed g_owed = OWED_DONE;
+
+int doneWithoutTheDisplay() {
+  std::printf("test: what is owed is done\n");
+  if (g_owed == OWED_SIGNALLED) raise(SIGTERM);  // the first signal after the end: no second request
+  std::printf("test: the end's work goes on\n");
+  return 7;
+}
+
+// Ends the display under a connection that lives, and goes on asking of it.
+void askOnAsTheDisplayEnds() {
+  platform_catchQuit(true);
+  if (g_owed != OWED_NOTHING_NAMED) platform_onDisplayEnd(doneWithoutTheDisplay);
+  g_shown = XOpenDisplay(g_display.c_str());
+  if (!g_shown) _exit(2);
+  XCreateSimpleWindow(g_shown, DefaultRootWindow(g_shown), 0, 0, 64, 48, 0, 0, 0);
+  XSync(g_shown, False);
+  kill(g_server, SIGTERM);
+  for (;;) {  // (the first request after the server has gone sees its end)
+    XSync(g_shown, False);
+    XGetModifierMapping(g_shown);
+    usleep(1000);
+  }
+}
+
+// The display's end ends the program inside the call of the X library that saw it: nothing returns
+// into the library or SDL on a connection given up (they would go on with what they had read of it,
+// and crash). What the program named for it is done first, without the display, and its status is
+// the program's; a signal meanwhile is the first request, and waits for it.
+TEST_F(Quit, TheDisplaysEndEndsTheProgramInsideTheCallThatSawIt) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  struct Case {
+    const char* what;
+    Owed owed;
+    int status;
+    bool goesOn;  // the end's work goes on to its end
+  } cases[] = {
+      {"nothing named for it", OWED_NOTHING_NAMED, 1, false},
+      {"what is owed done first", OWED_DONE, 7, true},
+      {"a signal while it is done", OWED_SIGNALLED, 7, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    OwnDisplay server;
+    std::string why;
+    ASSERT_TRUE(server.start(20000, &why)) << why;
+    g_display = server.name;
+    g_server = server.pid;
+    g_owed = k.owed;
+    FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, askOnAsTheDisplayEnds);
+    ASSERT_TRUE(endsWithin(&c, 30000));
+    server.pid = -1;  // (the child ended it; reaped with the child's end below)
+    waitpid(g_server, nullptr, 0);
+    EXPECT_EQ(c.status, k.status) << c.text;
+    size_t ended = c.text.find("window: the connection to the display ended");
+    ASSERT_NE(ended, std::string::npos) << c.text;
+    EXPECT_EQ(c.text.find("window: the connection", ended + 1), std::string::npos) << "told once\n" << c.text;
+    EXPECT_EQ(c.text.find("test: what is owed is done") != std::string::npos, k.owed != OWED_NOTHING_NAMED) << c.text;
+    EXPECT_EQ(c.text.find("test: the end's work goes on") != std::string::npos, k.goesOn) << c.text;
+  }
+}
+
+// In the child: an error of the X server, as the library tells it to the handler in place.
+enum Refused { FOCUS_UNSHOWN, FOCUS_GONE, OTHER_REQUEST };
+Refused g_refused = FOCUS_UNSHOWN;
+bool g_caught = true;
+
+void refusedByTheServer() {
+  dup2(1, 2);  // (the library tells its errors on standard error)
+  if (g_caught) platform_catchQuit(true);
+  Display* d = XOpenDisplay(g_display.c_str());
+  if (!d) _exit(2);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 48, 0, 0, 0);
+  if (g_refused == FOCUS_GONE) XDestroyWindow(d, w);
+  if (g_refused == OTHER_REQUEST) XMapWindow(d, w + 1000);  // no such window
+  else XSetInputFocus(d, w, RevertToNone, CurrentTime);
+  XSync(d, False);
+  std::printf("test: still here\n");
+  std::fflush(stdout);
+  _exit(0);
+}
+
+// The keyboard given to a window the server does not show (not mapped yet: a window manager just
+// started maps the window and its frame one after the other) or no more, ends nothing while a game
+// runs; every other error is told and ends the program as the X library does, and so does that one
+// outside the play modes.
+TEST_F(Quit, TheKeyboardRefusedForAWindowNotShownEndsNothing) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
   OwnDisplay server;
   std::string why;
   ASSERT_TRUE(server.start(20000, &why)) << why;
-  platform_catchQuit(true);
-  Display* d = XOpenDisplay(server.name.c_str());
-  ASSERT_NE(d, nullptr);
-  Window root = DefaultRootWindow(d), told = XCreateSimpleWindow(d, root, 10, 20, 300, 200, 0, 0, 0),
-         untold = XCreateSimpleWindow(d, root, 0, 0, 64, 48, 0, 0, 0);
-  Window r = 0;
-  int x = 0, y = 0;
-  unsigned w = 0, h = 0, border = 0, depth = 0;
-  ASSERT_TRUE(XGetGeometry(d, told, &r, &x, &y, &w, &h, &border, &depth));
-  EXPECT_EQ(w, 300u);
-  EXPECT_EQ(h, 200u);
-  EXPECT_TRUE(platform_pumpEvents()) << "taken in while the display lives";
-  server.end();
-  FeCapture said;
-  XSync(d, False);  // the end is seen here
-  std::string line = said.finish();
-  EXPECT_NE(line.find("window: the connection to the display ended"), std::string::npos) << line;
-  EXPECT_TRUE(platform_quitRequested());
-  EXPECT_TRUE(platform_displayGone());
-  EXPECT_FALSE(platform_pumpEvents()) << "not taken in from a connection given up";
-  for (Window which : {told, untold}) {
-    SCOPED_TRACE(which == told ? "a window whose size was told" : "one never told");
-    w = h = 0xDEAD;
-    EXPECT_EQ(XGetGeometry(d, which, &r, &x, &y, &w, &h, &border, &depth), 0);
-    EXPECT_EQ(w, which == told ? 300u : 0u);
-    EXPECT_EQ(h, which == told ? 200u : 0u);
+  g_display = server.name;
+  struct Case {
+    const char* what;
+    Refused refused;
+    bool caught;
+    bool endsNothing;
+  } cases[] = {
+      {"a window not shown yet", FOCUS_UNSHOWN, true, true},
+      {"a window gone", FOCUS_GONE, true, true},
+      {"another request refused", OTHER_REQUEST, true, false},
+      {"a window not shown yet, no game", FOCUS_UNSHOWN, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    g_refused = k.refused;
+    g_caught = k.caught;
+    FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, refusedByTheServer);
+    ASSERT_TRUE(endsWithin(&c, 30000));
+    EXPECT_EQ(c.status, k.endsNothing ? 0 : 1) << c.text;
+    EXPECT_EQ(c.text.find("test: still here") != std::string::npos, k.endsNothing) << c.text;
+    EXPECT_EQ(c.text.find("X Error of failed request") != std::string::npos, !k.endsNothing) << c.text;
   }
-  XModifierKeymap* map = XGetModifierMapping(d);
-  ASSERT_NE(map, nullptr);
-  EXPECT_EQ(map->max_keypermod, 0);
-  XFreeModifiermap(map);
-  XCloseDisplay(d);
-  platform_catchQuit(false);
-  EXPECT_FALSE(platform_displayGone());
 }
 #endif
 

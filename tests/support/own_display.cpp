@@ -106,6 +106,15 @@ bool OwnDisplay::manage(int ms, std::string* why) {
 }
 #endif
 
+void OwnDisplay::logout() {
+  if (wm > 0) {
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    wm = -1;
+  }
+  end();
+}
+
 void OwnDisplay::end() {
   for (pid_t* p : {&pid, &wm}) {
     if (*p <= 0) continue;

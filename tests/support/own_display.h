@@ -18,7 +18,10 @@ struct OwnDisplay {
   // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
   bool manage(int ms, std::string* why);
 #endif
-  // As a logout ends it.
+  // As the end of the session or a shutdown ends it: the server goes (the window manager with it).
   void end();
+  // As a logout ends it: the window manager first (it takes its names off the root window as it
+  // goes, which every client hears of), the server the moment it has gone.
+  void logout();
   ~OwnDisplay() { end(); }
 };
