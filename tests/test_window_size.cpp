@@ -58,6 +58,10 @@ enum Keeps {
   // As a floating one that is slow: each keeps its own size and place, and its requests are held
   // until the test says, then given in order (and every later one at once).
   GIVES_LATE,
+  // As one that has just started (it names itself nowhere yet): each goes into a frame of its own,
+  // mapped at once, but the frame is shown only when the test says, so the window is not viewable
+  // in between.
+  SHOWS_FRAMES_LATE,
 };
 
 // Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
@@ -74,7 +78,8 @@ enum Keeps {
   if (write(ready, "1", 1) != 1) _exit(1);
   std::set<Window> managed;
   std::vector<XConfigureRequestEvent> held;
-  bool holding = keeps == GIVES_LATE;
+  std::vector<Window> frames;  // not shown yet
+  bool holding = keeps == GIVES_LATE || keeps == SHOWS_FRAMES_LATE;
   auto give = [d](const XConfigureRequestEvent& r) {
     XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
     XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
@@ -87,6 +92,8 @@ enum Keeps {
       holding = false;
       for (const XConfigureRequestEvent& r : held) give(r);
       held.clear();
+      for (Window f : frames) XMapWindow(d, f);
+      frames.clear();
       XSync(d, False);
       if (write(ready, "1", 1) != 1) _exit(1);  // all given, as the server has it now
     }
@@ -97,9 +104,17 @@ enum Keeps {
         Window w = e.xmaprequest.window;
         managed.insert(w);
         if (keeps == TILES) XMoveResizeWindow(d, w, 0, kPanel, kScreenW, kScreenH - kPanel);
+        if (keeps == SHOWS_FRAMES_LATE) {
+          XWindowAttributes a;
+          if (!XGetWindowAttributes(d, w, &a)) continue;
+          Window frame = XCreateSimpleWindow(d, root, a.x, a.y, unsigned(a.width), unsigned(a.height) + 20, 0, 0, 0);
+          XReparentWindow(d, w, frame, 0, 20);
+          if (holding) frames.push_back(frame);
+          else XMapWindow(d, frame);
+        }
         XMapWindow(d, w);
-      } else if (e.type == ConfigureRequest && (!managed.count(e.xconfigurerequest.window) || keeps == GIVES_LATE)) {
-        if (holding && managed.count(e.xconfigurerequest.window)) held.push_back(e.xconfigurerequest);
+      } else if (e.type == ConfigureRequest && (!managed.count(e.xconfigurerequest.window) || keeps != TILES)) {
+        if (holding && keeps == GIVES_LATE && managed.count(e.xconfigurerequest.window)) held.push_back(e.xconfigurerequest);
         else give(e.xconfigurerequest);
       } else if (e.type == ConfigureRequest) {
         Window w = e.xconfigurerequest.window;
@@ -540,6 +555,40 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+}
+
+// A game started just after its window manager (a session's start-up file, a busy machine): the
+// manager maps the window at once but shows its frame only a moment later, and names itself
+// nowhere yet, so SDL gives the window the keyboard while it cannot be seen; the server refuses.
+// That ends nothing: the window is shown and the game plays, and ends as a signal ends it.
+TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  fe_resetAll();
+  std::vector<uint8_t> image = fe_buildImage(kBackdrop);
+  fe_acceptImage(image);
+  ASSERT_TRUE(fe_coreRuns());
+  FeTempDir dir;
+  fe_writeFile(dir / ROM_STANDARD_NAME, image);
+  OwnDisplay x;
+  std::string why;
+  ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+  OwnManager manager;
+  ASSERT_TRUE(manager.start(x.name, SHOWS_FRAMES_LATE, 20000, &why)) << why;
+  g_display = x.name;
+  FeChild c = fe_spawn({}, dir.path, [] {
+    dup2(1, 2);  // (the X library tells its errors on standard error)
+    looksOnTheDisplay();
+    fe_afterPresent = nullptr;
+    fe_afterFrame = fe_tellFirstFrame;
+  });
+  bool played = fe_readUntil(&c, fe_firstFrame, 60000);
+  EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
+  EXPECT_TRUE(played) << c.text;
+  kill(c.pid, SIGTERM);
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
+  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
 }
 
 }  // namespace
