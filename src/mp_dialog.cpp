@@ -26,6 +26,9 @@ static const char kPortBox[] = "The port must be between 1 and 65535.";
 static const char kAddressBox[] = "Type the host's address, or wait for the game to appear in the list.";
 static const char kSpacesBox[] =
     "An address has no spaces: type the host's address without them, or wait for the game to appear in the list.";
+static const char kIpv6Box[] =
+    "IPv6 addresses are not taken: type the host's IPv4 address or its name, or wait for the game to appear in the "
+    "list.";
 
 void mp_dialog_prepare(int port, int delay, const char* lastHost) {
   ch = {};
@@ -132,10 +135,9 @@ static bool hasSpace(const char* text) {
   return false;
 }
 
-// The address field's text without the spaces around it (pasted with them, say): they are no part
-// of the address.
-static void addressIn(const mp_dlg* d, char* out, size_t size) {
-  const char* from = d->address;
+// Where a text starts once the spaces before it are dropped, and how long it is without those after it.
+static const char* withoutSpaces(const char* text, size_t* length) {
+  const char* from = text;
   while (size_t n = spaceAt(from)) from += n;
   size_t n = std::strlen(from), end = 0;
   for (size_t i = 0; i < n;) {
@@ -143,7 +145,39 @@ static void addressIn(const mp_dlg* d, char* out, size_t size) {
     i += s ? s : 1;
     if (!s) end = i;
   }
-  std::snprintf(out, size, "%.*s", static_cast<int>(end), from);
+  *length = end;
+  return from;
+}
+
+// The address field's text without the spaces around it (pasted with them, say): they are no part
+// of the address.
+static void addressIn(const mp_dlg* d, char* out, size_t size) {
+  size_t length;
+  const char* from = withoutSpaces(d->address, &length);
+  std::snprintf(out, size, "%.*s", static_cast<int>(length), from);
+}
+
+bool mp_dlg_paste(mp_dlg* d, int id, char* text, size_t room) {
+  if (std::strlen(text) <= room) return true;
+  size_t length;
+  const char* from = withoutSpaces(text, &length);
+  if (id == MP_IDC_ADDRESS && length <= room) {
+    std::memmove(text, from, length);
+    text[length] = 0;
+    return true;
+  }
+  text[0] = 0;
+  char why[sizeof(d->box_text)];
+  if (id == MP_IDC_ADDRESS)
+    std::snprintf(why, sizeof(why),
+                  "The pasted text is too long for an address: an address has at most %d characters. %s",
+                  static_cast<int>(sizeof(d->address) - 1), kAddressBox);
+  else if (id == MP_IDC_PORT)
+    std::snprintf(why, sizeof(why), "The pasted text is too long for a port. %s", kPortBox);
+  else
+    std::snprintf(why, sizeof(why), "The pasted text is too long for the input delay: it is 1 to 30 frames.");
+  box(d, d->resource == MP_DLG_JOIN ? "Join a game" : "Host a game", why);
+  return false;
 }
 
 // The line whose game the fields hold, -1 for none: a line is picked only while its game is the
@@ -239,6 +273,7 @@ void join_proc(mp_dlg* d, int msg, int id, int code) {
     addressIn(d, address, sizeof(address));
     if (!address[0] || std::strchr(address, '"')) return box(d, "Join a game", kAddressBox);
     if (hasSpace(address)) return box(d, "Join a game", kSpacesBox);
+    if (net_address_ipv6(address)) return box(d, "Join a game", kIpv6Box);
     if (!portInRange(port)) return box(d, "Join a game", kPortBox);
     // An address with its own port is passed on as typed: its port meets the same rule.
     const char* colon = std::strrchr(address, ':');

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "src/controls.h"
 #include "src/mp_imgui_sdl.h"
@@ -926,6 +927,44 @@ static int fieldCallback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// The clipboard as a field's paste asks for it: its text as the field takes it (printable
+// characters, digits alone in a digits field), where the dialog finds it fits. The interface
+// pastes nothing of a text that does not fit, but drops the selection it was to replace.
+struct Paste {
+  const Field* field;
+  const char* (*get)(void* user);
+  void (*set)(void* user, const char* text);
+  void* user;
+  std::string text;
+};
+
+static const char* pasted(void* data) {
+  Paste* p = static_cast<Paste*>(data);
+  const char* clip = p->get ? p->get(p->user) : nullptr;
+  if (!clip) return nullptr;
+  p->text.clear();
+  for (const char* at = clip; *at;) {
+    unsigned c = 0;
+    at += std::max(1, ImTextCharFromUtf8(&c, at, nullptr));
+    if (c < 0x20 || c == 0x7F || c > IM_UNICODE_CODEPOINT_MAX || (p->field->digits && (c < '0' || c > '9'))) continue;
+    char one[5];
+    p->text += ImTextCharToUtf8(one, c);
+  }
+  // The field keeps all but its selection, which the paste replaces.
+  const ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+  int from = std::min(st.Stb.select_start, st.Stb.select_end), to = std::max(st.Stb.select_start, st.Stb.select_end);
+  int kept = st.CurLenA - ImTextCountUtf8BytesFromStr(st.TextW.Data + from, st.TextW.Data + to);
+  int room = std::max(0, st.BufCapacityA - 1 - kept);
+  mp_dlg_paste(p->field->d, p->field->id, p->text.data(), static_cast<size_t>(room));
+  p->text.resize(std::strlen(p->text.c_str()));
+  return p->text.c_str();
+}
+
+static void copied(void* data, const char* text) {
+  const Paste* p = static_cast<const Paste*>(data);
+  if (p->set) p->set(p->user, text);
+}
+
 // An edit field (`shown`: its text is shown, to select and copy, and typing changes nothing);
 // the procedure hears of the user's changes as the window system tells them.
 static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool digits, bool shown = false) {
@@ -952,7 +991,15 @@ static void edit(mp_dlg* d, int id, char* buf, size_t size, float width, bool di
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
   if (digits) flags |= ImGuiInputTextFlags_CallbackCharFilter;
   if (shown) flags |= ImGuiInputTextFlags_ReadOnly;
+  ImGuiIO& io = ImGui::GetIO();
+  Paste paste = {&f, io.GetClipboardTextFn, io.SetClipboardTextFn, io.ClipboardUserData, {}};
+  io.GetClipboardTextFn = pasted;
+  io.SetClipboardTextFn = copied;
+  io.ClipboardUserData = &paste;
   bool changed = ImGui::InputText(name, buf, size, flags, fieldCallback, &f);
+  io.GetClipboardTextFn = paste.get;
+  io.SetClipboardTextFn = paste.set;
+  io.ClipboardUserData = paste.user;
   std::snprintf(drawn, sizeof(d->drawn[0]), "%s", buf);
   // The keyboard's frame moved onto the field: it takes what is typed, as a field does that gets
   // the focus (not when a click just took the keyboard from it: the click's place has it).

@@ -112,6 +112,10 @@ void mp_dlg_create(mp_dlg* d, int resource);
 void mp_dlg_pump(mp_dlg* d);
 // The user typing text into an edit field.
 void mp_dlg_type(mp_dlg* d, int id, const char* text);
+// Text pasted into an edit field that has `room` bytes left for it: true as it is where it fits; an
+// address also once the spaces around it are dropped (text then holds it so); else text is
+// emptied and an input-error box says it is too long, so the field keeps what it had.
+bool mp_dlg_paste(mp_dlg* d, int id, char* text, size_t room);
 // An edit field read as an unsigned number: 0 when empty or not a number.
 unsigned mp_field_uint(const char* text);
 

@@ -469,8 +469,19 @@ static NetIoResult receive_state(Net* n, net_socket s, uint8_t* buf, uint32_t le
   return NET_IO_OK;
 }
 
+bool net_address_ipv6(const char* address) {
+  const char* colon = std::strchr(address, ':');
+  return address[0] == '[' || (colon && std::strchr(colon + 1, ':'));
+}
+
 bool net_join(Net* n, const char* address, Snes* snes, int timeout_ms) {
   clear(n);
+  if (address && net_address_ipv6(address)) {
+    net_socket none = NET_NO_SOCKET;
+    std::snprintf(n->status, sizeof(n->status), "IPv6 addresses are not taken");
+    std::snprintf(n->advice, sizeof(n->advice), "give the host's IPv4 address or its name");
+    return join_told(n, &none);
+  }
   char host[256];
   std::snprintf(host, sizeof(host), "%s", address ? address : "");
   char port[16] = "7845";

@@ -120,6 +120,9 @@ bool net_host_joining(const Net* net);
 // A failed join leaves its reason in `status` (the line printed, after its "online: ") and what
 // the player can do about it in `advice`.
 bool net_join(Net* net, const char* address, Snes* snes, int timeout_ms);
+// An IPv6 address as typed ("::1", "[::1]:7845", "fe80::1%eth0"): more than one colon, or in
+// brackets. Online play is IPv4 only: a join refuses one rather than take its last colon for a port's.
+bool net_address_ipv6(const char* address);
 // Called about every 100 ms while a join waits for the host, from the connect wait to the last
 // byte of the state, so that the caller can show how far it is (net_title) and keep its window
 // alive; returning false ends the join.

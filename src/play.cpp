@@ -601,7 +601,8 @@ void startOnline(Play* p, char* fail, int n) {
                     "Could not host: port %d is already in use (is another copy hosting?).\nPlaying offline.", port);
     }
   } else {
-    if (!addressPortOk(g_netJoin)) {
+    // (an IPv6 address has no port after its last colon: the join refuses it with its own reason)
+    if (!net_address_ipv6(g_netJoin) && !addressPortOk(g_netJoin)) {
       std::snprintf(fail, size_t(n),
                     "Could not join the game at %s.\nThe port after the colon must be a number from 1 to 65535.\n"
                     "Playing offline.",

@@ -775,6 +775,7 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
     Host host;
     std::vector<uint8_t> refusal;  // what a refusing host says
     std::string told;              // the box after "Could not join the game at ADDRESS.\n"
+    const char* address = nullptr; // the address joined (null: 127.0.0.1:PORT)
   } cases[] = {
       {"nobody listens", kNobody, {},
        "No answer from 127.0.0.1:PORT.\nCheck the address and the port, and that the game is hosted there.\n"},
@@ -786,6 +787,11 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
        "seconds of play.\nTry again in 2 minutes.\n"},
       {"a host that plays with a partner", kRefuses, net_frame(MSG_REFUSE, {4, 0, 0, 0, 0, 0}),
        "The host refused the join: it is playing with a partner.\nTry again when their game is over.\n"},
+      {"an IPv6 address", kNobody, {}, "IPv6 addresses are not taken.\nGive the host's IPv4 address or its name.\n", "::1"},
+      {"an IPv6 address with a port", kNobody, {},
+       "IPv6 addresses are not taken.\nGive the host's IPv4 address or its name.\n", "[::1]:7845"},
+      {"an IPv6 address with its interface", kNobody, {},
+       "IPv6 addresses are not taken.\nGive the host's IPv4 address or its name.\n", "fe80::1%eth0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -796,7 +802,7 @@ TEST_F(Modes, FailedJoinTellsItsReasonInTheBox) {
       net_peer_close(ls);
       ls = -1;
     }
-    std::string address = "127.0.0.1:" + std::to_string(port);
+    std::string address = c.address ? c.address : "127.0.0.1:" + std::to_string(port);
     FeChild play = fe_spawn({"--join", address}, dir.path, boxesPrinted);
     if (c.host != kNobody) {
       int g = net_peer_accept(ls, 15000);

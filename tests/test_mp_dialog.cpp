@@ -124,6 +124,9 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
   const char* portBox = "The port must be between 1 and 65535.";
   const char* spacesBox =
       "An address has no spaces: type the host's address without them, or wait for the game to appear in the list.";
+  const char* ipv6Box =
+      "IPv6 addresses are not taken: type the host's IPv4 address or its name, or wait for the game to appear in the "
+      "list.";
   struct Case {
     const char* address;
     const char* port;
@@ -135,8 +138,12 @@ TEST_F(Dialogs, JoinChecksTheAddressAndThePort) {
       {"127.0.0.1", "65536", portBox},    {"127.0.0.1", "7845", nullptr},     {"pc.example:9000", "7845", nullptr},
       // An address's own port meets the port field's rule, and the field is still checked.
       {"127.0.0.1:abc", "7845", portBox}, {"127.0.0.1:", "7845", portBox},    {"127.0.0.1:0", "7845", portBox},
-      {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"a:b:9000", "7845", nullptr},
-      {"a:9000:x", "7845", portBox},      {"127.0.0.1:9000", "0", portBox},   {"127.0.0.1:65535", "7845", nullptr},
+      {"127.0.0.1:65536", "7845", portBox}, {"127.0.0.1:-1", "7845", portBox}, {"127.0.0.1:9000", "0", portBox},
+      {"127.0.0.1:65535", "7845", nullptr},
+      // More than one colon, or brackets: an IPv6 address, never cut at its last colon for a port.
+      {"::1", "7845", ipv6Box},           {"[::1]:7845", "7845", ipv6Box},    {"[::1]", "7845", ipv6Box},
+      {"fe80::1%eth0", "7845", ipv6Box},  {"::ffff:127.0.0.1", "7845", ipv6Box}, {"a:b:9000", "7845", ipv6Box},
+      {"a:9000:x", "7845", ipv6Box},      {" ::1\t", "7845", ipv6Box},        {"::1", "0", ipv6Box},
       // Spaces, tabs and line ends around the address (pasted with them) are no part of it, nor are
       // the no-break and other spaces a web page gives; one inside it is refused as a space.
       {"127.0.0.1 ", "7845", nullptr, "127.0.0.1"}, {" 127.0.0.1", "7845", nullptr, "127.0.0.1"},
@@ -1151,6 +1158,104 @@ TEST_F(Dialogs, ReturnPressesTheButtonTheFrameIsOn) {
     char* clip = SDL_GetClipboardText();
     EXPECT_STREQ(clip, c.copied ? best : "");
     SDL_free(clip);
+  }
+}
+
+// A paste (Ctrl+V, Shift+Insert) that does not fit its field pastes nothing: the field keeps what
+// it had (the selection it was to replace too), and an input-error box says that the text is too
+// long. A paste that fits once the spaces around it are dropped goes in without them. Digits fields
+// take the digits of a paste, and only they count.
+struct Pasting {
+  const char* what;
+  int join;
+  int field;
+  const char* before;  // the field's text, all selected (null: as the dialog opens, all selected)
+  bool end;            // End pressed first: nothing selected, the paste goes after the text
+  std::string clip;
+  bool shiftInsert;    // else Ctrl+V
+  std::string after;
+  const char* box;     // null: none
+};
+const Pasting* pasting = nullptr;
+const Tap ctrlV = {SDL_SCANCODE_V, KMOD_LCTRL, nullptr}, shiftInsert = {SDL_SCANCODE_INSERT, KMOD_LSHIFT, nullptr};
+std::string pastedInto;
+bool pasteBoxOpen = false;
+std::string pasteBoxTitle, pasteBoxText;
+
+char* fieldOf(mp_dlg* d, int id) { return id == MP_IDC_ADDRESS ? d->address : id == MP_IDC_PORT ? d->port : d->delay; }
+
+TEST_F(Dialogs, APasteThatDoesNotFitItsFieldIsToldAndPastesNothing) {
+  const char* addressBox =
+      "The pasted text is too long for an address: an address has at most 63 characters. Type the host's address, or "
+      "wait for the game to appear in the list.";
+  const char* portBox = "The pasted text is too long for a port. The port must be between 1 and 65535.";
+  const char* delayBox = "The pasted text is too long for the input delay: it is 1 to 30 frames.";
+  const std::string digits20 = "12345678901234567890";
+  const std::string a62(62, 'a'), a63(63, 'a'), a64(64, 'a'), a200(200, 'x');
+  const Pasting cases[] = {
+      {"200 characters over the address", 1, MP_IDC_ADDRESS, nullptr, false, a200, false, "remembered", addressBox},
+      {"200 characters by Shift+Insert", 1, MP_IDC_ADDRESS, nullptr, false, a200, true, "remembered", addressBox},
+      {"64 characters", 1, MP_IDC_ADDRESS, nullptr, false, a64, false, "remembered", addressBox},
+      {"63 characters fit", 1, MP_IDC_ADDRESS, nullptr, false, a63, false, a63, nullptr},
+      {"after the text, too long with it", 1, MP_IDC_ADDRESS, nullptr, true, std::string(54, 'b'), false, "remembered",
+       addressBox},
+      {"fits once the spaces around it are dropped", 1, MP_IDC_ADDRESS, nullptr, false,
+       "  \xC2\xA0" + a62 + "\xE3\x80\x80 ", false, a62, nullptr},
+      {"fits once the spaces, tabs and line ends around it are dropped", 1, MP_IDC_ADDRESS, nullptr, false,
+       "\t " + a62 + " \r\n", false, a62, nullptr},
+      {"too long even without its spaces", 1, MP_IDC_ADDRESS, nullptr, false, " " + a64 + " ", false, "remembered",
+       addressBox},
+      {"20 digits into Join's port", 1, MP_IDC_PORT, "7845", false, digits20, false, "7845", portBox},
+      {"20 digits into Host's port", 0, MP_IDC_PORT, "7845", false, digits20, true, "7845", portBox},
+      {"20 digits into the delay", 0, MP_IDC_DELAY, "3", false, digits20, false, "3", delayBox},
+      {"the digits of a longer text fit the port", 0, MP_IDC_PORT, "7845", false, "the port: 9000, the delay: 3",
+       false, "90003", nullptr},
+  };
+  for (const Pasting& c : cases) {
+    SCOPED_TRACE(c.what);
+    pasting = &c;
+    turns = 0;
+    shortcutNext = nullptr;
+    pastedInto.clear();
+    pasteBoxOpen = false;
+    fakeNow += 10000;
+    SDL_SetClipboardText(c.clip.c_str());
+    mp_dialog_tick = [](mp_dlg* d) {
+      const Pasting& c = *pasting;
+      if (shortcutNext) pushTap(*shortcutNext);
+      switch (++turns) {
+        case 1:
+          if (c.before) mp_dlg_type(d, c.field, c.before);
+          break;
+        case 2: d->refocus = c.field; break;
+        case 6:
+          if (c.end) pushTap({SDL_SCANCODE_END, 0, nullptr});
+          break;
+        case 10:
+          pushTap(c.shiftInsert ? shiftInsert : ctrlV);  // (Ctrl down first: V follows at the next turn)
+          break;
+        case 24:
+          pastedInto = fieldOf(d, c.field);
+          pasteBoxOpen = d->box_open;
+          pasteBoxTitle = d->box_title;
+          pasteBoxText = d->box_text;
+          if (d->box_open) tapKey(SDLK_RETURN);
+          break;
+        case 30:
+          EXPECT_FALSE(d->box_open);
+          EXPECT_EQ(fieldOf(d, c.field), c.after) << "the box answered, the field is as it was";
+          d->proc(d, MP_WM_COMMAND, MP_IDCANCEL, MP_BN_CLICKED);
+          break;
+      }
+    };
+    mp_choice out = {};
+    EXPECT_EQ(mp_dialog(nullptr, c.join, 7845, 3, "remembered", &out), 0);
+    EXPECT_EQ(pastedInto, c.after);
+    EXPECT_EQ(pasteBoxOpen, c.box != nullptr);
+    if (c.box) {
+      EXPECT_EQ(pasteBoxTitle, c.join ? "Join a game" : "Host a game");
+      EXPECT_EQ(pasteBoxText, c.box);
+    }
   }
 }
 

@@ -152,6 +152,28 @@ TEST(NameLookup, ANumericAddressAsksNoNameServer) {
   });
 }
 
+// An IPv6 address (more than one colon, or brackets) is refused at once with its reason, the same
+// in the line and in the record the box shows: never cut at its last colon into a name to look up
+// and a port, nothing asked of a name server, no connection tried.
+TEST(NameLookup, AJoinToAnIPv6AddressIsRefusedAtOnce) {
+  inOwnNetwork([](int dns) {
+    for (const char* address : {"::1", "[::1]:7845", "[::1]", "fe80::1%eth0", "::ffff:127.0.0.1", "2001:db8::7:7845"}) {
+      SCOPED_TRACE(address);
+      auto net = std::make_unique<Net>();
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(net_join(net.get(), address, nullptr, 10000));
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out, "online: IPv6 addresses are not taken; give the host's IPv4 address or its name\n");
+      EXPECT_STREQ(net->status, "IPv6 addresses are not taken");
+      EXPECT_STREQ(net->advice, "give the host's IPv4 address or its name");
+      EXPECT_FALSE(net->connecting);
+      DnsQuery q;
+      EXPECT_FALSE(dns_next_query(dns, &q, 0)) << "asked for " << q.name;
+      net_close(net.get());
+    }
+  });
+}
+
 // A name that takes its time: the caller gets its turns meanwhile, and the answer is what the
 // name server said, for a stream to the port asked for.
 TEST(NameLookup, ANameIsLookedUpWhileTheCallerGoesOn) {
