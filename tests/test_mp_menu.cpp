@@ -21,6 +21,10 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XI2.h>
 #include <X11/keysym.h>
+
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 namespace {
@@ -750,9 +754,13 @@ class MenusOnADisplay : public Menus {
     ASSERT_TRUE(x.sdlVideo(&why)) << why;
     video = true;
     Menus::SetUp();  // (a second start of the same video part)
+    // The window's own surface, not the graphics driver's (whose library SDL unloads as its video
+    // part ends, leaving what it keeps for the process out of the leak checker's sight).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   void TearDown() override {
     if (!video) return;
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     Menus::TearDown();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
