@@ -104,8 +104,7 @@ static void cancelAltAlone(mp_gui* g) {
   g->altAlone = false;
   for (int i = 0; i < g->queued; i++) {
     mp_input& in = g->queue[(g->head + i) % MP_INPUT_QUEUE];
-    if (in.toggle && !in.text && !in.click && !in.down &&
-        altKey(in.scancode)) {
+    if (in.toggle && !in.text && !in.click && !in.down && altKey(in.scancode)) {
       in.toggle = false;
       g->opening = 0;
     }
@@ -181,7 +180,7 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     if (e->type == SDL_KEYDOWN) g->typing = sc;
     else if (g->typing == sc) g->typing = 0;
     g->keyDown[sc] = e->type == SDL_KEYDOWN;
-    // What an Alt is, is told as it goes down, by the layout of that moment.
+    // Whether an Alt key is an Alt goes by the layout as it goes down.
     if (e->type == SDL_KEYDOWN && !e->key.repeat) g->altGr[sc] = altKey(sc) && !controls_isAlt(told);
     if (g->heldAway[sc]) {
       if (e->type == SDL_KEYDOWN) return;
