@@ -12,6 +12,7 @@
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XI2.h>
+#include <X11/keysym.h>
 #endif
 
 InputSource g_playerInput[2] = {{SRC_AUTO, 0}, {SRC_AUTO, 0}};
@@ -300,6 +301,28 @@ bool controls_buttonAnywhere(const SDL_Event* e) {
   return c.display && XQueryExtension(c.display, "XInputExtension", &opcode, &first, &error) && c.extension == opcode;
 }
 
+bool controls_keyPressOf(const SDL_Event* e, ControlsKeyPress* key) {
+  const XEvent* x = xEventOf(e);
+  if (!x || x->type != KeyPress) return false;
+  *key = {x->xkey.display, x->xkey.keycode, x->xkey.state};
+  return true;
+}
+
+bool controls_isAlt(const ControlsKeyPress& key) {
+  Display* d = static_cast<Display*>(key.display);
+  // (asked of the server at each press: the layout may have been switched since the last one)
+  XkbDescPtr xkb =
+      d && !platform_displayGone() ? XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd) : nullptr;
+  if (!xkb) return true;
+  // What the key gives alone in the layout's group of the moment, which the event's state tells.
+  unsigned mods = 0;
+  KeySym sym = NoSymbol;
+  unsigned group = XkbBuildCoreState(0, XkbGroupForCoreState(key.state));
+  bool named = XkbTranslateKeyCode(xkb, KeyCode(key.keycode), group, &mods, &sym) && sym != NoSymbol;
+  XkbFreeKeyboard(xkb, 0, True);
+  return !named || sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R;
+}
+
 bool controls_keyboardGiven(const SDL_Event* e, SDL_Window* window) {
   const XEvent* x = xEventOf(e);
   if (!x || x->type != FocusIn || x->xfocus.detail == NotifyInferior) return false;  // (from a window inside it)
@@ -314,6 +337,8 @@ bool controls_pointerTaken(const SDL_Event*) { return false; }
 bool controls_buttonAnywhere(const SDL_Event*) { return false; }
 bool controls_keyboardGiven(const SDL_Event*, SDL_Window*) { return false; }
 bool controls_keysAtFocus(const SDL_Event*, uint8_t*) { return false; }
+bool controls_keyPressOf(const SDL_Event*, ControlsKeyPress*) { return false; }
+bool controls_isAlt(const ControlsKeyPress&) { return true; }
 #endif
 
 static uint16_t rawMask(int player) {

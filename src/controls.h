@@ -81,6 +81,19 @@ bool controls_keyboardGiven(const SDL_Event* event, SDL_Window* window);
 // The window system's own word on the keys that were down as a window got the keyboard (it comes
 // right after that news), into `down`; false for any other event, or where it cannot be read.
 bool controls_keysAtFocus(const SDL_Event* event, uint8_t* down);
+// A key going down as the window system tells it (its own event comes just before SDL's of the
+// same key): the connection it came on (null: none was told), its number there, and the
+// modifiers and the layout's group with it.
+struct ControlsKeyPress {
+  void* display;
+  unsigned keycode, state;
+};
+// The window system's own event of a key going down, into `key`; false for any other event.
+bool controls_keyPressOf(const SDL_Event* event, ControlsKeyPress* key);
+// Whether a key SDL names Alt is one in the keyboard's layout as it is at the call (Alt or Meta
+// there): the right Alt of de and fr layouts is AltGr, which types, and a layout may put its
+// switch to the next layout in that place. True where the system cannot tell.
+bool controls_isAlt(const ControlsKeyPress& key);
 // Left and Right together give neither; so do Up and Down.
 uint16_t controls_clean(uint16_t mask);
 // Only SDL's virtual controllers are opened (the self-tests): real devices stay out.

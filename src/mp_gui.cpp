@@ -78,17 +78,19 @@ static bool otherKeyDown(const mp_gui* g, int scancode) {
   return false;
 }
 
+static bool altKey(int scancode) { return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT; }
+
 // As a key comes (before the play loop hears of it): F10, Alt alone and Alt with a letter the bar
 // marks count as an open menu at once, so the game gets none of them; Alt alone is recognised
 // when it goes up with nothing between, and pressed with no other key down (Shift then Alt
-// switches the keyboard's layout).
+// switches the keyboard's layout). AltGr is no Alt.
 static void barKeyCame(mp_gui* g, mp_input* in) {
-  bool alt = in->scancode == SDL_SCANCODE_LALT || in->scancode == SDL_SCANCODE_RALT;
+  bool alt = altKey(in->scancode) && !g->altGr[in->scancode];
   bool opens = false;
   if (in->down) {
     g->altAlone = alt && !g->focusCame && !otherKeyDown(g, in->scancode);
     in->toggle = in->scancode == SDL_SCANCODE_F10;
-    opens = in->toggle || (!alt && (in->mod & KMOD_ALT) && itemMarking(g, 0, keyLetter(in->sym)) >= 0);
+    opens = in->toggle || (!alt && in->alt && itemMarking(g, 0, keyLetter(in->sym)) >= 0);
   } else if (alt && g->altAlone) {
     g->altAlone = false;
     in->toggle = opens = true;
@@ -103,8 +105,7 @@ static void cancelAltAlone(mp_gui* g) {
   g->altAlone = false;
   for (int i = 0; i < g->queued; i++) {
     mp_input& in = g->queue[(g->head + i) % MP_INPUT_QUEUE];
-    if (in.toggle && !in.text && !in.click && !in.down &&
-        (in.scancode == SDL_SCANCODE_LALT || in.scancode == SDL_SCANCODE_RALT)) {
+    if (in.toggle && !in.text && !in.click && !in.down && altKey(in.scancode)) {
       in.toggle = false;
       g->opening = 0;
     }
@@ -131,6 +132,10 @@ static void holdAway(mp_gui* g, const uint8_t* down) {
 
 void mp_gui_input(mp_gui* g, const SDL_Event* e) {
   mp_input in = {};
+  // (the window system's word on a key going down is for the event SDL makes of it, the next one)
+  ControlsKeyPress told = g->keyTold;
+  g->keyTold = {};
+  if (controls_keyPressOf(e, &g->keyTold)) return;
   if (controls_keyboardTaken(e)) {
     cancelAltAlone(g);
     return;
@@ -176,6 +181,8 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     if (e->type == SDL_KEYDOWN) g->typing = sc;
     else if (g->typing == sc) g->typing = 0;
     g->keyDown[sc] = e->type == SDL_KEYDOWN;
+    // Whether an Alt key is an Alt goes by the layout as it goes down.
+    if (e->type == SDL_KEYDOWN && !e->key.repeat) g->altGr[sc] = altKey(sc) && !controls_isAlt(told);
     if (g->heldAway[sc]) {
       if (e->type == SDL_KEYDOWN) return;
       g->heldAway[sc] = false;
@@ -186,6 +193,8 @@ void mp_gui_input(mp_gui* g, const SDL_Event* e) {
     in.scancode = sc;
     in.sym = e->key.keysym.sym;
     in.mod = e->key.keysym.mod;
+    in.alt = ((in.mod & KMOD_LALT) && !g->altGr[SDL_SCANCODE_LALT]) ||
+             ((in.mod & KMOD_RALT) && !g->altGr[SDL_SCANCODE_RALT]);
     if (!g->modal) barKeyCame(g, &in);
     enqueue(g, in);
     return;
@@ -318,7 +327,7 @@ static int trickle(mp_gui* g, bool keys, bool wait) {
     // The bar's own keys: F10 and Alt alone, and a letter an item marks (with a menu open, or
     // with Alt). Each lands before the next key, as a move does.
     int letter = keyLetter(in.sym);
-    bool barKey = !g->modal && (in.toggle || (in.down && letter && (keys || (in.mod & KMOD_ALT))));
+    bool barKey = !g->modal && (in.toggle || (in.down && letter && (keys || in.alt)));
     if (barKey) {
       if (anyKey || anyText || wait) break;
       if (!in.down) io.KeysDown[in.scancode] = false;  // Alt alone, going up

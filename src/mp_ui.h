@@ -3,6 +3,7 @@
 // drawing (mp_gui) and the self-test drive the same procedures with the same messages.
 #include <SDL.h>
 
+#include "src/controls.h"
 #include "src/lan.h"
 #include "src/mpmenu.h"
 
@@ -131,6 +132,7 @@ struct mp_input {
   int scancode;     // the key; for typed text the key whose press or repeat typed it (0 when unknown)
   int sym;          // the key as the keyboard's layout names it (its letter)
   Uint16 mod;       // the modifiers as they were with the key
+  bool alt;         // an Alt was held with it (AltGr, which types, is none)
   bool toggle;      // F10, or Alt pressed and released alone: the bar's menus open or close
   char chars[32];   // the typed text (UTF-8)
 };
@@ -184,6 +186,10 @@ struct mp_gui {
   int shownOpen[MP_MENU_DEPTH];
   int shownDepth;
   bool altAlone;     // an Alt key is down and nothing else has happened since
+  // The window system's own word on the key SDL tells next (it comes just before), and the keys
+  // SDL names Alt that the layout made another key as they last went down (AltGr).
+  ControlsKeyPress keyTold;
+  bool altGr[SDL_NUM_SCANCODES];
   // Keys down as the window's events tell them, as they come (from SDL's state when this context got
   // the window's input): an Alt pressed with another key down is not alone.
   bool keyDown[SDL_NUM_SCANCODES];

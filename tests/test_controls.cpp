@@ -149,29 +149,13 @@ TEST(ControlsKeyboard, EveryKeyIsKnownByItsPlace) {
 }
 
 #ifdef TDB_HAVE_X11
-// An environment variable set for as long as this lives, then as it was.
-struct Setting {
-  std::string name, was;
-  bool had;
-  Setting(const char* n, const std::string& value) : name(n), had(std::getenv(n) != nullptr) {
-    if (had) was = std::getenv(n);
-    setenv(n, value.c_str(), 1);
-  }
-  ~Setting() {
-    if (had) setenv(name.c_str(), was.c_str(), 1);
-    else unsetenv(name.c_str());
-  }
-};
-
 // SDL's video part on a display of the test's own, and a window of SDL's there; null where either
 // cannot be had (the test has failed then).
 SDL_Window* sdlWindowOn(const OwnDisplay& x, const char* title, SDL_SysWMinfo* info) {
-  {
-    Setting display("DISPLAY", x.name), driver("SDL_VIDEODRIVER", "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      ADD_FAILURE() << SDL_GetError();
-      return nullptr;
-    }
+  std::string why;
+  if (!x.sdlVideo(&why)) {
+    ADD_FAILURE() << why;
+    return nullptr;
   }
   SDL_Window* win = SDL_CreateWindow(title, 0, 0, 64, 64, 0);
   SDL_VERSION(&info->version);

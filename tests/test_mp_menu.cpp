@@ -18,7 +18,13 @@
 // Last: the window system's headers define short macro names.
 #include <SDL_syswm.h>
 #ifdef TDB_HAVE_X11
+#include <X11/XKBlib.h>
 #include <X11/extensions/XI2.h>
+#include <X11/keysym.h>
+
+// SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
+// leak of ours (read only by the leak checker of the sanitized build).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 namespace {
@@ -181,6 +187,7 @@ std::vector<int> commands() {
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1) {
+    if (mp_system_event(&e)) continue;  // (the window system's own, on a display)
     int player = 0, choice = 0;
     int code = mp_event_command(&e, &player, &choice);
     out.push_back(code == MP_CONTROLLER ? 2100 + 32 * player + choice : code);
@@ -275,18 +282,26 @@ struct DrawnBar : DrawnGui {
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     mp_gui_input(&gui, &e);
   }
-  // An X client (a window manager) taking the keyboard from the window, as X tells it.
-  void grab() {
 #ifdef TDB_HAVE_X11
+  // An X server's own event, as SDL hands it on.
+  void told(const XEvent& x) {
     SDL_SysWMmsg msg = {};
     SDL_VERSION(&msg.version);
     msg.subsystem = SDL_SYSWM_X11;
-    msg.msg.x11.event.type = FocusOut;
-    msg.msg.x11.event.xfocus.mode = NotifyGrab;
+    msg.msg.x11.event = x;
     SDL_Event e = {};
     e.type = SDL_SYSWMEVENT;
     e.syswm.msg = &msg;
     mp_gui_input(&gui, &e);
+  }
+#endif
+  // An X client (a window manager) taking the keyboard from the window, as X tells it.
+  void grab() {
+#ifdef TDB_HAVE_X11
+    XEvent x = {};
+    x.type = FocusOut;
+    x.xfocus.mode = NotifyGrab;
+    told(x);
 #endif
   }
   // The pointer crossing out of the window plainly, or as an X client (a window manager moving the
@@ -294,33 +309,33 @@ struct DrawnBar : DrawnGui {
   enum Crossing { LEFT, TAKEN, GIVEN_BACK };
   void crossing(Crossing how) {
 #ifdef TDB_HAVE_X11
-    SDL_SysWMmsg msg = {};
-    SDL_VERSION(&msg.version);
-    msg.subsystem = SDL_SYSWM_X11;
-    msg.msg.x11.event.type = how == GIVEN_BACK ? EnterNotify : LeaveNotify;
-    msg.msg.x11.event.xcrossing.mode = how == TAKEN ? NotifyGrab : how == GIVEN_BACK ? NotifyUngrab : NotifyNormal;
-    SDL_Event e = {};
-    e.type = SDL_SYSWMEVENT;
-    e.syswm.msg = &msg;
-    mp_gui_input(&gui, &e);
+    XEvent x = {};
+    x.type = how == GIVEN_BACK ? EnterNotify : LeaveNotify;
+    x.xcrossing.mode = how == TAKEN ? NotifyGrab : how == GIVEN_BACK ? NotifyUngrab : NotifyNormal;
+    told(x);
 #endif
   }
 #ifdef TDB_HAVE_X11
   // An X server's generic event as SDL hands it on, its cookie unread: of the extension numbered
   // `extension` on `display` (the input extension's raw events of a button or the pointer).
   void generic(Display* display, int extension, int evtype) {
-    SDL_SysWMmsg msg = {};
-    SDL_VERSION(&msg.version);
-    msg.subsystem = SDL_SYSWM_X11;
-    XGenericEventCookie& cookie = msg.msg.x11.event.xcookie;
+    XEvent x = {};
+    XGenericEventCookie& cookie = x.xcookie;
     cookie.type = GenericEvent;
     cookie.display = display;
     cookie.extension = extension;
     cookie.evtype = evtype;
-    SDL_Event e = {};
-    e.type = SDL_SYSWMEVENT;
-    e.syswm.msg = &msg;
-    mp_gui_input(&gui, &e);
+    told(x);
+  }
+  // The X server's event of the key numbered `keycode` on `display` going down, with the layout's
+  // group `group` in use (it comes just before SDL's of the same key).
+  void pressTold(Display* display, unsigned keycode, int group) {
+    XEvent x = {};
+    x.xkey.type = KeyPress;
+    x.xkey.display = display;
+    x.xkey.keycode = keycode;
+    x.xkey.state = XkbBuildCoreState(0, group);
+    told(x);
   }
 #endif
   // An event of the window's mouse: a button going down or up, or the wheel turning.
@@ -460,15 +475,19 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
     Uint16 mod;
     int event = 0;  // instead of a key: the window losing or getting the keyboard, or one of these
     bool elsewhere = false;  // the window event is another window's
+    int group = 0;           // kTold: the layout's group in use
   };
   // A window manager taking the keyboard (for Alt+Tab); a frame drawn; the pointer leaving the
   // window as a window manager takes it, coming back as it gives it back, or leaving it plainly; a
   // button of the window going up, its wheel turning; the X input extension's raw event of a button
   // going down or up, wherever it went, or of the pointer moving; another extension's event numbered
-  // as a button's raw press.
+  // as a button's raw press; the layout made one that puts in the right Alt's place Alt (us), AltGr
+  // (de, fr), the old group shift, the switch to the next layout, or us and then de (two groups);
+  // the X server's event of that key going down (SDL's follows).
   enum {
     kGrab = -1, kFrame = -2, kPointerTaken = -3, kPointerBack = -4, kPointerLeft = -5, kButtonUp = -6, kWheel = -7,
-    kRawPress = -8, kRawRelease = -9, kRawMotion = -10, kOtherExtension = -11,
+    kRawPress = -8, kRawRelease = -9, kRawMotion = -10, kOtherExtension = -11, kUs = -12, kDe = -13,
+    kModeSwitch = -14, kSwitch = -15, kUsDe = -16, kTold = -17,
   };
   auto tap = [&](SDL_Scancode sc, Uint16 mod = 0) { return std::vector<Key>{{sc, true, mod}, {sc, false, mod}}; };
   const std::vector<Key> lost = {{SDL_SCANCODE_UNKNOWN, false, 0, SDL_WINDOWEVENT_FOCUS_LOST}};
@@ -492,6 +511,18 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   const std::vector<Key> otherExtension = {{SDL_SCANCODE_UNKNOWN, false, 0, kOtherExtension}};
   const std::vector<Key> altDown = {{alt, true, withAlt}}, altUp = {{alt, false, 0}};
   const std::vector<Key> shiftDown = {{shift, true, KMOD_LSHIFT}}, shiftUp = {{shift, false, 0}};
+  const SDL_Scancode ralt = SDL_SCANCODE_RALT;
+  auto layout = [](int which) { return std::vector<Key>{{SDL_SCANCODE_UNKNOWN, false, 0, which}}; };
+  // The key in the right Alt's place pressed (and released), the X server telling of its press
+  // first, as SDL names it with the modifier `mod` (the right Alt's, or the group shift's).
+  auto toldDown = [&](Uint16 mod = KMOD_RALT, int group = 0) {
+    return std::vector<Key>{{ralt, true, mod, kTold, false, group}, {ralt, true, mod}};
+  };
+  auto toldTap = [&](Uint16 mod = KMOD_RALT, int group = 0) {
+    std::vector<Key> keys = toldDown(mod, group);
+    keys.push_back({ralt, false, 0});
+    return keys;
+  };
   auto join = [](std::initializer_list<std::vector<Key>> parts) {
     std::vector<Key> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -602,21 +633,58 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       {"Alt down, the pointer moved, Alt up", join({altDown, rawMotion, altUp, tap(ret)}), {MP_HOST}, -1},
       {"Alt down, another extension's event, Alt up", join({altDown, otherExtension, altUp, tap(ret)}), {MP_HOST}, -1},
       {"a button another client took, then Alt alone", join({rawPress, rawRelease, tap(alt), tap(ret)}), {MP_HOST}, -1},
+      // AltGr, which types (the key SDL names the right Alt, where the layout has the level-3 shift),
+      // is no Alt, alone or with a letter; nor is what else a layout puts there. Each press is told
+      // by the layout of its moment, and only a press.
+      {"AltGr alone", join({layout(kDe), toldTap(), tap(ret)}), {}, -1},
+      {"AltGr+M (typing µ)",
+       join({layout(kDe), toldDown(), tap(SDL_SCANCODE_M, KMOD_RALT), {{ralt, false, 0}}, tap(SDL_SCANCODE_J)}), {}, -1},
+      {"the group shift alone", join({layout(kModeSwitch), toldTap(KMOD_MODE), tap(ret)}), {}, -1},
+      {"the key that switches layouts alone", join({layout(kSwitch), toldTap(0), tap(ret)}), {}, -1},
+      {"two layouts, the second (de) in use: AltGr alone", join({layout(kUsDe), toldTap(KMOD_RALT, 1), tap(ret)}), {},
+       -1},
+      {"AltGr alone, the layout switched to us, the right Alt alone",
+       join({layout(kDe), toldTap(), layout(kUs), toldTap(), tap(ret)}), {MP_HOST}, -1},
+      {"the right Alt alone (us), the layout switched to de, AltGr alone",
+       join({layout(kUs), toldTap(), tap(ret), layout(kDe), toldTap(), tap(ret)}), {MP_HOST}, -1},
+      {"AltGr down, the layout switched to us, AltGr up", join({layout(kDe), toldDown(), layout(kUs), {{ralt, false, 0}},
+                                                             tap(ret)}),
+       {}, -1},
 #endif
   };
   int leftOut = 0;
-  std::string why;  // the cases of raw events are left out
+  std::string why;  // the cases of the X server's own events are left out
 #ifdef TDB_HAVE_X11
-  // The raw events are read as the X server numbers its extensions: one of the test's own tells.
+  // The raw events are read as the X server numbers its extensions, and a key as its layout has it:
+  // one of the test's own tells.
   OwnDisplay x;
   std::unique_ptr<Display, int (*)(Display*)> xd(nullptr, XCloseDisplay);
   if (!onPath("Xvfb")) why = "Xvfb is not installed (apt-get install xvfb)";
   else if (x.start(20000, &why)) xd.reset(XOpenDisplay(x.name.c_str()));
   if (!xd && why.empty()) why = "cannot open " + x.name;
   int input = 0, first = 0, error = 0;
+  unsigned rightAlt = 0;  // the key in the right Alt's place, by the server's number
   if (xd) {
     ASSERT_TRUE(XQueryExtension(xd.get(), "XInputExtension", &input, &first, &error));
+    XkbDescPtr xkb = XkbGetMap(xd.get(), 0, XkbUseCoreKbd);
+    ASSERT_NE(xkb, nullptr);
+    ASSERT_EQ(XkbGetNames(xd.get(), XkbKeyNamesMask, xkb), Success);
+    for (int kc = xkb->min_key_code; kc <= xkb->max_key_code && !rightAlt; kc++)
+      if (controls_keyAt(xkb->names->keys[kc].name) == SDL_SCANCODE_RALT) rightAlt = unsigned(kc);
+    XkbFreeKeyboard(xkb, 0, True);
+    ASSERT_NE(rightAlt, 0u);
   }
+  // What each layout puts there, as the core map has it: a group's two levels, then the next group's.
+  auto putLayout = [&](int which) {
+    std::vector<KeySym> syms = which == kUs            ? std::vector<KeySym>{XK_Alt_R, XK_Meta_R}
+                               : which == kDe          ? std::vector<KeySym>{XK_ISO_Level3_Shift}
+                               : which == kModeSwitch  ? std::vector<KeySym>{XK_Mode_switch}
+                               : which == kSwitch      ? std::vector<KeySym>{XK_ISO_Next_Group}
+                                                       : std::vector<KeySym>{XK_Alt_R, XK_Meta_R, XK_ISO_Level3_Shift,
+                                                                             NoSymbol};
+    XChangeKeyboardMapping(xd.get(), int(rightAlt), int(syms.size()), syms.data(), 1);
+    XSync(xd.get(), False);
+  };
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -638,6 +706,10 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
       } else if (k.event == kButtonUp || k.event == kWheel) {
         on.mouse(k.event == kWheel ? SDL_MOUSEWHEEL : SDL_MOUSEBUTTONUP);
 #ifdef TDB_HAVE_X11
+      } else if (k.event == kTold) {
+        on.pressTold(xd.get(), rightAlt, k.group);
+      } else if (k.event <= kUs) {
+        putLayout(k.event);
       } else if (k.event <= kRawPress) {
         int evtype = k.event == kRawRelease  ? XI_RawButtonRelease
                      : k.event == kRawMotion ? XI_RawMotion
@@ -666,8 +738,122 @@ TEST_F(Menus, TheBarFromTheKeyboard) {
   b.key(SDL_SCANCODE_J);
   b.frames(10);
   EXPECT_EQ(commands(), std::vector<int>{MP_JOIN});
-  if (leftOut) GTEST_SKIP() << leftOut << " cases of the X server's raw events left out: " << why;
+  if (leftOut) GTEST_SKIP() << leftOut << " cases of the X server's own events left out: " << why;
 }
+
+#ifdef TDB_HAVE_X11
+// The bar of a window on an X server of the test's own, through SDL's X11 driver: the keys come as
+// a keyboard's do, the X server telling of each just before SDL, and SDL keeping its own state of
+// them.
+class MenusOnADisplay : public Menus {
+ protected:
+  void SetUp() override {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why)) << why;
+    ASSERT_TRUE(x.sdlVideo(&why)) << why;
+    video = true;
+    Menus::SetUp();  // (a second start of the same video part)
+    // The window's own surface, not the graphics driver's (whose library SDL unloads as its video
+    // part ends, leaving what it keeps for the process out of the leak checker's sight).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  void TearDown() override {
+    if (!video) return;
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    Menus::TearDown();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  OwnDisplay x;
+  bool video = false;
+};
+
+// A key held since before the bar's window had its input (SDL's state has it down): Alt pressed and
+// released then is not alone. AltGr is no Alt, alone or with a letter, where the layout makes the
+// right Alt's place AltGr; switched back to us while the game runs, that place is the right Alt
+// again. Each counts as an open menu at once, or not.
+TEST_F(MenusOnADisplay, KeysAsTheDisplaySendsThem) {
+  mp_build_menus(1);
+  WindowBar w;
+  ASSERT_TRUE(w.open);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(w.win, &info));
+  Display* d = info.info.x11.display;
+  XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd);
+  ASSERT_NE(xkb, nullptr);
+  ASSERT_EQ(XkbGetNames(d, XkbKeyNamesMask, xkb), Success);
+  // The server's number of the key at a place, as SDL names the place.
+  auto keyAt = [&](SDL_Scancode sc) {
+    for (int kc = xkb->min_key_code; kc <= xkb->max_key_code; kc++)
+      if (controls_keyAt(xkb->names->keys[kc].name) == sc) return unsigned(kc);
+    ADD_FAILURE() << "no key at " << SDL_GetScancodeName(sc);
+    return 0u;
+  };
+  enum Kind { DOWN, UP, ACTIVATED, LAYOUT };
+  struct Step {
+    Kind kind;
+    SDL_Scancode sc;    // DOWN, UP: the key, by its place
+    KeySym rightAlt;    // LAYOUT: what it puts in the right Alt's place
+  };
+  const SDL_Scancode alt = SDL_SCANCODE_LALT, ralt = SDL_SCANCODE_RALT, z = SDL_SCANCODE_Z, ret = SDL_SCANCODE_RETURN;
+  const Step activated = {ACTIVATED, SDL_SCANCODE_UNKNOWN, 0};
+  const Step de = {LAYOUT, SDL_SCANCODE_UNKNOWN, XK_ISO_Level3_Shift}, us = {LAYOUT, SDL_SCANCODE_UNKNOWN, XK_Alt_R};
+  auto down = [](SDL_Scancode sc) { return Step{DOWN, sc, 0}; };
+  auto up = [](SDL_Scancode sc) { return Step{UP, sc, 0}; };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool opensAtOnce;  // before the next frame
+    std::vector<int> chosen;
+  } cases[] = {
+      {"Z held as the bar gets the window's input, Alt pressed and released",
+       {down(z), activated, down(alt), up(alt), up(z), down(ret), up(ret)}, false, {}},
+      {"AltGr alone", {de, activated, down(ralt), up(ralt), down(ret), up(ret)}, false, {}},
+      {"AltGr+C (typing ¢)", {de, activated, down(ralt), down(SDL_SCANCODE_C), up(SDL_SCANCODE_C), up(ralt)}, false,
+       {}},
+      {"AltGr alone, the layout switched to us, the right Alt alone",
+       {de, activated, down(ralt), up(ralt), us, down(ralt), up(ralt), down(ret), up(ret)}, true, {MP_HOST}},
+  };
+  Time now = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mp_gui_activate(nullptr);  // (the input goes elsewhere until the step says)
+    bool opens = false;
+    for (const Step& s : c.steps) {
+      if (s.kind == ACTIVATED) {
+        mp_gui_activate(&w.gui);
+      } else if (s.kind == LAYOUT) {
+        KeySym sym = s.rightAlt;
+        XChangeKeyboardMapping(d, int(keyAt(ralt)), 1, &sym, 1);
+      } else {
+        XEvent e = {};
+        e.xkey.type = s.kind == DOWN ? KeyPress : KeyRelease;
+        e.xkey.display = d;
+        e.xkey.window = e.xkey.subwindow = info.info.x11.window;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.same_screen = True;
+        e.xkey.keycode = keyAt(s.sc);
+        e.xkey.time = now += 10;
+        XSendEvent(d, info.info.x11.window, False, s.kind == DOWN ? KeyPressMask : KeyReleaseMask, &e);
+      }
+      // (what the server sent is in hand once it answers; SDL takes it in as the play loop's turn does)
+      XSync(d, False);
+      SDL_PumpEvents();
+      opens |= mp_gui_popup_open(&w.gui);
+    }
+    EXPECT_EQ(opens, c.opensAtOnce);
+    w.frames(40);
+    EXPECT_EQ(commands(), c.chosen);
+    EXPECT_EQ(w.openMenu(), -1);
+    mp_gui_close_popups(&w.gui);
+    w.frames(2);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  XkbFreeKeyboard(xkb, 0, True);
+  mp_gui_activate(nullptr);
+}
+#endif
 
 // The keys that open a menu count as an open menu as soon as they come, before any frame, so
 // the play loop keeps them (and Alt+C's C, the game's R) from the game.

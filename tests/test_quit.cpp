@@ -483,7 +483,7 @@ testing::AssertionResult endsWithin(FeChild* c, int ms) {
   if (!ended) kill(c->pid, SIGKILL);
   fe_finish(c);
   if (ended) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "still running " << ms << " ms after the display ended (ended now)\n"
+  return testing::AssertionFailure() << "still running " << ms << " ms after its end (ended now)\n"
                                      << c->text;
 }
 
@@ -752,6 +752,71 @@ TEST_F(Quit, TheKeyboardRefusedForAWindowNotShownEndsNothing) {
     EXPECT_EQ(c.text.find("test: still here") != std::string::npos, k.endsNothing) << c.text;
     EXPECT_EQ(c.text.find("X Error of failed request") != std::string::npos, !k.endsNothing) << c.text;
   }
+}
+
+int displayGone(Display*) { _exit(0); }
+
+// A window manager that takes the showing of every window to itself and never shows one: it names
+// itself on the root window as window managers do, says on `ready` once it manages the screen and
+// on `asked` each window that asks to be shown, and ends with its display.
+[[noreturn]] void showsNothing(const std::string& name, int ready, int asked) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) _exit(1);
+  XSetIOErrorHandler(displayGone);
+  Window root = DefaultRootWindow(d), self = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  for (Window w : {root, self})
+    XChangeProperty(d, w, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
+  XSelectInput(d, root, SubstructureRedirectMask);
+  XSync(d, False);
+  if (write(ready, "1", 1) != 1) _exit(1);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapRequest && write(asked, "1", 1) != 1) _exit(1);
+  }
+}
+
+// Whether a byte came on `fd` within `ms`.
+bool heard(int fd, int ms) {
+  pollfd p = {fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&p, 1, ms) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// The game's window asked to be shown under a window manager that never shows it (SDL waits for it
+// as it makes the window): SIGTERM ends the program there, as an end before play does.
+TEST_F(Quit, AnEndAskedForWhileTheWindowIsNeverShownEndsThere) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  install();
+  OwnDisplay server;
+  std::string why;
+  ASSERT_TRUE(server.start(20000, &why)) << why;
+  int ready[2], asked[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(asked), 0);
+  std::fflush(stdout);
+  pid_t manager = fork();
+  if (manager == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    showsNothing(server.name, ready[1], asked[1]);
+  }
+  close(ready[1]);
+  close(asked[1]);
+  EXPECT_TRUE(heard(ready[0], 20000)) << "the window manager did not manage the screen";
+  g_display = server.name;
+  FeChild c = fe_spawn({}, dir.path, onTheDisplay);
+  EXPECT_TRUE(heard(asked[0], 30000)) << "the game's window was not asked to be shown\n" << c.text;
+  kill(c.pid, SIGTERM);
+  ASSERT_TRUE(endsWithin(&c, 30000));
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_EQ(lastLine(c.text), kEndedBySignal) << c.text;
+  EXPECT_EQ(c.text.find(fe_firstFrame), std::string::npos) << "no frame ran\n" << c.text;
+  EXPECT_FALSE(batterySaved()) << "nothing was played";
+  kill(manager, SIGKILL);
+  waitpid(manager, nullptr, 0);
+  close(ready[0]);
+  close(asked[0]);
 }
 #endif
 

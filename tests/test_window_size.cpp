@@ -485,16 +485,22 @@ TEST(WindowSize, ThePictureAndTheBarFollowTheSizeTheWindowIsGiven) {
 // What asking for a size leaves SDL with, as the play loop asks (a wait for the answer after the
 // request, then what each turn's events bring): the size the window manager answered with. Where
 // it refuses, that is the size it keeps the window at; where it gives the size late (after the
-// program has waited and gone on), the request stands, and is not undone meanwhile.
+// program has waited and gone on), the request stands, and is not undone meanwhile: not by the
+// window's size told in an event the X server sent before it had the request, nor by another
+// window's size told meanwhile (a box in a window of its own).
 TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  enum Stray { NONE, BEFORE_THE_REQUEST, ANOTHER_WINDOW };
   struct Row {
     const char* what;
     Keeps keeps;
     int w, h;  // the window's size in the end
+    Stray stray = NONE;
   } rows[] = {
       {"refused: kept at the screen less a panel", TILES, kScreenW, kScreenH - kPanel},
       {"given late", GIVES_LATE, 400, 300},
+      {"given late, its size told just before the request", GIVES_LATE, 400, 300, BEFORE_THE_REQUEST},
+      {"given late, another window's size told meanwhile", GIVES_LATE, 400, 300, ANOTHER_WINDOW},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -519,16 +525,42 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* win = SDL_CreateWindow("t", 100, 100, 320, 200, SDL_WINDOW_RESIZABLE);
     ASSERT_NE(win, nullptr) << SDL_GetError();
-    SDL_SysWMinfo info;
+    SDL_Window* other = SDL_CreateWindow("box", 0, 0, 150, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info, otherInfo;
     SDL_VERSION(&info.version);
+    SDL_VERSION(&otherInfo.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
+    ASSERT_TRUE(SDL_GetWindowWMInfo(other, &otherInfo));
+    Display* d = info.info.x11.display;
+    // A window's geometry as the X server has it, told to the program as a window manager tells it
+    // (the server stamps it with the last of the program's requests it has had).
+    auto tell = [d](Window w) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, w, &a);
+      XEvent e{};
+      e.xconfigure.type = ConfigureNotify;
+      e.xconfigure.display = d;
+      e.xconfigure.event = e.xconfigure.window = w;
+      e.xconfigure.x = a.x;
+      e.xconfigure.y = a.y;
+      e.xconfigure.width = a.width;
+      e.xconfigure.height = a.height;
+      XSendEvent(d, w, False, StructureNotifyMask, &e);
+      XSync(d, False);
+    };
+    if (row.stray == BEFORE_THE_REQUEST) {
+      tell(info.info.x11.window);  // taken in at once: SDL has that size already
+      SDL_PumpEvents();
+      tell(info.info.x11.window);  // taken in only after the request
+    }
     platform_sizeWindow(win, 400, 300);
+    if (row.stray == ANOTHER_WINDOW) tell(otherInfo.info.x11.window);
     platform_followWindowSize(win, 500);
     if (row.keeps == GIVES_LATE) {
       ASSERT_TRUE(manager.giveWhatIsHeld(20000));
     }
     // Turns of the loop until SDL has the size the X server has (1000 turns are the safety net).
-    Display* d = info.info.x11.display;
     int w = 0, h = 0;
     XWindowAttributes a{};
     for (int turn = 0; turn < 1000; turn++) {
@@ -552,6 +584,7 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
     platform_windowPosition(win, &px, &py);
     EXPECT_EQ(px, row.keeps == TILES ? 0 : 50) << "the window's place";
     EXPECT_EQ(py, row.keeps == TILES ? kPanel : 60) << "the window's place";
+    SDL_DestroyWindow(other);
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,6 +63,27 @@ bool OwnDisplay::start(int ms, std::string* why, const char* screen) {
   }
   name = ":" + told.substr(0, told.find('\n'));
   return true;
+}
+
+// An environment variable set for as long as this lives, then as it was.
+struct Setting {
+  std::string name, was;
+  bool had;
+  Setting(const char* n, const std::string& value) : name(n), had(std::getenv(n) != nullptr) {
+    if (had) was = std::getenv(n);
+    setenv(n, value.c_str(), 1);
+  }
+  ~Setting() {
+    if (had) setenv(name.c_str(), was.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
+bool OwnDisplay::sdlVideo(std::string* why) const {
+  Setting display("DISPLAY", name), driver("SDL_VIDEODRIVER", "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  *why = SDL_GetError();
+  return false;
 }
 
 #ifdef TDB_HAVE_X11

@@ -18,6 +18,9 @@ struct OwnDisplay {
   // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
   bool manage(int ms, std::string* why);
 #endif
+  // SDL's video part on it, with SDL's X11 driver as on a desktop (the environment as it was once
+  // started); false, with SDL's word, where it cannot start.
+  bool sdlVideo(std::string* why) const;
   // As the end of the session or a shutdown ends it: the server goes (the window manager with it).
   void end();
   // As a logout ends it: the window manager first (it takes its names off the root window as it
