@@ -634,6 +634,57 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   }
 }
 
+// An online game whose host's display ends (a logout, its window manager first): the host tells its
+// partner that it leaves, as a quit does, and saves its battery; the guest plays on alone.
+TEST_F(Quit, TheDisplaysEndTellsThePartner) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+#ifdef TDB_HAVE_X11
+  bool manager = onPath("openbox");
+#else
+  bool manager = false;
+#endif
+  image = fe_buildImageThatPlays();
+  fe_acceptImage(image);
+  FeTempDir hostFolder, guestFolder;
+  fe_writeFile(hostFolder / ROM_STANDARD_NAME, image);
+  fe_writeFile(guestFolder / ROM_STANDARD_NAME, image);
+  OwnDisplay display;
+  std::string why;
+  ASSERT_TRUE(display.start(20000, &why)) << why;
+#ifdef TDB_HAVE_X11
+  if (manager) {
+    ASSERT_TRUE(display.manage(20000, &why)) << why;
+  }
+#endif
+  g_display = display.name;
+  int port = 0;
+  net_peer_close(net_peer_listen(&port));
+  FeChild host = fe_spawn({"--host", std::to_string(port), "--loopback"}, hostFolder.path, playsOnTheDisplay);
+  ASSERT_TRUE(fe_readUntil(&host, "online: hosting on port", 30000)) << host.text;
+  FeChild guest = fe_spawn({"--join", "127.0.0.1:" + std::to_string(port), "--loopback"}, guestFolder.path, [] {
+    lan_port = net_test_lan_port();
+    fe_afterFrame = fe_tellFirstFrame;
+    mp_message_box = [](SDL_Window*, Uint32, const char* title, const char* text, int) {
+      std::printf("box: %s | %s\n", title, text);
+      return 1;
+    };
+  });
+  ASSERT_TRUE(fe_readUntil(&guest, "online: connected, playing as player 2", 60000)) << guest.text;
+  ASSERT_TRUE(fe_readUntil(&guest, fe_firstFrame, 60000)) << "in lockstep\n" << guest.text;
+  ASSERT_TRUE(fe_readUntil(&host, "online: connected, playing as player 1", 60000)) << host.text;
+  if (manager) display.logout();
+  else display.end();
+  ASSERT_TRUE(endsWithin(&host, 30000));
+  EXPECT_EQ(host.status, 0) << host.text;
+  EXPECT_NE(host.text.find("window: the connection to the display ended"), std::string::npos) << host.text;
+  EXPECT_TRUE(fe_exists(hostFolder / "tdb.srm")) << "the host's battery saved\n" << host.text;
+  EXPECT_TRUE(fe_readUntil(&guest, "online: connection lost", 60000)) << guest.text;
+  kill(guest.pid, SIGTERM);
+  ASSERT_TRUE(endsWithin(&guest, 30000));
+  EXPECT_NE(guest.text.find("online: connection lost (partner left) - continuing single-player"), std::string::npos)
+      << "told goodbye\n" << guest.text;
+}
+
 #ifdef TDB_HAVE_X11
 // In the child: its own connection to the test's display, and what it does as the display ends.
 pid_t g_server = -1;
