@@ -1161,6 +1161,7 @@ int modePlay(bool interp, bool bot) {
   net_close(&p->net);
   // A battery that could not be saved ends the program with a failure, for whoever started it.
   bool lost = !guest && !g_hiddenTest && !saveAtQuit(p, sramRefused, relaunch && !platform_quitRequested());
+  cfgSaveUnsaved();  // settings whose save failed, tried again as the battery was (a drive may be back)
   // Settings changed in this run that are not saved: said once more as the game ends.
   if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !settingsTold && !platform_quitRequested())
     mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
