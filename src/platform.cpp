@@ -143,8 +143,8 @@ bool platform_keepProgramInMemory(std::string* why) {
     char text[200];
     struct rlimit limit;
     if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < size)
-      std::snprintf(text, sizeof(text), "its %zu KiB are more than the %llu KiB the system lets it lock (%s)",
-                    (size + 1023) / 1024, (unsigned long long)(limit.rlim_cur / 1024), std::strerror(err));
+      std::snprintf(text, sizeof(text), "its %zu KiB are more than the %llu KiB the system lets it lock",
+                    (size + 1023) / 1024, (unsigned long long)(limit.rlim_cur / 1024));
     else
       std::snprintf(text, sizeof(text), "%s", std::strerror(err));
     *why = text;

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -1009,19 +1010,27 @@ DriveRun g_drives;
 
 bool has(const std::vector<Step>& steps, Step s) { return std::find(steps.begin(), steps.end(), s) != steps.end(); }
 
-// What a machine short of memory does: the pages of the program's own file that it can take back
-// dropped (they would be read from the file again when they run).
-void dropProgramPages() {
+// Where the running program's own file is mapped: each mapping's start and end.
+std::vector<std::pair<uintptr_t, uintptr_t>> programMappings() {
+  std::vector<std::pair<uintptr_t, uintptr_t>> found;
   struct stat running;
-  if (stat("/proc/self/exe", &running) != 0) return;
+  if (stat("/proc/self/exe", &running) != 0) return found;
   std::string maps = fe_readText("/proc/self/maps");
   for (size_t at = 0, end; at < maps.size(); at = end + 1) {
     end = std::min(maps.find('\n', at), maps.size());
     unsigned long from = 0, to = 0, devMajor = 0, devMinor = 0, inode = 0;
     if (std::sscanf(maps.c_str() + at, "%lx-%lx %*s %*s %lx:%lx %lu", &from, &to, &devMajor, &devMinor, &inode) == 5 &&
         inode == running.st_ino && devMajor == major(running.st_dev) && devMinor == minor(running.st_dev))
-      madvise(reinterpret_cast<void*>(from), to - from, MADV_PAGEOUT);  // (refused where they are kept)
+      found.push_back({from, to});
   }
+  return found;
+}
+
+// What a machine short of memory does: the pages of the program's own file that it can take back
+// dropped (they would be read from the file again when they run).
+void dropProgramPages() {
+  for (const auto& [from, to] : programMappings())
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_PAGEOUT);  // (refused where they are kept)
 }
 
 // Copies `from` into `to`, the files keeping their modification times (a copy has another change
@@ -1335,6 +1344,59 @@ bool runDrives(const FeTempDir& dir, const std::vector<uint8_t>& image, const st
       fs::remove_all(root);
     }
   }, why);
+}
+
+// The program keeps its own code and data in memory from its start (the mappings of its file, and
+// nothing else), where the system lets it lock that much; where it does not, nothing is kept and
+// the start says why, once. (Root may lock any amount: the player is no root.)
+TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
+  struct Case {
+    const char* name;
+    rlim_t limit;  // of locked memory, in bytes (at most what the system allows)
+  } cases[] = {
+      {"up to 64 MiB", rlim_t(64) << 20},
+      {"up to 64 KiB", rlim_t(64) << 10},
+      {"none", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    std::string out = fe_runAsPlayer([&] {
+      struct rlimit limit;
+      getrlimit(RLIMIT_MEMLOCK, &limit);
+      limit.rlim_cur = limit.rlim_max = std::min(limit.rlim_max, c.limit);
+      if (setrlimit(RLIMIT_MEMLOCK, &limit) != 0) {
+        std::printf("no limit of %llu bytes: %s\n", (unsigned long long)c.limit, std::strerror(errno));
+        return;
+      }
+      size_t size = 0;
+      for (const auto& [from, to] : programMappings()) size += to - from;
+      std::printf("mapped %zu of %llu\n", size / 1024, (unsigned long long)limit.rlim_cur / 1024);
+      // The program's entry, in a mode that ends at once.
+      char program[] = "tidebreaker", import[] = "--import", nothing[] = "/nonexistent/image.sfc";
+      char* argv[] = {program, import, nothing, nullptr};
+      appMain(3, argv);
+      std::string status = fe_readText("/proc/self/status");
+      size_t at = status.find("VmLck:");
+      std::printf("locked %ld\n", at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+    }, &status);
+    EXPECT_EQ(status, 0) << out;
+    size_t mapped = 0, allowed = 0, locked = 0, first = out.find("mapped "), last = out.find("\nlocked ");
+    ASSERT_TRUE(first != std::string::npos && last != std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + first, "mapped %zu of %zu", &mapped, &allowed), 2) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + last, "\nlocked %zu", &locked), 1) << out;
+    bool kept = allowed >= mapped;
+    EXPECT_GT(mapped, 0u);
+    EXPECT_EQ(locked, kept ? mapped : 0) << out;
+    std::string line = "program: its code cannot be kept in memory (its " + std::to_string(mapped) +
+                       " KiB are more than the " + std::to_string(allowed) +
+                       " KiB the system lets it lock): a drive that holds the program, pulled out while the game "
+                       "runs, may end it at once without saving\n";
+    EXPECT_EQ(count(out, "program: "), kept ? 0u : 1u) << out;
+    if (!kept) {
+      EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+  }
 }
 
 // The game's folder is the folder the player knows: the drive it is on, pulled out during play and
