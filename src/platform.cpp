@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,11 +136,13 @@ bool platform_keepProgramInMemory(std::string* why) {
   }
   size_t size = 0;
   for (const auto& r : ranges) size += r.second - r.first;
+  // The system's own calls: a sanitizer's stand-ins for mlock and munlock lock nothing.
+  auto lock = [&](size_t i, long call) { return syscall(call, ranges[i].first, ranges[i].second - ranges[i].first); };
   for (size_t i = 0; i < ranges.size(); i++) {
     // A private writable mapping takes its own copy as it is locked: nothing of it is read again.
-    if (mlock(reinterpret_cast<void*>(ranges[i].first), ranges[i].second - ranges[i].first) == 0) continue;
+    if (lock(i, SYS_mlock) == 0) continue;
     int err = errno;
-    for (size_t k = 0; k < i; k++) munlock(reinterpret_cast<void*>(ranges[k].first), ranges[k].second - ranges[k].first);
+    for (size_t k = 0; k < i; k++) lock(k, SYS_munlock);
     char text[200];
     struct rlimit limit;
     if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < size)
