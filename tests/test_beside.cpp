@@ -1445,13 +1445,8 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
 }
 
 // The same through FUSE, as a stick read by exfat-fuse or fusefat is: once pulled out its folders
-// answer no more, whether its driver ended or runs on without its device. A drive that holds the
-// program itself, pulled out while the game runs, ends nothing, also where the system has dropped
-// what of the program it could take back (its code would be read from the drive again as it runs);
-// Host then starts the next copy from the program's path, once the drive is back there.
-TEST_F(Beside, ADriveReadThroughFuseIsTheGamesAgainAndItsProgramRunsOn) {
-  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3";
-  const std::string settingsSaved = "settings: the settings changed in this run are saved in $settings.ini now";
+// answer no more, whether its driver ended or runs on without its device.
+TEST_F(Beside, ADriveReadThroughFuseIsTheGamesAgainOncePluggedBack) {
   const std::vector<DriveCase> cases = {
       {"at the drive's root, its driver ended, plugged back before the quit", DRIVE_ROOT, true, {UNPLUG, PLUG}, {}, {},
        "", "", true, 0, true, FUSE_ENDS},
@@ -1473,17 +1468,48 @@ TEST_F(Beside, ADriveReadThroughFuseIsTheGamesAgainAndItsProgramRunsOn) {
        {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_FINDS_NOTHING},
       {"the settings chosen with the drive pulled out, its driver ended, plugged back before the quit", DRIVE_ROOT,
        true, {UNPLUG, CHOOSE}, {PLUG}, {}, "can't write $settings.ini: " + kAtStart + kReach, "", true, 0, true,
-       FUSE_ENDS, false, {settingsSaved}, "player1 = keyboard"},
-      {"the program there too, its driver ended, Host: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {HOST},
-       {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
+       FUSE_ENDS, false, {"settings: the settings changed in this run are saved in $settings.ini now"},
+       "player1 = keyboard"},
+  };
+  std::string why;
+  if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;
+}
+
+// Why this test program cannot keep its own code in memory here, as a copy of it on a drive is
+// to keep it ("" where it can): the system lets who is no root lock only so much.
+std::string notKeptHere() {
+  size_t size = 0;
+  for (const auto& [from, to] : programMappings()) size += to - from;
+  struct rlimit limit;
+  if (geteuid() == 0 || getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= size)
+    return "";
+  return "its " + std::to_string(size / 1024) + " KiB are more than the " + std::to_string(limit.rlim_cur / 1024) +
+         " KiB the system lets it lock";
+}
+
+// A drive read through FUSE that holds the program itself, pulled out while the game runs, ends
+// nothing, also where the system has dropped what of the program it could take back (its code
+// would be read from the drive again as it runs). Host then starts the next copy from the
+// program's path, once the drive is back there, and the settings its dialog confirmed are saved
+// where the battery is.
+TEST_F(Beside, ADriveThatHoldsTheProgramPulledOutWhileItRunsEndsNothing) {
+  std::string notKept = notKeptHere();
+  if (!notKept.empty()) GTEST_SKIP() << "this test program's own code cannot be kept in memory here: " << notKept;
+  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3";
+  const std::vector<DriveCase> cases = {
+      {"its driver ended, Host: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
        {"relaunch: cannot start the game again to host a game: No such file or directory"}},
-      {"the program there too, in a folder, its driver ended, plugged back before Host", DRIVE_FOLDER, true,
-       {UNPLUG, PLUG}, {HOST}, {}, "", "", true, 0, true, FUSE_ENDS, true, {started}, "net_port = 7845"},
-      {"the program there too, its driver without its device, plugged back before Host", DRIVE_ROOT, true,
-       {UNPLUG, PLUG}, {HOST}, {}, "", "", true, 0, true, FUSE_FINDS_NOTHING, true, {started}},
-      {"the program there too, its driver ended, Host, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {HOST},
-       {PLUG}, "can't write $settings.ini: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS, true,
-       {"can't write #: " + kAtStart + kReach, settingsSaved, started}, "net_port = 7845"},
+      {"in a folder, its driver ended, plugged back before Host", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {HOST}, {}, "",
+       "", true, 0, true, FUSE_ENDS, true, {started}, "net_port = 7845"},
+      {"its driver without its device, plugged back before Host", DRIVE_ROOT, true, {UNPLUG, PLUG}, {HOST}, {}, "",
+       "", true, 0, true, FUSE_FINDS_NOTHING, true, {started}},
+      {"its driver ended, Host, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {PLUG},
+       "can't write $settings.ini: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS, true,
+       {"can't write #: " + kAtStart + kReach, "settings: the settings changed in this run are saved in $settings.ini now",
+        started},
+       "net_port = 7845"},
   };
   std::string why;
   if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;
