@@ -471,7 +471,7 @@ bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why)
       failed = std::string("the view cannot be made private: ") + std::strerror(errno);
     viewTold = told[1];
     if (!failed.empty()) fe_skipTheView("no view of the file systems of its own for a test here: " + failed);
-    fcntl(viewTold, F_SETFD, FD_CLOEXEC);  // (its end tells the parent nothing more is told)
+    fcntl(viewTold, F_SETFD, FD_CLOEXEC);  // (no program the body starts holds it: it ends with the view)
     body();
     std::fflush(stdout);
     _exit(testing::Test::HasFailure() ? 1 : 0);
