@@ -83,6 +83,10 @@ static int displayEndedBeforePlay() {
   return endedBeforePlayStatus;
 }
 
+// Why the program's own code and data could not be kept in memory at start ("" when they are),
+// told once the output goes where the player reads it.
+static std::string notKept;
+
 int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
   // the program inside it; output whose reader has gone (a `| tee` whose terminal closed) fails
@@ -105,6 +109,10 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::fputs(args.skipped, stdout);
+  if (!notKept.empty())
+    std::printf("program: its code cannot be kept in memory (%s): a drive that holds the program, pulled out while "
+                "the game runs, may end it at once without saving\n",
+                notKept.c_str());
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) {
     platform_catchQuit(true);
@@ -200,6 +208,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
 
 int appMain(int argc, char** argv) {
   mp_standard_on_null();
+  platform_keepProgramInMemory(&notKept);
   platform_nameAfterProgram();  // (before any thread is made: each takes the name it has then)
   SDL_SetMainReady();
   std::string base;

@@ -120,6 +120,12 @@ void mp_console() {
 // (a rebuild, an update: the name then leads to another file), or removed, yet this still starts it.
 static const char kRunning[] = "/proc/self/exe";
 
+// The system's own name cannot start a program whose drive was pulled out (its driver ended or its
+// device gone) even once it is plugged back in: the program's path starts what that folder holds then.
+static bool driveGone(int err) {
+  return err == ENOTCONN || err == EIO || err == ENOENT || err == ESTALE || err == ENODEV || err == ENXIO;
+}
+
 int mp_relaunch(const char* const* args) {
   // Its first argument is the program's path, as the player knows it.
   std::string self;
@@ -154,6 +160,10 @@ int mp_relaunch(const char* const* args) {
       if (closedStill(fd)) close(fd);
     execv(program, argv.data());
     int err = errno;
+    if (program == kRunning && driveGone(err)) {
+      execv(name, argv.data());
+      err = errno;
+    }
     ssize_t ignored = write(report[1], &err, sizeof(err));
     (void)ignored;
     _exit(127);

@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,7 +28,14 @@ static const char kRunning[] = "/proc/self/exe";
 
 static bool sameFile(const struct stat& a, const struct stat& b);
 
-bool platform_programPath(std::string* out) {
+// Whether `path` names the running program's file.
+static bool namesTheProgram(const std::string& path) {
+  struct stat named, running;
+  return stat(path.c_str(), &named) == 0 && stat(kRunning, &running) == 0 && sameFile(named, running);
+}
+
+// The path the system names the running program by, false (with errno) where it cannot tell.
+static bool systemsName(std::string* out) {
   out->clear();
   char path[4097];
   ssize_t n = readlink(kRunning, path, sizeof(path));
@@ -38,10 +49,23 @@ bool platform_programPath(std::string* out) {
   // runs under a name of that very ending keeps it.
   static const char deleted[] = " (deleted)";
   const size_t mark = sizeof(deleted) - 1;
-  struct stat named, running;
-  if (out->size() > mark && out->compare(out->size() - mark, mark, deleted) == 0 &&
-      !(stat(out->c_str(), &named) == 0 && stat(kRunning, &running) == 0 && sameFile(named, running)))
+  if (out->size() > mark && out->compare(out->size() - mark, mark, deleted) == 0 && !namesTheProgram(*out))
     out->resize(out->size() - mark);
+  return true;
+}
+
+// The program's path as the system named it when the program started ("" where it could not tell).
+static std::string namedAtStart() {
+  std::string path;
+  return systemsName(&path) ? path : std::string();
+}
+static const std::string programAtStart = namedAtStart();
+
+bool platform_programPath(std::string* out) {
+  if (!systemsName(out)) return false;
+  // A drive unmounted under the program (a stick pulled out) has the system name its file from that
+  // drive's own root ("/tidebreaker"): the path it had at the start is the one the player knows.
+  if (*out != programAtStart && !programAtStart.empty() && !namesTheProgram(*out)) *out = programAtStart;
   return true;
 }
 
@@ -69,6 +93,67 @@ bool platform_basePath(std::string* out) {
   // The system could not give the program's path at all when it is longer than a path may be.
   std::string program;
   return platform_programPath(&program) || errno != ENAMETOOLONG;
+}
+
+bool platform_keepProgramInMemory(std::string* why) {
+  why->clear();
+  struct stat running;
+  int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (stat(kRunning, &running) != 0 || fd < 0) {
+    *why = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  std::string maps;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof(buf))) > 0;) maps.append(buf, size_t(n));
+  close(fd);
+  std::string path;
+  char named[4097];
+  ssize_t n = readlink(kRunning, named, sizeof(named) - 1);
+  if (n > 0) path.assign(named, size_t(n));
+  // Its file's mappings: of its device and inode, or of its path where a file system stacked on
+  // another (an overlay, as a live system's) shows the other's numbers there.
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  for (size_t at = 0, end; at < maps.size(); at = end + 1) {
+    end = std::min(maps.find('\n', at), maps.size());
+    std::string line = maps.substr(at, end - at);
+    unsigned long from = 0, to = 0, offset = 0, devMajor = 0, devMinor = 0, inode = 0;
+    char perms[8];
+    int pathAt = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s %lx %lx:%lx %lu %n", &from, &to, perms, &offset, &devMajor, &devMinor,
+                    &inode, &pathAt) < 7)
+      continue;
+    bool ours = (inode == running.st_ino && devMajor == major(running.st_dev) && devMinor == minor(running.st_dev)) ||
+                (inode != 0 && !path.empty() && line.compare(size_t(pathAt), std::string::npos, path) == 0);
+    if (!ours) continue;
+    if (!ranges.empty() && ranges.back().second == from) ranges.back().second = to;
+    else ranges.push_back({from, to});
+  }
+  if (ranges.empty()) {
+    *why = "the system shows no mapping of its file";
+    return false;
+  }
+  size_t size = 0;
+  for (const auto& r : ranges) size += r.second - r.first;
+  // The system's own calls: a sanitizer's stand-ins for mlock and munlock lock nothing.
+  auto lock = [&](size_t i, long call) { return syscall(call, ranges[i].first, ranges[i].second - ranges[i].first); };
+  for (size_t i = 0; i < ranges.size(); i++) {
+    // A private writable mapping takes its own copy as it is locked: nothing of it is read again.
+    if (lock(i, SYS_mlock) == 0) continue;
+    int err = errno;
+    for (size_t k = 0; k < i; k++) lock(k, SYS_munlock);
+    char text[200];
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < size)
+      std::snprintf(text, sizeof(text), "its %zu KiB are more than the %llu KiB the system lets it lock",
+                    (size + 1023) / 1024, (unsigned long long)(limit.rlim_cur / 1024));
+    else
+      std::snprintf(text, sizeof(text), "%s", std::strerror(err));
+    *why = text;
+    return false;
+  }
+  return true;
 }
 
 double platform_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }

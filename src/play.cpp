@@ -965,6 +965,8 @@ int finishGame(Play* p, EndStep from) {
   char text[4 * APP_FILE_SIZE];
   if (from <= END_SETTINGS) {
     e.step = END_SETTINGS;
+    // Settings whose save failed, tried again as the battery was (a drive may be back).
+    if (!g_hiddenTest) cfgSaveUnsaved();
     // Settings changed in this run that are not saved: said once more as the game ends.
     if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !e.settingsTold && !platform_quitRequested())
       mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);

@@ -36,6 +36,7 @@ struct CfgFile {
   std::string text;
   CfgValues values, run;
   char unsaved[3 * APP_FILE_SIZE + 32] = "";  // why this run's last change is not in the file
+  unsigned confirmed = 0;  // the settings a dialog confirmed whose save failed
 };
 static CfgFile file;
 
@@ -236,6 +237,7 @@ static bool saveChanges(unsigned set, char* why, size_t whySize) {
   // `clause` says why; a line of its own says so unless `told` (once already, or by the write).
   auto fail = [&](const char* clause, const char* line, bool told) {
     std::snprintf(file.unsaved, sizeof(file.unsaved), "%s", clause);
+    file.confirmed |= set;
     if (!told) std::printf("%s\n", line);
     if (why && whySize) std::snprintf(why, whySize, "%s", line);
     return false;
@@ -265,7 +267,7 @@ static bool saveChanges(unsigned set, char* why, size_t whySize) {
     file.values = valuesIn(now);
   }
   CfgValues run = current(), out = file.values;
-  unsigned changed = set | differing(run, file.run);
+  unsigned changed = set | file.confirmed | differing(run, file.run);
   if (changed & CFG_PORT) out.port = run.port;
   if (changed & CFG_DELAY) out.delay = run.delay;
   if (changed & CFG_LAST_HOST) std::memcpy(out.lastHost, run.lastHost, sizeof(out.lastHost));
@@ -285,10 +287,20 @@ static bool saveChanges(unsigned set, char* why, size_t whySize) {
   file.values = out;
   file.run = run;
   file.unsaved[0] = 0;
+  file.confirmed = 0;
   return true;
 }
 
 bool cfgSave(char* why, size_t whySize) { return saveChanges(0, why, whySize); }
+
+bool cfgSaveUnsaved() {
+  if (!file.unsaved[0] || (!file.confirmed && !differing(current(), file.run))) return false;
+  if (!saveChanges(0, nullptr, 0)) return false;
+  char path[APP_FILE_SIZE];
+  cfgPath(path, sizeof(path));
+  std::printf("settings: the settings changed in this run are saved in %s now\n", path);
+  return true;
+}
 
 bool cfgTellUnsaved(char* text, size_t textSize) {
   if (!file.unsaved[0] || !differing(current(), file.run)) return false;

@@ -26,6 +26,12 @@ bool cfgUnread(char* text, size_t textSize);
 // not be read at start or cannot be read now: the change then lives for this run only, and the
 // line that said so is left in `why` when given.
 bool cfgSave(char* why = nullptr, size_t whySize = 0);
+// Settings changed in this run whose save failed (those a dialog confirmed among them, also where
+// they did not change) saved again, as the battery is when the game ends: a folder back in reach
+// (its drive plugged back in) takes them then, and a line says so. True when saved now; false when
+// nothing waited to be saved or the save failed again (as cfgSave says; a file not read at start
+// is never written).
+bool cfgSaveUnsaved();
 // Settings changed in this run that are not in the file because their save failed, told as the
 // run ends: a line says so and why, and true is returned with the text of a box.
 bool cfgTellUnsaved(char* text, size_t textSize);

@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include "snes/snes.h"
 #include "src/app.h"
 #include "src/cmdline.h"
+#include "src/controls.h"
 #include "src/files.h"
 #include "src/image.h"
 #include "src/mp_ui.h"
@@ -887,13 +891,16 @@ int plugsOf(const Drive& d) {
 }
 
 // The FUSE driver of `d` started, no child of this process (nothing here waits for it), its pid in
-// `d` once its mount is in place; false with what it said otherwise.
-bool plugThroughFuse(Drive& d) {
+// `d` once its mount is in place; false with why not otherwise.
+bool plugThroughFuse(Drive& d, std::string* why) {
 #ifdef FE_DRIVE
   std::string backing = d.base + "first", keeper = std::to_string(g_keeper);
   const char* argv[] = {FE_DRIVE, backing.c_str(), d.point.c_str(), keeper.c_str(), nullptr};
   int said[2];
-  if (pipe(said) != 0) return false;
+  if (pipe(said) != 0) {
+    *why = std::string("no pipe: ") + std::strerror(errno);
+    return false;
+  }
   std::fflush(stdout);
   pid_t between = fork();
   if (between == 0) {
@@ -919,15 +926,20 @@ bool plugThroughFuse(Drive& d) {
     d.driver = pid_t(std::atoi(last.c_str()));
     return true;
   }
-  std::printf("cannot plug the drive in through FUSE: %s\n", text.empty() ? "its driver said nothing" : text.c_str());
+  *why = text.empty() ? "its driver said nothing" : text;
 #else
-  std::printf("cannot plug the drive in through FUSE: the tests' FUSE driver is not built (no libfuse3-dev)\n");
+  *why = "the tests' FUSE driver is not built (no libfuse3-dev)";
 #endif
   return false;
 }
 
 bool plug(Drive& d) {
-  if (d.reading != OVERLAY) return plugThroughFuse(d);
+  std::string why;
+  if (d.reading != OVERLAY) {
+    if (plugThroughFuse(d, &why)) return true;
+    std::printf("cannot plug the drive in through FUSE: %s\n", why.c_str());
+    return false;
+  }
   int n = plugsOf(d) + 1;
   std::string lowers;
   for (int k = n - 1; k >= 1; k--) lowers += d.base + "up" + std::to_string(k) + ":";
@@ -981,6 +993,7 @@ enum Step {
   MOVE_AWAY,       // the game's folder renamed away, another made under its name
   MOVE_BACK,       // and that one removed, the game's folder renamed back
   DELETE_FOLDER,   // the game's folder deleted, another made under its name
+  HOST,            // Host chosen in the menu (in place of the quit), its dialog confirmed as it is
 };
 // Where the game is: at the drive's root, in a folder on it, on the disk with its battery and its
 // settings links to files at the drive's root or in a folder on it, on the disk alone.
@@ -991,8 +1004,34 @@ struct DriveRun {
   std::string folder, away;
   std::vector<Step> atFirst, atSecond, atQuestion;
   int questions = 0;
+  bool programThere = false;  // the program that runs is a file of the drive (in the game's folder)
 };
 DriveRun g_drives;
+
+bool has(const std::vector<Step>& steps, Step s) { return std::find(steps.begin(), steps.end(), s) != steps.end(); }
+
+// Where the running program's own file is mapped: each mapping's start and end.
+std::vector<std::pair<uintptr_t, uintptr_t>> programMappings() {
+  std::vector<std::pair<uintptr_t, uintptr_t>> found;
+  struct stat running;
+  if (stat("/proc/self/exe", &running) != 0) return found;
+  std::string maps = fe_readText("/proc/self/maps");
+  for (size_t at = 0, end; at < maps.size(); at = end + 1) {
+    end = std::min(maps.find('\n', at), maps.size());
+    unsigned long from = 0, to = 0, devMajor = 0, devMinor = 0, inode = 0;
+    if (std::sscanf(maps.c_str() + at, "%lx-%lx %*s %*s %lx:%lx %lu", &from, &to, &devMajor, &devMinor, &inode) == 5 &&
+        inode == running.st_ino && devMajor == major(running.st_dev) && devMinor == minor(running.st_dev))
+      found.push_back({from, to});
+  }
+  return found;
+}
+
+// What a machine short of memory does: the pages of the program's own file that it can take back
+// dropped (they would be read from the file again when they run).
+void dropProgramPages() {
+  for (const auto& [from, to] : programMappings())
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_PAGEOUT);  // (refused where they are kept)
+}
 
 // Copies `from` into `to`, the files keeping their modification times (a copy has another change
 // time, as cp -a makes it).
@@ -1012,6 +1051,7 @@ void take(const std::vector<Step>& steps) {
   for (Step s : steps) {
     std::string folder = r.folder.substr(0, r.folder.size() - 1);
     if (s == UNPLUG) pull(r.drive);
+    if (s == UNPLUG && r.programThere) dropProgramPages();
     if (s == PLUG) plug(r.drive);
     // Copied only now: a copy made in the moment the drive's files were written (within the
     // system's clock tick) would have their very change times.
@@ -1024,28 +1064,33 @@ void take(const std::vector<Step>& steps) {
     if (s == MOVE_BACK) fs::rename(r.away, folder);
     if (s == DELETE_FOLDER) fs::remove_all(folder);
     if (s == MOVE_AWAY || s == DELETE_FOLDER) fs::create_directory(folder);
+    if (s == HOST) mp_post_command(MP_ID_HOST, false);
   }
 }
 
-// The second steps and the quit once the first steps' choice in the menu is saved (frames may run
-// before the game takes it).
+// The second steps and the quit (or Host) once the game has taken the first steps' choice in the
+// menu and tried to save it (frames may run before it does).
 void stepsOnFrames(int shown) {
   static bool done = false;
   DriveRun& r = g_drives;
   if (shown == 1) take(r.atFirst);
-  bool chose = std::find(r.atFirst.begin(), r.atFirst.end(), CHOOSE) != r.atFirst.end();
-  if (shown < 2 || done || (chose && !r.atSecond.empty() && !fe_exists(r.folder + "settings.ini"))) return;
+  bool chose = has(r.atFirst, CHOOSE);
+  if (shown < 2 || done || (chose && !r.atSecond.empty() && g_playerInput[0].kind != SRC_KEYBOARD)) return;
   done = true;
   take(r.atSecond);
+  if (has(r.atSecond, HOST)) return;
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
 }
 
 // In the child: the boxes printed, the player's steps taken; the first box that asks is answered
-// Try again (after its steps), the next Quit without saving.
+// Try again (after its steps), the next Quit (or Go on) without saving. A dialog is confirmed as
+// it comes up.
 void drivesStepped() {
   boxesPrinted();
+  mp_windows_seen = [] { return true; };
+  mp_dialog_tick = [](mp_dlg* d) { d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED); };
   mp_question_box = [](SDL_Window*, Uint32, const char* title, const char* text, const char* yes, const char* no) {
     std::printf("question: %s | %s | %s / %s\n", title, text, yes, no);
     if (g_drives.questions++ > 0) return 0;
@@ -1055,85 +1100,123 @@ void drivesStepped() {
   fe_afterFrame = stepsOnFrames;
 }
 
-// The game's folder is the folder the player knows: the drive it is on, pulled out during play and
-// plugged back in (as another device, its folders with other inode numbers), is the game's again,
-// and the quit or its Try again saves there. The empty mount point's folder, or another drive with a
-// copy of it, gets nothing, with the true reason; so does what a link leads into on such a drive.
-// The program's own start holds the folders.
-TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
-  const std::string reach = "is out of reach (its drive unplugged or unmounted)";
-  const std::string atStart = "$ is not the game's folder now: the folder the game started in ";
-  const std::string linkedGone = "# is a link to @, but % is not the folder it led into at the start: that folder " + reach;
-  const std::string driveBack = "once the drive is back (plugged in and mounted where it was)";
-  const std::string renamedBack = "once the folder is renamed back (what has its name now moved elsewhere first)";
-  struct Case {
-    const char* name;
-    Place place;
-    bool plays;
-    std::vector<Step> atFirst, atSecond, atQuestion;
-    std::string line;    // what the quit's first save says ("" nothing); '#' tdb.srm, '$' the game's folder,
-                         // '@' where the link leads, '%' the folder it leads into, '&' where the folder was moved
-    std::string advice;  // what the box that asks says puts it right ("" no such box)
-    bool back;           // a folder is told back in reach
-    int status;
-    bool saved;          // the play is where the battery was at the start
-    Reading reading = OVERLAY;  // how the drive is read
-  } cases[] = {
-      {"at the drive's root, pulled out: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {}, {},
-       "can't write #: " + atStart + reach, driveBack, false, 1, false},
-      {"at the drive's root, plugged back before the quit", DRIVE_ROOT, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0,
-       true},
-      {"at the drive's root, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {}, {PLUG},
-       "can't write #: " + atStart + reach, driveBack, true, 0, true},
-      {"in a folder on the drive, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true},
-      {"in a folder on the drive, pulled out", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
-       "can't write #: the game's folder $ " + reach, driveBack, false, 1, false},
-      {"another drive there, with a copy that kept the files' times", DRIVE_ROOT, true, {UNPLUG, PLUG_OTHER}, {}, {},
-       "can't write #: " + atStart + reach, driveBack, false, 1, false},
-      {"a run that played nothing, the drive pulled out", DRIVE_ROOT, false, {UNPLUG}, {}, {},
-       "battery: nothing to save: this run played nothing, and " + atStart + reach, "", false, 0, false},
-      {"tdb.srm deleted, then the drive pulled out and plugged back", DRIVE_ROOT, true,
-       {DELETE_BATTERY, UNPLUG, PLUG}, {}, {}, "battery: # had been deleted while the game ran; it is saved anew", "",
-       true, 0, true},
-      {"nothing of the game's there at the start, the settings written in play", DRIVE_ROOT, true, {CHOOSE},
-       {UNPLUG, PLUG}, {}, "", "", true, 0, true},
-      {"links to the drive's root, the drive pulled out", LINKED, true, {UNPLUG, CHOOSE}, {}, {},
-       "can't write #: " + linkedGone, driveBack, false, 1, false},
-      {"links to the drive's root, a run that played nothing", LINKED, false, {UNPLUG}, {}, {},
-       "battery: nothing to save: this run played nothing, and " + linkedGone, "", false, 0, false},
-      {"links to the drive's root, plugged back at the box", LINKED, true, {UNPLUG}, {}, {PLUG},
-       "can't write #: " + linkedGone, driveBack, true, 0, true},
-      {"links into a folder on the drive, the drive pulled out", LINKED_DEEP, true, {UNPLUG}, {}, {},
-       "can't write #: # is a link to @, whose folder % " + reach, driveBack, false, 1, false},
-      {"the game's folder renamed away, renamed back at the box", DISK, true, {MOVE_AWAY}, {}, {MOVE_BACK},
-       "can't write #: " + atStart + "was moved to &", renamedBack, false, 0, true},
-      {"the game's folder deleted, another made under its name", DISK, true, {DELETE_FOLDER}, {}, {},
-       "can't write #: " + atStart + "was deleted", "", false, 1, false},
-      {"through FUSE, at the drive's root, its driver ended, plugged back before the quit", DRIVE_ROOT, true,
-       {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true, FUSE_ENDS},
-      {"through FUSE, at the drive's root, its driver ended, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {},
-       {PLUG}, "can't write #: " + atStart + reach, driveBack, true, 0, true, FUSE_ENDS},
-      {"through FUSE, at the drive's root, its driver ended: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {},
-       {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_ENDS},
-      {"through FUSE, in a folder on the drive, its driver ended, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG},
-       {}, {}, "", "", true, 0, true, FUSE_ENDS},
-      {"through FUSE, in a folder on the drive, its driver ended", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
-       "can't write #: the game's folder $ " + reach, driveBack, false, 1, false, FUSE_ENDS},
-      {"through FUSE, its driver ended, another drive there with a copy that kept the files' times", DRIVE_ROOT, true,
-       {UNPLUG, PLUG_OTHER}, {}, {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_ENDS},
-      {"through FUSE, links to the drive's root, its driver ended, plugged back at the box", LINKED, true, {UNPLUG},
-       {}, {PLUG}, "can't write #: " + linkedGone, driveBack, true, 0, true, FUSE_ENDS},
-      {"through FUSE, at the drive's root, its driver without its device, plugged back before the quit", DRIVE_ROOT,
-       true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true, FUSE_FINDS_NOTHING},
-      {"through FUSE, at the drive's root, its driver without its device: Try again refuses again", DRIVE_ROOT, true,
-       {UNPLUG}, {}, {}, "can't write #: " + atStart + reach, driveBack, false, 1, false, FUSE_FINDS_NOTHING},
+// A run of the game as one line of text each, for a copy of this test program (steps by their numbers).
+std::string runText(const DriveRun& r, bool plays) {
+  auto steps = [](const std::vector<Step>& s) {
+    std::string t = "-";
+    for (Step step : s) t += char('a' + step);
+    return t;
   };
+  return r.drive.base + "\n" + r.drive.point + "\n" + std::to_string(r.drive.reading) + "\n" +
+         std::to_string(r.drive.driver) + "\n" + r.folder + "\n" + r.away + "\n" + std::to_string(g_keeper) + "\n" +
+         steps(r.atFirst) + "\n" + steps(r.atSecond) + "\n" + steps(r.atQuestion) + "\n" + (plays ? "1" : "0");
+}
+
+DriveRun runOf(const std::string& text, bool* plays) {
+  std::vector<std::string> line;
+  for (size_t at = 0, end; at <= text.size(); at = end + 1) {
+    end = std::min(text.find('\n', at), text.size());
+    line.push_back(text.substr(at, end - at));
+  }
+  line.resize(11);
+  auto steps = [](const std::string& t) {
+    std::vector<Step> s;
+    for (size_t i = 1; i < t.size(); i++) s.push_back(Step(t[i] - 'a'));
+    return s;
+  };
+  DriveRun r;
+  r.drive = {line[0], line[1], Reading(std::atoi(line[2].c_str())), pid_t(std::atoi(line[3].c_str()))};
+  r.folder = line[4];
+  r.away = line[5];
+  g_keeper = pid_t(std::atoi(line[6].c_str()));
+  r.atFirst = steps(line[7]);
+  r.atSecond = steps(line[8]);
+  r.atQuestion = steps(line[9]);
+  *plays = line[10] == "1";
+  return r;
+}
+
+// A copy of this test program as the game's own program, its file in the game's folder on a drive,
+// acts the part its environment names (FE_BESIDE_ROLE) as its tests would begin, and ends there:
+// "game" is the game started as the program starts, the player's steps of the run in FE_BESIDE_RUN
+// taken; "again" is the copy that Host, Join or Leave starts, which says which file it runs, its
+// first argument and the rest.
+class ProgramOnTheDrive : public testing::Environment {
+  void SetUp() override {
+    const char* role = std::getenv("FE_BESIDE_ROLE");
+    if (!role) return;
+    if (std::string(role) == "again") {
+      char self[4097];
+      ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+      self[n > 0 ? n : 0] = 0;
+      std::string words = fe_readText("/proc/self/cmdline"), first = words.substr(0, words.find('\0'));
+      std::string rest = words.substr(std::min(first.size() + 1, words.size()));
+      std::replace(rest.begin(), rest.end(), '\0', ' ');
+      std::printf("test: a copy started from %s as %s with %s\n", self, first.c_str(),
+                  rest.substr(0, rest.find_last_not_of(' ') + 1).c_str());
+      std::fflush(stdout);
+      _exit(0);
+    }
+    bool plays = false;
+    g_drives = runOf(std::getenv("FE_BESIDE_RUN"), &plays);
+    g_drives.programThere = true;
+    setenv("FE_BESIDE_ROLE", "again", 1);
+    fe_acceptImage(plays ? fe_buildImageThatPlays() : fe_buildImage());
+    drivesStepped();
+    char name[] = "tidebreaker";
+    char* argv[] = {name, nullptr};
+    int status = appMain(1, argv);
+    std::fflush(stdout);
+    _exit(status);
+  }
+};
+testing::Environment* const kProgramOnTheDrive = testing::AddGlobalTestEnvironment(new ProgramOnTheDrive);
+
+// What the drive cases' saves say, with the marks of runDrives.
+const std::string kReach = "is out of reach (its drive unplugged or unmounted)";
+const std::string kAtStart = "$ is not the game's folder now: the folder the game started in ";
+const std::string kLinkedGone = "# is a link to @, but % is not the folder it led into at the start: that folder " + kReach;
+const std::string kDriveBack = "once the drive is back (plugged in and mounted where it was)";
+const std::string kRenamedBack = "once the folder is renamed back (what has its name now moved elsewhere first)";
+
+struct DriveCase {
+  const char* name;
+  Place place;
+  bool plays;
+  std::vector<Step> atFirst, atSecond, atQuestion;
+  std::string line;    // what the quit's first save says ("" nothing); '#' tdb.srm, '$' the game's folder,
+                       // '@' where the link leads, '%' the folder it leads into, '&' where the folder was moved
+  std::string advice;  // what the box that asks says puts it right ("" no such box)
+  bool back;           // a folder is told back in reach
+  int status;
+  bool saved;          // the play is where the battery was at the start
+  Reading reading = OVERLAY;  // how the drive is read
+  bool programThere = false;  // the program's own file is in the game's folder on the drive (a copy of this one)
+  std::vector<std::string> more = {};  // lines the run prints too, with the same marks
+  const char* settings = nullptr;      // what the settings file where the game's folder was holds in the end
+};
+
+// Each case in a folder of its own under `dir`, the game run in a child, in a view of the file
+// systems of the test's own (its drives' mounts are its own, and all it writes is in a file system
+// in memory there, gone with the view however the test ends). False, with why, where no such view
+// can be had, or where cases read through FUSE and no drive can be read so here.
+bool runDrives(const FeTempDir& dir, const std::vector<uint8_t>& image, const std::vector<DriveCase>& cases,
+               std::string* why) {
   std::vector<uint8_t> playing = fe_buildImageThatPlays();
-  std::string why;
-  bool viewed = fe_inAFileViewOfItsOwn([&] {
+  return fe_inAFileViewOfItsOwn([&] {
     g_keeper = getpid();
-    for (size_t i = 0; i < std::size(cases); i++) {
-      const Case& c = cases[i];
+    ASSERT_EQ(mount("tdbfe", dir.path.c_str(), "tmpfs", 0, "mode=0700"), 0) << std::strerror(errno);
+    bool fuse = std::any_of(cases.begin(), cases.end(), [](const DriveCase& c) { return c.reading != OVERLAY; });
+    if (fuse) {
+      Drive probe = {dir / "probe/", dir / "probe/stick/", FUSE_ENDS};
+      fs::create_directories(probe.point);
+      fs::create_directories(probe.base + "first");
+      std::string said;
+      if (!plugThroughFuse(probe, &said)) fe_skipTheView("no drive can be read through FUSE here: " + said);
+      pull(probe);
+    }
+    for (size_t i = 0; i < cases.size(); i++) {
+      const DriveCase& c = cases[i];
       SCOPED_TRACE(c.name);
       std::string root = dir / std::to_string(i) + "/";
       DriveRun& r = g_drives;
@@ -1170,18 +1253,20 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
         fs::create_symlink(linkInto + "save.srm", battery);
         fs::create_symlink(linkInto + "settings.ini", r.folder + "settings.ini");
       }
-      fs::create_directories(r.other.base);
-      if (c.place != DISK && c.reading != OVERLAY && !plug(r.drive)) {
-        std::printf("skipped \"%s\": no drive can be read through FUSE here\n", c.name);
-        continue;
+      if (c.programThere) {
+        fs::copy_file("/proc/self/exe", first + "tidebreaker");
+        fs::permissions(first + "tidebreaker", fs::perms::owner_all);
       }
-      if (c.place != DISK && c.reading == OVERLAY) {
+      fs::create_directories(r.other.base);
+      if (c.place != DISK) {
         ASSERT_TRUE(plug(r.drive));
       }
       r.atFirst = c.atFirst;
       r.atSecond = c.atSecond;
       r.atQuestion = c.atQuestion;
-      FeChild game = fe_spawn(args, r.folder, drivesStepped);
+      FeChild game = c.programThere ? fe_spawnProgram(r.folder + "tidebreaker", {"FE_BESIDE_ROLE=game",
+                                                                                "FE_BESIDE_RUN=" + runText(r, c.plays)})
+                                    : fe_spawn(args, r.folder, drivesStepped);
       fe_finish(&game);
       std::string out;  // without the lines of code that ran without recompiled code
       for (size_t at = 0, end; at < game.text.size(); at = end + 1) {
@@ -1203,23 +1288,25 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       }
       EXPECT_EQ(out.find("question: ") != std::string::npos, !c.advice.empty()) << out;
       if (!c.advice.empty()) {
-        EXPECT_NE(out.find("\n\nTry again " + c.advice + ", or quit without saving this play's battery memory. | Try "
-                           "again / Quit without saving\n"),
+        bool goesOn = has(c.atSecond, HOST);
+        EXPECT_NE(out.find("\n\nTry again " + c.advice + ", or " + (goesOn ? "go on" : "quit") +
+                           " without saving this play's battery memory. | Try again / " + (goesOn ? "Go on" : "Quit") +
+                           " without saving\n"),
                   std::string::npos)
             << out;
       }
       EXPECT_EQ(out.find("is back in reach (its drive plugged back in)\n") != std::string::npos, c.back) << out;
-      bool chose = std::find(c.atFirst.begin(), c.atFirst.end(), CHOOSE) != c.atFirst.end();
-      if (links && chose) {
+      for (const std::string& line : c.more) EXPECT_NE(out.find("\n" + filled(line) + "\n"), std::string::npos) << out;
+      if (links && has(c.atFirst, CHOOSE)) {
         EXPECT_NE(out.find("\ncan't write " + r.folder + "settings.ini: " + r.folder + "settings.ini is a link to " +
                            r.drive.point + "settings.ini, but " + r.drive.point +
-                           " is not the folder it led into at the start: that folder " + reach + "\n"),
+                           " is not the folder it led into at the start: that folder " + kReach + "\n"),
                   std::string::npos)
             << out;
         EXPECT_NE(out.find("box: Tidebreaker | The settings changed in this run are not saved:\n"), std::string::npos)
             << out;
       }
-      if (std::find(c.atFirst.begin(), c.atFirst.end(), DELETE_FOLDER) != c.atFirst.end()) {
+      if (has(c.atFirst, DELETE_FOLDER)) {
         EXPECT_NE(out.find("\nA folder that was deleted does not come back, so this play's battery memory cannot be "
                            "saved there: the game quits without saving it.\n"),
                   std::string::npos)
@@ -1230,7 +1317,7 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       if (c.place != DISK && !pluggedIn(r.drive.point)) {
         EXPECT_EQ(fe_listDir(r.drive.point), std::vector<std::string>{}) << out;
       }
-      if (std::find(c.atFirst.begin(), c.atFirst.end(), PLUG_OTHER) != c.atFirst.end()) {
+      if (has(c.atFirst, PLUG_OTHER)) {
         EXPECT_EQ(contentOf(r.drive.point + "tdb.srm"), kOld);
         EXPECT_FALSE(fe_exists(r.drive.point + "tdb.srm.conflict"));
         unplug(r.other);
@@ -1249,11 +1336,183 @@ TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
       if (!at.empty()) {
         EXPECT_EQ(contentOf(at), c.saved ? played : kOld) << out;
       }
+      if (c.settings) {
+        EXPECT_NE(fe_readText(r.folder + "settings.ini").find(c.settings), std::string::npos) << out;
+      }
       for (int k = 0; k < 8 && umount2(r.drive.point.c_str(), MNT_DETACH) == 0; k++) {
       }
+      fs::remove_all(root);
     }
-  }, &why);
-  if (!viewed) GTEST_SKIP() << "no view of the file systems of its own for a test here: " << why;
+  }, why);
+}
+
+// The program keeps its own code and data in memory from its start (the mappings of its file, and
+// nothing else), where the system lets it lock that much; where it does not, nothing is kept and
+// the start says why, once. (Root may lock any amount: the player is no root.)
+TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
+  struct Case {
+    const char* name;
+    rlim_t limit;  // of locked memory, in bytes (at most what the system allows)
+  } cases[] = {
+      {"up to 64 MiB", rlim_t(64) << 20},
+      {"up to 64 KiB", rlim_t(64) << 10},
+      {"none", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    std::string out = fe_runAsPlayer([&] {
+      struct rlimit limit;
+      getrlimit(RLIMIT_MEMLOCK, &limit);
+      limit.rlim_cur = limit.rlim_max = std::min(limit.rlim_max, c.limit);
+      if (setrlimit(RLIMIT_MEMLOCK, &limit) != 0) {
+        std::printf("no limit of %llu bytes: %s\n", (unsigned long long)c.limit, std::strerror(errno));
+        return;
+      }
+      size_t size = 0;
+      for (const auto& [from, to] : programMappings()) size += to - from;
+      std::printf("mapped %zu of %llu\n", size / 1024, (unsigned long long)limit.rlim_cur / 1024);
+      // The program's entry, in a mode that ends at once.
+      char program[] = "tidebreaker", import[] = "--import", nothing[] = "/nonexistent/image.sfc";
+      char* argv[] = {program, import, nothing, nullptr};
+      appMain(3, argv);
+      std::string status = fe_readText("/proc/self/status");
+      size_t at = status.find("VmLck:");
+      std::printf("locked %ld\n", at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+    }, &status);
+    EXPECT_EQ(status, 0) << out;
+    size_t mapped = 0, allowed = 0, locked = 0, first = out.find("mapped "), last = out.find("\nlocked ");
+    ASSERT_TRUE(first != std::string::npos && last != std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + first, "mapped %zu of %zu", &mapped, &allowed), 2) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + last, "\nlocked %zu", &locked), 1) << out;
+    bool kept = allowed >= mapped;
+    EXPECT_GT(mapped, 0u);
+    EXPECT_EQ(locked, kept ? mapped : 0) << out;
+    std::string line = "program: its code cannot be kept in memory (its " + std::to_string(mapped) +
+                       " KiB are more than the " + std::to_string(allowed) +
+                       " KiB the system lets it lock): a drive that holds the program, pulled out while the game "
+                       "runs, may end it at once without saving\n";
+    EXPECT_EQ(count(out, "program: "), kept ? 0u : 1u) << out;
+    if (!kept) {
+      EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+  }
+}
+
+// The game's folder is the folder the player knows: the drive it is on, pulled out during play and
+// plugged back in (as another device, its folders with other inode numbers), is the game's again,
+// and the quit or its Try again saves there, the settings whose save failed meanwhile too. The
+// empty mount point's folder, or another drive with a copy of it, gets nothing, with the true
+// reason; so does what a link leads into on such a drive. The program's own start holds the folders.
+TEST_F(Beside, ADrivePluggedBackIsTheGamesAgainAndNoOtherFolderIs) {
+  const std::vector<DriveCase> cases = {
+      {"at the drive's root, pulled out: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false},
+      {"at the drive's root, plugged back before the quit", DRIVE_ROOT, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0,
+       true},
+      {"at the drive's root, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + kAtStart + kReach, kDriveBack, true, 0, true},
+      {"in a folder on the drive, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true},
+      {"in a folder on the drive, pulled out", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
+       "can't write #: the game's folder $ " + kReach, kDriveBack, false, 1, false},
+      {"another drive there, with a copy that kept the files' times", DRIVE_ROOT, true, {UNPLUG, PLUG_OTHER}, {}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false},
+      {"a run that played nothing, the drive pulled out", DRIVE_ROOT, false, {UNPLUG}, {}, {},
+       "battery: nothing to save: this run played nothing, and " + kAtStart + kReach, "", false, 0, false},
+      {"tdb.srm deleted, then the drive pulled out and plugged back", DRIVE_ROOT, true,
+       {DELETE_BATTERY, UNPLUG, PLUG}, {}, {}, "battery: # had been deleted while the game ran; it is saved anew", "",
+       true, 0, true},
+      {"nothing of the game's there at the start, the settings written in play", DRIVE_ROOT, true, {CHOOSE},
+       {UNPLUG, PLUG}, {}, "", "", true, 0, true},
+      {"the settings chosen with the drive pulled out, plugged back before the quit", DRIVE_ROOT, true,
+       {UNPLUG, CHOOSE}, {PLUG}, {}, "can't write $settings.ini: " + kAtStart + kReach, "", true, 0, true, OVERLAY,
+       false, {"settings: the settings changed in this run are saved in $settings.ini now"}, "player1 = keyboard"},
+      {"links to the drive's root, the drive pulled out", LINKED, true, {UNPLUG, CHOOSE}, {}, {},
+       "can't write #: " + kLinkedGone, kDriveBack, false, 1, false},
+      {"links to the drive's root, a run that played nothing", LINKED, false, {UNPLUG}, {}, {},
+       "battery: nothing to save: this run played nothing, and " + kLinkedGone, "", false, 0, false},
+      {"links to the drive's root, plugged back at the box", LINKED, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + kLinkedGone, kDriveBack, true, 0, true},
+      {"links into a folder on the drive, the drive pulled out", LINKED_DEEP, true, {UNPLUG}, {}, {},
+       "can't write #: # is a link to @, whose folder % " + kReach, kDriveBack, false, 1, false},
+      {"the game's folder renamed away, renamed back at the box", DISK, true, {MOVE_AWAY}, {}, {MOVE_BACK},
+       "can't write #: " + kAtStart + "was moved to &", kRenamedBack, false, 0, true},
+      {"the game's folder deleted, another made under its name", DISK, true, {DELETE_FOLDER}, {}, {},
+       "can't write #: " + kAtStart + "was deleted", "", false, 1, false},
+  };
+  std::string why;
+  if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;
+}
+
+// The same through FUSE, as a stick read by exfat-fuse or fusefat is: once pulled out its folders
+// answer no more, whether its driver ended or runs on without its device.
+TEST_F(Beside, ADriveReadThroughFuseIsTheGamesAgainOncePluggedBack) {
+  const std::vector<DriveCase> cases = {
+      {"at the drive's root, its driver ended, plugged back before the quit", DRIVE_ROOT, true, {UNPLUG, PLUG}, {}, {},
+       "", "", true, 0, true, FUSE_ENDS},
+      {"at the drive's root, its driver ended, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS},
+      {"at the drive's root, its driver ended: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS},
+      {"in a folder on the drive, its driver ended, plugged back", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {}, {}, "", "",
+       true, 0, true, FUSE_ENDS},
+      {"in a folder on the drive, its driver ended", DRIVE_FOLDER, true, {UNPLUG}, {}, {},
+       "can't write #: the game's folder $ " + kReach, kDriveBack, false, 1, false, FUSE_ENDS},
+      {"its driver ended, another drive there with a copy that kept the files' times", DRIVE_ROOT, true,
+       {UNPLUG, PLUG_OTHER}, {}, {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS},
+      {"links to the drive's root, its driver ended, plugged back at the box", LINKED, true, {UNPLUG}, {}, {PLUG},
+       "can't write #: " + kLinkedGone, kDriveBack, true, 0, true, FUSE_ENDS},
+      {"at the drive's root, its driver without its device, plugged back before the quit", DRIVE_ROOT, true,
+       {UNPLUG, PLUG}, {}, {}, "", "", true, 0, true, FUSE_FINDS_NOTHING},
+      {"at the drive's root, its driver without its device: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {},
+       {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_FINDS_NOTHING},
+      {"the settings chosen with the drive pulled out, its driver ended, plugged back before the quit", DRIVE_ROOT,
+       true, {UNPLUG, CHOOSE}, {PLUG}, {}, "can't write $settings.ini: " + kAtStart + kReach, "", true, 0, true,
+       FUSE_ENDS, false, {"settings: the settings changed in this run are saved in $settings.ini now"},
+       "player1 = keyboard"},
+  };
+  std::string why;
+  if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;
+}
+
+// Why this test program cannot keep its own code in memory here, as a copy of it on a drive is
+// to keep it ("" where it can): the system lets who is no root lock only so much.
+std::string notKeptHere() {
+  size_t size = 0;
+  for (const auto& [from, to] : programMappings()) size += to - from;
+  struct rlimit limit;
+  if (geteuid() == 0 || getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= size)
+    return "";
+  return "its " + std::to_string(size / 1024) + " KiB are more than the " + std::to_string(limit.rlim_cur / 1024) +
+         " KiB the system lets it lock";
+}
+
+// A drive read through FUSE that holds the program itself, pulled out while the game runs, ends
+// nothing, also where the system has dropped what of the program it could take back (its code
+// would be read from the drive again as it runs). Host then starts the next copy from the
+// program's path, once the drive is back there, and the settings its dialog confirmed are saved
+// where the battery is.
+TEST_F(Beside, ADriveThatHoldsTheProgramPulledOutWhileItRunsEndsNothing) {
+  std::string notKept = notKeptHere();
+  if (!notKept.empty()) GTEST_SKIP() << "this test program's own code cannot be kept in memory here: " << notKept;
+  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3";
+  const std::vector<DriveCase> cases = {
+      {"its driver ended, Host: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
+       {"relaunch: cannot start the game again to host a game: No such file or directory"}},
+      {"in a folder, its driver ended, plugged back before Host", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {HOST}, {}, "",
+       "", true, 0, true, FUSE_ENDS, true, {started}, "net_port = 7845"},
+      {"its driver without its device, plugged back before Host", DRIVE_ROOT, true, {UNPLUG, PLUG}, {HOST}, {}, "",
+       "", true, 0, true, FUSE_FINDS_NOTHING, true, {started}},
+      {"its driver ended, Host, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {PLUG},
+       "can't write $settings.ini: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS, true,
+       {"can't write #: " + kAtStart + kReach, "settings: the settings changed in this run are saved in $settings.ini now",
+        started},
+       "net_port = 7845"},
+  };
+  std::string why;
+  if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;
 }
 
 // A read at start that the system holds up (here: another program holds a lease on the file, as

@@ -364,7 +364,9 @@ TEST_F(Settings, EditsMadeWhileTheGameRunsAreKeptByTheNextChange) {
 
 // Settings changed in a run and not saved are told once more as the game ends, with why: a file
 // not read at start (a link into a folder that is not there), one that cannot be read now, a
-// write that failed. Nothing is told where nothing changed, or once a later save worked.
+// write that failed. Nothing is told where nothing changed, or once a later save worked, or the
+// save tried again as the game ends (once the folder is there) worked; a file not read at start is
+// not written then either.
 TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
   const std::string path = dir / "settings.ini";
   struct Case {
@@ -374,6 +376,7 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     bool change;
     bool laterSaveWorks;           // the cause goes, and a second change is saved
     std::string told;              // "" for nothing; '@' stands for the program folder
+    bool putRight = false;         // the cause goes before the end, and the save is tried again there
   } cases[] = {
       {"a link into a folder that does not exist", [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); },
        [] {}, true, false,
@@ -390,6 +393,11 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
        false, "can't write @settings.ini (a link to @gone/settings.ini): No such file or directory"},
       {"a write that fails, then one that works", [] {},
        [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, true, ""},
+      {"a write that fails, tried again as the game ends once the folder is there", [] {},
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false, "", true},
+      {"a link into a folder that does not exist, the folder there as the game ends",
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, [] {}, true, false,
+       "@settings.ini was not read at start: it is a link to @gone/settings.ini, in a folder that does not exist", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,6 +421,14 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     quiet.finish();
     std::string told = c.told;
     for (size_t at; (at = told.find('@')) != std::string::npos;) told.replace(at, 1, dir.path);
+    if (c.putRight) {
+      std::filesystem::create_directory(dir / "gone");
+      FeCapture again;
+      EXPECT_EQ(cfgSaveUnsaved(), told.empty());
+      EXPECT_EQ(again.finish(),
+                told.empty() ? "settings: the settings changed in this run are saved in " + path + " now\n" : "");
+      EXPECT_EQ(fe_exists(dir / "gone/settings.ini"), told.empty()) << "saved where the link leads, or nothing written";
+    }
     char text[3000] = "";
     FeCapture cap;
     EXPECT_EQ(cfgTellUnsaved(text, sizeof(text)), !told.empty());

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,5 +212,44 @@ TEST(RomCrcSetting, OnlyOneToEightHexadecimalDigitsAreTaken) {
     EXPECT_EQ(r.err.find("will accept no cartridge image") != std::string::npos, c.value[0] == 0) << r.err;
   }
 }
+
+#ifdef FE_IMAGE
+// The tests' image tool takes no option for its file: --help and -h tell its usage and write
+// nothing, another argument beginning with '-' is refused (given as ./-name it is the file's name).
+TEST(FeImage, AnOptionIsNoFileName) {
+  FeTempDir dir;
+  std::vector<uint8_t> image = fe_buildImage();
+  char crc[16];
+  std::snprintf(crc, sizeof(crc), "%08x\n", crc32(image.data(), image.size()));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;      // the start of what it prints
+    const char* written;  // the file it writes, if any
+  } cases[] = {
+      {{"--help"}, 0, "usage: fe_image ", nullptr},
+      {{"-h"}, 0, "usage: fe_image ", nullptr},
+      {{"--plays", "--help"}, 0, "usage: fe_image ", nullptr},
+      {{"image.sfc", "-h"}, 0, "usage: fe_image ", nullptr},
+      {{"-x"}, 2, "", nullptr},
+      {{"--plays", "-x"}, 2, "", nullptr},
+      {{"--colour"}, 2, "", nullptr},
+      {{"./-x"}, 0, crc, "-x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<std::string> argv = {"sh", "-c", "cd \"$0\" && exec \"$@\"", dir.path, FE_IMAGE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Ran r = runProgram(argv);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("fe_image: unknown option " + c.args.back()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fe_listDir(dir.path), c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+    for (const std::string& name : fe_listDir(dir.path)) std::filesystem::remove(dir / name);
+  }
+}
+#endif
 
 }  // namespace

@@ -195,6 +195,17 @@ FeTempDir::FeTempDir() {
 FeTempDir::~FeTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+  if (!ec) return;
+  // As an overlay's work folder is left, of mode 000 (root alone can empty such a folder).
+  namespace fs = std::filesystem;
+  chmod(path.c_str(), 0700);
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+  }
+  ec.clear();
+  std::filesystem::remove_all(path, ec);
+  if (ec) ADD_FAILURE() << "the test's folder " << path << " cannot be removed: " << ec.message();
 }
 
 void fe_writeFile(const std::string& path, const std::vector<uint8_t>& data) {
@@ -252,13 +263,14 @@ int fe_run(const std::vector<std::string>& args, const std::string& base) {
   return appRun(int(keep.size()), argv.data(), base.c_str());
 }
 
-FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)()) {
-  FeChild c;
+// A child whose standard output comes through a pipe, its ending signals as from a terminal: true
+// in the child.
+static bool startChild(FeChild* c) {
   int fds[2];
-  if (pipe(fds) != 0) return c;
+  if (pipe(fds) != 0) return false;
   std::fflush(stdout);
-  c.pid = fork();
-  if (c.pid == 0) {
+  c->pid = fork();
+  if (c->pid == 0) {
     close(fds[0]);
     dup2(fds[1], 1);
     close(fds[1]);
@@ -269,13 +281,33 @@ FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, 
       sigaddset(&ends, sig);
     }
     sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+    return true;
+  }
+  close(fds[1]);
+  c->out = fds[0];
+  return false;
+}
+
+FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)()) {
+  FeChild c;
+  if (startChild(&c)) {
     if (prepare) prepare();
     int status = fe_run(args, base);
     std::fflush(stdout);
     _exit(status);
   }
-  close(fds[1]);
-  c.out = fds[0];
+  return c;
+}
+
+FeChild fe_spawnProgram(const std::string& program, const std::vector<std::string>& env) {
+  FeChild c;
+  if (startChild(&c)) {
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    execl(program.c_str(), program.c_str(), nullptr);
+    std::printf("test: %s cannot be started: %s\n", program.c_str(), std::strerror(errno));
+    std::fflush(stdout);
+    _exit(127);
+  }
   return c;
 }
 
@@ -402,8 +434,17 @@ static bool writeWhole(const char* path, const std::string& text) {
   return close(fd) == 0 && ok;
 }
 
+enum { kNoView = 77 };
+static int viewTold = -1;  // in the view's child: where why it ends so is told
+
+void fe_skipTheView(const std::string& why) {
+  std::fflush(stdout);
+  ssize_t put = write(viewTold, why.data(), why.size());
+  (void)put;
+  _exit(kNoView);
+}
+
 bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why) {
-  enum { kNoView = 77 };
   int told[2];
   if (pipe(told) != 0) {
     *why = std::string("no pipe: ") + std::strerror(errno);
@@ -428,12 +469,9 @@ bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why)
     // Nothing mounted here may reach the system's own view.
     if (failed.empty() && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       failed = std::string("the view cannot be made private: ") + std::strerror(errno);
-    if (!failed.empty()) {
-      ssize_t put = write(told[1], failed.data(), failed.size());
-      (void)put;
-      _exit(kNoView);
-    }
-    close(told[1]);
+    viewTold = told[1];
+    if (!failed.empty()) fe_skipTheView("no view of the file systems of its own for a test here: " + failed);
+    fcntl(viewTold, F_SETFD, FD_CLOEXEC);  // (no program the body starts holds it: it ends with the view)
     body();
     std::fflush(stdout);
     _exit(testing::Test::HasFailure() ? 1 : 0);

@@ -41,7 +41,9 @@ void fe_acceptImage(const std::vector<uint8_t>& image);
 // core that stopped running fails them instead of turning them into skips.
 testing::AssertionResult fe_coreRuns();
 
-// A fresh folder under the system's temporary folder, removed again at the end of the test.
+// A fresh folder under the system's temporary folder, removed again at the end of the test (a
+// folder in it that its owner may not read or enter given back its modes first); a removal that
+// fails fails the test.
 struct FeTempDir {
   std::string path;  // ends with '/'
   FeTempDir();
@@ -74,6 +76,9 @@ struct FeChild {
   int signal = 0;    // the signal that ended it, 0 for none (fe_finish then adds a line naming it to `text`)
 };
 FeChild fe_spawn(const std::vector<std::string>& args, const std::string& base, void (*prepare)() = nullptr);
+// The program file `program` (a copy of this test program, say) run as a child in the same way, with
+// `env` ("NAME=value" each) added to its environment.
+FeChild fe_spawnProgram(const std::string& program, const std::vector<std::string>& env);
 // Reads the child's output until `text` appears (true) or `ms` milliseconds have passed.
 bool fe_readUntil(FeChild* c, const char* text, int ms);
 // Reads the rest of its output and waits for it to end.
@@ -109,8 +114,11 @@ std::string fe_runAsPlayer(const std::function<void()>& body, int* status);
 // Runs `body` in a child process with a view of the file systems of its own, in which it mounts
 // and unmounts as it likes (as root, or in a user namespace of its own) and which its children share;
 // its failures are printed there and fail the test here. False, with the reason in `why`, where the
-// system gives no process such a view (the test is then to be skipped).
+// system gives no process such a view, or where `body` finds what it needs missing there
+// (fe_skipTheView): the test is then to be skipped.
 bool fe_inAFileViewOfItsOwn(const std::function<void()>& body, std::string* why);
+// In the body of fe_inAFileViewOfItsOwn: ends it there, the test to be skipped for `why`.
+[[noreturn]] void fe_skipTheView(const std::string& why);
 
 // A key pressed (`down`) or released as the window system tells SDL of it, put in SDL's queue (a
 // repeat of a held key with `repeat`).
