@@ -83,10 +83,6 @@ static int displayEndedBeforePlay() {
   return endedBeforePlayStatus;
 }
 
-// Why the program's own code and data could not be kept in memory at start ("" when they are),
-// told once the output goes where the player reads it.
-static std::string notKept;
-
 int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A file-size limit then fails a write (EFBIG, reported as any failed save) instead of ending
   // the program inside it; output whose reader has gone (a `| tee` whose terminal closed) fails
@@ -97,6 +93,10 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   parseArgs(argc, argv, &args);
   const char* mode = args.mode;
   bool play = isPlayMode(mode);
+  // Told once the output goes where the player reads it. (The developer modes keep their code where
+  // profilers look for it: in its file.)
+  std::string notKept;
+  if (play) platform_keepProgramInMemory(&notKept);
   if (!baseFits(base ? base : "", baseTooLong, play)) return 1;
   std::snprintf(g_base, sizeof(g_base), "%s", base ? base : "");
   files_holdFolder();
@@ -208,7 +208,6 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
 
 int appMain(int argc, char** argv) {
   mp_standard_on_null();
-  platform_keepProgramInMemory(&notKept);
   platform_nameAfterProgram();  // (before any thread is made: each takes the name it has then)
   SDL_SetMainReady();
   std::string base;

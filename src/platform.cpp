@@ -114,35 +114,61 @@ bool platform_keepProgramInMemory(std::string* why) {
   if (n > 0) path.assign(named, size_t(n));
   // Its file's mappings: of its device and inode, or of its path where a file system stacked on
   // another (an overlay, as a live system's) shows the other's numbers there.
-  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  struct Mapping {
+    uintptr_t from, to;
+    int prot;
+  };
+  std::vector<Mapping> mappings;
   for (size_t at = 0, end; at < maps.size(); at = end + 1) {
     end = std::min(maps.find('\n', at), maps.size());
     std::string line = maps.substr(at, end - at);
     unsigned long from = 0, to = 0, offset = 0, devMajor = 0, devMinor = 0, inode = 0;
-    char perms[8];
+    char perms[8] = "";
     int pathAt = 0;
     if (std::sscanf(line.c_str(), "%lx-%lx %7s %lx %lx:%lx %lu %n", &from, &to, perms, &offset, &devMajor, &devMinor,
                     &inode, &pathAt) < 7)
       continue;
     bool ours = (inode == running.st_ino && devMajor == major(running.st_dev) && devMinor == minor(running.st_dev)) ||
                 (inode != 0 && !path.empty() && line.compare(size_t(pathAt), std::string::npos, path) == 0);
-    if (!ours) continue;
-    if (!ranges.empty() && ranges.back().second == from) ranges.back().second = to;
-    else ranges.push_back({from, to});
+    if (!ours || perms[0] != 'r') continue;  // (nothing unreadable is ever read from it)
+    int prot = PROT_READ | (perms[1] == 'w' ? PROT_WRITE : 0) | (perms[2] == 'x' ? PROT_EXEC : 0);
+    mappings.push_back({from, to, prot});
   }
-  if (ranges.empty()) {
+  if (mappings.empty()) {
     *why = "the system shows no mapping of its file";
     return false;
   }
+  // Each goes into memory of the program's own with what its file gave it, in its very place (the
+  // move replaces it at once, as the code that moves it runs from it): nothing of the program is
+  // read from its file again, whatever becomes of it or of the system's copies of it (a driver that
+  // drops them as the file is opened again, by a second copy starting from it, say). The system's
+  // own calls: a sanitizer's stand-ins would keep books of their own.
+  size_t i = 0;
+  for (; i < mappings.size(); i++) {
+    const Mapping& m = mappings[i];
+    size_t size = m.to - m.from;
+    void* copy = reinterpret_cast<void*>(
+        syscall(SYS_mmap, nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (copy == MAP_FAILED) break;
+    std::memcpy(copy, reinterpret_cast<const void*>(m.from), size);
+    // (a system that lets no memory of a program's own run refuses here)
+    if (syscall(SYS_mprotect, copy, size, m.prot) != 0 ||
+        reinterpret_cast<void*>(syscall(SYS_mremap, copy, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, m.from)) ==
+            MAP_FAILED) {
+      syscall(SYS_munmap, copy, size);
+      break;
+    }
+  }
+  if (i == mappings.size()) return true;
+  // What could not be copied is locked in memory instead, where the system lets it lock so much.
   size_t size = 0;
-  for (const auto& r : ranges) size += r.second - r.first;
-  // The system's own calls: a sanitizer's stand-ins for mlock and munlock lock nothing.
-  auto lock = [&](size_t i, long call) { return syscall(call, ranges[i].first, ranges[i].second - ranges[i].first); };
-  for (size_t i = 0; i < ranges.size(); i++) {
+  for (size_t k = i; k < mappings.size(); k++) size += mappings[k].to - mappings[k].from;
+  auto lock = [&](size_t k, long call) { return syscall(call, mappings[k].from, mappings[k].to - mappings[k].from); };
+  for (size_t k = i; k < mappings.size(); k++) {
     // A private writable mapping takes its own copy as it is locked: nothing of it is read again.
-    if (lock(i, SYS_mlock) == 0) continue;
+    if (lock(k, SYS_mlock) == 0) continue;
     int err = errno;
-    for (size_t k = 0; k < i; k++) lock(k, SYS_munlock);
+    for (size_t j = i; j < k; j++) lock(j, SYS_munlock);
     char text[200];
     struct rlimit limit;
     if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < size)

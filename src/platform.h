@@ -23,10 +23,11 @@ bool platform_programPath(std::string* out);
 // whatever became of its file) is named "exe" wherever the system shows a process's name (ps, top,
 // pgrep, killall): it takes the name of its program file instead. Any other start keeps its name.
 void platform_nameAfterProgram();
-// The program's own code and data (the mappings of its file) kept in memory from now on, so that
-// nothing of it is read from its file again: a drive that holds the program, pulled out while it
-// runs, ends nothing (what was not yet read would fault). False, with why, where the system keeps
-// none of it (a limit on locked memory too small): nothing is kept then.
+// The program's own code and data (the mappings of its file) copied into memory of its own, in
+// their places, so that nothing of it is read from its file again: a drive that holds the program,
+// pulled out while it runs, ends nothing (what was not yet read would fault). Where the system
+// refuses such a copy, they are locked in memory instead (which a driver may yet take back). False,
+// with why, where neither can be had (a limit on locked memory too small): nothing is kept then.
 bool platform_keepProgramInMemory(std::string* why);
 
 // Seconds on a monotonic clock (the performance counter), for pacing and timings.

@@ -9,7 +9,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -994,6 +998,7 @@ enum Step {
   MOVE_BACK,       // and that one removed, the game's folder renamed back
   DELETE_FOLDER,   // the game's folder deleted, another made under its name
   HOST,            // Host chosen in the menu (in place of the quit), its dialog confirmed as it is
+  READ_PROGRAM,    // the program's file read by another program (a second copy starting from it, a backup)
 };
 // Where the game is: at the drive's root, in a folder on it, on the disk with its battery and its
 // settings links to files at the drive's root or in a folder on it, on the disk alone.
@@ -1005,6 +1010,7 @@ struct DriveRun {
   std::vector<Step> atFirst, atSecond, atQuestion;
   int questions = 0;
   bool programThere = false;  // the program that runs is a file of the drive (in the game's folder)
+  std::vector<std::pair<uintptr_t, uintptr_t>> programAtStart;  // where its file was mapped as it started
 };
 DriveRun g_drives;
 
@@ -1033,6 +1039,36 @@ void dropProgramPages() {
     madvise(reinterpret_cast<void*>(from), to - from, MADV_PAGEOUT);  // (refused where they are kept)
 }
 
+// `path` read whole by another program (cat), as a second copy of the game starting from it does.
+void readByAnotherProgram(const std::string& path) {
+  std::fflush(stdout);
+  pid_t reader = fork();
+  if (reader == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execlp("cat", "cat", path.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = -1;
+  waitpid(reader, &status, 0);
+  EXPECT_EQ(status, 0) << "cat " << path;
+  // A driver lets go of what it answered as its file is opened again: what the system held of it
+  // that no mapping holds now goes, as on a machine short of memory.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(fd >= 0 ? posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) : errno, 0) << path;
+  if (fd >= 0) close(fd);
+}
+
+// Every page of what the program's file held as it started, read now: a page that is to be read
+// from the file again, its drive gone, ends the program here.
+void readWhatTheProgramHeld() {
+  long page = sysconf(_SC_PAGESIZE);
+  unsigned sum = 0;
+  for (const auto& [from, to] : g_drives.programAtStart)
+    for (uintptr_t at = from; at < to; at += uintptr_t(page)) sum += *reinterpret_cast<const volatile uint8_t*>(at);
+  std::printf("test: the program's %zu mappings read (%u)\n", g_drives.programAtStart.size(), sum & 1);
+}
+
 // Copies `from` into `to`, the files keeping their modification times (a copy has another change
 // time, as cp -a makes it).
 void copyKeepingTimes(const std::string& from, const std::string& to) {
@@ -1052,6 +1088,7 @@ void take(const std::vector<Step>& steps) {
     std::string folder = r.folder.substr(0, r.folder.size() - 1);
     if (s == UNPLUG) pull(r.drive);
     if (s == UNPLUG && r.programThere) dropProgramPages();
+    if (s == UNPLUG && r.programThere) readWhatTheProgramHeld();
     if (s == PLUG) plug(r.drive);
     // Copied only now: a copy made in the moment the drive's files were written (within the
     // system's clock tick) would have their very change times.
@@ -1065,6 +1102,7 @@ void take(const std::vector<Step>& steps) {
     if (s == DELETE_FOLDER) fs::remove_all(folder);
     if (s == MOVE_AWAY || s == DELETE_FOLDER) fs::create_directory(folder);
     if (s == HOST) mp_post_command(MP_ID_HOST, false);
+    if (s == READ_PROGRAM) readByAnotherProgram(r.folder + "tidebreaker");
   }
 }
 
@@ -1160,6 +1198,7 @@ class ProgramOnTheDrive : public testing::Environment {
     bool plays = false;
     g_drives = runOf(std::getenv("FE_BESIDE_RUN"), &plays);
     g_drives.programThere = true;
+    g_drives.programAtStart = programMappings();
     setenv("FE_BESIDE_ROLE", "again", 1);
     fe_acceptImage(plays ? fe_buildImageThatPlays() : fe_buildImage());
     drivesStepped();
@@ -1346,17 +1385,36 @@ bool runDrives(const FeTempDir& dir, const std::vector<uint8_t>& image, const st
   }, why);
 }
 
-// The program keeps its own code and data in memory from its start (the mappings of its file, and
-// nothing else), where the system lets it lock that much; where it does not, nothing is kept and
-// the start says why, once. (Root may lock any amount: the player is no root.)
+// From here on no memory of the process's own may be made to run (as a system with a strict policy
+// refuses it): mprotect asking for PROT_EXEC fails with EACCES.
+bool refuseMemoryThatRuns() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mprotect, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, PROT_EXEC, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A play session copies its own code and data into memory of its own as it starts: nothing of the
+// program's file stays mapped, whatever the system lets it lock. Where the system refuses such a
+// copy, what is left of the file is locked in memory instead, where it lets it lock that much;
+// where it does not, nothing is kept and the start says why, once. (Root may lock any amount: the
+// player is no root.)
 TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
   struct Case {
     const char* name;
-    rlim_t limit;  // of locked memory, in bytes (at most what the system allows)
+    rlim_t limit;     // of locked memory, in bytes (at most what the system allows)
+    bool noCopyRuns;  // the system lets no memory of the program's own run
   } cases[] = {
-      {"up to 64 MiB", rlim_t(64) << 20},
-      {"up to 64 KiB", rlim_t(64) << 10},
-      {"none", 0},
+      {"copied, with nothing to be locked", 0, false},
+      {"copied, up to 64 KiB to be locked", rlim_t(64) << 10, false},
+      {"no copy may run: locked, up to 64 MiB", rlim_t(64) << 20, true},
+      {"no copy may run, up to 64 KiB to be locked: nothing is kept", rlim_t(64) << 10, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1369,25 +1427,37 @@ TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
         std::printf("no limit of %llu bytes: %s\n", (unsigned long long)c.limit, std::strerror(errno));
         return;
       }
-      size_t size = 0;
-      for (const auto& [from, to] : programMappings()) size += to - from;
-      std::printf("mapped %zu of %llu\n", size / 1024, (unsigned long long)limit.rlim_cur / 1024);
-      // The program's entry, in a mode that ends at once.
-      char program[] = "tidebreaker", import[] = "--import", nothing[] = "/nonexistent/image.sfc";
-      char* argv[] = {program, import, nothing, nullptr};
-      appMain(3, argv);
+      if (c.noCopyRuns && !refuseMemoryThatRuns()) {
+        std::printf("no policy of its own: %s\n", std::strerror(errno));
+        return;
+      }
+      size_t before = programMappings().size();
+      // A play session that ends at once: this build accepts no image, or none is there.
+      char program[] = "tidebreaker";
+      char* argv[] = {program, nullptr};
+      appRun(1, argv, dir.path.c_str(), false);
+      size_t size = 0, left = 0;
+      for (const auto& [from, to] : programMappings()) size += to - from, left++;
       std::string status = fe_readText("/proc/self/status");
       size_t at = status.find("VmLck:");
-      std::printf("locked %ld\n", at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+      std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
+                  (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
     }, &status);
     EXPECT_EQ(status, 0) << out;
-    size_t mapped = 0, allowed = 0, locked = 0, first = out.find("mapped "), last = out.find("\nlocked ");
-    ASSERT_TRUE(first != std::string::npos && last != std::string::npos) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + first, "mapped %zu of %zu", &mapped, &allowed), 2) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + last, "\nlocked %zu", &locked), 1) << out;
-    bool kept = allowed >= mapped;
-    EXPECT_GT(mapped, 0u);
-    EXPECT_EQ(locked, kept ? mapped : 0) << out;
+    size_t left = 0, before = 0, mapped = 0, allowed = 0, locked = 0, at = out.find("\nmapped ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "\nmapped %zu of %zu, %zu KiB, %zu KiB may be locked, %zu KiB are", &left,
+                          &before, &mapped, &allowed, &locked),
+              5)
+        << out;
+    EXPECT_GT(before, 0u);
+    bool kept = !c.noCopyRuns || allowed >= mapped;
+    if (!c.noCopyRuns) {
+      EXPECT_EQ(left, 0u) << "nothing of its file stays mapped\n" << out;
+    } else {
+      EXPECT_GT(left, 0u) << out;
+      EXPECT_EQ(locked, kept ? mapped : 0) << "what is left of its file is locked\n" << out;
+    }
     std::string line = "program: its code cannot be kept in memory (its " + std::to_string(mapped) +
                        " KiB are more than the " + std::to_string(allowed) +
                        " KiB the system lets it lock): a drive that holds the program, pulled out while the game "
@@ -1505,6 +1575,9 @@ TEST_F(Beside, ADriveThatHoldsTheProgramPulledOutWhileItRunsEndsNothing) {
        "", true, 0, true, FUSE_ENDS, true, {started}, "net_port = 7845"},
       {"its driver without its device, plugged back before Host", DRIVE_ROOT, true, {UNPLUG, PLUG}, {HOST}, {}, "",
        "", true, 0, true, FUSE_FINDS_NOTHING, true, {started}},
+      {"the program's file read by another program, its driver ended, Host", DRIVE_ROOT, true, {READ_PROGRAM, UNPLUG},
+       {HOST}, {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
+       {"relaunch: cannot start the game again to host a game: No such file or directory"}},
       {"its driver ended, Host, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {PLUG},
        "can't write $settings.ini: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS, true,
        {"can't write #: " + kAtStart + kReach, "settings: the settings changed in this run are saved in $settings.ini now",
