@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -150,7 +151,13 @@ bool platform_keepProgramInMemory(std::string* why) {
     void* copy = reinterpret_cast<void*>(
         syscall(SYS_mmap, nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (copy == MAP_FAILED) break;
-    std::memcpy(copy, reinterpret_cast<const void*>(m.from), size);
+    // (by the system, which reads it as it stands: a sanitizer would take the spaces it keeps
+    // between the program's variables for overruns)
+    iovec to = {copy, size}, from = {reinterpret_cast<void*>(m.from), size};
+    if (syscall(SYS_process_vm_readv, getpid(), &to, 1, &from, 1, 0) != long(size)) {
+      syscall(SYS_munmap, copy, size);
+      break;
+    }
     // (a system that lets no memory of a program's own run refuses here)
     if (syscall(SYS_mprotect, copy, size, m.prot) != 0 ||
         reinterpret_cast<void*>(syscall(SYS_mremap, copy, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, m.from)) ==

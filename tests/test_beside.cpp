@@ -1060,8 +1060,9 @@ void readByAnotherProgram(const std::string& path) {
 }
 
 // Every page of what the program's file held as it started, read now: a page that is to be read
-// from the file again, its drive gone, ends the program here.
-void readWhatTheProgramHeld() {
+// from the file again, its drive gone, ends the program here. (A sanitizer would take the spaces it
+// keeps between the program's variables for overruns.)
+__attribute__((no_sanitize("address"))) void readWhatTheProgramHeld() {
   long page = sysconf(_SC_PAGESIZE);
   unsigned sum = 0;
   for (const auto& [from, to] : g_drives.programAtStart)
