@@ -476,7 +476,7 @@ struct Play {
   bool windowedMaximized;                          // and maximized by the window manager then
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
-  bool keptMaximized;   // maximized then: the window manager sizes and places it
+  bool keptMaximized;   // maximized then
   char title[200];      // the online title last shown
 };
 
@@ -681,10 +681,9 @@ PlayFrame windowFrame(Play* p) {
 
 // Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
 // centred, where that fits; else the size that fits, with the title and the bar on screen.
-// A window handed over by the copy before goes back where the player had it; a maximized one was
-// made maximized, and the window manager sizes and places it.
+// A window handed over by the copy before goes back where the player had it (a maximized one was
+// made so: what is asked here is the size and the place it has then).
 void placeWindow(Play* p) {
-  if (p->kept && p->keptMaximized) return;
   PlayRect usable;
   if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
   if (p->kept) {
