@@ -2,8 +2,10 @@
 // from the first frames: where a window manager keeps every window at a size of its own (as a
 // tiling one does, refusing the size the game asks for), where one gives what is asked (openbox)
 // and where there is none; in full screen and back too. SDL has the size the window manager
-// answered with, also where it gives it late. Tried in an X server of its own with a laptop's
-// screen, skipped where there is none.
+// answered with, also where it gives it late. Full screen and back, and the next copy after Host,
+// Join or Leave, put the window where it was, maximized if it was, under window managers that
+// keep a frame around it. Tried in an X server of its own with a laptop's screen, skipped where
+// there is none.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
