@@ -1038,18 +1038,27 @@ static int hearSize(void*, SDL_Event* e) {
 }
 
 
-void platform_sizeWindow(SDL_Window* window, int w, int h) {
+// What the X server tells of the window's size from the next request on is heard.
+static void hearSizeFromNow(SDL_Window* window) {
   SDL_SysWMinfo info;
-  if (platform_xWindowOf(window, &info)) {
-    // Put anew each time (a restart of SDL's events forgets its watches), never twice.
-    SDL_DelEventWatch(hearSize, nullptr);
-    SDL_AddEventWatch(hearSize, nullptr);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    sizeTold = {};
-    sizeTold.window = info.info.x11.window;
-    sizeTold.asked = NextRequest(info.info.x11.display);
-  }
+  if (!platform_xWindowOf(window, &info)) return;
+  // Put anew each time (a restart of SDL's events forgets its watches), never twice.
+  SDL_DelEventWatch(hearSize, nullptr);
+  SDL_AddEventWatch(hearSize, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  sizeTold = {};
+  sizeTold.window = info.info.x11.window;
+  sizeTold.asked = NextRequest(info.info.x11.display);
+}
+
+void platform_sizeWindow(SDL_Window* window, int w, int h) {
+  hearSizeFromNow(window);
   SDL_SetWindowSize(window, w, h);
+}
+
+void platform_maximizeWindow(SDL_Window* window) {
+  hearSizeFromNow(window);
+  SDL_MaximizeWindow(window);
 }
 
 void platform_windowPosition(SDL_Window* window, int* x, int* y) {
@@ -1060,6 +1069,61 @@ void platform_windowPosition(SDL_Window* window, int* x, int* y) {
   int rx = 0, ry = 0;
   Window child = 0;
   if (XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child)) *x = rx, *y = ry;
+}
+
+// Where the client area of `w` is on the screen, and how far that lies from the outer corner of the
+// window the window manager framed it in (the client's own corner without one).
+static bool clientPlace(Display* d, Window w, int* x, int* y, int* inX, int* inY) {
+  Window root = DefaultRootWindow(d), top = w, child = 0;
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);  // (a frame may go meanwhile)
+  bool got = XTranslateCoordinates(d, w, root, 0, 0, x, y, &child);
+  for (bool more = got; more;) {
+    Window r = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    got = more = XQueryTree(d, top, &r, &parent, &kids, &n);
+    if (kids) XFree(kids);
+    if (parent == r || parent == 0) more = false;
+    else top = parent;
+  }
+  XWindowAttributes a;
+  got = got && XGetWindowAttributes(d, top, &a);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  if (got) *inX = *x - a.x, *inY = *y - a.y;
+  return got;
+}
+
+// Waits up to `ms` for the client area to leave (fromX, fromY); false when it stays.
+static bool movedFrom(Display* d, Window w, int fromX, int fromY, int ms, int* x, int* y) {
+  int inX = 0, inY = 0;
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (!platform_pumpEvents() || !clientPlace(d, w, x, y, &inX, &inY)) return false;
+    if (*x != fromX || *y != fromY) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+void platform_placeWindow(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  if (platform_displayGone() || !platform_xWindowOf(window, &info)) {
+    SDL_SetWindowPosition(window, x, y);
+    return;
+  }
+  Display* d = info.info.x11.display;
+  Window w = info.info.x11.window;
+  int nowX = 0, nowY = 0, inX = 0, inY = 0;
+  if (!clientPlace(d, w, &nowX, &nowY, &inX, &inY)) return;
+  // The place asked for as the frame's: a window manager that takes it as the client's own lands
+  // it off by the frame the other way, and the second request puts that right.
+  int askX = x - inX, askY = y - inY;
+  for (int asked = 0; asked < 3 && (nowX != x || nowY != y); asked++) {
+    XMoveWindow(d, w, askX, askY);
+    if (!movedFrom(d, w, nowX, nowY, 500, &nowX, &nowY)) break;
+    askX -= nowX - x;
+    askY -= nowY - y;
+  }
 }
 
 bool platform_followWindowSize(SDL_Window* window, int waitMs) {
@@ -1090,6 +1154,8 @@ bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
 void platform_syncDisplay(SDL_Window*) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
+void platform_maximizeWindow(SDL_Window* window) { SDL_MaximizeWindow(window); }
 void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }
+void platform_placeWindow(SDL_Window* window, int x, int y) { SDL_SetWindowPosition(window, x, y); }
 bool platform_followWindowSize(SDL_Window*, int) { return false; }
 #endif

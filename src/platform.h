@@ -224,10 +224,20 @@ void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, 
 // have. The program asks for every size of its window through platform_sizeWindow, and
 // platform_followWindowSize gives SDL the size the window system answered that with.
 void platform_sizeWindow(SDL_Window* window, int w, int h);
+// The window maximized by the window manager: a size asked for as well, whose answer
+// platform_followWindowSize gives SDL (SDL may have heard of another since, as it left full screen).
+void platform_maximizeWindow(SDL_Window* window);
 // Where the window's client area is on the screen, as the window system tells it: SDL takes a
 // place the program asks for as the window's at once, and keeps it where a window manager leaves
 // the window where it is (a tiling one).
 void platform_windowPosition(SDL_Window* window, int* x, int* y);
+// Puts the window's client area at (x, y) on the screen. SDL moves the window by the frame it last
+// heard of (none right after full screen, none where the window manager tells none), and most
+// window managers take the place asked for as their frame's: the window would land lower by the
+// title bar. Here the frame around the window is measured, and where the window then lands off
+// the place it is asked again by what it missed, twice at most; a window manager that keeps the
+// window where it is (a tiling one) is not asked again.
+void platform_placeWindow(SDL_Window* window, int x, int y);
 // SDL's size of the window made the one the window system told since the program last asked for
 // one (nothing while SDL keeps the window in full screen); true when it changed. Up to `waitMs`
 // is waited for that answer where the window has not got the size SDL has (as after the first

@@ -92,6 +92,7 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
 }
 
 const char* const play_keptWindowVar = "TBR_RELAUNCH_WINDOW";
+static const char kMaximized[] = "maximized";  // after the place, where the window manager had it so
 
 bool play_noDisplay(const char* driver, const char* asked) {
   if (!driver || !mp_video_unseen(driver)) return false;
@@ -120,12 +121,15 @@ const char* number(const char* p, char end, int* out) {
 
 }  // namespace
 
-bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display) {
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display,
+                     bool* maximized) {
   PlayRect r{};
   const char* p = text;
-  if (!p || !(p = number(p, ',', &r.x)) || !(p = number(p, ',', &r.y)) || !(p = number(p, ',', &r.w)) ||
-      !number(p, 0, &r.h))
+  if (!p || !(p = number(p, ',', &r.x)) || !(p = number(p, ',', &r.y)) || !(p = number(p, ',', &r.w)))
     return false;
+  const char* mark = number(p, ',', &r.h);
+  bool max = mark && std::strcmp(mark, kMaximized) == 0;
+  if (!max && !number(p, 0, &r.h)) return false;
   if (r.w < 16 || r.h < 16 || r.w > 16384 || r.h > 16384) return false;
   // The menu bar must be within reach: the window's top row on a display, enough of it across.
   for (int i = 0; i < n; i++) {
@@ -134,6 +138,7 @@ bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect
     if (r.y >= d.y && r.y < d.y + d.h && across >= std::min(r.w, 64)) {
       *out = r;
       if (display) *display = i;
+      if (maximized) *maximized = max;
       return true;
     }
   }
@@ -468,8 +473,10 @@ struct Play {
   bool fullscreen;
   bool coversScreen;  // in full screen by covering the screen itself
   int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
+  bool windowedMaximized;                          // and maximized by the window manager then
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
+  bool keptMaximized;   // maximized then
   char title[200];      // the online title last shown
 };
 
@@ -676,15 +683,16 @@ PlayFrame windowFrame(Play* p) {
 
 // Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
 // centred, where that fits; else the size that fits, with the title and the bar on screen.
-// A window handed over by the copy before goes back where the player had it.
+// A window handed over by the copy before goes back where the player had it (a maximized one was
+// made so: what is asked here is the size and the place it has then).
 void placeWindow(Play* p) {
   PlayRect usable;
   if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
   if (p->kept) {
-    PlayFrame frame = windowFrame(p);  // the move reckons with the frame, so it must be known first
+    PlayFrame frame = windowFrame(p);  // the frame must fit on the screen too
     if (play_keptFits(p->keptPlace, usable, frame)) {
       platform_sizeWindow(p->win, p->keptPlace.w, p->keptPlace.h);
-      SDL_SetWindowPosition(p->win, p->keptPlace.x, p->keptPlace.y);
+      platform_placeWindow(p->win, p->keptPlace.x, p->keptPlace.y);
       return;
     }
     keptTooLarge(usable);
@@ -728,13 +736,14 @@ void toggleFullscreen(Play* p) {
   if (p->fullscreen) {
     platform_windowPosition(p->win, &p->windowedX, &p->windowedY);
     SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
+    p->windowedMaximized = (SDL_GetWindowFlags(p->win) & SDL_WINDOW_MAXIMIZED) != 0;
     // Where nothing would take the window to full screen (no window manager), SDL would lay the
     // picture out for the whole screen while the window kept its size: it covers the screen itself.
     SDL_Rect screen;
     p->coversScreen = !platform_fullscreenByDesktop(p->win) &&
                       SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->win)), &screen) == 0;
     if (p->coversScreen) {
-      SDL_SetWindowPosition(p->win, screen.x, screen.y);
+      platform_placeWindow(p->win, screen.x, screen.y);
       platform_sizeWindow(p->win, screen.w, screen.h);
     } else {
       SDL_SetWindowFullscreen(p->win, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -743,10 +752,16 @@ void toggleFullscreen(Play* p) {
   } else {
     mp_show_menu(p->hwnd, 1);
     if (!p->coversScreen) SDL_SetWindowFullscreen(p->win, 0);
-    // Without a window manager nothing restores the window: SDL would keep the desktop's size
-    // for a window that never changed, and the picture would be drawn past its edges.
-    platform_sizeWindow(p->win, p->windowedW, p->windowedH);
-    SDL_SetWindowPosition(p->win, p->windowedX, p->windowedY);
+    if (p->windowedMaximized) {
+      // Maximized again, as the window manager had it (some take that away for full screen): a
+      // size or a place asked for would make it a window of that size instead.
+      platform_maximizeWindow(p->win);
+    } else {
+      // Without a window manager nothing restores the window: SDL would keep the desktop's size
+      // for a window that never changed, and the picture would be drawn past its edges.
+      platform_sizeWindow(p->win, p->windowedW, p->windowedH);
+      platform_placeWindow(p->win, p->windowedX, p->windowedY);
+    }
   }
   takeKeptSize(p);
 }
@@ -848,8 +863,10 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
   }
 }
 
-// The window's client area as the player has it (the windowed one while in full screen).
-PlayRect windowPlace(Play* p) {
+// The window's client area as the player has it (the windowed one while in full screen), and
+// whether the window manager has it maximized.
+PlayRect windowPlace(Play* p, bool* maximized) {
+  *maximized = p->fullscreen ? p->windowedMaximized : (SDL_GetWindowFlags(p->win) & SDL_WINDOW_MAXIMIZED) != 0;
   if (p->fullscreen) return {p->windowedX, p->windowedY, p->windowedW, p->windowedH};
   PlayRect r{};
   platform_windowPosition(p->win, &r.x, &r.y);
@@ -860,13 +877,14 @@ PlayRect windowPlace(Play* p) {
 // The place goes to the new copy in its environment, not on its command line, which stays
 // as Host, Join and Leave form it. A copy that cannot start is told (the player would otherwise
 // be left with no game and no word): false then.
-bool relaunchWith(const char* args, PlayRect place) {
+bool relaunchWith(const char* args, PlayRect place, bool maximized) {
   std::vector<std::string> words = relaunchArguments(args, g_romArg);
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
   char text[64];
-  std::snprintf(text, sizeof(text), "%d,%d,%d,%d", place.x, place.y, place.w, place.h);
+  std::snprintf(text, sizeof(text), "%d,%d,%d,%d%s%s", place.x, place.y, place.w, place.h, maximized ? "," : "",
+                maximized ? kMaximized : "");
   setenv(play_keptWindowVar, text, 1);
   bool started = mp_relaunch(argv.data()) == 1;
   int err = errno;
@@ -887,7 +905,7 @@ bool relaunchWith(const char* args, PlayRect place) {
 // The place handed over by the copy before, taken once: no later start of anything finds it.
 // One larger than the usable area of its display (the screen changed since) is not taken: the
 // window is then fitted to the screen as at the first start.
-bool takeKeptWindow(PlayRect* out) {
+bool takeKeptWindow(PlayRect* out, bool* maximized) {
   const char* text = std::getenv(play_keptWindowVar);
   if (!text) return false;
   char copy[64];
@@ -902,7 +920,7 @@ bool takeKeptWindow(PlayRect* out) {
     indices.push_back(d);
   }
   int on = 0;
-  if (!play_keptWindow(copy, displays.data(), int(displays.size()), out, &on)) {
+  if (!play_keptWindow(copy, displays.data(), int(displays.size()), out, &on, maximized)) {
     std::printf("window: the place handed over by the copy before is not one on this screen; not used\n");
     return false;
   }
@@ -980,10 +998,11 @@ int finishGame(Play* p, EndStep from) {
                 p->underruns, p->drops, p->frame);
     if (!g_hiddenTest) files_writeCoverage("play");
     if (platform_displayGone()) return status;  // (nothing of the window is there to close)
-    PlayRect place = windowPlace(p);
+    bool maximized = false;
+    PlayRect place = windowPlace(p, &maximized);
     closeSession(p);
     e.step = END_RELAUNCH;
-    if (e.relaunch && !platform_quitRequested() && !relaunchWith(e.relaunchArgs, place)) return 1;
+    if (e.relaunch && !platform_quitRequested() && !relaunchWith(e.relaunchArgs, place, maximized)) return 1;
     return status;
   }
   return from == END_RELAUNCH ? 1 : status;
@@ -1062,8 +1081,9 @@ int modePlay(bool interp, bool bot) {
     PlayWindow fit = play_windowFit(usable, {}, 0);
     if (!fit.full) start = fit;
   }
-  p->kept = takeKeptWindow(&p->keptPlace);
+  p->kept = takeKeptWindow(&p->keptPlace, &p->keptMaximized);
   if (p->kept) start = {p->keptPlace.x, p->keptPlace.y, p->keptPlace.w, p->keptPlace.h, false};
+  if (p->kept && p->keptMaximized) winFlags |= SDL_WINDOW_MAXIMIZED;
   p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
                             start.h, winFlags);
   if (p->win) {

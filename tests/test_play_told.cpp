@@ -445,9 +445,12 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     void (*prepare)();
     bool used;
     bool large = false;  // on the screen, but larger than its usable area: fitted as at first
+    const char* handsOn = nullptr;  // what it hands over in turn, where that is not what it was given
   } cases[] = {
       {"nothing handed over", nullptr, leaveAfterAFrame, false},
       {"handed over", "137,58,700,640", leaveAfterAFrame, true},
+      // (without a window manager nothing maximizes the window)
+      {"handed over maximized", "137,58,700,640,maximized", leaveAfterAFrame, true, false, "137,58,700,640"},
       {"a negative place on the screen's edge", "-30,0,400,300", leaveAfterAFrame, true},
       {"left from full screen", "211,77,640,600", leaveFromFullScreen, true},
       {"not four numbers", "137,58,700", leaveAfterAFrame, false},
@@ -493,7 +496,7 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     bool fitted = play.text.find("window: the place handed over by the copy before is larger than the screen's "
                                  "usable 1024x768; fitted to the screen instead") != std::string::npos;
     EXPECT_EQ(fitted, c.large) << play.text;
-    EXPECT_EQ(place, c.used ? c.given : defaultPlace) << play.text;
+    EXPECT_EQ(place, !c.used ? defaultPlace : c.handsOn ? c.handsOn : c.given) << play.text;
   }
 }
 
@@ -559,8 +562,20 @@ TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
   struct Case {
     const char* text;
     bool used;
+    bool maximized = false;
   } cases[] = {
       {"100,50,1024,917", true},
+      {"100,50,1024,917,maximized", true, true},
+      {"100,50,1024,maximized", false},
+      {"100,50,1024,917,", false},
+      {"100,50,1024,917,maximised", false},
+      {"100,50,1024,917,Maximized", false},
+      {"100,50,1024,917,maximizedx", false},
+      {"100,50,1024,917,maximized,", false},
+      {"100,50,1024,917, maximized", false},
+      {"100,50,1024,917,maximized\n", false},
+      {"5000,50,1024,917,maximized", false},  // off the screens as a plain one is
+      {"100,50,15,917,maximized", false},
       {"1920,200,640,480", true},      // the second display's corner
       {"3136,300,640,480", true},      // 64 pixels of its top on the second display
       {"3137,300,640,480", false},     // 63
@@ -590,9 +605,13 @@ TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
   };
   for (const Case& c : cases) {
     PlayRect got{-7, -7, -7, -7};
-    EXPECT_EQ(play_keptWindow(c.text, two, 2, &got), c.used) << c.text;
-    if (!c.used) {
+    bool maximized = !c.maximized;
+    EXPECT_EQ(play_keptWindow(c.text, two, 2, &got, nullptr, &maximized), c.used) << c.text;
+    if (c.used) {
+      EXPECT_EQ(maximized, c.maximized) << c.text;
+    } else {
       EXPECT_EQ(got.x, -7) << "left as it was: " << c.text;
+      EXPECT_EQ(maximized, !c.maximized) << "left as it was: " << c.text;
     }
   }
   PlayRect got{};
@@ -601,6 +620,8 @@ TEST(KeptWindow, TakenOnlyWhenItIsAPlaceOnAScreen) {
   EXPECT_EQ(got.y, 7);
   EXPECT_EQ(got.w, 700);
   EXPECT_EQ(got.h, 640);
+  ASSERT_TRUE(play_keptWindow("0,19,1366,749,maximized", two, 2, &got));
+  EXPECT_EQ(got.h, 749) << "the height before the mark";
   EXPECT_FALSE(play_keptWindow("100,50,1024,917", two, 0, &got)) << "no display known";
   EXPECT_FALSE(play_keptWindow(nullptr, two, 2, &got));
   int display = -1;

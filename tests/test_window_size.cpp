@@ -2,8 +2,10 @@
 // from the first frames: where a window manager keeps every window at a size of its own (as a
 // tiling one does, refusing the size the game asks for), where one gives what is asked (openbox)
 // and where there is none; in full screen and back too. SDL has the size the window manager
-// answered with, also where it gives it late. Tried in an X server of its own with a laptop's
-// screen, skipped where there is none.
+// answered with, also where it gives it late. Full screen and back, and the next copy after Host,
+// Join or Leave, put the window where it was, maximized if it was, under window managers that
+// keep a frame around it. Tried in an X server of its own with a laptop's screen, skipped where
+// there is none.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
+#include "src/mpmenu.h"
 #include "src/platform.h"
 #include "src/play.h"
 #include "tests/support/frontend_fixture.h"
@@ -30,6 +34,7 @@
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -39,7 +44,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-const int kScreenW = 1366, kScreenH = 768, kPanel = 20;
+const int kScreenW = 1366, kScreenH = 768, kPanel = 20, kTitle = 24;
 const char kScreen[] = "1366x768x24";
 const uint16_t kBackdrop = 0x3DE0;         // the picture's colour, as the console has it
 const unsigned long kTeal = 0x007B7B;      // and as the screen shows it
@@ -62,6 +67,13 @@ enum Keeps {
   // mapped at once, but the frame is shown only when the test says, so the window is not viewable
   // in between.
   SHOWS_FRAMES_LATE,
+  // As one that frames each window with a title bar above it and tells nothing of the frame (as
+  // twm does, and nothing of full screen either): a place asked for is the frame's, a size the
+  // window's own.
+  FRAMES,
+  // The same, taking windows to full screen as a window asks it to (its frame above the screen)
+  // and back where they were: SDL never hears of the frame, as just after full screen elsewhere.
+  FRAMES_FULL,
 };
 
 // Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
@@ -74,15 +86,80 @@ enum Keeps {
   XSetErrorHandler(quietly);  // (a window may go before its requests are answered)
   Window root = DefaultRootWindow(d);
   XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  bool framing = keeps == FRAMES || keeps == FRAMES_FULL;
+  Atom state = XInternAtom(d, "_NET_WM_STATE", False), full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  if (keeps == FRAMES_FULL) {
+    // It names a window of its own, which names itself, and says that it takes windows to full screen.
+    Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    unsigned long self = check, supported[] = {state, full};
+    for (Window w : {root, check})
+      XChangeProperty(d, w, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
+    XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(supported), 2);
+  }
   XSync(d, False);
   if (write(ready, "1", 1) != 1) _exit(1);
   std::set<Window> managed;
+  std::map<Window, Window> frames;  // a framed window's frame
+  std::map<Window, XWindowAttributes> beforeFull;  // a framed window's frame before full screen
   std::vector<XConfigureRequestEvent> held;
-  std::vector<Window> frames;  // not shown yet
+  std::vector<Window> unshown;  // frames not shown yet
   bool holding = keeps == GIVES_LATE || keeps == SHOWS_FRAMES_LATE;
   auto give = [d](const XConfigureRequestEvent& r) {
     XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
     XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
+  };
+  // The window in a frame where it was made, below the title bar.
+  auto frame = [&](Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return;
+    Window f = XCreateSimpleWindow(d, root, a.x, a.y, unsigned(a.width), unsigned(a.height + kTitle), 0, 0, 0x808080);
+    XSelectInput(d, f, SubstructureRedirectMask | SubstructureNotifyMask);
+    XAddToSaveSet(d, w);
+    XReparentWindow(d, w, f, 0, kTitle);
+    XMapWindow(d, w);
+    XMapWindow(d, f);
+    frames[w] = f;
+  };
+  // The frame's corner at (x, y), the window w x h below the title bar, and the window told where it is.
+  auto placeFramed = [&](Window window, int x, int y, int w, int h) {
+    XMoveResizeWindow(d, frames[window], x, y, unsigned(w), unsigned(h + kTitle));
+    XResizeWindow(d, window, unsigned(w), unsigned(h));
+    XEvent told{};
+    told.xconfigure.type = ConfigureNotify;
+    told.xconfigure.display = d;
+    told.xconfigure.event = window;
+    told.xconfigure.window = window;
+    told.xconfigure.x = x;
+    told.xconfigure.y = y + kTitle;
+    told.xconfigure.width = w;
+    told.xconfigure.height = h;
+    XSendEvent(d, window, False, StructureNotifyMask, &told);
+  };
+  // Its frame's corner where a place is asked for.
+  auto moveFramed = [&](const XConfigureRequestEvent& r) {
+    Window f = frames[r.window];
+    XWindowAttributes fa, wa;
+    if (!XGetWindowAttributes(d, f, &fa) || !XGetWindowAttributes(d, r.window, &wa)) return;
+    int x = r.value_mask & CWX ? r.x : fa.x, y = r.value_mask & CWY ? r.y : fa.y;
+    int w = r.value_mask & CWWidth ? r.width : wa.width, h = r.value_mask & CWHeight ? r.height : wa.height;
+    placeFramed(r.window, x, y, w, h);
+  };
+  // Full screen on (`on`) or off, as a window asked.
+  auto fullScreen = [&](Window w, bool on) {
+    XWindowAttributes fa;
+    if (!frames.count(w) || on == (beforeFull.count(w) > 0) || !XGetWindowAttributes(d, frames[w], &fa)) return;
+    if (on) {
+      beforeFull[w] = fa;
+      placeFramed(w, 0, -kTitle, kScreenW, kScreenH);
+    } else {
+      XWindowAttributes was = beforeFull[w];
+      beforeFull.erase(w);
+      placeFramed(w, was.x, was.y, was.width, was.height - kTitle);
+    }
+    unsigned long atoms[] = {full};
+    XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms), on ? 1 : 0);
   };
   for (;;) {
     pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {go, POLLIN, 0}};
@@ -92,8 +169,8 @@ enum Keeps {
       holding = false;
       for (const XConfigureRequestEvent& r : held) give(r);
       held.clear();
-      for (Window f : frames) XMapWindow(d, f);
-      frames.clear();
+      for (Window f : unshown) XMapWindow(d, f);
+      unshown.clear();
       XSync(d, False);
       if (write(ready, "1", 1) != 1) _exit(1);  // all given, as the server has it now
     }
@@ -103,16 +180,23 @@ enum Keeps {
       if (e.type == MapRequest) {
         Window w = e.xmaprequest.window;
         managed.insert(w);
+        if (framing) {
+          if (!frames.count(w)) frame(w);
+          else XMapWindow(d, w);
+          continue;
+        }
         if (keeps == TILES) XMoveResizeWindow(d, w, 0, kPanel, kScreenW, kScreenH - kPanel);
         if (keeps == SHOWS_FRAMES_LATE) {
           XWindowAttributes a;
           if (!XGetWindowAttributes(d, w, &a)) continue;
-          Window frame = XCreateSimpleWindow(d, root, a.x, a.y, unsigned(a.width), unsigned(a.height) + 20, 0, 0, 0);
-          XReparentWindow(d, w, frame, 0, 20);
-          if (holding) frames.push_back(frame);
-          else XMapWindow(d, frame);
+          Window f = XCreateSimpleWindow(d, root, a.x, a.y, unsigned(a.width), unsigned(a.height + kTitle), 0, 0, 0);
+          XReparentWindow(d, w, f, 0, kTitle);
+          if (holding) unshown.push_back(f);
+          else XMapWindow(d, f);
         }
         XMapWindow(d, w);
+      } else if (e.type == ConfigureRequest && frames.count(e.xconfigurerequest.window)) {
+        moveFramed(e.xconfigurerequest);
       } else if (e.type == ConfigureRequest && (!managed.count(e.xconfigurerequest.window) || keeps != TILES)) {
         if (holding && keeps == GIVES_LATE && managed.count(e.xconfigurerequest.window)) held.push_back(e.xconfigurerequest);
         else give(e.xconfigurerequest);
@@ -131,8 +215,17 @@ enum Keeps {
         kept.xconfigure.height = a.height;
         kept.xconfigure.border_width = a.border_width;
         XSendEvent(d, w, False, StructureNotifyMask, &kept);
+      } else if (e.type == ClientMessage && e.xclient.message_type == state && keeps == FRAMES_FULL) {
+        const long* l = e.xclient.data.l;
+        Window w = e.xclient.window;
+        bool asked = Atom(l[1]) == full || Atom(l[2]) == full;
+        if (asked) fullScreen(w, l[0] == 1 || (l[0] == 2 && !beforeFull.count(w)));
       } else if (e.type == DestroyNotify) {
-        managed.erase(e.xdestroywindow.window);
+        Window w = e.xdestroywindow.window;
+        managed.erase(w);
+        if (frames.count(w)) XDestroyWindow(d, frames[w]);
+        frames.erase(w);
+        beforeFull.erase(w);
       }
     }
     XFlush(d);
@@ -256,6 +349,14 @@ void look(SDL_Window* win, const char* when, int n) {
               a.height, bar, drawn, across.first, across.last, across.solid, down.first, down.last, down.solid,
               (unsigned long)xw);
   std::fflush(stdout);
+}
+
+// The image the children play (of the picture's colour), accepted, all else as at start.
+testing::AssertionResult theImageAccepted(std::vector<uint8_t>* image) {
+  fe_resetAll();
+  *image = fe_buildImage(kBackdrop);
+  fe_acceptImage(*image);
+  return fe_coreRuns();
 }
 
 int seeClick(void*, SDL_Event* e) {
@@ -407,10 +508,8 @@ void click(Display* d, Window w, int x, int y) {
 
 TEST(WindowSize, ThePictureAndTheBarFollowTheSizeTheWindowIsGiven) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
-  fe_resetAll();
-  std::vector<uint8_t> image = fe_buildImage(kBackdrop);
-  fe_acceptImage(image);
-  ASSERT_TRUE(fe_coreRuns());
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(theImageAccepted(&image));
   enum Manager { TILING, OPENBOX, NONE };
   struct Row {
     const char* what;
@@ -622,6 +721,271 @@ TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
   EXPECT_EQ(c.status, 0) << c.text;
   EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
   EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
+}
+
+// ---- Where the window is: full screen and back, and the next copy ---------------------------
+
+// The client area on the screen, as the X server has it, and whether the window manager has the
+// window maximized (both ways).
+struct Place {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool maximized = false;
+  bool operator==(const Place& o) const {
+    return x == o.x && y == o.y && w == o.w && h == o.h && maximized == o.maximized;
+  }
+};
+
+std::string toText(const Place& p) {
+  return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.w) + " " + std::to_string(p.h) +
+         (p.maximized ? " maximized" : "");
+}
+
+Place placeOf(SDL_Window* win) {
+  Place p;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return p;
+  Display* d = info.info.x11.display;
+  Window xw = info.info.x11.window, child = 0;
+  XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, xw, &a);
+  p.w = a.width;
+  p.h = a.height;
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  int both = 0;
+  if (XGetWindowProperty(d, xw, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format, &n,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const unsigned long* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < n; i++) both |= (atoms[i] == vert ? 1 : 0) | (atoms[i] == horz ? 2 : 0);
+  }
+  if (data) XFree(data);
+  p.maximized = both == 3;
+  return p;
+}
+
+// What the player does in the child: maximizes the window first (`g_maximize`, as the window
+// manager's button asks); then goes full screen and back `g_rounds` times, or leaves for the next
+// copy (which prints what it is handed over), or, being that copy, looks where its window is.
+bool g_maximize = false;
+int g_rounds = 0;
+bool g_leave = false;
+Place g_expect;  // where the next copy's window is to be (none, of width 0, for the others)
+
+// Each step waits for what it waits for at most this many pictures: only a guard against hangs.
+const int kGuard = 600;
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void wherePresent() {
+  enum { SETTLING, MAXIMIZING, FULL, BACK, NEXT, DONE };
+  static int step = SETTLING, waited = 0, round = 0;
+  static Place before, first;
+  if (g_frames < 1 || step == DONE) return;
+  SDL_Window* win = gameWindow();
+  if (!win) return;
+  Place now = placeOf(win);
+  bool sdlMaximized = (SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED) != 0;
+  waited++;
+  auto next = [&](int to) {
+    step = to;
+    waited = 0;
+  };
+  // The window as the player has it now, full screen asked for or the game left from there.
+  auto ready = [&] {
+    before = now;
+    say("place before: " + toText(now));
+    if (g_leave) {
+      mp_post_command(MP_ID_LEAVE, false);
+      next(DONE);
+    } else {
+      mp_fullscreen();  // as Alt+Return
+      next(FULL);
+    }
+  };
+  switch (step) {
+    case SETTLING:
+      if (!g_expect.w && waited < 3) break;
+      first = now;
+      if (g_expect.w) next(NEXT);
+      else if (g_maximize) {
+        SDL_MaximizeWindow(win);
+        next(MAXIMIZING);
+      } else {
+        ready();
+      }
+      break;
+    case MAXIMIZING:  // as the window manager and the program both have it
+      if ((!now.maximized || !sdlMaximized || now.w == first.w) && waited < kGuard) break;
+      ready();
+      break;
+    case FULL:
+      if (!(now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH) && waited < kGuard) break;
+      say("place full " + std::to_string(round + 1) + ": " + toText(now));
+      mp_fullscreen();
+      next(BACK);
+      break;
+    case BACK:
+      if (!(now == before) && waited < kGuard) break;
+      say("place back " + std::to_string(++round) + ": " + toText(now));
+      if (round < g_rounds) {
+        mp_fullscreen();
+        next(FULL);
+      } else {
+        say(kDone);
+        next(DONE);
+      }
+      break;
+    case NEXT:
+      if (!(now == g_expect) && waited < kGuard) break;
+      say("place next: " + toText(now));
+      say(kDone);
+      next(DONE);
+      break;
+  }
+}
+
+void placesOnTheDisplay() {
+  looksOnTheDisplay();
+  fe_afterPresent = wherePresent;
+  mp_relaunch_program = "/usr/bin/env";  // prints what the next copy would find
+}
+
+// The game in a child, the player there doing as told.
+FeChild player(const std::string& folder, bool maximize, int rounds, bool leave, Place expect = {}) {
+  g_maximize = maximize;
+  g_rounds = rounds;
+  g_leave = leave;
+  g_expect = expect;
+  return fe_spawn({}, folder, placesOnTheDisplay);
+}
+
+// The place a "place WHAT: ..." line of the child tells ("" when there is none).
+std::string placeSaid(const std::string& text, const std::string& what) {
+  std::string key = "place " + what + ": ";
+  size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// The window managers of these rows, each skipped with a line where it is not installed.
+enum Wm { WM_OWN_FRAMES, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
+const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
+
+// The display and the window manager of a row, `what`. False where the row is not tried: its
+// window manager is not installed (said in a line), or they did not come up (a failure).
+struct RowDisplay {
+  OwnDisplay x;
+  OwnManager own;
+  FeTempDir home;  // the window manager's HOME: it may write its settings there
+  bool start(Wm m, const char* what) {
+    const char* program = wmProgram(m);
+    if (program && !onPath(program)) {
+      std::printf("(not tried: %s; %s is not installed)\n", what, program);
+      return false;
+    }
+    std::string why;
+    bool up = x.start(20000, &why, kScreen) &&
+              (program ? x.manage(20000, &why, program, home.path.c_str())
+                       : own.start(x.name, m == WM_OWN_FRAMES ? FRAMES : FRAMES_FULL, 20000, &why));
+    if (!up) ADD_FAILURE() << why;
+    return up;
+  }
+};
+
+// The player goes full screen and back twice: full screen covers the screen, and the client area
+// comes back where it was, maximized where the window manager had it so.
+void fullScreenAndBack(const std::string& folder, bool maximize) {
+  FeChild c = player(folder, maximize, 2, false);
+  EXPECT_TRUE(fe_readUntil(&c, kDone, 120000)) << c.text;
+  std::string before = placeSaid(c.text, "before");
+  EXPECT_NE(before, "") << c.text;
+  EXPECT_EQ(before.find("maximized") != std::string::npos, maximize) << before;
+  for (const char* round : {"1", "2"}) {
+    SCOPED_TRACE(std::string("round ") + round);
+    EXPECT_EQ(placeSaid(c.text, std::string("full ") + round), "0 0 1366 768") << "the screen covered\n" << c.text;
+    EXPECT_EQ(placeSaid(c.text, std::string("back ") + round), before) << "where it was\n" << c.text;
+  }
+  kill(c.pid, SIGTERM);
+  fe_finish(&c);
+  EXPECT_EQ(c.status, 0) << c.text;
+}
+
+// The player leaves (as Host and Join do, the game starts anew): the copy hands over where its
+// window is (maximized where it was so), and the next copy's window is there.
+void theNextCopy(const std::string& folder, bool maximize) {
+  FeChild before = player(folder, maximize, 0, true);
+  fe_finish(&before);
+  EXPECT_EQ(before.status, 0) << before.text;
+  std::string place = placeSaid(before.text, "before");
+  Place was;
+  char mark[16] = "";
+  ASSERT_GE(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 4) << before.text;
+  was.maximized = std::string(mark) == "maximized";
+  EXPECT_EQ(was.maximized, maximize) << place;
+  std::string key = std::string("\n") + play_keptWindowVar + "=";
+  size_t at = before.text.find(key);
+  ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
+  at += key.size();
+  std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
+  EXPECT_EQ(handed, std::to_string(was.x) + "," + std::to_string(was.y) + "," + std::to_string(was.w) + "," +
+                        std::to_string(was.h) + (was.maximized ? ",maximized" : ""));
+  // The next copy, started with what was handed over.
+  setenv(play_keptWindowVar, handed.c_str(), 1);
+  FeChild next = player(folder, false, 0, false, was);
+  unsetenv(play_keptWindowVar);
+  EXPECT_TRUE(fe_readUntil(&next, kDone, 120000)) << next.text;
+  EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
+  EXPECT_EQ(next.text.find("the place handed over"), std::string::npos) << "taken as it was\n" << next.text;
+  kill(next.pid, SIGTERM);
+  fe_finish(&next);
+  EXPECT_EQ(next.status, 0) << next.text;
+}
+
+// Under window managers that keep a frame around the window, full screen and back, and the next
+// copy after Host, Join or Leave, put the window where it was, as the window manager had placed
+// it, maximized if it was.
+TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(theImageAccepted(&image));
+  struct Row {
+    const char* what;
+    Wm wm;
+    bool maximize;
+    void (*tried)(const std::string& folder, bool maximize);
+  } rows[] = {
+      {"full screen, a window manager that tells nothing of its frame nor of full screen (as twm)", WM_OWN_FRAMES,
+       false, fullScreenAndBack},
+      {"full screen, one that tells nothing of its frame but takes the window to full screen", WM_OWN_FRAMES_FULL,
+       false, fullScreenAndBack},
+      {"full screen, fluxbox, whose frame SDL may not have heard of again just after full screen", WM_FLUXBOX, false,
+       fullScreenAndBack},
+      {"full screen, a window openbox maximized", WM_OPENBOX, true, fullScreenAndBack},
+      {"the next copy, a window manager that tells nothing of its frame (as twm)", WM_OWN_FRAMES, false,
+       theNextCopy},
+      {"the next copy, a window openbox maximized", WM_OPENBOX, true, theNextCopy},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RowDisplay screen;
+    if (!screen.start(row.wm, row.what)) continue;
+    FeTempDir folder;
+    fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    g_display = screen.x.name;
+    row.tried(folder.path, row.maximize);
+  }
+  fe_resetAll();
 }
 
 }  // namespace

@@ -37,4 +37,4 @@ $SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends \
   libgtk-3-dev \
   libimgui-dev \
   libfuse3-dev fuse3 \
-  xvfb xdotool openbox
+  xvfb xdotool openbox fluxbox

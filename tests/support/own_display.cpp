@@ -87,7 +87,7 @@ bool OwnDisplay::sdlVideo(std::string* why) const {
 }
 
 #ifdef TDB_HAVE_X11
-bool OwnDisplay::manage(int ms, std::string* why) {
+bool OwnDisplay::manage(int ms, std::string* why, const char* program, const char* home) {
   std::fflush(stdout);
   wm = fork();
   if (wm == 0) {
@@ -97,7 +97,8 @@ bool OwnDisplay::manage(int ms, std::string* why) {
     dup2(null, 1);
     dup2(null, 2);
     setenv("DISPLAY", name.c_str(), 1);
-    execlp("openbox", "openbox", nullptr);
+    if (home) setenv("HOME", home, 1);
+    execlp(program, program, nullptr);
     _exit(127);
   }
   Display* d = XOpenDisplay(name.c_str());
@@ -124,7 +125,7 @@ bool OwnDisplay::manage(int ms, std::string* why) {
     if (!managed) usleep(50000);
   }
   XCloseDisplay(d);
-  if (!managed) *why = "openbox did not manage the screen within " + std::to_string(ms) + " ms";
+  if (!managed) *why = std::string(program) + " did not manage the screen within " + std::to_string(ms) + " ms";
   return managed;
 }
 #endif

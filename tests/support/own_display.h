@@ -15,8 +15,9 @@ struct OwnDisplay {
   // width x height x depth.
   bool start(int ms, std::string* why, const char* screen = "1024x768x24");
 #ifdef TDB_HAVE_X11
-  // A window manager on it (openbox); false, with why, when it does not manage the screen within `ms`.
-  bool manage(int ms, std::string* why);
+  // A window manager on it (openbox, or `program`, with `home` as its HOME where given: fluxbox
+  // writes its settings there); false, with why, when it does not manage the screen within `ms`.
+  bool manage(int ms, std::string* why, const char* program = "openbox", const char* home = nullptr);
 #endif
   // SDL's video part on it, with SDL's X11 driver as on a desktop (the environment as it was once
   // started); false, with SDL's word, where it cannot start.
