@@ -265,8 +265,7 @@ static const XEvent* xEventOf(const SDL_Event* e) {
 
 static bool xKeysDown(SDL_Window* window, uint8_t* down) {
   SDL_SysWMinfo info;
-  // (a display that has ended is asked nothing more)
-  return !platform_displayGone() && platform_xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
+  return platform_xWindowOf(window, &info) && xKeysOf(info.info.x11.display, nullptr, down);
 }
 bool (*controls_systemKeys)(SDL_Window*, uint8_t*) = xKeysDown;
 
@@ -311,8 +310,7 @@ bool controls_keyPressOf(const SDL_Event* e, ControlsKeyPress* key) {
 bool controls_isAlt(const ControlsKeyPress& key) {
   Display* d = static_cast<Display*>(key.display);
   // (asked of the server at each press: the layout may have been switched since the last one)
-  XkbDescPtr xkb =
-      d && !platform_displayGone() ? XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd) : nullptr;
+  XkbDescPtr xkb = d ? XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd) : nullptr;
   if (!xkb) return true;
   // What the key gives alone in the layout's group of the moment, which the event's state tells.
   unsigned mods = 0;

@@ -342,7 +342,7 @@ static bool quitRequested(SDL_Window* own) {
 // The window that has the keyboard before one of our own takes it: the one SDL knows has it,
 // else the first shown window of the program (a window just made may not have heard yet).
 static SDL_Window* keyboardHolder() {
-  platform_pumpEvents();
+  SDL_PumpEvents();
   if (SDL_Window* w = SDL_GetKeyboardFocus()) return w;
   for (Uint32 id = 1; id < 64; id++) {
     SDL_Window* w = SDL_GetWindowFromID(id);
@@ -355,12 +355,12 @@ static SDL_Window* keyboardHolder() {
 // key would reach anything. Waits (briefly) until it has it, so that what the game then reads of
 // the keyboard is what is held down in its window.
 static void giveKeyboardBack(SDL_Window* w) {
-  if (!w || platform_displayGone() || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+  if (!w || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
   SDL_RaiseWindow(w);
   if (SDL_SetWindowInputFocus(w) != 0) return;  // a system that keeps it by itself
   for (int waited = 0; SDL_GetKeyboardFocus() != w && waited < 300; waited += 10) {
     SDL_Delay(10);
-    if (!platform_pumpEvents()) break;
+    SDL_PumpEvents();
   }
 }
 
@@ -421,11 +421,6 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
   o->keyboardBefore = keyboardHolder();
   o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_ALLOW_HIGHDPI | flags);
-  // (not on a display that ended as the window was made: nothing would draw there)
-  if (o->win && platform_displayGone()) {
-    SDL_DestroyWindow(o->win);
-    o->win = nullptr;
-  }
   o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
   // Over the program's window (the game window behind a start-up box), and kept over it by a
@@ -486,8 +481,7 @@ static void forgetWhatCame(mp_gui* gui, SDL_Window* win) {
 // The start of one frame of a modal window; false when it must end now instead. A box that holds
 // its answers takes nothing meanwhile, not even its window's close.
 static bool modalFrame(mp_gui* gui, SDL_Window* win, bool hold = false) {
-  // (a display that has ended is not read again: the end ends the box)
-  if (!platform_pumpEvents()) return false;
+  SDL_PumpEvents();
   if (hold && !platform_quitRequested()) forgetWhatCame(gui, win);
   if (quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.

@@ -235,7 +235,7 @@ bool platform_saveTarget(const char* path, std::string* out) {
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   *top = *left = *bottom = *right = 0;
   for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
-    if (!platform_pumpEvents()) break;
+    SDL_PumpEvents();
     if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
     if (*top || *left || *bottom || *right || waited >= 200) break;
     SDL_Delay(10);
@@ -880,11 +880,6 @@ bool platform_displayEndedFirst() { return displayFirst; }
 bool platform_displayGone() { return displayEnded; }
 void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 
-bool platform_pumpEvents() {
-  if (displayEnded) return false;
-  SDL_PumpEvents();
-  return !displayEnded;
-}
 
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
@@ -1064,7 +1059,7 @@ void platform_maximizeWindow(SDL_Window* window) {
 void platform_windowPosition(SDL_Window* window, int* x, int* y) {
   SDL_GetWindowPosition(window, x, y);
   SDL_SysWMinfo info;
-  if (platform_displayGone() || !platform_xWindowOf(window, &info)) return;
+  if (!platform_xWindowOf(window, &info)) return;
   Display* d = info.info.x11.display;
   int rx = 0, ry = 0;
   Window child = 0;
@@ -1098,7 +1093,8 @@ static bool clientPlace(Display* d, Window w, int* x, int* y, int* inX, int* inY
 static bool movedFrom(Display* d, Window w, int fromX, int fromY, int ms, int* x, int* y) {
   int inX = 0, inY = 0;
   for (int waited = 0; waited < ms; waited += 10) {
-    if (!platform_pumpEvents() || !clientPlace(d, w, x, y, &inX, &inY)) return false;
+    SDL_PumpEvents();
+    if (!clientPlace(d, w, x, y, &inX, &inY)) return false;
     if (*x != fromX || *y != fromY) return true;
     SDL_Delay(10);
   }
@@ -1107,7 +1103,7 @@ static bool movedFrom(Display* d, Window w, int fromX, int fromY, int ms, int* x
 
 void platform_placeWindow(SDL_Window* window, int x, int y) {
   SDL_SysWMinfo info;
-  if (platform_displayGone() || !platform_xWindowOf(window, &info)) {
+  if (!platform_xWindowOf(window, &info)) {
     SDL_SetWindowPosition(window, x, y);
     return;
   }
@@ -1137,7 +1133,8 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
     bool differs = XGetWindowAttributes(info.info.x11.display, sizeTold.window, &now) &&
                    (now.width != w || now.height != h);
     for (int waited = 0; differs; waited += 10) {
-      if (!platform_pumpEvents() || sizeTold.answered || waited >= waitMs) break;
+      SDL_PumpEvents();
+      if (sizeTold.answered || waited >= waitMs) break;
       SDL_Delay(10);
     }
     SDL_GetWindowSize(window, &w, &h);  // (a real change of size came through SDL itself)

@@ -193,8 +193,6 @@ bool platform_displayGone();
 // no display (no window, no box, nothing of SDL's video part), returning the exit status with
 // which the program then ends. Without one it ends with status 1.
 void platform_onDisplayEnd(int (*end)());
-// SDL's events taken in from the window system (false once its display has ended).
-bool platform_pumpEvents();
 // Around a window of another toolkit (the file chooser's), which puts its own handler of the
 // display's end in the program's place as it starts: the program's is put back, and while `open`
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on

@@ -560,7 +560,7 @@ int playFrame(void* ctx, int queued) {
 // Keys and clicks that came while a join waits act neither now nor after it; Escape ends the
 // program, as in play, the way closing the window does. True while the join may go on.
 bool joinInputTaken() {
-  platform_pumpEvents();
+  SDL_PumpEvents();
   SDL_Event taken[64];
   bool escape = false;
   for (int n; (n = SDL_PeepEvents(taken, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0;)
@@ -1164,8 +1164,7 @@ int modePlay(bool interp, bool bot) {
       if (!quitPosted) running = false;
     }
     SDL_Event e;
-    // (once the display has ended it is not read again: what waits in the queue is all there is)
-    platform_pumpEvents();
+    SDL_PumpEvents();
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       int player = 0, choice = 0;
       int cmd = mp_event_command(&e, &player, &choice);
