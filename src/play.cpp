@@ -959,12 +959,12 @@ void closeSession(Play* p) {
 int endBeforePlay(Play* p) {
   net_close(&p->net);
   sramLeaveFolder();
-  closeSession(p);
+  if (!platform_displayGone()) closeSession(p);  // (nothing of the window is there to close)
   play_endedBeforePlay();
   return 0;
 }
 
-// The end of a game that ran, from the step `from` on: the partner told, the battery saved
+// The end of a game that ran, from the step `from` on (END_WINDOW at the latest): the partner told, the battery saved
 // (where it fails, a box asks whether to try again, unless the end was asked for otherwise), the
 // settings, the last lines, the window closed, and the next copy started after Host, Join or
 // Leave. Returns the exit status.
@@ -989,23 +989,20 @@ int finishGame(Play* p, EndStep from) {
     if (!g_hiddenTest && cfgTellUnsaved(text, sizeof(text)) && !e.settingsTold && !platform_quitRequested())
       mp_message_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, 0);
   }
+  e.step = END_WINDOW;
   int status = e.lost ? 1 : 0;
-  if (from <= END_WINDOW) {
-    e.step = END_WINDOW;
-    // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
-    sramLeaveFolder();
-    std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new",
-                p->underruns, p->drops, p->frame);
-    if (!g_hiddenTest) files_writeCoverage("play");
-    if (platform_displayGone()) return status;  // (nothing of the window is there to close)
-    bool maximized = false;
-    PlayRect place = windowPlace(p, &maximized);
-    closeSession(p);
-    e.step = END_RELAUNCH;
-    if (e.relaunch && !platform_quitRequested() && !relaunchWith(e.relaunchArgs, place, maximized)) return 1;
-    return status;
-  }
-  return from == END_RELAUNCH ? 1 : status;
+  // A copy started now (by Host, Join or Leave) is no second copy: this one has saved.
+  sramLeaveFolder();
+  std::printf("audio (%s): %u underruns, %u dropped blocks in %u frames\n", g_audioOld ? "old" : "new",
+              p->underruns, p->drops, p->frame);
+  if (!g_hiddenTest) files_writeCoverage("play");
+  if (platform_displayGone()) return status;  // (nothing of the window is there to close)
+  bool maximized = false;
+  PlayRect place = windowPlace(p, &maximized);
+  closeSession(p);
+  e.step = END_RELAUNCH;
+  if (e.relaunch && !platform_quitRequested() && !relaunchWith(e.relaunchArgs, place, maximized)) return 1;
+  return status;
 }
 
 // The display's end, wherever the game is then: before its game began nothing is saved; else the
@@ -1014,12 +1011,7 @@ int endWithoutDisplay() {
   Play* p = &g_play;
   switch (g_end.step) {
     case END_NOT_BEGUN:
-      if (p->frame == 0 && !g_hiddenTest) {
-        net_close(&p->net);
-        sramLeaveFolder();
-        play_endedBeforePlay();
-        return 0;
-      }
+      if (p->frame == 0 && !g_hiddenTest) return endBeforePlay(p);
       return finishGame(p, END_BATTERY);
     case END_BATTERY:
       if (g_end.asking) std::printf("battery: not saved: the display ended\n");

@@ -1278,8 +1278,9 @@ struct FullDiskQuit {
 };
 FullDiskQuit g_fullDisk;
 
-// The quit given again, as a double tap or a second click on the close button gives it.
-void quitAgain() {
+// The quit as the player gives it: the window's close, or Escape tapped (given again, a double tap
+// or a second click on the close button).
+void giveTheQuit() {
   if (g_fullDisk.key == NO_KEY) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -1316,9 +1317,7 @@ void quitAfterAFrame(int shown) {
     };
     return;
   }
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  giveTheQuit();  // (the window closed)
 }
 
 void freeTheDisk() {
@@ -1351,7 +1350,7 @@ void fullDiskAndBoxesPrinted() {
         g_escapeDown = false;
         fe_pushKey(SDL_SCANCODE_ESCAPE, false);
       }
-      if (g_fullDisk.twice && ticks == 5) quitAgain();  // (on the screen a few frames)
+      if (g_fullDisk.twice && ticks == 5) giveTheQuit();  // (on the screen a few frames)
       if (g_fullDisk.twice && ticks == 20) mp_box_hold_ms = 0;
       // (read a while, and once its buttons take an answer)
       static bool answered = false;
@@ -1375,10 +1374,10 @@ void fullDiskAndBoxesPrinted() {
     g_realQuestion = mp_question_box;
     mp_question_box = [](SDL_Window* owner, Uint32 icon, const char* title, const char* text, const char* yes,
                          const char* no) {
-      quitAgain();
+      giveTheQuit();
       fe_afterPresent = [] {
         fe_afterPresent = nullptr;
-        quitAgain();
+        giveTheQuit();
       };
       return g_realQuestion(owner, icon, title, text, yes, no);
     };
