@@ -75,9 +75,10 @@ static bool baseFits(const char* base, bool tooLong, bool play) {
   return false;
 }
 
-// The display's end before the game: nothing was played, and nothing is saved. Until the image
-// is found the program ends with a failure, as when the player gives up being asked for it.
-static int endedBeforePlayStatus = 1;
+// The display's end before the game: nothing was played, and nothing is saved. Where it takes a box
+// that asks for the image or tells that none is taken, the program ends with a failure, as when the
+// player gives up being asked for it.
+static int endedBeforePlayStatus = 0;
 static int displayEndedBeforePlay() {
   play_endedBeforePlay();
   return endedBeforePlayStatus;
@@ -116,7 +117,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
   if (play) {
     platform_catchQuit(true);
-    endedBeforePlayStatus = 1;
+    endedBeforePlayStatus = 0;
     platform_onDisplayEnd(displayEndedBeforePlay);
   }
   // Nobody would see its boxes, its file chooser or its game: said before any of them, and before
@@ -135,6 +136,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
   // Nothing is checked, so nothing is said about the file itself.
   if (!g_romCrcSet) {
     std::printf("%s\n", noDigest);
+    endedBeforePlayStatus = 1;
     if (play && !g_hiddenTest) mp_message(nullptr, noDigest);
     return 1;
   }
@@ -152,6 +154,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
     char refused[APP_FILE_SIZE + 400];
     if (refusedPath[0]) romRefusalText(refusedPath, romGiven != nullptr, why, refused, sizeof(refused));
     static char playFrom[APP_PATH_SIZE];
+    endedBeforePlayStatus = 1;
     if (!play || !pickRom(askRom, tellRom, g_hiddenTest != 0, refusedPath[0] ? refused : nullptr, playFrom,
                           sizeof(playFrom))) {
       // Where no window can ask for it (or the player would rather type), the command line takes it.
