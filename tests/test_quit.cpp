@@ -634,6 +634,23 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   }
 }
 
+// The box asking for the image at the first start, up as the display ends: no image is installed,
+// so the program ends with a failure, as Cancel there (or a signal) ends it.
+TEST_F(Quit, TheDisplaysEndWithTheBoxAskingForTheImageEndsWithAFailure) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  OwnDisplay server;
+  std::string why;
+  ASSERT_TRUE(server.start(20000, &why)) << why;
+  g_display = server.name;
+  FeChild c = fe_spawn({}, dir.path, boxUpOnTheDisplay);
+  ASSERT_TRUE(fe_readUntil(&c, "box waits", 30000)) << c.text;
+  server.end();
+  ASSERT_TRUE(endsWithin(&c, 30000));
+  EXPECT_EQ(c.status, 1) << c.text;
+  EXPECT_EQ(lastLine(c.text), kEndedWithTheDisplay) << c.text;
+  EXPECT_FALSE(fe_exists(dir / ROM_STANDARD_NAME)) << c.text;
+}
+
 // An online game whose host's display ends (a logout, its window manager first): the host tells its
 // partner that it leaves, as a quit does, and saves its battery; the guest plays on alone.
 TEST_F(Quit, TheDisplaysEndTellsThePartner) {
