@@ -152,11 +152,11 @@ static void wrote(const char* path) {
 
 // A write into a folder that is not the one it went into at the start (the program folder, or the
 // one a link led into): refused, said as any failed write is. True when refused.
-static bool refusedOutside(const char* path, bool followLinks, char* why, size_t whySize) {
+static bool refusedOutside(const char* path, bool followLinks, char* why, size_t whySize, bool tell = true) {
   char reason[3 * APP_FILE_SIZE];
   if (files_landsAsAtStart(path, followLinks, reason, sizeof(reason))) return false;
   std::string line = "can't write " + std::string(path) + ": " + reason;
-  std::printf("%s\n", line.c_str());
+  if (tell) std::printf("%s\n", line.c_str());
   if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
   errno = ENOENT;
   return true;
@@ -180,10 +180,11 @@ bool files_writeCoverage(const char* kind) {
   return covWrite(path);
 }
 
-bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w) {
+bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w,
+                bool tell) {
   PlatformWrite own;
   if (!w) w = &own;
-  if (refusedOutside(path, !w->noFollow, why, whySize)) {
+  if (refusedOutside(path, !w->noFollow, why, whySize, tell)) {
     w->fail = PLATFORM_WRITE_FAILED;
     w->err = ENOENT;
     return false;
@@ -208,7 +209,7 @@ bool files_save(const char* path, const void* data, size_t size, char* why, size
     reason = std::strerror(w->err);
   }
   std::string line = head + ": " + reason;
-  std::printf("%s\n", line.c_str());
+  if (tell) std::printf("%s\n", line.c_str());
   if (why && whySize) std::snprintf(why, whySize, "%s", line.c_str());
   errno = w->err;
   return false;

@@ -41,8 +41,10 @@ bool files_writeCoverage(const char* kind);
 // read-only" for a file its owner may not write, the folder named when it is the folder that
 // cannot be written) and, when `why` is given, leaves that line there (for a message box)
 // before returning false. `w` (when given) carries the expectation of what stands there and
-// tells what was written, or why not (a file changed since it was read is left as it is).
-bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w = nullptr);
+// tells what was written, or why not (a file changed since it was read is left as it is). Without
+// `tell` the line is only left in `why` (a caller that tells it otherwise).
+bool files_save(const char* path, const void* data, size_t size, char* why, size_t whySize, PlatformWrite* w = nullptr,
+                bool tell = true);
 // Writes `path` as a new regular file of its own, only where nothing has that name (never
 // through a link, never over anything): otherwise `w->fail` is PLATFORM_WRITE_CHANGED, said by
 // nobody. On other failures as files_save.

@@ -482,6 +482,7 @@ static void forgetWhatCame(mp_gui* gui, SDL_Window* win) {
 // its answers takes nothing meanwhile, not even its window's close.
 static bool modalFrame(mp_gui* gui, SDL_Window* win, bool hold = false) {
   SDL_PumpEvents();
+  if (platform_windowGone(win)) return false;  // (destroyed by another program: nothing is drawn there)
   if (hold && !platform_quitRequested()) forgetWhatCame(gui, win);
   if (quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
@@ -682,7 +683,8 @@ void (*mp_box_tick)(mp_box* b) = nullptr;
 // hold the buttons of a box that may come up under a key press): a double tap, or a second click
 // on the close button, is no choice the player read.
 static bool holding = false;
-Uint32 mp_box_hold_ms = 500;
+Uint32 mp_box_hold_ms = 1000;
+Uint32 (*mp_box_ticks)() = SDL_GetTicks;
 
 void mp_hold_boxes(bool on) { holding = on; }
 
@@ -695,7 +697,7 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
   // takes nothing while the box holds its answers.
   if (b->held) platform_syncDisplay(win);
   while (b->result < 0) {
-    if (b->held && shown && SDL_GetTicks() - shownAt >= mp_box_hold_ms) {
+    if (b->held && shown && mp_box_ticks() - shownAt >= mp_box_hold_ms) {
       b->held = false;
       if (!platform_quitRequested()) forgetWhatCame(gui, win);
     }
@@ -703,7 +705,7 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
     if (!modalFrame(gui, win, b->held)) break;
     mp_gui_draw_box(b, modalKeys(gui, win));
     modalShow(gui);
-    if (!shown) shownAt = SDL_GetTicks();
+    if (!shown) shownAt = mp_box_ticks();
     shown = true;
     modalWait(gui);
   }
@@ -718,13 +720,18 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
   mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no, false};
   mp_owner_view view = mp_window_view(owner);
-  if (view.gui) {
+  if (view.gui && !platform_windowGone(view.window)) {
     if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);
     // What the window's interface holds of before the box (the Escape that quit the game, which
     // the game acted on already) answers nothing: the box starts with what comes while it is up.
     mp_gui_drop_input(view.gui);
     ModalKeys keys(view.gui, false);
-    return runBox(&b, view.gui, view.window);
+    int ok = runBox(&b, view.gui, view.window);
+    if (!platform_windowGone(view.window)) return ok;
+    // Its window destroyed under it by another program: it is asked again in a window of its own
+    // (as the game ends, the quit that the window's end brought is one the game has heard of).
+    b.result = -1;
+    if (holding) SDL_FlushEvent(SDL_QUIT);
   }
   OwnWindow own;
   if (!ownOpen(&own, title, 520, 160, SDL_WINDOW_HIDDEN))

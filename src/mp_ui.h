@@ -267,6 +267,8 @@ void mp_gui_draw_box(mp_box* b, int keys);
 // How long a box shown as the game ends holds its answers once it is on the screen (tests set
 // their own).
 extern Uint32 mp_box_hold_ms;
+// The clock that hold is measured by (SDL's; tests stand in for it).
+extern Uint32 (*mp_box_ticks)();
 // Called once per turn of a shown box (tests act as the user through it).
 extern void (*mp_box_tick)(mp_box* b);
 

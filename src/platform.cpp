@@ -819,8 +819,10 @@ bool platform_makeFolders(const char* base, const char* relative) {
 }
 
 static volatile sig_atomic_t quitAsked = 0;
-static bool displayEnded = false;  // a request too, but no signal: the first signal after it is the first
-static bool displayFirst = false;  // it came before any signal
+// Requests too, but no signals: the first signal after them is the first.
+static bool displayEnded = false;
+static bool refused = false;  // an error of the X server after which the program cannot go on
+static PlatformEnd firstCause = PLATFORM_END_SIGNAL;
 static int (*endWithoutDisplay)() = nullptr;
 static void catchDisplayEnd(bool on);
 
@@ -843,7 +845,8 @@ static std::string hintBefore;
 
 void platform_catchQuit(bool on) {
   quitAsked = 0;
-  displayEnded = displayFirst = false;
+  displayEnded = refused = false;
+  firstCause = PLATFORM_END_SIGNAL;
   if (!on) endWithoutDisplay = nullptr;
   if (on == catching) return;
   catching = on;
@@ -875,8 +878,8 @@ void platform_catchQuit(bool on) {
   else SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
 }
 
-bool platform_quitRequested() { return quitAsked != 0 || displayEnded; }
-bool platform_displayEndedFirst() { return displayFirst; }
+bool platform_quitRequested() { return quitAsked != 0 || displayEnded || refused; }
+PlatformEnd platform_endCause() { return firstCause; }
 bool platform_displayGone() { return displayEnded; }
 void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 
@@ -886,6 +889,7 @@ void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -906,7 +910,7 @@ static bool endsAtOnce = false;
 
 static int onDisplayEnd(Display*) {
   if (displayEnded) endWith(1);  // met again by what was done for the end: it asks nothing of the display
-  if (!quitAsked) displayFirst = true;
+  if (!platform_quitRequested()) firstCause = PLATFORM_END_DISPLAY;
   displayEnded = true;
   std::printf("window: the connection to the display ended (its server has gone, as at a logout): the game ends "
               "as when its window closes\n");
@@ -915,13 +919,25 @@ static int onDisplayEnd(Display*) {
   endWith(endWithoutDisplay());
 }
 
-// The keyboard given to a window that is not shown yet (a window manager just started maps the
-// window and its frame one after the other), or to one that has gone, is refused by the server:
-// nothing is lost by it. Every other error is the X library's to tell, as before.
+// The X library tells every error of the server to one handler for the whole program, whose
+// own ends the program at once. Here none ends it unsaved. A window or drawable that has gone
+// meanwhile (a window manager's frame as it ends at a logout, asked of by SDL as it hears of it;
+// the game's window destroyed by another program, which its watch hears of) loses nothing, and
+// neither does the keyboard refused for a window not shown yet (a window manager just started maps
+// the window and its frame one after the other). Any other is told, and the game ends as a signal
+// ends it (nothing more of the display may be asked here).
 static XErrorHandler errorsBefore = nullptr;
 static int onXError(Display* d, XErrorEvent* e) {
-  if (e->request_code == X_SetInputFocus && (e->error_code == BadMatch || e->error_code == BadWindow)) return 0;
-  return errorsBefore ? errorsBefore(d, e) : 0;
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+  if (e->request_code == X_SetInputFocus && e->error_code == BadMatch) return 0;
+  if (refused) return 0;  // (told once: the game ends already)
+  char what[160] = "";
+  XGetErrorText(d, e->error_code, what, sizeof(what));
+  std::printf("window: the display refused a request (%s; request %u.%u): the game ends as when it is asked to end\n",
+              what, unsigned(e->request_code), unsigned(e->minor_code));
+  if (!platform_quitRequested()) firstCause = PLATFORM_END_REFUSED;
+  refused = true;
+  return 0;
 }
 
 static void catchDisplayEnd(bool on) {
@@ -938,7 +954,60 @@ static void catchDisplayEnd(bool on) {
 
 void platform_toolkitOpen(bool open) {
   if (open && catching) XSetIOErrorHandler(onDisplayEnd);
+  // (its own handler of errors, put in front of the program's as it started, swallows them all
+  // silently: the game's window destroyed would end nothing)
+  if (!open && catching) XSetErrorHandler(onXError);
   endsAtOnce = open;
+}
+
+// The watched window: its X window, and whether the server told its end (its DestroyNotify, which
+// the window's owner hears of as SDL asks for its structure's events).
+static struct {
+  Window window = 0;
+  Uint32 id = 0;
+  bool gone = false;
+} watched;
+
+static int hearDestroy(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT || !e->syswm.msg || e->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
+  const XDestroyWindowEvent& d = e->syswm.msg->msg.x11.event.xdestroywindow;
+  if (d.type != DestroyNotify || !watched.window || d.window != watched.window || watched.gone) return 1;
+  watched.gone = true;
+  std::printf("window: the game's window was destroyed by another program: the game ends as when its window "
+              "closes\n");
+  // As SDL tells the close of its last window (a box in a window of its own takes it as its own close).
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  return 1;
+}
+
+void platform_watchWindow(SDL_Window* window) {
+  watched = {};
+  SDL_SysWMinfo info;
+  if (!platform_xWindowOf(window, &info)) return;
+  watched.window = info.info.x11.window;
+  watched.id = SDL_GetWindowID(window);
+  // Put anew each time (a restart of SDL's events forgets its watches), never twice.
+  SDL_DelEventWatch(hearDestroy, nullptr);
+  SDL_AddEventWatch(hearDestroy, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool platform_windowGone(SDL_Window* window) {
+  return window && watched.gone && watched.id == SDL_GetWindowID(window);
+}
+
+// A window's attributes asked for where it has gone (destroyed by another program): the X library
+// leaves them as they were in memory, which SDL takes for a window still shown, and it would wait
+// for ever to hear it hidden as it closes it. They are told as those of no window shown. (Stands in
+// for the X library's own as XIfEvent below does.)
+extern "C" Status XGetWindowAttributes(Display* d, Window w, XWindowAttributes* out) {
+  static auto real = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+      dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  Status got = real ? real(d, w, out) : 0;
+  if (!got) std::memset(out, 0, sizeof(*out));  // (map_state IsUnmapped)
+  return got;
 }
 
 // SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
@@ -1147,6 +1216,8 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
 #else
 static void catchDisplayEnd(bool) {}
 void platform_toolkitOpen(bool) {}
+void platform_watchWindow(SDL_Window*) {}
+bool platform_windowGone(SDL_Window*) { return false; }
 bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
 void platform_syncDisplay(SDL_Window*) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }

@@ -180,13 +180,21 @@ bool platform_makeFolders(const char* base, const char* relative);
 // the program ignores (a script's background job, nohup) stays ignored. The end of the display
 // connection (the X server gone, as at a logout or a shutdown), on every connection the program
 // opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen:
-// what platform_onDisplayEnd names is done first; a signal after it is still the first. The
-// server's refusal of the keyboard for a window not shown yet ends nothing. on = false puts back
-// what the signals and the display's end did before the catch and forgets a request.
+// what platform_onDisplayEnd names is done first; a signal after it is still the first. No error
+// the X server answers ends the program unsaved, whoever made the request (SDL, the program, the
+// toolkit): one about a window or drawable that has gone (a window manager's frame as it ends, a
+// window another program destroyed) ends nothing, and any other is told in one line and asks the
+// program to end as a signal does (a signal after it is still the first). on = false puts back
+// what the signals, the display's end and its errors did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
-// The display's end came first (before any signal): what the program tells of its end says so.
-bool platform_displayEndedFirst();
+// What asked first for the end: what the program tells of its end says so.
+enum PlatformEnd {
+  PLATFORM_END_SIGNAL,   // SIGTERM, SIGINT or SIGHUP
+  PLATFORM_END_DISPLAY,  // the display's end
+  PLATFORM_END_REFUSED,  // an error of the X server after which the program cannot go on
+};
+PlatformEnd platform_endCause();
 // The connection to the display has ended: what is done for the end asks nothing of it.
 bool platform_displayGone();
 // What is done as the display ends, wherever the program is then: the rest of its end that needs
@@ -198,6 +206,11 @@ void platform_onDisplayEnd(int (*end)());
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on
 // without the display (nothing is played while it is open).
 void platform_toolkitOpen(bool open);
+// The window watched for its end by another program (one that destroys it, as `xdotool windowclose`
+// does): the program then hears of it as of the window's close (a quit), once, and
+// platform_windowGone tells it from then on. One window at a time.
+void platform_watchWindow(SDL_Window* window);
+bool platform_windowGone(SDL_Window* window);
 
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it

@@ -799,6 +799,33 @@ struct GameEnd {
 };
 GameEnd g_end;
 
+// What asked for the end, as the lines of the end tell it.
+const char* endAskedBy() {
+  switch (platform_endCause()) {
+    case PLATFORM_END_SIGNAL:
+      break;
+    case PLATFORM_END_DISPLAY:
+      return "the display ended";
+    case PLATFORM_END_REFUSED:
+      return "the display refused a request";
+  }
+  return "the game was asked to end by a signal";
+}
+
+// The end asked for while the box asked whether to try a failed save again: the cause may have
+// been put right meanwhile (the drive plugged back, the file made writable), so the save is tried
+// once more, without waiting for anything. False when the battery memory is not saved.
+bool lastTry(Play* p, bool keepRefused) {
+  g_end.asking = false;
+  char why[3 * APP_FILE_SIZE] = "";
+  if (saveSram(p->snes, keepRefused, why, sizeof(why))) {
+    std::printf("battery: saved on a last try as %s\n", endAskedBy());
+    return true;
+  }
+  std::printf("battery: not saved: %s\n", endAskedBy());
+  return false;
+}
+
 // A save that failed while the window closes: the player would otherwise believe it done.
 // `hadFile`: something is there that stays as it was.
 void tellSaveFailed(Play* p, const char* line, bool hadFile) {
@@ -827,10 +854,8 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
       return saved;
     }
     if (platform_quitRequested()) {
-      if (platform_displayEndedFirst())
-        std::printf("battery: not saved: the display ended, so the game did not wait to try again\n");
-      else
-        std::printf("battery: not saved: the game was asked to end by a signal, so it did not wait to try again\n");
+      std::printf("battery: not saved: %s, so %s did not wait to try again\n", endAskedBy(),
+                  platform_endCause() == PLATFORM_END_SIGNAL ? "it" : "the game");
       return false;
     }
     char text[4 * APP_FILE_SIZE];
@@ -854,10 +879,11 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
     const char* no = goesOn ? "Go on without saving" : "Quit without saving";
     g_end.asking = true;
     if (mp_question_box(p->win, SDL_MESSAGEBOX_WARNING, "Tidebreaker", text, "Try again", no) != 1) {
-      std::printf("battery: not saved: %s\n", !platform_quitRequested()    ? without
-                                               : platform_displayEndedFirst() ? "the display ended"
-                                                                              : "the game was asked to end by a signal");
-      return false;
+      if (!platform_quitRequested()) {
+        std::printf("battery: not saved: %s\n", without);
+        return false;
+      }
+      return lastTry(p, keepRefused);
     }
     std::printf("battery: trying again\n");
   }
@@ -935,10 +961,10 @@ bool takeKeptWindow(PlayRect* out, bool* maximized) {
 }  // namespace
 
 void play_endedBeforePlay() {
-  if (platform_displayEndedFirst())
-    std::printf("the display ended before the game began: nothing was played, and nothing is saved\n");
-  else
-    std::printf("the game was asked to end by a signal before it began: nothing was played, and nothing is saved\n");
+  const char* by = platform_endCause() == PLATFORM_END_SIGNAL ? "the game was asked to end by a signal before it began"
+                    : platform_endCause() == PLATFORM_END_DISPLAY ? "the display ended before the game began"
+                                                                  : "the display refused a request before the game began";
+  std::printf("%s: nothing was played, and nothing is saved\n", by);
 }
 
 namespace {
@@ -1014,7 +1040,7 @@ int endWithoutDisplay() {
       if (p->frame == 0 && !g_hiddenTest) return endBeforePlay(p);
       return finishGame(p, END_BATTERY);
     case END_BATTERY:
-      if (g_end.asking) std::printf("battery: not saved: the display ended\n");
+      if (g_end.asking) g_end.lost = !lastTry(p, g_end.refused);
       return finishGame(p, END_SETTINGS);
     case END_SETTINGS:
       return finishGame(p, END_WINDOW);
@@ -1094,6 +1120,7 @@ int modePlay(bool interp, bool bot) {
     SDL_Quit();
     return 1;
   }
+  platform_watchWindow(p->win);  // (another program may destroy it: the game then ends as when it closes)
   p->audio = audioOpen();
   p->rate = 48000;
   if (!p->audio) showTitle(p, interp ? "TDB (interpreter)" : "Tidebreaker - native");

@@ -231,14 +231,15 @@ static std::string fileText(const CfgValues& v) {
 
 // Saves what this run changed (and the keys in `set`, confirmed in a dialog) over what the file
 // holds now.
-static bool saveChanges(unsigned set, char* why, size_t whySize) {
+static bool saveChanges(unsigned set, char* why, size_t whySize, bool tell = true) {
   char path[APP_FILE_SIZE];
   cfgPath(path, sizeof(path));
-  // `clause` says why; a line of its own says so unless `told` (once already, or by the write).
+  // `clause` says why; a line of its own says so unless `told` (once already, or by the write) or
+  // the caller tells it.
   auto fail = [&](const char* clause, const char* line, bool told) {
     std::snprintf(file.unsaved, sizeof(file.unsaved), "%s", clause);
     file.confirmed |= set;
-    if (!told) std::printf("%s\n", line);
+    if (!told && tell) std::printf("%s\n", line);
     if (why && whySize) std::snprintf(why, whySize, "%s", line);
     return false;
   };
@@ -281,7 +282,7 @@ static bool saveChanges(unsigned set, char* why, size_t whySize) {
     if (taken) other = {SRC_AUTO, 0};
   }
   std::string text = fileText(out);
-  if (!files_save(path, text.data(), text.size(), line, sizeof(line))) return fail(line, line, true);
+  if (!files_save(path, text.data(), text.size(), line, sizeof(line), nullptr, tell)) return fail(line, line, true);
   file.there = true;
   file.text = text;
   file.values = out;
@@ -295,7 +296,12 @@ bool cfgSave(char* why, size_t whySize) { return saveChanges(0, why, whySize); }
 
 bool cfgSaveUnsaved() {
   if (!file.unsaved[0] || (!file.confirmed && !differing(current(), file.run))) return false;
-  if (!saveChanges(0, nullptr, 0)) return false;
+  std::string before = file.unsaved;
+  char line[sizeof(file.unsaved)];
+  if (!saveChanges(0, line, sizeof(line), false)) {
+    if (before != file.unsaved) std::printf("%s\n", line);  // (what was told as it failed before is not told again)
+    return false;
+  }
   char path[APP_FILE_SIZE];
   cfgPath(path, sizeof(path));
   std::printf("settings: the settings changed in this run are saved in %s now\n", path);

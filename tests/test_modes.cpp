@@ -1275,13 +1275,34 @@ struct FullDiskQuit {
   // The key or the close that quit given again while the save is tried (it waits in the queue as
   // the box comes up), and once more as the box is first on the screen.
   bool twice = false;
+  // Given again once the box has been on the screen 0.6 s (a slow double tap), on the box's clock.
+  bool late = false;
+  // A signal while the box is up (after space was freed, where `freed`), in place of the answer.
+  bool signalInBox = false, freed = false;
 };
 FullDiskQuit g_fullDisk;
 
-// The quit as the player gives it: the window's close, or Escape tapped (given again, a double tap
-// or a second click on the close button).
+// The box's clock, which the test moves on.
+Uint32 g_boxNow = 1000;
+
+// The game window's, as SDL tells its close.
+Uint32 gameWindowId() {
+  for (Uint32 id = 1; id < 64; id++)
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      if (std::strcmp(SDL_GetWindowTitle(w), "Tidebreaker - native") == 0) return id;
+  return 0;
+}
+
+// The quit as the player gives it: the window's close (SDL tells the close of the window, then the
+// quit it brings as the last window's), or Escape tapped (given again, a double tap or a second
+// click on the close button).
 void giveTheQuit() {
   if (g_fullDisk.key == NO_KEY) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = gameWindowId();
+    SDL_PushEvent(&close);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -1352,11 +1373,19 @@ void fullDiskAndBoxesPrinted() {
       }
       if (g_fullDisk.twice && ticks == 5) giveTheQuit();  // (on the screen a few frames)
       if (g_fullDisk.twice && ticks == 20) mp_box_hold_ms = 0;
+      if (g_fullDisk.late && ticks == 5) g_boxNow += 600;
+      if (g_fullDisk.late && ticks == 8) giveTheQuit();  // (once the box has seen its clock move on)
+      if (g_fullDisk.late && ticks == 20) g_boxNow += 400;
       // (read a while, and once its buttons take an answer)
       static bool answered = false;
       if (ticks < 30 || b->held || answered) return;
       answered = true;
       std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
+      if (g_fullDisk.signalInBox) {
+        if (g_fullDisk.freed) freeTheDisk();
+        raise(SIGTERM);
+        return;
+      }
       freeTheDisk();
       fe_pushKey(SDL_SCANCODE_RETURN, true);
       fe_pushKey(SDL_SCANCODE_RETURN, false);
@@ -1367,6 +1396,7 @@ void fullDiskAndBoxesPrinted() {
       return 1;
     };
   }
+  if (g_fullDisk.late) mp_box_ticks = [] { return g_boxNow; };
   if (g_fullDisk.twice) {
     // The box holds its answers until the player has given the quit again thrice (no clock tells
     // how far a loaded machine has come in half a second).
@@ -1440,6 +1470,19 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
        "test: the box is still up: Try again\nbattery: trying again\n"},
       {"the window closed twice: the same", {false, 2, false, NO_KEY, false, true}, true, true,
        "test: the box is still up: Try again\nbattery: trying again\n"},
+      // Given again once the box has been up a while, as a slow double tap or click does: still no answer.
+      {"Escape tapped again 0.6 s into the box: the same", {false, 2, false, ESCAPE_TAPPED, false, false, true}, true,
+       true, "test: the box is still up: Try again\nbattery: trying again\n"},
+      {"the window closed again 0.6 s into the box: the same", {false, 2, false, NO_KEY, false, false, true}, true,
+       true, "test: the box is still up: Try again\nbattery: trying again\n"},
+      // Asked to end while the box asks: one more try, without waiting, which saves where space was freed.
+      {"a signal while the box asks, space freed: the last try saves",
+       {false, 2, false, NO_KEY, false, false, false, true, true}, true, true,
+       "test: the box is still up: Try again\nbattery: saved on a last try as the game was asked to end by a signal\n"},
+      {"a signal while the box asks: not saved", {false, 2, false, NO_KEY, false, false, false, true, false}, true,
+       false,
+       "test: the box is still up: Try again\ncan't write " + path + ": File too large\nbattery: not saved: the game "
+       "was asked to end by a signal\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

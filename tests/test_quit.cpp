@@ -514,6 +514,7 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     bool managed = false;   // with a window manager (it gives the chooser the keyboard: it is drawn again)
     bool readOnly = false;  // the battery file cannot be saved (chmod a-w): the line tells which came first
     bool logout = false;    // the window manager ends first, the server the moment it has gone
+    bool putRight = false;  // the battery file made writable while the box asks: the last try saves
   } cases[] = {
       {"a copy playing", 1, NONE, PLAYING},
       {"a SIGTERM just before", 1, BEFORE, PLAYING},
@@ -531,6 +532,9 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       {"the box asking to try a failed save again up, a logout", 1, NONE, ASKING, true, true, true},
       {"the box asking to try a failed save again up, no window manager", 1, NONE, ASKING, false, true},
       {"a box of its own up before the game, a logout", 1, NONE, BOX, true, false, true},
+      {"the box asking to try a failed save again up, the file made writable, a logout", 1, NONE, ASKING, true, true,
+       true, true},
+      {"the same without a window manager", 1, NONE, ASKING, false, true, false, true},
   };
 #ifdef TDB_HAVE_X11
   bool manager = onPath("openbox");
@@ -580,6 +584,7 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     pid_t holder = k.term == AFTER ? holdLocked(folder / "tdb.srm") : -1;
     for (FeChild& c : copies)
       if (k.term == BEFORE) kill(c.pid, SIGTERM);
+    if (k.putRight) chmod((folder / "tdb.srm").c_str(), 0644);
     if (k.logout) display.logout();
     else display.end();
     for (FeChild& c : copies) {
@@ -588,9 +593,12 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
         kill(c.pid, SIGTERM);
       }
       ASSERT_TRUE(endsWithin(&c, 30000));
-      EXPECT_EQ(c.status, k.up == CHOOSER || k.readOnly ? 1 : 0) << c.text;
+      EXPECT_EQ(c.status, k.up == CHOOSER || (k.readOnly && !k.putRight) ? 1 : 0) << c.text;
       if (k.up == ASKING) {
-        EXPECT_NE(c.text.find("\nbattery: not saved: the display ended\n"), std::string::npos) << c.text;
+        EXPECT_NE(c.text.find(k.putRight ? "\nbattery: saved on a last try as the display ended\n"
+                                         : "\nbattery: not saved: the display ended\n"),
+                  std::string::npos)
+            << c.text;
       } else if (k.readOnly) {
         EXPECT_NE(c.text.find(k.term == BEFORE ? "\nbattery: not saved: the game was asked to end by a signal, so it "
                                                  "did not wait to try again\n"
@@ -622,7 +630,7 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
     } else if (k.up == BOX) {
       EXPECT_FALSE(fe_exists(folder / "tdb.srm")) << "nothing was played, so nothing is saved";
       EXPECT_TRUE(fe_readFile(folder / "tdb.srm.bad", &beside) && beside == wrongSize);
-    } else if (k.readOnly) {
+    } else if (k.readOnly && !k.putRight) {
       EXPECT_TRUE(saved == before) << "left as it is\n" << copies[0].text;
     } else {
       EXPECT_TRUE(saved == played) << "the play saved\n" << copies[0].text;
@@ -770,55 +778,123 @@ TEST_F(Quit, TheDisplaysEndEndsTheProgramInsideTheCallThatSawIt) {
 }
 
 // In the child: an error of the X server, as the library tells it to the handler in place.
-enum Refused { FOCUS_UNSHOWN, FOCUS_GONE, OTHER_REQUEST };
+enum Refused { FOCUS_UNSHOWN, FOCUS_GONE, NO_SUCH_WINDOW, DESTROYED_BY_ANOTHER, OTHER_REQUEST };
 Refused g_refused = FOCUS_UNSHOWN;
 bool g_caught = true;
+bool g_toolkitShown = false;  // the file chooser's toolkit started (and done) first
 
 void refusedByTheServer() {
   dup2(1, 2);  // (the library tells its errors on standard error)
   if (g_caught) platform_catchQuit(true);
+  if (g_toolkitShown) {
+#ifdef TDB_HAVE_GTK
+    setenv("DISPLAY", g_display.c_str(), 1);
+    if (!gtk_init_check(nullptr, nullptr)) _exit(3);
+    platform_toolkitOpen(true);
+    platform_toolkitOpen(false);
+#endif
+  }
   Display* d = XOpenDisplay(g_display.c_str());
   if (!d) _exit(2);
-  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 48, 0, 0, 0);
-  if (g_refused == FOCUS_GONE) XDestroyWindow(d, w);
-  if (g_refused == OTHER_REQUEST) XMapWindow(d, w + 1000);  // no such window
-  else XSetInputFocus(d, w, RevertToNone, CurrentTime);
+  Window root = DefaultRootWindow(d), w = XCreateSimpleWindow(d, root, 0, 0, 64, 48, 0, 0, 0);
   XSync(d, False);
-  std::printf("test: still here\n");
+  switch (g_refused) {
+    case FOCUS_UNSHOWN:
+      XSetInputFocus(d, w, RevertToNone, CurrentTime);
+      break;
+    case FOCUS_GONE:
+      XDestroyWindow(d, w);
+      XSetInputFocus(d, w, RevertToNone, CurrentTime);
+      break;
+    case NO_SUCH_WINDOW:
+      XMapWindow(d, w + 1000);
+      break;
+    case DESTROYED_BY_ANOTHER: {  // (as a window manager's frame goes at a logout, asked of just then)
+      Display* other = XOpenDisplay(g_display.c_str());
+      if (!other) _exit(2);
+      XDestroyWindow(other, w);
+      XSync(other, False);
+      XWindowAttributes a;
+      XGetWindowAttributes(d, w, &a);
+      Window child = 0;
+      int x = 0, y = 0;
+      XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+      break;
+    }
+    case OTHER_REQUEST:
+      XCreatePixmap(d, root, 0, 0, unsigned(DefaultDepth(d, 0)));  // (no pixmap is 0 wide)
+      break;
+  }
+  XSync(d, False);
+  std::printf("test: still here, asked to end: %s\n",
+              !platform_quitRequested()                          ? "no"
+              : platform_endCause() == PLATFORM_END_REFUSED ? "for the refusal"
+                                                                 : "otherwise");
+  std::fflush(stdout);
+  if (platform_quitRequested()) {
+    raise(SIGTERM);  // the first signal: a request, no end at once
+    std::printf("test: a signal after it is the first\n");
+  }
   std::fflush(stdout);
   _exit(0);
 }
 
-// The keyboard given to a window the server does not show (not mapped yet: a window manager just
-// started maps the window and its frame one after the other) or no more, ends nothing while a game
-// runs; every other error is told and ends the program as the X library does, and so does that one
-// outside the play modes.
-TEST_F(Quit, TheKeyboardRefusedForAWindowNotShownEndsNothing) {
+// No error the X server answers ends a game: one about a window that has gone (a window manager's
+// frame at a logout, a window another program destroyed, one that never was) or the keyboard
+// refused for a window not shown yet (a window manager just started maps the window and its frame
+// one after the other) ends nothing; any other is told in one line and asks for the end as a
+// signal does, whose own signal after it is then still the first. So too once the file chooser's
+// toolkit has put its own handler of errors in front of the program's. Outside the play modes the
+// X library's own handler ends the program as before.
+TEST_F(Quit, NoRefusalOfTheServerEndsAGameUnsaved) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
   OwnDisplay server;
   std::string why;
   ASSERT_TRUE(server.start(20000, &why)) << why;
   g_display = server.name;
+#ifdef TDB_HAVE_GTK
+  bool toolkit = true;
+#else
+  bool toolkit = false;
+#endif
+  enum Ends { NOTHING, AS_A_SIGNAL, AT_ONCE };
   struct Case {
     const char* what;
     Refused refused;
     bool caught;
-    bool endsNothing;
+    Ends ends;
+    bool toolkitShown = false;
   } cases[] = {
-      {"a window not shown yet", FOCUS_UNSHOWN, true, true},
-      {"a window gone", FOCUS_GONE, true, true},
-      {"another request refused", OTHER_REQUEST, true, false},
-      {"a window not shown yet, no game", FOCUS_UNSHOWN, false, false},
+      {"the keyboard for a window not shown yet", FOCUS_UNSHOWN, true, NOTHING},
+      {"the keyboard for a window gone", FOCUS_GONE, true, NOTHING},
+      {"a window that never was", NO_SUCH_WINDOW, true, NOTHING},
+      {"a window another program has just destroyed", DESTROYED_BY_ANOTHER, true, NOTHING},
+      {"another request refused", OTHER_REQUEST, true, AS_A_SIGNAL},
+      {"another request refused, after the file chooser's toolkit", OTHER_REQUEST, true, AS_A_SIGNAL, true},
+      {"a window gone, after the file chooser's toolkit", DESTROYED_BY_ANOTHER, true, NOTHING, true},
+      {"a window not shown yet, no game", FOCUS_UNSHOWN, false, AT_ONCE},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    if (k.toolkitShown && !toolkit) continue;
     g_refused = k.refused;
     g_caught = k.caught;
+    g_toolkitShown = k.toolkitShown;
     FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, refusedByTheServer);
     ASSERT_TRUE(endsWithin(&c, 30000));
-    EXPECT_EQ(c.status, k.endsNothing ? 0 : 1) << c.text;
-    EXPECT_EQ(c.text.find("test: still here") != std::string::npos, k.endsNothing) << c.text;
-    EXPECT_EQ(c.text.find("X Error of failed request") != std::string::npos, !k.endsNothing) << c.text;
+    EXPECT_EQ(c.status, k.ends == AT_ONCE ? 1 : 0) << c.text;
+    EXPECT_EQ(c.text.find("X Error of failed request") != std::string::npos, k.ends == AT_ONCE) << c.text;
+    if (k.ends == AT_ONCE) continue;
+    EXPECT_NE(c.text.find(k.ends == NOTHING ? "test: still here, asked to end: no\n"
+                                            : "test: still here, asked to end: for the refusal\n"),
+              std::string::npos)
+        << c.text;
+    size_t told = c.text.find("window: the display refused a request (BadValue");
+    EXPECT_EQ(told != std::string::npos, k.ends == AS_A_SIGNAL) << c.text;
+    if (k.ends == AS_A_SIGNAL) {
+      EXPECT_NE(c.text.find("): the game ends as when it is asked to end\n", told), std::string::npos) << c.text;
+      EXPECT_NE(c.text.find("test: a signal after it is the first\n"), std::string::npos) << c.text;
+    }
   }
 }
 
@@ -885,6 +961,137 @@ TEST_F(Quit, AnEndAskedForWhileTheWindowIsNeverShownEndsThere) {
   waitpid(manager, nullptr, 0);
   close(ready[0]);
   close(asked[0]);
+}
+
+// The shown window named `name` under `w` (in a window manager's frame too), 0 when there is none.
+Window shownWindowNamed(Display* d, Window w, const char* name) {
+  char* has = nullptr;
+  XWindowAttributes a;
+  bool named = XFetchName(d, w, &has) && has && std::string(has) == name;
+  if (has) XFree(has);
+  if (named && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &kids, &n))
+    for (unsigned i = 0; i < n && !found; i++) found = shownWindowNamed(d, kids[i], name);
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Waits up to `ms` for such a window on the display; 0 when none came.
+Window waitForWindow(const std::string& display, const char* name, int ms) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 0;
+  Window found = 0;
+  for (int waited = 0; !found && waited < ms; waited += 20) {
+    found = shownWindowNamed(d, DefaultRootWindow(d), name);
+    if (!found) usleep(20000);
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
+// In the child: the Host dialog opened over the game once its first picture is shown, or the game
+// quit by Escape then.
+enum Over { OVER_NOTHING, OVER_HOST_DIALOG, OVER_QUIT };
+Over g_over = OVER_NOTHING;
+void playsAndWaitsOnTheDisplay() {
+  if (g_over == OVER_QUIT) {
+    quitsOnTheDisplay();
+    return;
+  }
+  onTheDisplay();
+  tellTheWindows();
+  boxWaits();
+  fe_afterFrame = [](int shown) {
+    fe_tellFirstFrame(shown);
+    if (shown == 1 && g_over == OVER_HOST_DIALOG) mp_post_command(MP_ID_HOST, false);
+  };
+}
+
+// Another program destroys the game's window (as xdotool windowclose does): the game ends as when
+// its window closes, the battery saved, also with a dialog open over it. Where the save fails, the
+// box that asks whether to try again comes in a window of its own and waits, also when it was up
+// over the game window as that went; a signal then tries the save once more, which keeps the play
+// where the cause was put right meanwhile.
+TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  image = fe_buildImageThatPlays();
+  fe_acceptImage(image);
+  const std::vector<uint8_t> before(8192, 0x5A);
+  std::vector<uint8_t> played = before;
+  played[0] ^= 0xFF;
+  struct Case {
+    const char* what;
+    bool managed;
+    Over over;      // what is over the game as its window goes
+    bool readOnly;  // the battery file cannot be saved until the test makes it writable
+  } cases[] = {
+      {"no window manager", false, OVER_NOTHING, false},
+      {"with a window manager", true, OVER_NOTHING, false},
+      {"the Host dialog open over the game", false, OVER_HOST_DIALOG, false},
+      {"a battery that cannot be saved, made writable while the box asks", false, OVER_NOTHING, true},
+      {"the same with a window manager", true, OVER_NOTHING, true},
+      {"the game quit, its save failed, and the box up over the game window", false, OVER_QUIT, true},
+      {"the same with a window manager", true, OVER_QUIT, true},
+  };
+  bool manager = onPath("openbox");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.managed && !manager) {
+      std::printf("(not tried: %s; openbox is not installed)\n", k.what);
+      continue;
+    }
+    FeTempDir folder;
+    fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    std::string battery = folder / "tdb.srm";
+    fe_writeFile(battery, before);
+    if (k.readOnly) chmod(battery.c_str(), 0444);
+    OwnDisplay display;
+    std::string why;
+    ASSERT_TRUE(display.start(20000, &why)) << why;
+    if (k.managed) {
+      ASSERT_TRUE(display.manage(20000, &why)) << why;
+    }
+    g_display = display.name;
+    g_over = k.over;
+    FeChild c = fe_spawn({}, folder.path, playsAndWaitsOnTheDisplay);
+    const char* up = k.over == OVER_HOST_DIALOG ? "dialog up" : k.over == OVER_QUIT ? "box waits" : fe_firstFrame;
+    ASSERT_TRUE(fe_readUntil(&c, up, 30000)) << c.text;
+    Window game = waitForWindow(display.name, "Tidebreaker - native", 20000);
+    ASSERT_NE(game, Window(0)) << c.text;
+    Display* other = XOpenDisplay(display.name.c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, game);
+    XSync(other, False);
+    XCloseDisplay(other);
+    if (k.readOnly) {
+      if (k.over != OVER_QUIT) {
+        ASSERT_TRUE(fe_readUntil(&c, "box waits", 30000)) << c.text;
+      }
+      EXPECT_NE(waitForWindow(display.name, "Tidebreaker", 20000), Window(0)) << "the box in a window of its own\n"
+                                                                               << c.text;
+      EXPECT_FALSE(fe_readUntil(&c, "battery: not saved", 300)) << "the box waits\n" << c.text;
+      chmod(battery.c_str(), 0644);
+      kill(c.pid, SIGTERM);
+    }
+    ASSERT_TRUE(endsWithin(&c, 30000));
+    EXPECT_EQ(c.status, 0) << c.text;
+    EXPECT_NE(c.text.find("window: the game's window was destroyed by another program: the game ends as when its "
+                          "window closes\n"),
+              std::string::npos)
+        << c.text;
+    EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
+    EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+    if (k.readOnly) {
+      EXPECT_NE(c.text.find("battery: saved on a last try as the game was asked to end by a signal\n"),
+                std::string::npos)
+          << c.text;
+    }
+    std::vector<uint8_t> saved;
+    EXPECT_TRUE(fe_readFile(battery, &saved) && saved == played) << "the play saved\n" << c.text;
+  }
 }
 #endif
 

@@ -4,7 +4,13 @@
 # (an update, a second set-up), its locks are waited for up to 10 minutes.
 set -euo pipefail
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: installing packages needs root: run this as root, or install sudo first (as root: apt-get install sudo)" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 wait_s=600
 # apt waits itself for the package database's lock; `apt-get update` takes the package lists'

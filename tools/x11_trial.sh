@@ -546,7 +546,7 @@ start_x() {
   xservers=$((xservers + 1))
   log="$out/xvfb_$xservers.log"
   exec {fd}>"$work/display"
-  Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp >"$log" 2>&1 &
+  Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp -noreset >"$log" 2>&1 &  # (never reset as its last client leaves)
   xvfb=$!
   own "$xvfb" server
   exec {fd}>&-

@@ -42,7 +42,8 @@ bool OwnDisplay::start(int ms, std::string* why, const char* screen) {
     dup2(null, 1);
     dup2(null, 2);
     std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+    // (-noreset: a case whose clients come and go one at a time would else find the server resetting)
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", nullptr);
     _exit(127);
   }
   close(ready[1]);
