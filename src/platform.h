@@ -201,14 +201,15 @@ bool platform_displayGone();
 // no display (no window, no box, nothing of SDL's video part), returning the exit status with
 // which the program then ends. Without one it ends with status 1.
 void platform_onDisplayEnd(int (*end)());
-// Around a window of another toolkit (the file chooser's), which puts its own handler of the
-// display's end in the program's place as it starts: the program's is put back, and while `open`
+// Around a window of another toolkit (the file chooser's), which puts its own handlers of the
+// display's end and of its errors in the program's place as it starts: the program's are put back
+// (that of the errors once it is done), and while `open`
 // the display's end ends the program at once (status 1), as the toolkit's drawing cannot go on
 // without the display (nothing is played while it is open).
 void platform_toolkitOpen(bool open);
 // The window watched for its end by another program (one that destroys it, as `xdotool windowclose`
 // does): the program then hears of it as of the window's close (a quit), once, and
-// platform_windowGone tells it from then on. One window at a time.
+// platform_windowGone tells it from then on. One window at a time; null watches none.
 void platform_watchWindow(SDL_Window* window);
 bool platform_windowGone(SDL_Window* window);
 

@@ -973,6 +973,7 @@ namespace {
 void closeSession(Play* p) {
   if (p->audio) SDL_CloseAudioDevice(p->audio);
   mp_fullscreen = nullptr;
+  platform_watchWindow(nullptr);  // (its end now is the game's own)
   SDL_DestroyTexture(p->tex);
   SDL_DestroyRenderer(p->ren);
   SDL_DestroyWindow(p->win);
