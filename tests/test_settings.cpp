@@ -376,7 +376,9 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     bool change;
     bool laterSaveWorks;           // the cause goes, and a second change is saved
     std::string told;              // "" for nothing; '@' stands for the program folder
-    bool putRight = false;         // the cause goes before the end, and the save is tried again there
+    // As the game ends, the save is tried again: the cause gone (PUT_RIGHT), still there (SAME: what
+    // was told is not told again), or another one in its place (OTHER: a read-only file, told).
+    enum { NOT_TRIED, PUT_RIGHT, SAME, OTHER } atEnd = NOT_TRIED;
   } cases[] = {
       {"a link into a folder that does not exist", [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); },
        [] {}, true, false,
@@ -394,10 +396,17 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
       {"a write that fails, then one that works", [] {},
        [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, true, ""},
       {"a write that fails, tried again as the game ends once the folder is there", [] {},
-       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false, "", true},
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false, "", Case::PUT_RIGHT},
+      {"a write that fails, failing again as the game ends", [] {},
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false,
+       "can't write @settings.ini (a link to @gone/settings.ini): No such file or directory", Case::SAME},
+      {"a write that fails, failing otherwise as the game ends", [] {},
+       [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false,
+       "can't write @settings.ini: it is read-only", Case::OTHER},
       {"a link into a folder that does not exist, the folder there as the game ends",
        [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, [] {}, true, false,
-       "@settings.ini was not read at start: it is a link to @gone/settings.ini, in a folder that does not exist", true},
+       "@settings.ini was not read at start: it is a link to @gone/settings.ini, in a folder that does not exist",
+       Case::PUT_RIGHT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,13 +430,22 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     quiet.finish();
     std::string told = c.told;
     for (size_t at; (at = told.find('@')) != std::string::npos;) told.replace(at, 1, dir.path);
-    if (c.putRight) {
-      std::filesystem::create_directory(dir / "gone");
+    if (c.atEnd == Case::PUT_RIGHT) std::filesystem::create_directory(dir / "gone");
+    if (c.atEnd == Case::OTHER) {
+      std::filesystem::remove(path);
+      fe_writeText(path, "; kept as it is\n");
+      chmod(path.c_str(), 0444);
+    }
+    if (c.atEnd != Case::NOT_TRIED) {
       FeCapture again;
       EXPECT_EQ(cfgSaveUnsaved(), told.empty());
-      EXPECT_EQ(again.finish(),
-                told.empty() ? "settings: the settings changed in this run are saved in " + path + " now\n" : "");
-      EXPECT_EQ(fe_exists(dir / "gone/settings.ini"), told.empty()) << "saved where the link leads, or nothing written";
+      EXPECT_EQ(again.finish(), told.empty()                ? "settings: the settings changed in this run are saved in " +
+                                                                   path + " now\n"
+                                : c.atEnd == Case::OTHER ? told + "\n"
+                                                           : "");
+      if (c.atEnd != Case::OTHER) {
+        EXPECT_EQ(fe_exists(dir / "gone/settings.ini"), told.empty()) << "saved where the link leads, or nothing written";
+      }
     }
     char text[3000] = "";
     FeCapture cap;
