@@ -817,8 +817,7 @@ const char* endAskedBy() {
 // once more, without waiting for anything. False when the battery memory is not saved.
 bool lastTry(Play* p, bool keepRefused) {
   g_end.asking = false;
-  char why[3 * APP_FILE_SIZE] = "";
-  if (saveSram(p->snes, keepRefused, why, sizeof(why))) {
+  if (saveSram(p->snes, keepRefused)) {
     std::printf("battery: saved on a last try as %s\n", endAskedBy());
     return true;
   }
