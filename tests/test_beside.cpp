@@ -1401,6 +1401,32 @@ bool refuseMemoryThatRuns() {
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// A copy of this test program started with FE_BESIDE_PLAY_AT_ONCE, the folder to play in, runs a
+// play session there that ends at once (this build accepts no image, or none is there), tells how
+// many mappings of its file it had before and after, how large those left are, and what it may
+// lock and has locked, and ends there.
+class PlayAtOnce : public testing::Environment {
+  void SetUp() override {
+    const char* folder = std::getenv("FE_BESIDE_PLAY_AT_ONCE");
+    if (!folder) return;
+    size_t before = programMappings().size();
+    char program[] = "tidebreaker";
+    char* argv[] = {program, nullptr};
+    appRun(1, argv, folder, false);
+    size_t size = 0, left = 0;
+    for (const auto& [from, to] : programMappings()) size += to - from, left++;
+    struct rlimit limit;
+    getrlimit(RLIMIT_MEMLOCK, &limit);
+    std::string status = fe_readText("/proc/self/status");
+    size_t at = status.find("VmLck:");
+    std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
+                (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+    std::fflush(stdout);
+    _exit(0);
+  }
+};
+testing::Environment* const kPlayAtOnce = testing::AddGlobalTestEnvironment(new PlayAtOnce);
+
 // A play session copies its own code and data into memory of its own as it starts: nothing of the
 // program's file stays mapped, whatever the system lets it lock. Where the system refuses such a
 // copy, what is left of the file is locked in memory instead, where it lets it lock that much;
@@ -1432,17 +1458,11 @@ TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
         std::printf("no policy of its own: %s\n", std::strerror(errno));
         return;
       }
-      size_t before = programMappings().size();
-      // A play session that ends at once: this build accepts no image, or none is there.
-      char program[] = "tidebreaker";
-      char* argv[] = {program, nullptr};
-      appRun(1, argv, dir.path.c_str(), false);
-      size_t size = 0, left = 0;
-      for (const auto& [from, to] : programMappings()) size += to - from, left++;
-      std::string status = fe_readText("/proc/self/status");
-      size_t at = status.find("VmLck:");
-      std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
-                  (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+      // A program of its own, as the player's is: the code of this one may be in memory already, a
+      // play session having run in it before.
+      setenv("FE_BESIDE_PLAY_AT_ONCE", dir.path.c_str(), 1);
+      execl("/proc/self/exe", "test_beside", nullptr);
+      std::printf("no copy of this test program: %s\n", std::strerror(errno));
     }, &status);
     EXPECT_EQ(status, 0) << out;
     size_t left = 0, before = 0, mapped = 0, allowed = 0, locked = 0, at = out.find("\nmapped ");
