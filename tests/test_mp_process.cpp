@@ -39,8 +39,7 @@ unsigned long long runningInode() {
 // (TDB_COPY_ROLE) as its tests would begin, and ends there:
 // - "relaunch": changes its own file as TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an
 //   update does; "remove"; "move", its folder renamed to "<folder> moved"; "move, replace", both;
-//   or nothing), then relaunches, the new copy as "relaunched", and prints
-//   what came of it;
+//   or nothing), then relaunches, the new copy as "relaunched", and prints what came of it;
 // - "relaunched": starts as the program does (its entry, with a command line that ends at once),
 //   then writes into TDB_RELAUNCH_SEEN which program it is, its first argument and the name the
 //   system shows for it;
