@@ -134,6 +134,9 @@ int mp_relaunch(const char* const* args) {
   if (!name) {
     if (!platform_programPath(&self)) return 0;  // (errno tells why)
     name = self.c_str();
+    // Through the system's name it would run in the old mount, away from the game's files: the path
+    // starts what is mounted there now, if anything.
+    if (platform_programMountDetached()) program = name;
   }
   // Each entry is one argument of the new copy: no shell ever reads them.
   std::vector<char*> argv;

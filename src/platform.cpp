@@ -35,9 +35,11 @@ static bool namesTheProgram(const std::string& path) {
   return stat(path.c_str(), &named) == 0 && stat(kRunning, &running) == 0 && sameFile(named, running);
 }
 
-// The path the system names the running program by, false (with errno) where it cannot tell.
-static bool systemsName(std::string* out) {
+// The path the system names the running program by, false (with errno) where it cannot tell;
+// `removed` where the system marks its file replaced or removed since it started.
+static bool systemsName(std::string* out, bool* removed = nullptr) {
   out->clear();
+  if (removed) *removed = false;
   char path[4097];
   ssize_t n = readlink(kRunning, path, sizeof(path));
   if (n < 0) return false;
@@ -50,8 +52,10 @@ static bool systemsName(std::string* out) {
   // runs under a name of that very ending keeps it.
   static const char deleted[] = " (deleted)";
   const size_t mark = sizeof(deleted) - 1;
-  if (out->size() > mark && out->compare(out->size() - mark, mark, deleted) == 0 && !namesTheProgram(*out))
+  if (out->size() > mark && out->compare(out->size() - mark, mark, deleted) == 0 && !namesTheProgram(*out)) {
     out->resize(out->size() - mark);
+    if (removed) *removed = true;
+  }
   return true;
 }
 
@@ -62,12 +66,25 @@ static std::string namedAtStart() {
 }
 static const std::string programAtStart = namedAtStart();
 
+// A drive unmounted under the program (a stick pulled out) has the system name its file from that
+// drive's own root ("/tidebreaker"), a path that does not lead to it: the path it had at the start
+// is the one the player knows. (A file replaced or removed is marked so; one moved has a path that
+// leads to it.)
+static bool detachedName(const std::string& named, bool removed) {
+  return !removed && !programAtStart.empty() && named != programAtStart && !namesTheProgram(named);
+}
+
 bool platform_programPath(std::string* out) {
-  if (!systemsName(out)) return false;
-  // A drive unmounted under the program (a stick pulled out) has the system name its file from that
-  // drive's own root ("/tidebreaker"): the path it had at the start is the one the player knows.
-  if (*out != programAtStart && !programAtStart.empty() && !namesTheProgram(*out)) *out = programAtStart;
+  bool removed = false;
+  if (!systemsName(out, &removed)) return false;
+  if (detachedName(*out, removed)) *out = programAtStart;
   return true;
+}
+
+bool platform_programMountDetached() {
+  std::string named;
+  bool removed = false;
+  return systemsName(&named, &removed) && detachedName(named, removed);
 }
 
 void platform_nameAfterProgram() {

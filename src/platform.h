@@ -16,9 +16,17 @@ bool platform_basePath(std::string* out);
 
 // The running program's own file, as the system names it: where that file was replaced or removed
 // since the program started (a rebuild, an update), the path it had, without the " (deleted)" the
-// system then puts after it. False, with errno, where the system cannot tell (ENAMETOOLONG: a path
-// longer than it takes).
+// system then puts after it; where the mount it came from was detached under it, the path it had at
+// the start. False, with errno, where the system cannot tell (ENAMETOOLONG: a path longer than it
+// takes).
 bool platform_programPath(std::string* out);
+// Whether the running program's file is no longer the one at its path because the mount it came
+// from was detached under it (unmounted lazily with the stick still in or its FUSE driver still
+// running, or a stick pulled out while the system still holds the file in memory): the system then
+// names it from that drive's own root ("/game/tidebreaker"), and a copy started through the system's
+// name would run in that old mount, where the game's files are not found. A file replaced, removed
+// or renamed since the start is not such a case.
+bool platform_programMountDetached();
 // A copy started through the system's own name of the running program (as a relaunch starts it,
 // whatever became of its file) is named "exe" wherever the system shows a process's name (ps, top,
 // pgrep, killall): it takes the name of its program file instead. Any other start keeps its name.

@@ -38,12 +38,15 @@
 #include "src/controls.h"
 #include "src/files.h"
 #include "src/image.h"
+#include "src/lan.h"
 #include "src/mp_ui.h"
 #include "src/mpmenu.h"
+#include "src/netplay.h"
 #include "src/platform.h"
 #include "src/play.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
+#include "tests/support/net_peer.h"
 
 namespace {
 
@@ -879,8 +882,9 @@ TEST_F(Beside, TheCopyThatLeaveStartsIsNoSecondCopy) {
 // unmounted. A drive read through FUSE (the tests' own driver, fe_drive, serving what it holds)
 // is a device of its own at each plug-in too, and once pulled out its folders answer no more: its
 // driver ends (as exfat-fuse's does), or runs on without its device and finds nothing (as
-// fusefat's does).
-enum Reading { OVERLAY, FUSE_ENDS, FUSE_FINDS_NOTHING };
+// fusefat's does). Unmounted lazily with the stick still in, its driver runs on and its old mount
+// answers still, where it is open (the running program's own file among it).
+enum Reading { OVERLAY, FUSE_ENDS, FUSE_FINDS_NOTHING, FUSE_UNMOUNTED_LAZILY };
 struct Drive {
   std::string base, point;
   Reading reading = OVERLAY;
@@ -963,21 +967,20 @@ void unplug(const Drive& d) {
 
 // The drive pulled out: a FUSE drive's driver ended (seen gone: its folders answer "not connected"
 // from then on) or told its device is gone (it takes that before it answers again), then unmounted.
+// A driver left running ends with its last mount.
 void pull(Drive& d) {
-  if (d.reading != OVERLAY && d.driver > 0) {
-    if (d.reading == FUSE_FINDS_NOTHING) {
-      kill(d.driver, SIGUSR1);
-    } else {
-      int ended = int(syscall(SYS_pidfd_open, d.driver, 0));
-      if (ended >= 0 && syscall(SYS_pidfd_send_signal, ended, SIGKILL, nullptr, 0) == 0) {
-        pollfd p = {ended, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
+  if (d.driver > 0 && d.reading == FUSE_FINDS_NOTHING) {
+    kill(d.driver, SIGUSR1);
+  } else if (d.driver > 0 && d.reading == FUSE_ENDS) {
+    int ended = int(syscall(SYS_pidfd_open, d.driver, 0));
+    if (ended >= 0 && syscall(SYS_pidfd_send_signal, ended, SIGKILL, nullptr, 0) == 0) {
+      pollfd p = {ended, POLLIN, 0};
+      while (poll(&p, 1, -1) < 0 && errno == EINTR) {
       }
-      if (ended >= 0) close(ended);
     }
-    d.driver = -1;
+    if (ended >= 0) close(ended);
   }
+  d.driver = -1;
   unplug(d);
 }
 
@@ -1179,29 +1182,57 @@ DriveRun runOf(const std::string& text, bool* plays) {
 // acts the part its environment names (FE_BESIDE_ROLE) as its tests would begin, and ends there:
 // "game" is the game started as the program starts, the player's steps of the run in FE_BESIDE_RUN
 // taken; "again" is the copy that Host, Join or Leave starts, which says which file it runs, its
-// first argument and the rest.
+// first argument and the rest, then starts as the program does and, at its first frame, says the
+// folder it plays in and which battery it found there, and ends without saving.
 class ProgramOnTheDrive : public testing::Environment {
   void SetUp() override {
     const char* role = std::getenv("FE_BESIDE_ROLE");
     if (!role) return;
+    bool plays = false;
+    g_drives = runOf(std::getenv("FE_BESIDE_RUN"), &plays);
+    fe_acceptImage(plays ? fe_buildImageThatPlays() : fe_buildImage());
     if (std::string(role) == "again") {
       char self[4097];
       ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
       self[n > 0 ? n : 0] = 0;
-      std::string words = fe_readText("/proc/self/cmdline"), first = words.substr(0, words.find('\0'));
-      std::string rest = words.substr(std::min(first.size() + 1, words.size()));
-      std::replace(rest.begin(), rest.end(), '\0', ' ');
-      std::printf("test: a copy started from %s as %s with %s\n", self, first.c_str(),
-                  rest.substr(0, rest.find_last_not_of(' ') + 1).c_str());
+      std::string words = fe_readText("/proc/self/cmdline");
+      std::vector<std::string> args;
+      for (size_t at = 0, end; at < words.size(); at = end + 1) {
+        end = std::min(words.find('\0', at), words.size());
+        args.push_back(words.substr(at, end - at));
+      }
+      std::string rest;
+      for (size_t i = 1; i < args.size(); i++) rest += (i > 1 ? " " : "") + args[i];
+      std::printf("test: a copy started from %s as %s with %s\n", self, args.empty() ? "" : args[0].c_str(),
+                  rest.c_str());
+      boxesPrinted();
+      // Its game hosted on this machine alone, and told off the real discovery port.
+      net_loopback_only = true;
+      lan_port = net_test_lan_port();
+      fe_afterFrame = [](int shown) {
+        if (shown > 1) return;
+        char path[APP_FILE_SIZE];
+        sramPath(path, sizeof(path));
+        std::vector<uint8_t> battery, played = kOld;
+        played[0] ^= 0xFF;
+        const char* found = !fe_readFile(path, &battery) ? "no battery"
+                            : battery == played          ? "the battery the play before saved"
+                            : battery == kOld            ? "the battery of the start"
+                                                         : "another battery";
+        std::printf("test: the copy plays in %s, with %s\n", g_base, found);
+        std::fflush(stdout);
+        _exit(0);
+      };
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      int status = appMain(int(args.size()), argv.data());
       std::fflush(stdout);
-      _exit(0);
+      _exit(status);
     }
-    bool plays = false;
-    g_drives = runOf(std::getenv("FE_BESIDE_RUN"), &plays);
     g_drives.programThere = true;
     g_drives.programAtStart = programMappings();
     setenv("FE_BESIDE_ROLE", "again", 1);
-    fe_acceptImage(plays ? fe_buildImageThatPlays() : fe_buildImage());
     drivesStepped();
     char name[] = "tidebreaker";
     char* argv[] = {name, nullptr};
@@ -1337,6 +1368,7 @@ bool runDrives(const FeTempDir& dir, const std::vector<uint8_t>& image, const st
       }
       EXPECT_EQ(out.find("is back in reach (its drive plugged back in)\n") != std::string::npos, c.back) << out;
       for (const std::string& line : c.more) EXPECT_NE(out.find("\n" + filled(line) + "\n"), std::string::npos) << out;
+      EXPECT_EQ(out.find("can't open ROM"), std::string::npos) << "every copy finds the image\n" << out;
       if (links && has(c.atFirst, CHOOSE)) {
         EXPECT_NE(out.find("\ncan't write " + r.folder + "settings.ini: " + r.folder + "settings.ini is a link to " +
                            r.drive.point + "settings.ini, but " + r.drive.point +
@@ -1401,6 +1433,32 @@ bool refuseMemoryThatRuns() {
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// A copy of this test program started with FE_BESIDE_PLAY_AT_ONCE, the folder to play in, runs a
+// play session there that ends at once (this build accepts no image, or none is there), tells how
+// many mappings of its file it had before and after, how large those left are, and what it may
+// lock and has locked, and ends there.
+class PlayAtOnce : public testing::Environment {
+  void SetUp() override {
+    const char* folder = std::getenv("FE_BESIDE_PLAY_AT_ONCE");
+    if (!folder) return;
+    size_t before = programMappings().size();
+    char program[] = "tidebreaker";
+    char* argv[] = {program, nullptr};
+    appRun(1, argv, folder, false);
+    size_t size = 0, left = 0;
+    for (const auto& [from, to] : programMappings()) size += to - from, left++;
+    struct rlimit limit;
+    getrlimit(RLIMIT_MEMLOCK, &limit);
+    std::string status = fe_readText("/proc/self/status");
+    size_t at = status.find("VmLck:");
+    std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
+                (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+    std::fflush(stdout);
+    _exit(0);
+  }
+};
+testing::Environment* const kPlayAtOnce = testing::AddGlobalTestEnvironment(new PlayAtOnce);
+
 // A play session copies its own code and data into memory of its own as it starts: nothing of the
 // program's file stays mapped, whatever the system lets it lock. Where the system refuses such a
 // copy, what is left of the file is locked in memory instead, where it lets it lock that much;
@@ -1432,17 +1490,11 @@ TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
         std::printf("no policy of its own: %s\n", std::strerror(errno));
         return;
       }
-      size_t before = programMappings().size();
-      // A play session that ends at once: this build accepts no image, or none is there.
-      char program[] = "tidebreaker";
-      char* argv[] = {program, nullptr};
-      appRun(1, argv, dir.path.c_str(), false);
-      size_t size = 0, left = 0;
-      for (const auto& [from, to] : programMappings()) size += to - from, left++;
-      std::string status = fe_readText("/proc/self/status");
-      size_t at = status.find("VmLck:");
-      std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
-                  (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+      // A program of its own, as the player's is: the code of this one may be in memory already, a
+      // play session having run in it before.
+      setenv("FE_BESIDE_PLAY_AT_ONCE", dir.path.c_str(), 1);
+      execl("/proc/self/exe", "test_beside", nullptr);
+      std::printf("no copy of this test program: %s\n", std::strerror(errno));
     }, &status);
     EXPECT_EQ(status, 0) << out;
     size_t left = 0, before = 0, mapped = 0, allowed = 0, locked = 0, at = out.find("\nmapped ");
@@ -1563,27 +1615,35 @@ std::string notKeptHere() {
 // nothing, also where the system has dropped what of the program it could take back (its code
 // would be read from the drive again as it runs). Host then starts the next copy from the
 // program's path, once the drive is back there, and the settings its dialog confirmed are saved
-// where the battery is.
+// where the battery is. A drive unmounted lazily (through FUSE, its driver running on, or read by
+// the system itself) still answers for the program that runs from it: the next copy runs from the
+// drive mounted there again, never from that old mount, and finds the game's files there.
 TEST_F(Beside, ADriveThatHoldsTheProgramPulledOutWhileItRunsEndsNothing) {
   std::string notKept = notKeptHere();
   if (!notKept.empty()) GTEST_SKIP() << "this test program's own code cannot be kept in memory here: " << notKept;
-  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3";
+  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3",
+                    plays = "test: the copy plays in $, with the battery the play before saved";
+  const std::string cannot = "relaunch: cannot start the game again to host a game: No such file or directory";
   const std::vector<DriveCase> cases = {
       {"its driver ended, Host: Try again refuses again", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {},
-       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
-       {"relaunch: cannot start the game again to host a game: No such file or directory"}},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true, {cannot}},
       {"in a folder, its driver ended, plugged back before Host", DRIVE_FOLDER, true, {UNPLUG, PLUG}, {HOST}, {}, "",
-       "", true, 0, true, FUSE_ENDS, true, {started}, "net_port = 7845"},
+       "", true, 0, true, FUSE_ENDS, true, {started, plays}, "net_port = 7845"},
       {"its driver without its device, plugged back before Host", DRIVE_ROOT, true, {UNPLUG, PLUG}, {HOST}, {}, "",
-       "", true, 0, true, FUSE_FINDS_NOTHING, true, {started}},
+       "", true, 0, true, FUSE_FINDS_NOTHING, true, {started, plays}},
       {"the program's file read by another program, its driver ended, Host", DRIVE_ROOT, true, {READ_PROGRAM, UNPLUG},
-       {HOST}, {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true,
-       {"relaunch: cannot start the game again to host a game: No such file or directory"}},
+       {HOST}, {}, "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_ENDS, true, {cannot}},
       {"its driver ended, Host, plugged back at the box", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {PLUG},
        "can't write $settings.ini: " + kAtStart + kReach, kDriveBack, true, 0, true, FUSE_ENDS, true,
        {"can't write #: " + kAtStart + kReach, "settings: the settings changed in this run are saved in $settings.ini now",
-        started},
+        started, plays},
        "net_port = 7845"},
+      {"its driver running on, unmounted lazily and mounted again before Host", DRIVE_FOLDER, true, {UNPLUG, PLUG},
+       {HOST}, {}, "", "", true, 0, true, FUSE_UNMOUNTED_LAZILY, true, {started, plays}, "net_port = 7845"},
+      {"its driver running on, unmounted lazily, Host", DRIVE_ROOT, true, {UNPLUG}, {HOST}, {},
+       "can't write #: " + kAtStart + kReach, kDriveBack, false, 1, false, FUSE_UNMOUNTED_LAZILY, true, {cannot}},
+      {"a drive the system reads itself, unmounted lazily and mounted again before Host", DRIVE_ROOT, true,
+       {UNPLUG, PLUG}, {HOST}, {}, "", "", true, 0, true, OVERLAY, true, {started, plays}},
   };
   std::string why;
   if (!runDrives(dir, image, cases, &why)) GTEST_SKIP() << why;

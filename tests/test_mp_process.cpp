@@ -38,8 +38,8 @@ unsigned long long runningInode() {
 // A copy of this test program that a case starts acts a part named in its environment
 // (TDB_COPY_ROLE) as its tests would begin, and ends there:
 // - "relaunch": changes its own file as TDB_RELAUNCH_CHANGE says ("replace", as a rebuild or an
-//   update does; "remove"; or nothing), then relaunches, the new copy as "relaunched", and prints
-//   what came of it;
+//   update does; "remove"; "move", its folder renamed to "<folder> moved"; "move, replace", both;
+//   or nothing), then relaunches, the new copy as "relaunched", and prints what came of it;
 // - "relaunched": starts as the program does (its entry, with a command line that ends at once),
 //   then writes into TDB_RELAUNCH_SEEN which program it is, its first argument and the name the
 //   system shows for it;
@@ -80,11 +80,17 @@ class CopyRole : public testing::Environment {
     }
     std::string change = std::getenv("TDB_RELAUNCH_CHANGE");
     std::printf("inode %llu\n", runningInode());
-    if (change == "replace") {
-      std::string next = std::string(self) + ".new";
-      std::filesystem::copy_file(self, next);
+    std::string program = self;
+    if (change.rfind("move", 0) == 0) {
+      std::string folder = program.substr(0, program.rfind('/'));
+      std::rename(folder.c_str(), (folder + " moved").c_str());
+      program = folder + " moved" + program.substr(folder.size());
+    }
+    if (change.find("replace") != std::string::npos) {
+      std::string next = program + ".new";
+      std::filesystem::copy_file(program, next);
       std::filesystem::permissions(next, std::filesystem::perms::owner_all);
-      std::rename(next.c_str(), self);
+      std::rename(next.c_str(), program.c_str());
     } else if (change == "remove") {
       std::remove(self);
     }
@@ -190,17 +196,20 @@ TEST_F(Process, RelaunchWithNoArgumentsAndWithAMissingProgram) {
 
 // The program's file replaced while it runs (`cp tidebreaker tidebreaker.new && mv tidebreaker.new
 // tidebreaker`, as a rebuild or an update does: its path then reads "... (deleted)" to the system)
-// or removed: Host, Join and Leave still start a copy, of the program that runs (the one this game
-// is), under the path the player knows, and under the program's own name wherever the system
-// shows a process's name (`pgrep -x tidebreaker`, `killall tidebreaker`).
+// or removed, or its folder renamed: Host, Join and Leave still start a copy, of the program that
+// runs (the one this game is), under the path the player knows (the one it has now where it was
+// moved), and under the program's own name wherever the system shows a process's name (`pgrep -x
+// tidebreaker`, `killall tidebreaker`).
 TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
   struct Case {
     const char* change;
-    bool gone;  // the file that runs is no longer under its path
-  } cases[] = {{"none", false}, {"replace", true}, {"remove", true}};
+    bool gone;   // the file that runs is no longer under its path
+    bool moved;  // its folder is at "<folder> moved" now
+  } cases[] = {{"none", false, false}, {"replace", true, false}, {"remove", true, false}, {"move", false, true},
+               {"move, replace", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    std::string folder = dir_ + "/" + c.change, seen = folder + "/seen";
+    std::string folder = dir_ + "/" + c.change, seen = folder + ".seen";
     std::filesystem::create_directory(folder);
     std::string program = copyOfThisProgram(folder);
     int out[2];
@@ -234,10 +243,11 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
     std::getline(told, inode);
     std::getline(told, name);
     std::getline(told, shown);
-    EXPECT_EQ(exe, program + (c.gone ? " (deleted)" : "")) << "the program that ran started again";
+    std::string now = c.moved ? folder + " moved/tidebreaker" : program;
+    EXPECT_EQ(exe, now + (c.gone ? " (deleted)" : "")) << "the program that ran started again";
     EXPECT_NE(first.text.find("inode " + inode + "\n"), std::string::npos) << first.text << "\nthe copy runs inode "
                                                                             << inode;
-    EXPECT_EQ(name, program) << "its first argument";
+    EXPECT_EQ(name, now) << "its first argument";
     EXPECT_EQ(shown, "tidebreaker") << "the name the system shows for the copy";
   }
 }
