@@ -232,6 +232,11 @@ bool platform_saveTarget(const char* path, std::string* out) {
   return false;
 }
 
+// SDL's own flag: what it has heard of the window manager's state so far.
+static bool sdlMaximized(SDL_Window* window) {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   *top = *left = *bottom = *right = 0;
   for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
@@ -880,7 +885,6 @@ bool platform_displayEndedFirst() { return displayFirst; }
 bool platform_displayGone() { return displayEnded; }
 void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 
-
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -987,27 +991,49 @@ void platform_syncDisplay(SDL_Window* window) {
   if (platform_xWindowOf(window, &info)) XSync(info.info.x11.display, False);
 }
 
+// Whether a window manager runs: it names a window of its own on the root window, and that window
+// names itself (a name left by one that has gone names nothing, or another window). Errors of the
+// requests are left to the caller.
+static bool wmRunning(Display* d) {
+  std::vector<unsigned long> wm = xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  std::vector<unsigned long> self;
+  if (!wm.empty()) self = xProperty(d, Window(wm[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  return !wm.empty() && !self.empty() && self[0] == wm[0];
+}
+
+// Whether one of `atoms` is `name`.
+static bool hasAtom(Display* d, const std::vector<unsigned long>& atoms, const char* name) {
+  Atom a = XInternAtom(d, name, True);
+  return a != None && std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+}
+
 bool platform_fullscreenByDesktop(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!platform_xWindowOf(window, &info)) return true;
   Display* d = info.info.x11.display;
-  Window root = DefaultRootWindow(d);
-  // A window manager names a window of its own on the root window, and that window names itself
-  // (a name left by one that has gone names nothing, or another window).
   XSync(d, False);
   XErrorHandler before = XSetErrorHandler(ignoreXError);
-  std::vector<unsigned long> wm = xProperty(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-  std::vector<unsigned long> self;
-  if (!wm.empty()) self = xProperty(d, Window(wm[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-  bool running = !wm.empty() && !self.empty() && self[0] == wm[0];
-  bool takes = false;
-  if (running) {
-    Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
-    for (unsigned long a : xProperty(d, root, "_NET_SUPPORTED", XA_ATOM, 4096)) takes |= fullscreen != None && a == fullscreen;
-  }
+  bool takes = wmRunning(d) &&
+               hasAtom(d, xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM, 4096), "_NET_WM_STATE_FULLSCREEN");
   XSync(d, False);
   XSetErrorHandler(before);
   return takes;
+}
+
+bool platform_windowMaximized(SDL_Window* window) {
+  bool sdl = sdlMaximized(window);
+  SDL_SysWMinfo info;
+  if (!platform_xWindowOf(window, &info)) return sdl;
+  Display* d = info.info.x11.display;
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);  // (the window manager may go meanwhile)
+  bool running = wmRunning(d);
+  std::vector<unsigned long> state;
+  if (running) state = xProperty(d, info.info.x11.window, "_NET_WM_STATE", XA_ATOM, 64);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  if (!running) return sdl;
+  return hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_VERT") && hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 // What the X server told of the game window's size since the program last asked for one: a
@@ -1150,6 +1176,7 @@ void platform_toolkitOpen(bool) {}
 bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
 void platform_syncDisplay(SDL_Window*) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
+bool platform_windowMaximized(SDL_Window* window) { return sdlMaximized(window); }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
 void platform_maximizeWindow(SDL_Window* window) { SDL_MaximizeWindow(window); }
 void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }
