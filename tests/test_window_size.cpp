@@ -877,33 +877,43 @@ void wherePresent() {
       next(FULL);
     }
   };
+  // The window maximized from where it is now.
+  auto maximize = [&] {
+    say("place normal: " + toText(now));
+    first = now;
+    if (g_unheard) {
+      now = maximizedUnheard(win, now);
+      ready();
+    } else {
+      SDL_MaximizeWindow(win);
+      next(MAXIMIZING);
+    }
+  };
+  // The last place, said.
+  auto done = [&](const std::string& what) {
+    say("place " + what + ": " + toText(now));
+    say(kDone);
+    next(DONE);
+  };
   switch (step) {
     case SETTLING:
       if (!g_expect.w && waited < 3) break;
       first = now;
-      if (g_expect.w) next(NEXT);
-      else if (g_maximize && g_unheard) {
-        say("place normal: " + toText(now));
-        now = maximizedUnheard(win, now);
-        ready();
+      if (g_expect.w) {
+        next(NEXT);
       } else if (g_maximize && g_leave) {
         resized = {now.x, now.y, now.w - 64, now.h - 56};
         resizedByThePlayer(win, resized.w, resized.h);
         next(RESIZING);
       } else if (g_maximize) {
-        say("place normal: " + toText(now));
-        SDL_MaximizeWindow(win);
-        next(MAXIMIZING);
+        maximize();
       } else {
         ready();
       }
       break;
     case RESIZING:
       if (!(now == resized && had) && waited < kGuard) break;
-      say("place normal: " + toText(now));
-      first = now;
-      SDL_MaximizeWindow(win);
-      next(MAXIMIZING);
+      maximize();
       break;
     case MAXIMIZING:  // as the window manager and the program both have it
       if ((!now.maximized || !had || now.w == first.w) && waited < kGuard) break;
@@ -917,31 +927,27 @@ void wherePresent() {
       break;
     case BACK:
       if (!(now == before && had) && waited < kGuard) break;
-      say("place back " + std::to_string(++round) + ": " + toText(now));
-      if (round < g_rounds) {
-        mp_fullscreen();
-        next(FULL);
-      } else {
-        say(kDone);
-        next(DONE);
+      if (++round == g_rounds) {
+        done("back " + std::to_string(round));
+        break;
       }
+      say("place back " + std::to_string(round) + ": " + toText(now));
+      mp_fullscreen();
+      next(FULL);
       break;
     case NEXT:
       if (!(now == g_expect && had) && waited < kGuard) break;
-      say("place next: " + toText(now));
-      if (g_expect.maximized) {
-        SDL_RestoreWindow(win);  // as the window manager's button asks
-        next(RESTORING);
+      if (!g_expect.maximized) {
+        done("next");
         break;
       }
-      say(kDone);
-      next(DONE);
+      say("place next: " + toText(now));
+      SDL_RestoreWindow(win);  // as the window manager's button asks
+      next(RESTORING);
       break;
     case RESTORING:
       if (!(now == g_restored && had) && waited < kGuard) break;
-      say("place restored: " + toText(now));
-      say(kDone);
-      next(DONE);
+      done("restored");
       break;
   }
 }
