@@ -991,9 +991,20 @@ void platform_syncDisplay(SDL_Window* window) {
   if (platform_xWindowOf(window, &info)) XSync(info.info.x11.display, False);
 }
 
+// `ask` done with the server's errors of it ignored (what it asks about may go meanwhile), and
+// all it asked answered before.
+template <class Ask>
+static void quietly(Display* d, Ask ask) {
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);
+  ask();
+  XSync(d, False);
+  XSetErrorHandler(before);
+}
+
 // Whether a window manager runs: it names a window of its own on the root window, and that window
-// names itself (a name left by one that has gone names nothing, or another window). Errors of the
-// requests are left to the caller.
+// names itself (a name left by one that has gone names nothing, or another window). To be asked
+// quietly.
 static bool wmRunning(Display* d) {
   std::vector<unsigned long> wm = xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
   std::vector<unsigned long> self;
@@ -1011,12 +1022,11 @@ bool platform_fullscreenByDesktop(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!platform_xWindowOf(window, &info)) return true;
   Display* d = info.info.x11.display;
-  XSync(d, False);
-  XErrorHandler before = XSetErrorHandler(ignoreXError);
-  bool takes = wmRunning(d) &&
-               hasAtom(d, xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM, 4096), "_NET_WM_STATE_FULLSCREEN");
-  XSync(d, False);
-  XSetErrorHandler(before);
+  bool takes = false;
+  quietly(d, [&] {
+    takes = wmRunning(d) && hasAtom(d, xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM, 4096),
+                                    "_NET_WM_STATE_FULLSCREEN");
+  });
   return takes;
 }
 
@@ -1025,13 +1035,12 @@ bool platform_windowMaximized(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!platform_xWindowOf(window, &info)) return sdl;
   Display* d = info.info.x11.display;
-  XSync(d, False);
-  XErrorHandler before = XSetErrorHandler(ignoreXError);  // (the window manager may go meanwhile)
-  bool running = wmRunning(d);
+  bool running = false;
   std::vector<unsigned long> state;
-  if (running) state = xProperty(d, info.info.x11.window, "_NET_WM_STATE", XA_ATOM, 64);
-  XSync(d, False);
-  XSetErrorHandler(before);
+  quietly(d, [&] {
+    running = wmRunning(d);
+    if (running) state = xProperty(d, info.info.x11.window, "_NET_WM_STATE", XA_ATOM, 64);
+  });
   if (!running) return sdl;
   return hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_VERT") && hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
@@ -1078,6 +1087,15 @@ void platform_sizeWindow(SDL_Window* window, int w, int h) {
 }
 
 void platform_maximizeWindow(SDL_Window* window) {
+  // Nothing maximizes a window where no window manager runs: SDL would take it as maximized all
+  // the same, and the window would be put back so after full screen at the screen's size.
+  SDL_SysWMinfo info;
+  bool running = true;
+  if (platform_xWindowOf(window, &info)) {
+    Display* d = info.info.x11.display;
+    quietly(d, [&] { running = wmRunning(d); });
+  }
+  if (!running) return;
   hearSizeFromNow(window);
   SDL_MaximizeWindow(window);
 }

@@ -980,7 +980,7 @@ std::string placeSaid(const std::string& text, const std::string& what) {
 }
 
 // The window managers of these rows, each skipped with a line where it is not installed.
-enum Wm { WM_OWN_FRAMES, WM_OWN_FRAMES_AS_CLIENT, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
+enum Wm { WM_NONE, WM_OWN_FRAMES, WM_OWN_FRAMES_AS_CLIENT, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
 const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
 
 // The display and the window manager of a row, `what`. False where the row is not tried: its
@@ -996,13 +996,10 @@ struct RowDisplay {
       return false;
     }
     std::string why;
+    Keeps keeps = m == WM_OWN_FRAMES ? FRAMES : m == WM_OWN_FRAMES_AS_CLIENT ? FRAMES_AS_CLIENT : FRAMES_FULL;
     bool up = x.start(20000, &why, kScreen) &&
-              (program ? x.manage(20000, &why, program, home.path.c_str())
-                       : own.start(x.name,
-                                   m == WM_OWN_FRAMES            ? FRAMES
-                                   : m == WM_OWN_FRAMES_AS_CLIENT ? FRAMES_AS_CLIENT
-                                                                  : FRAMES_FULL,
-                                   20000, &why));
+              (m == WM_NONE || (program ? x.manage(20000, &why, program, home.path.c_str())
+                                        : own.start(x.name, keeps, 20000, &why)));
     if (!up) ADD_FAILURE() << why;
     return up;
   }
@@ -1011,11 +1008,17 @@ struct RowDisplay {
 // The player goes full screen and back twice (`unheard`: full screen just after the window manager
 // maximized the window, before the program has heard of it): full screen covers the screen, and
 // the client area comes back where it was, maximized where the window manager had it so.
-void fullScreenAndBackTwice(const std::string& folder, bool maximize, bool unheard) {
+void fullScreenAndBackTwice(const std::string& folder, bool maximize, bool unheard, const char* handed = nullptr,
+                            const char* handedPlace = nullptr) {
+  if (handed) setenv(play_keptWindowVar, handed, 1);
   FeChild c = player(folder, maximize, unheard, 2, false);
+  unsetenv(play_keptWindowVar);
   EXPECT_TRUE(fe_readUntil(&c, kDone, 120000)) << c.text;
   std::string before = placeSaid(c.text, "before");
   EXPECT_NE(before, "") << c.text;
+  if (handed) {
+    EXPECT_EQ(before, handedPlace) << "the place handed over taken\n" << c.text;
+  }
   EXPECT_EQ(before.find("maximized") != std::string::npos, maximize) << before;
   for (const char* round : {"1", "2"}) {
     SCOPED_TRACE(std::string("round ") + round);
@@ -1028,6 +1031,10 @@ void fullScreenAndBackTwice(const std::string& folder, bool maximize, bool unhea
 }
 void fullScreenAndBack(const std::string& folder, bool maximize) { fullScreenAndBackTwice(folder, maximize, false); }
 void fullScreenUnheard(const std::string& folder, bool maximize) { fullScreenAndBackTwice(folder, maximize, true); }
+// (nothing maximizes the window there)
+void handedOverMaximized(const std::string& folder, bool maximize) {
+  fullScreenAndBackTwice(folder, maximize, false, "100,80,700,600,maximized", "100 80 700 600");
+}
 
 // The player leaves (as Host and Join do, the game starts anew): the copy hands over where its
 // window is, and the next copy's window is there. A maximized one is handed over as maximized at
@@ -1063,7 +1070,8 @@ void theNextCopy(const std::string& folder, bool maximize) {
   EXPECT_TRUE(fe_readUntil(&next, kDone, 120000)) << next.text;
   EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
   if (maximize) {
-    EXPECT_EQ(placeSaid(next.text, "restored"), toText(normal)) << "where the window manager restores it\n" << next.text;
+    EXPECT_EQ(placeSaid(next.text, "restored"), toText(normal)) << "where the window manager restores it\n"
+                                                                << next.text;
   }
   EXPECT_EQ(next.text.find("the place handed over"), std::string::npos) << "taken as it was\n" << next.text;
   kill(next.pid, SIGTERM);
@@ -1084,6 +1092,8 @@ TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
     bool maximize;
     void (*tried)(const std::string& folder, bool maximize);
   } rows[] = {
+      {"full screen, no window manager, the window handed over maximized by the copy before", WM_NONE, false,
+       handedOverMaximized},
       {"full screen, a window manager that tells nothing of its frame nor of full screen", WM_OWN_FRAMES, false,
        fullScreenAndBack},
       {"full screen, one that takes the place asked for as the window's own", WM_OWN_FRAMES_AS_CLIENT, false,
