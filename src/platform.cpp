@@ -249,6 +249,11 @@ bool platform_saveTarget(const char* path, std::string* out) {
   return false;
 }
 
+// SDL's own flag: what it has heard of the window manager's state so far.
+static bool sdlMaximized(SDL_Window* window) {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   *top = *left = *bottom = *right = 0;
   for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
@@ -900,7 +905,6 @@ PlatformEnd platform_endCause() { return firstCause; }
 bool platform_displayGone() { return displayEnded; }
 void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 
-
 #ifdef TDB_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -1073,27 +1077,58 @@ void platform_syncDisplay(SDL_Window* window) {
   if (platform_xWindowOf(window, &info)) XSync(info.info.x11.display, False);
 }
 
+// `ask` done with the server's errors of it ignored (what it asks about may go meanwhile), and
+// all it asked answered before.
+template <class Ask>
+static void quietly(Display* d, Ask ask) {
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);
+  ask();
+  XSync(d, False);
+  XSetErrorHandler(before);
+}
+
+// Whether a window manager runs: it names a window of its own on the root window, and that window
+// names itself (a name left by one that has gone names nothing, or another window). To be asked
+// quietly.
+static bool wmRunning(Display* d) {
+  std::vector<unsigned long> wm = xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  std::vector<unsigned long> self;
+  if (!wm.empty()) self = xProperty(d, Window(wm[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  return !wm.empty() && !self.empty() && self[0] == wm[0];
+}
+
+// Whether one of `atoms` is `name`.
+static bool hasAtom(Display* d, const std::vector<unsigned long>& atoms, const char* name) {
+  Atom a = XInternAtom(d, name, True);
+  return a != None && std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+}
+
 bool platform_fullscreenByDesktop(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!platform_xWindowOf(window, &info)) return true;
   Display* d = info.info.x11.display;
-  Window root = DefaultRootWindow(d);
-  // A window manager names a window of its own on the root window, and that window names itself
-  // (a name left by one that has gone names nothing, or another window).
-  XSync(d, False);
-  XErrorHandler before = XSetErrorHandler(ignoreXError);
-  std::vector<unsigned long> wm = xProperty(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-  std::vector<unsigned long> self;
-  if (!wm.empty()) self = xProperty(d, Window(wm[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-  bool running = !wm.empty() && !self.empty() && self[0] == wm[0];
   bool takes = false;
-  if (running) {
-    Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
-    for (unsigned long a : xProperty(d, root, "_NET_SUPPORTED", XA_ATOM, 4096)) takes |= fullscreen != None && a == fullscreen;
-  }
-  XSync(d, False);
-  XSetErrorHandler(before);
+  quietly(d, [&] {
+    takes = wmRunning(d) && hasAtom(d, xProperty(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM, 4096),
+                                    "_NET_WM_STATE_FULLSCREEN");
+  });
   return takes;
+}
+
+bool platform_windowMaximized(SDL_Window* window) {
+  bool sdl = sdlMaximized(window);
+  SDL_SysWMinfo info;
+  if (!platform_xWindowOf(window, &info)) return sdl;
+  Display* d = info.info.x11.display;
+  bool running = false;
+  std::vector<unsigned long> state;
+  quietly(d, [&] {
+    running = wmRunning(d);
+    if (running) state = xProperty(d, info.info.x11.window, "_NET_WM_STATE", XA_ATOM, 64);
+  });
+  if (!running) return sdl;
+  return hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_VERT") && hasAtom(d, state, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 // What the X server told of the game window's size since the program last asked for one: a
@@ -1138,6 +1173,15 @@ void platform_sizeWindow(SDL_Window* window, int w, int h) {
 }
 
 void platform_maximizeWindow(SDL_Window* window) {
+  // Nothing maximizes a window where no window manager runs: SDL would take it as maximized all
+  // the same, and the window would be put back so after full screen at the screen's size.
+  SDL_SysWMinfo info;
+  bool running = true;
+  if (platform_xWindowOf(window, &info)) {
+    Display* d = info.info.x11.display;
+    quietly(d, [&] { running = wmRunning(d); });
+  }
+  if (!running) return;
   hearSizeFromNow(window);
   SDL_MaximizeWindow(window);
 }
@@ -1238,6 +1282,7 @@ bool platform_windowGone(SDL_Window*) { return false; }
 bool platform_xWindowOf(SDL_Window*, SDL_SysWMinfo*) { return false; }
 void platform_syncDisplay(SDL_Window*) {}
 bool platform_fullscreenByDesktop(SDL_Window*) { return true; }
+bool platform_windowMaximized(SDL_Window* window) { return sdlMaximized(window); }
 void platform_sizeWindow(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
 void platform_maximizeWindow(SDL_Window* window) { SDL_MaximizeWindow(window); }
 void platform_windowPosition(SDL_Window* window, int* x, int* y) { SDL_GetWindowPosition(window, x, y); }

@@ -225,6 +225,10 @@ bool platform_windowGone(SDL_Window* window);
 // windows to full screen does it (without one the window would stay as it is while SDL takes it
 // for the whole screen); elsewhere the system does.
 bool platform_fullscreenByDesktop(SDL_Window* window);
+// Whether the window manager has the window maximized both ways, as it says on the window now (on
+// X11 its _NET_WM_STATE): SDL hears of it only as it takes in its events, which may be later.
+// SDL's own flag where there is no X11 window or no window manager.
+bool platform_windowMaximized(SDL_Window* window);
 
 // The X server's names of an SDL window (its display connection and window); false where it has
 // none (not on X11).

@@ -119,10 +119,9 @@ const char* number(const char* p, char end, int* out) {
   return p + (end ? 1 : 0);
 }
 
-}  // namespace
-
-bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display,
-                     bool* maximized) {
+// Whether `text` is of the form of a place handed over at all (it may yet be refused): its numbers
+// in `out`, and whether it says maximized.
+bool keptWindowForm(const char* text, PlayRect* out, bool* maximized) {
   PlayRect r{};
   const char* p = text;
   if (!p || !(p = number(p, ',', &r.x)) || !(p = number(p, ',', &r.y)) || !(p = number(p, ',', &r.w)))
@@ -130,6 +129,18 @@ bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect
   const char* mark = number(p, ',', &r.h);
   bool max = mark && std::strcmp(mark, kMaximized) == 0;
   if (!max && !number(p, 0, &r.h)) return false;
+  *out = r;
+  *maximized = max;
+  return true;
+}
+
+}  // namespace
+
+bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display,
+                     bool* maximized) {
+  PlayRect r{};
+  bool max = false;
+  if (!keptWindowForm(text, &r, &max)) return false;
   if (r.w < 16 || r.h < 16 || r.w > 16384 || r.h > 16384) return false;
   // The menu bar must be within reach: the window's top row on a display, enough of it across.
   for (int i = 0; i < n; i++) {
@@ -472,8 +483,8 @@ struct Play {
   uint32_t underruns, drops;
   bool fullscreen;
   bool coversScreen;  // in full screen by covering the screen itself
-  int windowedX, windowedY, windowedW, windowedH;  // the window before full screen
-  bool windowedMaximized;                          // and maximized by the window manager then
+  bool windowedMaximized;  // maximized by the window manager before full screen
+  PlayRect normal;         // the client area as the window last was while neither maximized nor in full screen
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
   bool keptMaximized;   // maximized then
@@ -683,8 +694,8 @@ PlayFrame windowFrame(Play* p) {
 
 // Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
 // centred, where that fits; else the size that fits, with the title and the bar on screen.
-// A window handed over by the copy before goes back where the player had it (a maximized one was
-// made so: what is asked here is the size and the place it has then).
+// A window handed over by the copy before goes back where the player had it (a maximized one
+// where it goes back to when restored: it is maximized from there once placed).
 void placeWindow(Play* p) {
   PlayRect usable;
   if (!usableArea(p->win, &usable)) usable = {0, 0, 1 << 20, 1 << 20};
@@ -723,10 +734,31 @@ void takeKeptSize(Play* p) {
   std::printf("window: the window manager keeps the window at %dx%d\n", w, h);
 }
 
+// The client area where it is now.
+PlayRect currentPlace(Play* p) {
+  PlayRect r{};
+  platform_windowPosition(p->win, &r.x, &r.y);
+  SDL_GetWindowSize(p->win, &r.w, &r.h);
+  return r;
+}
+
+// The window where it is, if it is a plain one now (neither maximized nor in full screen): where a
+// maximized one is to go back to, and where the next copy makes it before it maximizes it.
+void notePlace(Play* p) {
+  if (!p->fullscreen && !platform_windowMaximized(p->win)) p->normal = currentPlace(p);
+}
+
 // The window as placed, before the game's first frame: a graphics driver may take up a size the
-// window got after the renderer was made only at a present (Mesa's software one does so).
+// window got after the renderer was made only at a present (Mesa's software one does so). A
+// window handed over maximized is maximized now, so that the window manager has the place given
+// to go back to.
 void settleWindow(Play* p) {
   takeKeptSize(p);
+  p->normal = currentPlace(p);  // (the best one known, also where a window manager maximized it at once)
+  if (p->kept && p->keptMaximized) {
+    platform_maximizeWindow(p->win);
+    takeKeptSize(p);
+  }
   SDL_RenderClear(p->ren);
   SDL_RenderPresent(p->ren);
 }
@@ -734,9 +766,9 @@ void settleWindow(Play* p) {
 void toggleFullscreen(Play* p) {
   p->fullscreen = !p->fullscreen;
   if (p->fullscreen) {
-    platform_windowPosition(p->win, &p->windowedX, &p->windowedY);
-    SDL_GetWindowSize(p->win, &p->windowedW, &p->windowedH);
-    p->windowedMaximized = (SDL_GetWindowFlags(p->win) & SDL_WINDOW_MAXIMIZED) != 0;
+    // (taken from the window manager: SDL may not have heard yet that it maximized the window again)
+    p->windowedMaximized = platform_windowMaximized(p->win);
+    if (!p->windowedMaximized) p->normal = currentPlace(p);
     // Where nothing would take the window to full screen (no window manager), SDL would lay the
     // picture out for the whole screen while the window kept its size: it covers the screen itself.
     SDL_Rect screen;
@@ -759,8 +791,8 @@ void toggleFullscreen(Play* p) {
     } else {
       // Without a window manager nothing restores the window: SDL would keep the desktop's size
       // for a window that never changed, and the picture would be drawn past its edges.
-      platform_sizeWindow(p->win, p->windowedW, p->windowedH);
-      platform_placeWindow(p->win, p->windowedX, p->windowedY);
+      platform_sizeWindow(p->win, p->normal.w, p->normal.h);
+      platform_placeWindow(p->win, p->normal.x, p->normal.y);
     }
   }
   takeKeptSize(p);
@@ -888,15 +920,12 @@ bool saveAtQuit(Play* p, bool keepRefused, bool goesOn) {
   }
 }
 
-// The window's client area as the player has it (the windowed one while in full screen), and
-// whether the window manager has it maximized.
+// The window's client area as the player has it where it is a plain window, else (maximized, or
+// in full screen) the one it goes back to; and whether the window manager has it maximized.
 PlayRect windowPlace(Play* p, bool* maximized) {
-  *maximized = p->fullscreen ? p->windowedMaximized : (SDL_GetWindowFlags(p->win) & SDL_WINDOW_MAXIMIZED) != 0;
-  if (p->fullscreen) return {p->windowedX, p->windowedY, p->windowedW, p->windowedH};
-  PlayRect r{};
-  platform_windowPosition(p->win, &r.x, &r.y);
-  SDL_GetWindowSize(p->win, &r.w, &r.h);
-  return r;
+  *maximized = p->fullscreen ? p->windowedMaximized : platform_windowMaximized(p->win);
+  if (*maximized || p->fullscreen) return p->normal;
+  return currentPlace(p);
 }
 
 // The place goes to the new copy in its environment, not on its command line, which stays
@@ -945,6 +974,16 @@ bool takeKeptWindow(PlayRect* out, bool* maximized) {
     indices.push_back(d);
   }
   int on = 0;
+  PlayRect formed;
+  bool mark;
+  if (!keptWindowForm(copy, &formed, &mark)) {
+    char plain[sizeof(copy)];
+    mp_plain_text(copy, plain, sizeof(plain));
+    std::printf("window: the place handed over by the copy before in %s, \"%s\", is not of the form x,y,w,h or "
+                "x,y,w,h,maximized; not used\n",
+                play_keptWindowVar, plain);
+    return false;
+  }
   if (!play_keptWindow(copy, displays.data(), int(displays.size()), out, &on, maximized)) {
     std::printf("window: the place handed over by the copy before is not one on this screen; not used\n");
     return false;
@@ -1101,7 +1140,6 @@ int modePlay(bool interp, bool bot) {
   }
   p->kept = takeKeptWindow(&p->keptPlace, &p->keptMaximized);
   if (p->kept) start = {p->keptPlace.x, p->keptPlace.y, p->keptPlace.w, p->keptPlace.h, false};
-  if (p->kept && p->keptMaximized) winFlags |= SDL_WINDOW_MAXIMIZED;
   p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
                             start.h, winFlags);
   if (p->win) {
@@ -1183,6 +1221,7 @@ int modePlay(bool interp, bool bot) {
       if (!quitPosted) running = false;
     }
     SDL_Event e;
+    bool reshaped = false;  // moved or resized by the player or the window manager
     SDL_PumpEvents();
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       int player = 0, choice = 0;
@@ -1229,9 +1268,13 @@ int modePlay(bool interp, bool bot) {
       } else {
         // The window's keyboard back from elsewhere: what is down now was pressed there.
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) holdKeys(p, true, true);
+        reshaped |= e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(p->win) &&
+                    (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED);
         controls_event(&e);
       }
     }
+    if (reshaped) notePlace(p);
     if (!running) break;  // no frame runs after the end was asked for
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
     // Keys pressed for an open menu never reach the game, not even once it has closed.

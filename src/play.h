@@ -106,10 +106,11 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar);
 
 // After Host, Join or Leave the new copy finds the window's place in its environment, under
 // this name, as "x,y,w,h" (the client area, in screen coordinates), followed by ",maximized"
-// where the window manager had the window maximized; it reads it once and clears it. The window
-// goes there only when `text` is exactly that, the size is from 16 to 16384 each way and the
-// window's top row lies on one of the `n` displays, at least 64 pixels of it (or all when
-// narrower): it is written by another process, so it is checked as any outside input.
+// where the window manager had the window maximized (the place is then the one it goes back to
+// when the player restores it); it reads it once and clears it. The window goes there only when
+// `text` is exactly that, the size is from 16 to 16384 each way and the window's top row lies on
+// one of the `n` displays, at least 64 pixels of it (or all when narrower): it is written by
+// another process, so it is checked as any outside input.
 // `display` (when given) is set to the index of that display, `maximized` to whether it was.
 extern const char* const play_keptWindowVar;  // "TBR_RELAUNCH_WINDOW"
 bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect* out, int* display = nullptr,

@@ -1,6 +1,7 @@
 // Whether a window manager will take the window to full screen, as the play loop asks before
-// Alt+Return: told from what a running window manager announces on the X root window. Tried in
-// an X server of its own (Xvfb), skipped where there is none.
+// Alt+Return: told from what a running window manager announces on the X root window; and whether
+// it has the window maximized, from what it says on the window. Tried in an X server of its own
+// (Xvfb), skipped where there is none.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,12 @@ TEST(Fullscreen, TakenOnlyWhereAWindowManagerSaysItDoesIt) {
   unsigned long fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
   unsigned long above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
   unsigned long both[] = {above, fullscreen};
+  unsigned long vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  unsigned long horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  unsigned long maximized[] = {above, vert, horz}, tall[] = {vert};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
   struct Case {
     const char* what;
     bool wm;                      // the root names a window manager's window
@@ -60,11 +67,19 @@ TEST(Fullscreen, TakenOnlyWhereAWindowManagerSaysItDoesIt) {
     unsigned long* supported;
     int nSupported;
     bool taken;
+    unsigned long* state = nullptr;  // the game window's state, as a window manager puts it
+    int nState = 0;
+    bool maximized = false;          // as the program takes it
   } cases[] = {
       {"no window manager", false, nullptr, nullptr, 0, false},
       {"one that takes windows to full screen", true, &self, both, 2, true},
       {"one that does not", true, &self, &above, 1, false},
       {"the name of one that has gone", true, &elsewhere, both, 2, false},
+      {"a window maximized", true, &self, both, 2, true, maximized, 3, true},
+      {"a window maximized up and down only", true, &self, both, 2, true, tall, 1, false},
+      // (SDL's own flag then, which nothing set)
+      {"a window's state left by a window manager that has gone", true, &elsewhere, both, 2, false, maximized, 3,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,13 +91,16 @@ TEST(Fullscreen, TakenOnlyWhereAWindowManagerSaysItDoesIt) {
       setProperty(d, wm, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, c.selfNames, 1);
       setProperty(d, root, "_NET_SUPPORTED", XA_ATOM, c.supported, c.nSupported);
     }
+    setProperty(d, info.info.x11.window, "_NET_WM_STATE", XA_ATOM, c.state, c.nState);
     XSync(d, False);
     EXPECT_EQ(platform_fullscreenByDesktop(win), c.taken);
+    EXPECT_EQ(platform_windowMaximized(win), c.maximized);
   }
   // A window manager's window that no longer exists.
   XDestroyWindow(d, wm);
   XSync(d, False);
   EXPECT_FALSE(platform_fullscreenByDesktop(win)) << "and the program goes on";
+  EXPECT_FALSE(platform_windowMaximized(win)) << "and the program goes on";
   XCloseDisplay(d);
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

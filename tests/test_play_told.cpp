@@ -446,6 +446,7 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     bool used;
     bool large = false;  // on the screen, but larger than its usable area: fitted as at first
     const char* handsOn = nullptr;  // what it hands over in turn, where that is not what it was given
+    bool malformed = false;  // not of the form at all: told as such
   } cases[] = {
       {"nothing handed over", nullptr, leaveAfterAFrame, false},
       {"handed over", "137,58,700,640", leaveAfterAFrame, true},
@@ -453,10 +454,11 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
       {"handed over maximized", "137,58,700,640,maximized", leaveAfterAFrame, true, false, "137,58,700,640"},
       {"a negative place on the screen's edge", "-30,0,400,300", leaveAfterAFrame, true},
       {"left from full screen", "211,77,640,600", leaveFromFullScreen, true},
-      {"not four numbers", "137,58,700", leaveAfterAFrame, false},
-      {"words after the numbers", "137,58,700,640 --rom x", leaveAfterAFrame, false},
-      {"a command instead", "$(reboot),1,1,1", leaveAfterAFrame, false},
-      {"numbers too long", "0000001,0,700,640", leaveAfterAFrame, false},
+      {"not four numbers", "137,58,700", leaveAfterAFrame, false, false, nullptr, true},
+      {"words after the numbers", "137,58,700,640 --rom x", leaveAfterAFrame, false, false, nullptr, true},
+      {"a command instead", "$(reboot),1,1,1", leaveAfterAFrame, false, false, nullptr, true},
+      {"numbers too long", "0000001,0,700,640", leaveAfterAFrame, false, false, nullptr, true},
+      {"a comma after the mark", "200,150,700,600,maximized,", leaveAfterAFrame, false, false, nullptr, true},
       {"too small", "10,10,8,640", leaveAfterAFrame, false},
       {"too large", "0,0,20000,640", leaveAfterAFrame, false},
       {"off every screen", "5000,100,700,640", leaveAfterAFrame, false},
@@ -492,7 +494,12 @@ TEST_F(Told, TheNewCopysWindowComesBackWhereTheOldOneWas) {
     EXPECT_EQ(count(play.text, std::string(play_keptWindowVar) + "="), 1u) << play.text;
     bool refused = play.text.find("window: the place handed over by the copy before is not one on this screen") !=
                    std::string::npos;
-    EXPECT_EQ(refused, c.given && !c.used && !c.large) << play.text;
+    EXPECT_EQ(refused, c.given && !c.used && !c.large && !c.malformed) << play.text;
+    bool malformed = play.text.find(std::string("window: the place handed over by the copy before in ") +
+                                    play_keptWindowVar + ", \"" + (c.given ? c.given : "") +
+                                    "\", is not of the form x,y,w,h or x,y,w,h,maximized; not used\n") !=
+                     std::string::npos;
+    EXPECT_EQ(malformed, c.malformed) << play.text;
     bool fitted = play.text.find("window: the place handed over by the copy before is larger than the screen's "
                                  "usable 1024x768; fitted to the screen instead") != std::string::npos;
     EXPECT_EQ(fitted, c.large) << play.text;

@@ -67,10 +67,12 @@ enum Keeps {
   // mapped at once, but the frame is shown only when the test says, so the window is not viewable
   // in between.
   SHOWS_FRAMES_LATE,
-  // As one that frames each window with a title bar above it and tells nothing of the frame (as
-  // twm does, and nothing of full screen either): a place asked for is the frame's, a size the
-  // window's own.
+  // As one that frames each window with a title bar above it and tells nothing of the frame (nor
+  // of full screen): a place asked for is the frame's, a size the window's own.
   FRAMES,
+  // The same, but a place asked for is the window's own, its frame put around it there (as twm
+  // takes it but for its border: the place within that).
+  FRAMES_AS_CLIENT,
   // The same, taking windows to full screen as a window asks it to (its frame above the screen)
   // and back where they were: SDL never hears of the frame, as just after full screen elsewhere.
   FRAMES_FULL,
@@ -86,7 +88,7 @@ enum Keeps {
   XSetErrorHandler(quietly);  // (a window may go before its requests are answered)
   Window root = DefaultRootWindow(d);
   XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
-  bool framing = keeps == FRAMES || keeps == FRAMES_FULL;
+  bool framing = keeps == FRAMES || keeps == FRAMES_AS_CLIENT || keeps == FRAMES_FULL;
   Atom state = XInternAtom(d, "_NET_WM_STATE", False), full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
   if (keeps == FRAMES_FULL) {
     // It names a window of its own, which names itself, and says that it takes windows to full screen.
@@ -137,12 +139,13 @@ enum Keeps {
     told.xconfigure.height = h;
     XSendEvent(d, window, False, StructureNotifyMask, &told);
   };
-  // Its frame's corner where a place is asked for.
+  // Its frame's corner (or the window's own) where a place is asked for.
   auto moveFramed = [&](const XConfigureRequestEvent& r) {
     Window f = frames[r.window];
     XWindowAttributes fa, wa;
     if (!XGetWindowAttributes(d, f, &fa) || !XGetWindowAttributes(d, r.window, &wa)) return;
-    int x = r.value_mask & CWX ? r.x : fa.x, y = r.value_mask & CWY ? r.y : fa.y;
+    int above = keeps == FRAMES_AS_CLIENT ? kTitle : 0;
+    int x = r.value_mask & CWX ? r.x : fa.x, y = r.value_mask & CWY ? r.y - above : fa.y;
     int w = r.value_mask & CWWidth ? r.width : wa.width, h = r.value_mask & CWHeight ? r.height : wa.height;
     placeFramed(r.window, x, y, w, h);
   };
@@ -740,13 +743,9 @@ std::string toText(const Place& p) {
          (p.maximized ? " maximized" : "");
 }
 
-Place placeOf(SDL_Window* win) {
+Place placeOn(Display* d, Window xw) {
   Place p;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return p;
-  Display* d = info.info.x11.display;
-  Window xw = info.info.x11.window, child = 0;
+  Window child = 0;
   XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
   XWindowAttributes a{};
   XGetWindowAttributes(d, xw, &a);
@@ -770,13 +769,79 @@ Place placeOf(SDL_Window* win) {
   return p;
 }
 
-// What the player does in the child: maximizes the window first (`g_maximize`, as the window
-// manager's button asks); then goes full screen and back `g_rounds` times, or leaves for the next
-// copy (which prints what it is handed over), or, being that copy, looks where its window is.
+Place placeOf(SDL_Window* win) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return placeOn(info.info.x11.display, info.info.x11.window);
+}
+
+// Whether the program itself has the window as the X server has it (`now`): SDL has heard of its
+// size and of whether it is maximized (its place the program takes from the X server).
+bool programHas(SDL_Window* win, const Place& now) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win, &w, &h);
+  return w == now.w && h == now.h && ((SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED) != 0) == now.maximized;
+}
+
+// The window resized by the player (through the window manager, not through the program) to w x h.
+void resizedByThePlayer(SDL_Window* win, int w, int h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Display* d = XOpenDisplay(g_display.c_str());
+  if (!d) return;
+  if (SDL_GetWindowWMInfo(win, &info)) XResizeWindow(d, info.info.x11.window, unsigned(w), unsigned(h));
+  XCloseDisplay(d);
+}
+
+// The window maximized by the window manager itself (as the player asks it on the title bar, not
+// through the program), and where it is once the X server has it so: none of the program's events
+// are taken in meanwhile, so the program has not heard of it then. Each change of the window is
+// waited for at most 20 s: only a guard against hangs.
+Place maximizedUnheard(SDL_Window* win, const Place& plain) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Display* d = XOpenDisplay(g_display.c_str());
+  if (!d || !SDL_GetWindowWMInfo(win, &info)) return {};
+  Window xw = info.info.x11.window;
+  XSelectInput(d, xw, StructureNotifyMask | PropertyChangeMask);
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = xw;
+  ask.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  ask.xclient.format = 32;
+  ask.xclient.data.l[0] = 1;  // add
+  ask.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  ask.xclient.data.l[2] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  ask.xclient.data.l[3] = 2;  // by the player
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  Place now = placeOn(d, xw);
+  // (the size and the state may come before the place)
+  auto done = [&] { return now.maximized && now.x == 0 && now.w == kScreenW && now.y + now.h == kScreenH; };
+  for (pollfd more = {ConnectionNumber(d), POLLIN, 0}; !done();) {
+    if (!XPending(d) && poll(&more, 1, 20000) != 1) break;
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+    }
+    now = placeOn(d, xw);
+  }
+  XCloseDisplay(d);
+  return now;
+}
+
+// What the player does in the child: maximizes the window first (`g_maximize`, through the
+// program as the window manager's button asks, having resized it first where it leaves;
+// `g_unheard`: on the title bar, and full screen at once, before the program has heard of it);
+// then goes full screen and back `g_rounds` times, or leaves for the next copy (which prints what
+// it is handed over), or, being that copy, looks where its window is, and where it goes as the
+// player restores it where it came maximized.
 bool g_maximize = false;
+bool g_unheard = false;
 int g_rounds = 0;
 bool g_leave = false;
 Place g_expect;  // where the next copy's window is to be (none, of width 0, for the others)
+Place g_restored;  // and where restored
 
 // Each step waits for what it waits for at most this many pictures: only a guard against hangs.
 const int kGuard = 600;
@@ -787,14 +852,14 @@ void say(const std::string& line) {
 }
 
 void wherePresent() {
-  enum { SETTLING, MAXIMIZING, FULL, BACK, NEXT, DONE };
+  enum { SETTLING, RESIZING, MAXIMIZING, FULL, BACK, NEXT, RESTORING, DONE };
   static int step = SETTLING, waited = 0, round = 0;
-  static Place before, first;
+  static Place before, first, resized;
   if (g_frames < 1 || step == DONE) return;
   SDL_Window* win = gameWindow();
   if (!win) return;
   Place now = placeOf(win);
-  bool sdlMaximized = (SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED) != 0;
+  bool had = programHas(win, now);
   waited++;
   auto next = [&](int to) {
     step = to;
@@ -812,44 +877,77 @@ void wherePresent() {
       next(FULL);
     }
   };
+  // The window maximized from where it is now.
+  auto maximize = [&] {
+    say("place normal: " + toText(now));
+    first = now;
+    if (g_unheard) {
+      now = maximizedUnheard(win, now);
+      ready();
+    } else {
+      SDL_MaximizeWindow(win);
+      next(MAXIMIZING);
+    }
+  };
+  // The last place, said.
+  auto done = [&](const std::string& what) {
+    say("place " + what + ": " + toText(now));
+    say(kDone);
+    next(DONE);
+  };
   switch (step) {
     case SETTLING:
       if (!g_expect.w && waited < 3) break;
       first = now;
-      if (g_expect.w) next(NEXT);
-      else if (g_maximize) {
-        SDL_MaximizeWindow(win);
-        next(MAXIMIZING);
+      if (g_expect.w) {
+        next(NEXT);
+      } else if (g_maximize && g_leave) {
+        resized = {now.x, now.y, now.w - 64, now.h - 56};
+        resizedByThePlayer(win, resized.w, resized.h);
+        next(RESIZING);
+      } else if (g_maximize) {
+        maximize();
       } else {
         ready();
       }
       break;
+    case RESIZING:
+      if (!(now == resized && had) && waited < kGuard) break;
+      maximize();
+      break;
     case MAXIMIZING:  // as the window manager and the program both have it
-      if ((!now.maximized || !sdlMaximized || now.w == first.w) && waited < kGuard) break;
+      if ((!now.maximized || !had || now.w == first.w) && waited < kGuard) break;
       ready();
       break;
     case FULL:
-      if (!(now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH) && waited < kGuard) break;
+      if (!(now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH && had) && waited < kGuard) break;
       say("place full " + std::to_string(round + 1) + ": " + toText(now));
       mp_fullscreen();
       next(BACK);
       break;
     case BACK:
-      if (!(now == before) && waited < kGuard) break;
-      say("place back " + std::to_string(++round) + ": " + toText(now));
-      if (round < g_rounds) {
-        mp_fullscreen();
-        next(FULL);
-      } else {
-        say(kDone);
-        next(DONE);
+      if (!(now == before && had) && waited < kGuard) break;
+      if (++round == g_rounds) {
+        done("back " + std::to_string(round));
+        break;
       }
+      say("place back " + std::to_string(round) + ": " + toText(now));
+      mp_fullscreen();
+      next(FULL);
       break;
     case NEXT:
-      if (!(now == g_expect) && waited < kGuard) break;
+      if (!(now == g_expect && had) && waited < kGuard) break;
+      if (!g_expect.maximized) {
+        done("next");
+        break;
+      }
       say("place next: " + toText(now));
-      say(kDone);
-      next(DONE);
+      SDL_RestoreWindow(win);  // as the window manager's button asks
+      next(RESTORING);
+      break;
+    case RESTORING:
+      if (!(now == g_restored && had) && waited < kGuard) break;
+      done("restored");
       break;
   }
 }
@@ -861,11 +959,14 @@ void placesOnTheDisplay() {
 }
 
 // The game in a child, the player there doing as told.
-FeChild player(const std::string& folder, bool maximize, int rounds, bool leave, Place expect = {}) {
+FeChild player(const std::string& folder, bool maximize, bool unheard, int rounds, bool leave, Place expect = {},
+               Place restored = {}) {
   g_maximize = maximize;
+  g_unheard = unheard;
   g_rounds = rounds;
   g_leave = leave;
   g_expect = expect;
+  g_restored = restored;
   return fe_spawn({}, folder, placesOnTheDisplay);
 }
 
@@ -879,7 +980,7 @@ std::string placeSaid(const std::string& text, const std::string& what) {
 }
 
 // The window managers of these rows, each skipped with a line where it is not installed.
-enum Wm { WM_OWN_FRAMES, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
+enum Wm { WM_NONE, WM_OWN_FRAMES, WM_OWN_FRAMES_AS_CLIENT, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
 const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
 
 // The display and the window manager of a row, `what`. False where the row is not tried: its
@@ -895,21 +996,29 @@ struct RowDisplay {
       return false;
     }
     std::string why;
+    Keeps keeps = m == WM_OWN_FRAMES ? FRAMES : m == WM_OWN_FRAMES_AS_CLIENT ? FRAMES_AS_CLIENT : FRAMES_FULL;
     bool up = x.start(20000, &why, kScreen) &&
-              (program ? x.manage(20000, &why, program, home.path.c_str())
-                       : own.start(x.name, m == WM_OWN_FRAMES ? FRAMES : FRAMES_FULL, 20000, &why));
+              (m == WM_NONE || (program ? x.manage(20000, &why, program, home.path.c_str())
+                                        : own.start(x.name, keeps, 20000, &why)));
     if (!up) ADD_FAILURE() << why;
     return up;
   }
 };
 
-// The player goes full screen and back twice: full screen covers the screen, and the client area
-// comes back where it was, maximized where the window manager had it so.
-void fullScreenAndBack(const std::string& folder, bool maximize) {
-  FeChild c = player(folder, maximize, 2, false);
+// The player goes full screen and back twice (`unheard`: full screen just after the window manager
+// maximized the window, before the program has heard of it): full screen covers the screen, and
+// the client area comes back where it was, maximized where the window manager had it so.
+void fullScreenAndBackTwice(const std::string& folder, bool maximize, bool unheard, const char* handed = nullptr,
+                            const char* handedPlace = nullptr) {
+  if (handed) setenv(play_keptWindowVar, handed, 1);
+  FeChild c = player(folder, maximize, unheard, 2, false);
+  unsetenv(play_keptWindowVar);
   EXPECT_TRUE(fe_readUntil(&c, kDone, 120000)) << c.text;
   std::string before = placeSaid(c.text, "before");
   EXPECT_NE(before, "") << c.text;
+  if (handed) {
+    EXPECT_EQ(before, handedPlace) << "the place handed over taken\n" << c.text;
+  }
   EXPECT_EQ(before.find("maximized") != std::string::npos, maximize) << before;
   for (const char* round : {"1", "2"}) {
     SCOPED_TRACE(std::string("round ") + round);
@@ -920,11 +1029,19 @@ void fullScreenAndBack(const std::string& folder, bool maximize) {
   fe_finish(&c);
   EXPECT_EQ(c.status, 0) << c.text;
 }
+void fullScreenAndBack(const std::string& folder, bool maximize) { fullScreenAndBackTwice(folder, maximize, false); }
+void fullScreenUnheard(const std::string& folder, bool maximize) { fullScreenAndBackTwice(folder, maximize, true); }
+// (nothing maximizes the window there)
+void handedOverMaximized(const std::string& folder, bool maximize) {
+  fullScreenAndBackTwice(folder, maximize, false, "100,80,700,600,maximized", "100 80 700 600");
+}
 
 // The player leaves (as Host and Join do, the game starts anew): the copy hands over where its
-// window is (maximized where it was so), and the next copy's window is there.
+// window is, and the next copy's window is there. A maximized one is handed over as maximized at
+// the place it had before (which the window manager would restore it to), and the next copy's
+// comes maximized and goes back there when the player restores it.
 void theNextCopy(const std::string& folder, bool maximize) {
-  FeChild before = player(folder, maximize, 0, true);
+  FeChild before = player(folder, maximize, false, 0, true);
   fe_finish(&before);
   EXPECT_EQ(before.status, 0) << before.text;
   std::string place = placeSaid(before.text, "before");
@@ -933,19 +1050,29 @@ void theNextCopy(const std::string& folder, bool maximize) {
   ASSERT_GE(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 4) << before.text;
   was.maximized = std::string(mark) == "maximized";
   EXPECT_EQ(was.maximized, maximize) << place;
+  Place normal = was;
+  if (maximize) {
+    std::string said = placeSaid(before.text, "normal");
+    ASSERT_EQ(std::sscanf(said.c_str(), "%d %d %d %d", &normal.x, &normal.y, &normal.w, &normal.h), 4) << before.text;
+    normal.maximized = false;
+  }
   std::string key = std::string("\n") + play_keptWindowVar + "=";
   size_t at = before.text.find(key);
   ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
   at += key.size();
   std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
-  EXPECT_EQ(handed, std::to_string(was.x) + "," + std::to_string(was.y) + "," + std::to_string(was.w) + "," +
-                        std::to_string(was.h) + (was.maximized ? ",maximized" : ""));
+  EXPECT_EQ(handed, std::to_string(normal.x) + "," + std::to_string(normal.y) + "," + std::to_string(normal.w) +
+                        "," + std::to_string(normal.h) + (was.maximized ? ",maximized" : ""));
   // The next copy, started with what was handed over.
   setenv(play_keptWindowVar, handed.c_str(), 1);
-  FeChild next = player(folder, false, 0, false, was);
+  FeChild next = player(folder, false, false, 0, false, was, normal);
   unsetenv(play_keptWindowVar);
   EXPECT_TRUE(fe_readUntil(&next, kDone, 120000)) << next.text;
   EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
+  if (maximize) {
+    EXPECT_EQ(placeSaid(next.text, "restored"), toText(normal)) << "where the window manager restores it\n"
+                                                                << next.text;
+  }
   EXPECT_EQ(next.text.find("the place handed over"), std::string::npos) << "taken as it was\n" << next.text;
   kill(next.pid, SIGTERM);
   fe_finish(&next);
@@ -965,15 +1092,20 @@ TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
     bool maximize;
     void (*tried)(const std::string& folder, bool maximize);
   } rows[] = {
-      {"full screen, a window manager that tells nothing of its frame nor of full screen (as twm)", WM_OWN_FRAMES,
-       false, fullScreenAndBack},
+      {"full screen, no window manager, the window handed over maximized by the copy before", WM_NONE, false,
+       handedOverMaximized},
+      {"full screen, a window manager that tells nothing of its frame nor of full screen", WM_OWN_FRAMES, false,
+       fullScreenAndBack},
+      {"full screen, one that takes the place asked for as the window's own", WM_OWN_FRAMES_AS_CLIENT, false,
+       fullScreenAndBack},
       {"full screen, one that tells nothing of its frame but takes the window to full screen", WM_OWN_FRAMES_FULL,
        false, fullScreenAndBack},
       {"full screen, fluxbox, whose frame SDL may not have heard of again just after full screen", WM_FLUXBOX, false,
        fullScreenAndBack},
       {"full screen, a window openbox maximized", WM_OPENBOX, true, fullScreenAndBack},
-      {"the next copy, a window manager that tells nothing of its frame (as twm)", WM_OWN_FRAMES, false,
-       theNextCopy},
+      {"full screen just after openbox maximized the window, before the program has heard of it", WM_OPENBOX, true,
+       fullScreenUnheard},
+      {"the next copy, a window manager that tells nothing of its frame", WM_OWN_FRAMES, false, theNextCopy},
       {"the next copy, a window openbox maximized", WM_OPENBOX, true, theNextCopy},
   };
   for (const Row& row : rows) {
