@@ -1019,15 +1019,29 @@ bool platform_windowGone(SDL_Window* window) {
   return window && watched.gone && watched.id == SDL_GetWindowID(window);
 }
 
-// A window's attributes asked for where it has gone (destroyed by another program): the X library
-// leaves them as they were in memory, which SDL takes for a window still shown, and it would wait
-// for ever to hear it hidden as it closes it. They are told as those of no window shown. (Stands in
-// for the X library's own as XIfEvent below does.)
+// A window's attributes or geometry asked for where it has gone (destroyed by another program):
+// the X library leaves them as they were in memory, which its callers take as told. SDL would take
+// the window for one still shown, and wait for ever to hear it hidden as it closes it; the software
+// renderer under SDL's drawing would draw into a picture of whatever size that memory held, and
+// crash. They are told as those of no window shown, of no size. (These stand in for the X
+// library's own as XIfEvent below does.)
 extern "C" Status XGetWindowAttributes(Display* d, Window w, XWindowAttributes* out) {
   static auto real = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
       dlsym(RTLD_NEXT, "XGetWindowAttributes"));
   Status got = real ? real(d, w, out) : 0;
   if (!got) std::memset(out, 0, sizeof(*out));  // (map_state IsUnmapped)
+  return got;
+}
+extern "C" Status XGetGeometry(Display* d, Drawable w, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth) {
+  static auto real = reinterpret_cast<Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
+                                                 unsigned*, unsigned*)>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  Status got = real ? real(d, w, root, x, y, width, height, border, depth) : 0;
+  if (!got) {
+    *root = 0;
+    *x = *y = 0;
+    *width = *height = *border = *depth = 0;
+  }
   return got;
 }
 

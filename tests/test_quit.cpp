@@ -979,16 +979,20 @@ Window shownWindowNamed(Display* d, Window w, const char* name) {
   return found;
 }
 
+int ignoredError(Display*, XErrorEvent*) { return 0; }
+
 // Waits up to `ms` for such a window on the display; 0 when none came.
 Window waitForWindow(const std::string& display, const char* name, int ms) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return 0;
+  XSetErrorHandler(ignoredError);  // (a window of the tree may go as it is read)
   Window found = 0;
   for (int waited = 0; !found && waited < ms; waited += 20) {
     found = shownWindowNamed(d, DefaultRootWindow(d), name);
     if (!found) usleep(20000);
   }
   XCloseDisplay(d);
+  XSetErrorHandler(nullptr);
   return found;
 }
 
