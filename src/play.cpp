@@ -999,10 +999,8 @@ bool takeKeptWindow(PlayRect* out, bool* maximized) {
 }  // namespace
 
 void play_endedBeforePlay() {
-  const char* by = platform_endCause() == PLATFORM_END_SIGNAL ? "the game was asked to end by a signal before it began"
-                    : platform_endCause() == PLATFORM_END_DISPLAY ? "the display ended before the game began"
-                                                                  : "the display refused a request before the game began";
-  std::printf("%s: nothing was played, and nothing is saved\n", by);
+  std::printf("%s before %s began: nothing was played, and nothing is saved\n", endAskedBy(),
+              platform_endCause() == PLATFORM_END_SIGNAL ? "it" : "the game");
 }
 
 namespace {
