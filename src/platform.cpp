@@ -115,6 +115,10 @@ bool platform_basePath(std::string* out) {
 
 bool platform_keepProgramInMemory(std::string* why) {
   why->clear();
+  // Copied once, the program's code is no longer mapped from its file: asked again in this process
+  // (or in a copy forked from it), there is nothing of it left to keep.
+  static bool copied = false;
+  if (copied) return true;
   struct stat running;
   int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (stat(kRunning, &running) != 0 || fd < 0) {
@@ -183,7 +187,10 @@ bool platform_keepProgramInMemory(std::string* why) {
       break;
     }
   }
-  if (i == mappings.size()) return true;
+  if (i == mappings.size()) {
+    copied = true;
+    return true;
+  }
   // What could not be copied is locked in memory instead, where the system lets it lock so much.
   size_t size = 0;
   for (size_t k = i; k < mappings.size(); k++) size += mappings[k].to - mappings[k].from;

@@ -1435,8 +1435,9 @@ bool refuseMemoryThatRuns() {
 
 // A copy of this test program started with FE_BESIDE_PLAY_AT_ONCE, the folder to play in, runs a
 // play session there that ends at once (this build accepts no image, or none is there), tells how
-// many mappings of its file it had before and after, how large those left are, and what it may
-// lock and has locked, and ends there.
+// many mappings of its file it had before and after, how large those left are, what it may lock
+// and has locked, and what keeping its code in memory says when asked again (as a second play
+// session in one process asks), and ends there.
 class PlayAtOnce : public testing::Environment {
   void SetUp() override {
     const char* folder = std::getenv("FE_BESIDE_PLAY_AT_ONCE");
@@ -1453,6 +1454,9 @@ class PlayAtOnce : public testing::Environment {
     size_t at = status.find("VmLck:");
     std::printf("mapped %zu of %zu, %zu KiB, %llu KiB may be locked, %ld KiB are\n", left, before, size / 1024,
                 (unsigned long long)limit.rlim_cur / 1024, at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6));
+    std::string why;
+    bool again = platform_keepProgramInMemory(&why);
+    std::printf("asked again: %s\n", again ? "kept" : why.c_str());
     std::fflush(stdout);
     _exit(0);
   }
@@ -1507,6 +1511,7 @@ TEST_F(Beside, TheProgramKeepsItsOwnCodeInMemoryWhereTheSystemLetsIt) {
     bool kept = !c.noCopyRuns || allowed >= mapped;
     if (!c.noCopyRuns) {
       EXPECT_EQ(left, 0u) << "nothing of its file stays mapped\n" << out;
+      EXPECT_NE(out.find("\nasked again: kept\n"), std::string::npos) << "nothing is left to keep\n" << out;
     } else {
       EXPECT_GT(left, 0u) << out;
       EXPECT_EQ(locked, kept ? mapped : 0) << "what is left of its file is locked\n" << out;
