@@ -131,10 +131,21 @@ bool OwnDisplay::manage(int ms, std::string* why, const char* program, const cha
 }
 #endif
 
+// Waits for `child` to end, at most a few seconds after `sig` (none: it is on its way already),
+// then ends it by SIGKILL: a server or window manager stuck as it ends never holds a test up.
+static void endChild(pid_t child, int sig) {
+  if (sig) kill(child, sig);
+  for (int waited = 0; waited < 5000; waited += 10) {
+    if (waitpid(child, nullptr, WNOHANG) == child) return;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
 void OwnDisplay::logout() {
   if (wm > 0) {
-    kill(wm, SIGTERM);
-    waitpid(wm, nullptr, 0);
+    endChild(wm, SIGTERM);
     wm = -1;
   }
   end();
@@ -143,8 +154,7 @@ void OwnDisplay::logout() {
 void OwnDisplay::end() {
   for (pid_t* p : {&pid, &wm}) {
     if (*p <= 0) continue;
-    if (p == &pid) kill(pid, SIGTERM);  // (the window manager goes with its display)
-    waitpid(*p, nullptr, 0);
+    endChild(*p, p == &pid ? SIGTERM : 0);  // (the window manager goes with its display)
     *p = -1;
   }
 }
