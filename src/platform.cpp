@@ -855,12 +855,30 @@ static PlatformEnd firstCause = PLATFORM_END_SIGNAL;
 static int (*endWithoutDisplay)() = nullptr;
 static void catchDisplayEnd(bool on);
 
+// The system sends one end as several signals: a terminal that closes has its shell send SIGHUP to
+// the game and the kernel send it to the foreground group a few milliseconds later; a session
+// stopped at a shutdown or a logout gets SIGTERM and SIGHUP back to back. Those that come within
+// a second of the first are the request the first made; only a later one is the player asking
+// again (a second Ctrl+C on a game that does not end), and ends the program at once.
+static int64_t monotonicMs() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);  // (safe in a signal handler)
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+int64_t (*platform_signalMs)() = monotonicMs;
+const int64_t platform_oneRequestMs = 1000;
+static volatile int64_t firstSignalAt = 0;
+
 static void onQuitSignal(int sig) {
-  if (quitAsked || quitAtOnce) {  // asked again, or while a file is read at start: it ends now
+  int64_t now = platform_signalMs();
+  // Asked again, or while a file is read at start: it ends now.
+  if (quitAtOnce || (quitAsked && now - firstSignalAt >= platform_oneRequestMs)) {
     signal(sig, SIG_DFL);
     raise(sig);
     return;
   }
+  if (quitAsked) return;  // (the same request)
+  firstSignalAt = now;
   quitAsked = 1;
 }
 

@@ -183,8 +183,10 @@ bool platform_makeFolders(const char* base, const char* relative);
 
 // SIGTERM, SIGINT and SIGHUP as a request to end the program the way closing its window does
 // (the battery saved where a quit saves it): the loops that wait for the player (the play loop,
-// dialogs, message boxes, the file chooser) look for it and end. A second signal ends the
-// program at once, and so does one while a file is read at start. A signal that whoever started
+// dialogs, message boxes, the file chooser) look for it and end. The signals that come within
+// platform_oneRequestMs of the first, whatever their kinds, are that one request (the system sends
+// one end as several: a terminal closed, a session stopped); a later one ends the program at once,
+// and so does one while a file is read at start. A signal that whoever started
 // the program ignores (a script's background job, nohup) stays ignored. The end of the display
 // connection (the X server gone, as at a logout or a shutdown), on every connection the program
 // opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen:
@@ -196,6 +198,10 @@ bool platform_makeFolders(const char* base, const char* relative);
 // what the signals, the display's end and its errors did before the catch and forgets a request.
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
+extern const int64_t platform_oneRequestMs;  // 1000
+// The clock the signals are timed by (milliseconds, monotonic); called in the signal handler, so
+// one put in its place must be safe there.
+extern int64_t (*platform_signalMs)();
 // What asked first for the end: what the program tells of its end says so.
 enum PlatformEnd {
   PLATFORM_END_SIGNAL,   // SIGTERM, SIGINT or SIGHUP

@@ -1279,6 +1279,8 @@ struct FullDiskQuit {
   bool late = false;
   // A signal while the box is up (after space was freed, where `freed`), in place of the answer.
   bool signalInBox = false, freed = false;
+  // That signal followed at once by another, as the system sends one end (SIGTERM, then SIGHUP).
+  bool signalTwice = false;
 };
 FullDiskQuit g_fullDisk;
 
@@ -1384,6 +1386,7 @@ void fullDiskAndBoxesPrinted() {
       if (g_fullDisk.signalInBox) {
         if (g_fullDisk.freed) freeTheDisk();
         raise(SIGTERM);
+        if (g_fullDisk.signalTwice) raise(SIGHUP);
         return;
       }
       freeTheDisk();
@@ -1478,6 +1481,9 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
       // Asked to end while the box asks: one more try, without waiting, which saves where space was freed.
       {"a signal while the box asks, space freed: the last try saves",
        {false, 2, false, NO_KEY, false, false, false, true, true}, true, true,
+       "test: the box is still up: Try again\nbattery: saved on a last try as the game was asked to end by a signal\n"},
+      {"SIGTERM and SIGHUP back to back while the box asks, space freed: the one end's last try saves",
+       {false, 2, false, NO_KEY, false, false, false, true, true, true}, true, true,
        "test: the box is still up: Try again\nbattery: saved on a last try as the game was asked to end by a signal\n"},
       {"a signal while the box asks: not saved", {false, 2, false, NO_KEY, false, false, false, true, false}, true,
        false,

@@ -116,6 +116,67 @@ TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
   fe_afterFrame = nullptr;
 }
 
+// The system sends one end as several signals: a terminal that closes sends SIGHUP twice (its shell
+// to its job, the kernel to the foreground group a moment later), a session stopped at a shutdown
+// or a logout SIGTERM and SIGHUP back to back. Those within a second of the first are the one
+// request it made: the game ends as a quit ends it, the battery saved. A signal later than that
+// (a second Ctrl+C on a game that does not end) ends it at once, unsaved.
+struct OneEnd {
+  std::vector<int> signals;
+  int64_t apartMs;  // on the signals' clock, which the test moves
+};
+OneEnd g_oneEnd;
+int64_t g_signalNow = 0;
+
+void signalsAtTheFirstFrame(int shown) {
+  if (shown != 1) return;
+  platform_signalMs = [] { return g_signalNow; };
+  std::printf("%s", fe_firstFrame);
+  for (size_t i = 0; i < g_oneEnd.signals.size(); i++) {
+    if (i) g_signalNow += g_oneEnd.apartMs;
+    raise(g_oneEnd.signals[i]);  // (handled before it returns: no two merge)
+    std::printf("test: signal %zu handled\n", i + 1);
+  }
+  std::fflush(stdout);
+}
+
+TEST_F(Quit, TheSignalsOfOneEndAreOneRequest) {
+  image = fe_buildImageThatPlays();  // a play, whose battery the quit saves
+  fe_acceptImage(image);
+  install();
+  struct Case {
+    const char* name;
+    OneEnd end;
+    bool oneRequest;
+  } cases[] = {
+      {"a terminal closed: SIGHUP twice, 1 ms apart", {{SIGHUP, SIGHUP}, 1}, true},
+      {"a session stopped: SIGTERM then SIGHUP back to back", {{SIGTERM, SIGHUP}, 0}, true},
+      {"Ctrl+C, SIGTERM and SIGHUP within the second", {{SIGINT, SIGTERM, SIGHUP}, 499}, true},
+      {"a second Ctrl+C later than the first's second ends at once", {{SIGINT, SIGINT}, platform_oneRequestMs}, false},
+      {"SIGTERM, then SIGHUP 3 s later: at once", {{SIGTERM, SIGHUP}, 3000}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::remove((dir / "tdb.srm").c_str());
+    g_oneEnd = k.end;
+    FeChild c = fe_spawn({}, dir.path, [] { fe_afterFrame = signalsAtTheFirstFrame; });
+    fe_finish(&c);
+    ASSERT_NE(c.text.find(fe_firstFrame), std::string::npos) << c.text;
+    if (k.oneRequest) {
+      EXPECT_EQ(c.status, 0) << c.text;
+      std::string all = "test: signal " + std::to_string(k.end.signals.size()) + " handled\n";
+      EXPECT_NE(c.text.find(all), std::string::npos) << c.text;
+      EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+      EXPECT_TRUE(batterySaved()) << c.text;
+    } else {
+      EXPECT_EQ(c.status, -1) << "ended by the second signal\n" << c.text;
+      EXPECT_NE(c.text.find("test: signal 1 handled\n"), std::string::npos) << c.text;
+      EXPECT_EQ(c.text.find("test: signal 2 handled\n"), std::string::npos) << c.text;
+      EXPECT_FALSE(batterySaved()) << c.text;
+    }
+  }
+}
+
 // Another program (a backup script, a copying tool) holds the game's folder and its battery file
 // locked the whole time: the start does not wait for it nor take it for another copy, and a
 // signal ends the game soon, the battery saved.
@@ -212,21 +273,31 @@ TEST_F(Quit, TheBoxAskingForTheImageCloses) {
   EXPECT_EQ(c.text.find("box up", c.text.find("box closed")), std::string::npos) << "asked no more\n" << c.text;
 }
 
-// A second request, when the first has not ended the program yet, ends it at once.
+// A second request later than the first's second, when the first has not ended the program yet,
+// ends it at once; one within it is the same request.
 TEST_F(Quit, ASecondSignalEndsAtOnce) {
-  FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, [] {
-    platform_catchQuit(true);
-    raise(SIGTERM);
-    std::printf("still here after one\n");
-    std::fflush(stdout);
-    raise(SIGTERM);
-    std::printf("still here after two\n");
-    std::fflush(stdout);
-  });
-  fe_finish(&c);
-  EXPECT_NE(c.text.find("still here after one"), std::string::npos) << c.text;
-  EXPECT_EQ(c.text.find("still here after two"), std::string::npos) << c.text;
-  EXPECT_EQ(c.status, -1) << "ended by the signal";
+  for (int64_t apart : {platform_oneRequestMs, platform_oneRequestMs - 1}) {
+    SCOPED_TRACE(apart);
+    g_oneEnd.apartMs = apart;
+    FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, [] {
+      platform_signalMs = [] { return g_signalNow; };
+      platform_catchQuit(true);
+      raise(SIGTERM);
+      std::printf("still here after one\n");
+      std::fflush(stdout);
+      g_signalNow += g_oneEnd.apartMs;
+      raise(SIGTERM);
+      std::printf("still here after two\n");
+      std::fflush(stdout);
+    });
+    fe_finish(&c);
+    EXPECT_NE(c.text.find("still here after one"), std::string::npos) << c.text;
+    bool later = apart >= platform_oneRequestMs;
+    EXPECT_EQ(c.text.find("still here after two") == std::string::npos, later) << c.text;
+    if (later) {
+      EXPECT_EQ(c.status, -1) << "ended by the signal";
+    }
+  }
 }
 
 // What the signals did before the catch is what they do after it; one that whoever started the
