@@ -211,6 +211,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
 
 int appMain(int argc, char** argv) {
   mp_standard_on_null();
+  platform_noteWorkingFolder();
   platform_nameAfterProgram();  // (before any thread is made: each takes the name it has then)
   SDL_SetMainReady();
   std::string base;

@@ -144,6 +144,10 @@ int mp_relaunch(const char* const* args) {
   for (const char* const* a = args; a && *a; a++) argv.push_back(const_cast<char*>(*a));
   argv.push_back(nullptr);
 
+  // A working folder on a mount detached since the start would keep that mount (and a stick's
+  // driver) in use while the copy runs: it works in the folder of that path as mounted now.
+  std::string work = platform_workingFolderToEnter();
+
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 0;
   std::fflush(stdout);
@@ -161,6 +165,9 @@ int mp_relaunch(const char* const* args) {
     restore(originalErr, STDERR_FILENO);
     for (int fd = 0; fd < 3; fd++)
       if (closedStill(fd)) close(fd);
+    if (!work.empty() && chdir(work.c_str()) != 0) {
+      // (nothing mounted there now: the copy cannot start either, and says so)
+    }
     execv(program, argv.data());
     int err = errno;
     if (program == kRunning && driveGone(err)) {

@@ -87,6 +87,30 @@ bool platform_programMountDetached() {
   return systemsName(&named, &removed) && detachedName(named, removed);
 }
 
+static std::string workingAtStart;
+
+// The path the system names the working folder by ("" where it cannot tell).
+static std::string workingNamed() {
+  char path[4097];
+  ssize_t n = readlink("/proc/self/cwd", path, sizeof(path));
+  return n > 0 && size_t(n) < sizeof(path) ? std::string(path, size_t(n)) : std::string();
+}
+
+void platform_noteWorkingFolder() { workingAtStart = workingNamed(); }
+
+std::string platform_workingFolderToEnter() {
+  std::string named = workingNamed();
+  if (workingAtStart.empty() || named.empty()) return "";
+  // Still reached by the path the system names it by (a folder moved is named by its new path;
+  // one removed is told so, and no other folder made under its name is entered in its place).
+  struct stat here, there;
+  if (stat(".", &here) == 0 && stat(named.c_str(), &there) == 0 && sameFile(here, there)) return "";
+  static const char deleted[] = " (deleted)";
+  const size_t mark = sizeof(deleted) - 1;
+  if (named.size() > mark && named.compare(named.size() - mark, mark, deleted) == 0) return "";
+  return workingAtStart;
+}
+
 void platform_nameAfterProgram() {
   char comm[32] = "";
   int fd = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);

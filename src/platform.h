@@ -27,6 +27,14 @@ bool platform_programPath(std::string* out);
 // name would run in that old mount, where the game's files are not found. A file replaced, removed
 // or renamed since the start is not such a case.
 bool platform_programMountDetached();
+// The working folder as the program starts (where the player started it from), noted so that a
+// copy it starts later works there as the player knows it.
+void platform_noteWorkingFolder();
+// Where a copy this program starts is to work: "" where the working folder is still reached by a
+// path (by its new one where it was moved); else, where the mount it is on was detached under the
+// program (a stick unmounted lazily, or pulled out and plugged back in), the path it had at the
+// start, which leads into what is mounted there now: the old mount would be kept in use.
+std::string platform_workingFolderToEnter();
 // A copy started through the system's own name of the running program (as a relaunch starts it,
 // whatever became of its file) is named "exe" wherever the system shows a process's name (ps, top,
 // pgrep, killall): it takes the name of its program file instead. Any other start keeps its name.

@@ -1205,6 +1205,15 @@ class ProgramOnTheDrive : public testing::Environment {
       for (size_t i = 1; i < args.size(); i++) rest += (i > 1 ? " " : "") + args[i];
       std::printf("test: a copy started from %s as %s with %s\n", self, args.empty() ? "" : args[0].c_str(),
                   rest.c_str());
+      // Its working folder, by the path that leads to it (none does into a mount detached since).
+      char work[4097];
+      ssize_t w = readlink("/proc/self/cwd", work, sizeof(work) - 1);
+      work[w > 0 ? w : 0] = 0;
+      struct stat here, named;
+      bool reached = stat(".", &here) == 0 && stat(work, &named) == 0 && here.st_dev == named.st_dev &&
+                     here.st_ino == named.st_ino;
+      std::printf("test: the copy works in %s%s%s\n", reached ? "" : "a folder no path leads to (", work,
+                  reached ? "/" : ")");
       boxesPrinted();
       // Its game hosted on this machine alone, and told off the real discovery port.
       net_loopback_only = true;
@@ -1232,6 +1241,8 @@ class ProgramOnTheDrive : public testing::Environment {
     }
     g_drives.programThere = true;
     g_drives.programAtStart = programMappings();
+    // Started from the game's folder, as a player does (cd /media/stick/games/tdb; ./tidebreaker).
+    if (chdir(g_drives.folder.c_str()) != 0) std::printf("test: cannot work in %s\n", g_drives.folder.c_str());
     setenv("FE_BESIDE_ROLE", "again", 1);
     drivesStepped();
     char name[] = "tidebreaker";
@@ -1626,7 +1637,8 @@ std::string notKeptHere() {
 TEST_F(Beside, ADriveThatHoldsTheProgramPulledOutWhileItRunsEndsNothing) {
   std::string notKept = notKeptHere();
   if (!notKept.empty()) GTEST_SKIP() << "this test program's own code cannot be kept in memory here: " << notKept;
-  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3",
+  const std::string started = "test: a copy started from $tidebreaker as $tidebreaker with --host 7845 --delay 3\n"
+                              "test: the copy works in $",
                     plays = "test: the copy plays in $, with the battery the play before saved";
   const std::string cannot = "relaunch: cannot start the game again to host a game: No such file or directory";
   const std::vector<DriveCase> cases = {
