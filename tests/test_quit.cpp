@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -885,10 +886,18 @@ void refusedByTheServer() {
       if (!other) _exit(2);
       XDestroyWindow(other, w);
       XSync(other, False);
+      // What the callers' memory held before the queries is not taken as their answer.
       XWindowAttributes a;
-      XGetWindowAttributes(d, w, &a);
-      Window child = 0;
-      int x = 0, y = 0;
+      std::memset(&a, 0x5A, sizeof(a));
+      bool told = XGetWindowAttributes(d, w, &a) != 0;
+      Window child = 0, itsRoot = 1;
+      int x = 7, y = 7;
+      unsigned width = 77, height = 77, border = 7, depth = 7;
+      told = XGetGeometry(d, w, &itsRoot, &x, &y, &width, &height, &border, &depth) != 0 || told;
+      std::printf("test: the gone window's attributes%s: %s, %dx%d at %d,%d; its geometry %ux%u at %d,%d, border %u, "
+                  "depth %u, root %s\n",
+                  told ? " (told)" : "", a.map_state == IsUnmapped ? "not shown" : "shown", a.width, a.height, a.x,
+                  a.y, width, height, x, y, border, depth, itsRoot ? "some" : "none");
       XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
       break;
     }
@@ -960,6 +969,12 @@ TEST_F(Quit, NoRefusalOfTheServerEndsAGameUnsaved) {
                                             : "test: still here, asked to end: for the refusal\n"),
               std::string::npos)
         << c.text;
+    if (k.refused == DESTROYED_BY_ANOTHER) {
+      EXPECT_NE(c.text.find("test: the gone window's attributes: not shown, 0x0 at 0,0; its geometry 0x0 at 0,0, "
+                            "border 0, depth 0, root none\n"),
+                std::string::npos)
+          << c.text;
+    }
     size_t told = c.text.find("window: the display refused a request (BadValue");
     EXPECT_EQ(told != std::string::npos, k.ends == AS_A_SIGNAL) << c.text;
     if (k.ends == AS_A_SIGNAL) {
