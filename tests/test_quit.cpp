@@ -24,6 +24,7 @@
 #include <gtk/gtk.h>
 #endif
 #ifdef TDB_HAVE_X11
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
@@ -404,6 +405,7 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
 
 std::string g_display;  // the display the children show their windows on
 std::string g_picked;   // the image the player picks in the file chooser
+std::string g_battery;  // the battery file of the child's game
 
 // In the child: the real X driver on the test's display; the game's first frame told.
 void onTheDisplay() {
@@ -712,6 +714,100 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
       }
     }
   }
+}
+
+#ifdef TDB_HAVE_X11
+// In the child: a request of the game's own connection that the server refuses (no pixmap is 0
+// wide), as a driver's may be.
+bool g_refusalPutRight = false;  // the battery file made writable first
+void refuseARequest() {
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 64 && !w; id++) w = SDL_GetWindowFromID(id);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) {
+    std::printf("test: no X window to ask with\n");
+    return;
+  }
+  Display* d = info.info.x11.display;
+  XCreatePixmap(d, DefaultRootWindow(d), 0, 0, unsigned(DefaultDepth(d, DefaultScreen(d))));
+  XSync(d, False);
+}
+void refusedInTheGame() {
+  onTheDisplay();
+  fe_afterFrame = [](int shown) {
+    if (shown == 1) refuseARequest();
+  };
+}
+void refusedWhileTheBoxAsks() {
+  quitsOnTheDisplay();
+  mp_box_tick = [](mp_box*) {
+    static bool refused = false;
+    if (refused) return;
+    refused = true;
+    if (g_refusalPutRight) chmod(g_battery.c_str(), 0644);
+    refuseARequest();
+  };
+}
+#endif
+
+// An error of the X server in a play session that the game cannot go on after ends it as a signal
+// does: told in a line, the battery saved (and where the save fails, said so, without waiting to
+// try again); where the box asking to try a failed save again is up, the save is tried once more.
+TEST_F(Quit, ARefusalOfTheServerInAGameEndsItAsASignalDoes) {
+#ifndef TDB_HAVE_X11
+  GTEST_SKIP() << "no X11 here";
+#else
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  image = fe_buildImageThatPlays();  // a play, whose battery changes
+  fe_acceptImage(image);
+  const std::vector<uint8_t> before(8192, 0x5A);
+  std::vector<uint8_t> played = before;
+  played[0] ^= 0xFF;
+  OwnDisplay display;
+  std::string why;
+  ASSERT_TRUE(display.start(20000, &why)) << why;
+  g_display = display.name;
+  struct Case {
+    const char* what;
+    bool readOnly;  // the battery file cannot be saved (chmod a-w)
+    bool asking;    // the game quit (Escape), its save failed, and the box asks what to do
+    bool putRight;  // the file made writable while the box asks
+    int status;
+    const char* told;  // after the refusal's line
+  } cases[] = {
+      {"a game playing", false, false, false, 0, ""},
+      {"a battery that cannot be saved", true, false, false, 1,
+       "battery: not saved: the display refused a request, so the game did not wait to try again\n"},
+      {"the box asking to try a failed save again up", true, true, false, 1,
+       "battery: not saved: the display refused a request\n"},
+      {"the same, the file made writable meanwhile", true, true, true, 0,
+       "battery: saved on a last try as the display refused a request\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FeTempDir folder;
+    fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    fe_writeFile(folder / "tdb.srm", before);
+    if (k.readOnly) chmod((folder / "tdb.srm").c_str(), 0444);
+    g_refusalPutRight = k.putRight;
+    g_battery = folder / "tdb.srm";
+    FeChild c = fe_spawn({}, folder.path, k.asking ? refusedWhileTheBoxAsks : refusedInTheGame);
+    ASSERT_TRUE(endsWithin(&c, 60000));
+    EXPECT_EQ(c.status, k.status) << c.text;
+    std::string refusal = "window: the display refused a request (BadValue";
+    size_t at = c.text.find(refusal);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    size_t end = c.text.find("): the game ends as when it is asked to end\n", at);
+    ASSERT_NE(end, std::string::npos) << c.text;
+    EXPECT_NE(c.text.find(k.told, end), std::string::npos) << c.text;
+    EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
+    EXPECT_EQ(c.text.find(refusal, at + 1), std::string::npos) << "told once\n" << c.text;
+    std::vector<uint8_t> saved;
+    fe_readFile(folder / "tdb.srm", &saved);
+    EXPECT_TRUE(saved == (k.status == 0 ? played : before)) << c.text;
+  }
+#endif
 }
 
 // The box asking for the image at the first start, up as the display ends: no image is installed,
