@@ -8,6 +8,7 @@
 
 #include "src/cmdline.h"
 #include "src/controls.h"
+#include "src/files.h"
 #include "src/settings.h"
 #include "tests/support/frontend_fixture.h"
 
@@ -368,7 +369,7 @@ TEST_F(Settings, EditsMadeWhileTheGameRunsAreKeptByTheNextChange) {
 // save tried again as the game ends (once the folder is there) worked; a file not read at start is
 // not written then either.
 TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
-  const std::string path = dir / "settings.ini";
+  const std::string path = dir / "settings.ini", moved = dir.path.substr(0, dir.path.size() - 1) + ".moved";
   struct Case {
     const char* name;
     std::function<void()> before;  // the file at start
@@ -403,6 +404,17 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
       {"a write that fails, failing otherwise as the game ends", [] {},
        [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, true, false,
        "can't write @settings.ini: it is read-only", Case::OTHER},
+      {"a folder put in its place during the run, still there as the game ends", [] {},
+       [&] {
+         std::filesystem::create_directory(path);
+         fe_writeText(path + "/inside", "x");
+       },
+       true, false, "@settings.ini cannot be read now: it cannot be read (Is a directory); it is not written over",
+       Case::SAME},
+      {"the game's folder moved away during the run, still away as the game ends", [] {},
+       [&] { std::filesystem::rename(dir.path, moved); }, true, false,
+       "can't write @settings.ini: the game's folder @ was moved to " + moved + "/",
+       Case::SAME},
       {"a link into a folder that does not exist, the folder there as the game ends",
        [&] { std::filesystem::create_symlink(dir / "gone/settings.ini", path); }, [] {}, true, false,
        "@settings.ini was not read at start: it is a link to @gone/settings.ini, in a folder that does not exist",
@@ -415,6 +427,7 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     std::filesystem::remove_all(path);
     std::filesystem::remove_all(dir / "gone");
     c.before();
+    files_holdFolder();  // as the start holds it
     FeCapture quiet;
     cfgLoad();
     c.during();
@@ -460,7 +473,12 @@ TEST_F(Settings, ChangesNotSavedAreToldAtTheEnd) {
     if (std::filesystem::is_directory(path)) {
       EXPECT_EQ(fe_readText(path + "/inside"), "x") << "not written over";
     }
+    if (std::filesystem::exists(moved)) {
+      EXPECT_FALSE(std::filesystem::exists(path)) << "nothing made where the folder was";
+      std::filesystem::rename(moved, dir.path);
+    }
   }
+  fe_resetAll();
 }
 
 }  // namespace
