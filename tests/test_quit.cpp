@@ -1167,14 +1167,14 @@ int ignoredError(Display*, XErrorEvent*) { return 0; }
 Window waitForWindow(const std::string& display, const char* name, int ms) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return 0;
-  XSetErrorHandler(ignoredError);  // (a window of the tree may go as it is read)
+  XErrorHandler before = XSetErrorHandler(ignoredError);  // (a window of the tree may go as it is read)
   Window found = 0;
   for (int waited = 0; !found && waited < ms; waited += 20) {
     found = shownWindowNamed(d, DefaultRootWindow(d), name);
     if (!found) usleep(20000);
   }
   XCloseDisplay(d);
-  XSetErrorHandler(nullptr);
+  XSetErrorHandler(before);
   return found;
 }
 
@@ -1218,9 +1218,11 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
       {"with a window manager", true, OVER_NOTHING, false},
       {"the Host dialog open over the game", false, OVER_HOST_DIALOG, false},
       {"a battery that cannot be saved, made writable while the box asks", false, OVER_NOTHING, true},
-      {"the same with a window manager", true, OVER_NOTHING, true},
+      {"a battery that cannot be saved, made writable while the box asks, with a window manager", true,
+       OVER_NOTHING, true},
       {"the game quit, its save failed, and the box up over the game window", false, OVER_QUIT, true},
-      {"the same with a window manager", true, OVER_QUIT, true},
+      {"the game quit, its save failed, and the box up over the game window, with a window manager", true, OVER_QUIT,
+       true},
   };
   bool manager = onPath("openbox");
   for (const Case& k : cases) {
