@@ -961,6 +961,7 @@ void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <xcb/xcb.h>
 
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -1091,6 +1092,22 @@ extern "C" Status XGetGeometry(Display* d, Drawable w, Window* root, int* x, int
     *x = *y = 0;
     *width = *height = *border = *depth = 0;
   }
+  return got;
+}
+
+// A library that asks the server itself, past the X library (the graphics library, as the game's
+// renderer is made, asks whether the server shares memory with it), waits for its answer here.
+// Where none comes because the connection has ended, the X library has not heard of the end yet
+// (it would at the next request made through it), and the caller would take the answer that never
+// came as given, and crash. The end is taken here as the X library takes it. (This stands in for
+// the XCB library's own, with which every request made past the X library waits for its answer,
+// as XIfEvent below does for the X library's.)
+extern "C" void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
+  static auto real = reinterpret_cast<void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**)>(
+      dlsym(RTLD_NEXT, "xcb_wait_for_reply"));
+  void* got = real ? real(c, request, e) : nullptr;
+  // (an answer that is an error of the server leaves the connection as it was)
+  if (!got && catching && xcb_connection_has_error(c)) onDisplayEnd(nullptr);
   return got;
 }
 

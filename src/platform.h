@@ -197,7 +197,9 @@ bool platform_makeFolders(const char* base, const char* relative);
 // and so does one while a file is read at start. A signal that whoever started
 // the program ignores (a script's background job, nohup) stays ignored. The end of the display
 // connection (the X server gone, as at a logout or a shutdown), on every connection the program
-// opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen:
+// opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen
+// (also where a library waits for an answer it asked for itself, past the X library, as the
+// graphics library does while the game's renderer is made):
 // what platform_onDisplayEnd names is done first; a signal after it is still the first. No error
 // the X server answers ends the program unsaved, whoever made the request (SDL, the program, the
 // toolkit): one about a window or drawable that has gone (a window manager's frame as it ends, a

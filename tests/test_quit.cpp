@@ -27,6 +27,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #endif
 
 #include "src/image.h"
@@ -943,6 +946,83 @@ TEST_F(Quit, TheDisplaysEndEndsTheProgramInsideTheCallThatSawIt) {
     EXPECT_EQ(c.text.find("test: what is owed is done") != std::string::npos, k.owed != OWED_NOTHING_NAMED) << c.text;
     EXPECT_EQ(c.text.find("test: the end's work goes on") != std::string::npos, k.goesOn) << c.text;
   }
+}
+
+// In the child: the server ended (as a logout ends it while the next copy starts) just after the
+// `g_endAtRequest`th request that a library sends the server itself, past the X library, while the
+// game's renderer is made (the graphics library does so as it starts): that request is never
+// answered. The renderer made, it says after how many.
+int g_endAtRequest = 0;
+bool g_makingRenderer = false;
+int g_requestsOfItsOwn = 0;
+
+extern "C" uint64_t xcb_send_request_with_fds64(xcb_connection_t* c, int flags, struct iovec* vector,
+                                                const xcb_protocol_request_t* request, unsigned int fdCount,
+                                                int* fds) {
+  static auto real = reinterpret_cast<uint64_t (*)(xcb_connection_t*, int, struct iovec*,
+                                                   const xcb_protocol_request_t*, unsigned int, int*)>(
+      dlsym(RTLD_NEXT, "xcb_send_request_with_fds64"));
+  uint64_t sent = real(c, flags, vector, request, fdCount, fds);
+  if (!g_makingRenderer || ++g_requestsOfItsOwn != g_endAtRequest) return sent;
+  kill(g_server, SIGKILL);
+  pollfd gone = {xcb_get_file_descriptor(c), POLLRDHUP, 0};  // its end of the connection closed
+  while (poll(&gone, 1, -1) != 1 || !(gone.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+  }
+  std::printf("test: the server ended after request %d of the renderer's own\n", g_endAtRequest);
+  return sent;
+}
+
+extern "C" SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  static auto real =
+      reinterpret_cast<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>(dlsym(RTLD_NEXT, "SDL_CreateRenderer"));
+  g_makingRenderer = g_endAtRequest > 0;
+  SDL_Renderer* made = real(window, index, flags);
+  g_makingRenderer = false;
+  if (g_endAtRequest > 0) std::printf("test: the renderer was made after %d requests of its own\n", g_requestsOfItsOwn);
+  return made;
+}
+
+// The display's end while the game's window and renderer are made, at each request the graphics
+// library sends the server itself (it reads the answers itself, and takes one that never came for
+// given): the game ends as the display's end before the game began ends it, with its line and
+// status, no frame run and nothing saved; nothing crashes.
+TEST_F(Quit, TheDisplaysEndWhileTheRendererIsMadeEndsTheGameAsBeforeItBegan) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  int ended = 0;
+  for (int request = 1;; request++) {
+    SCOPED_TRACE("the server ended after request " + std::to_string(request) + " of the renderer's own");
+    FeTempDir folder;
+    fe_writeFile(folder / ROM_STANDARD_NAME, image);
+    OwnDisplay server;
+    std::string why;
+    ASSERT_TRUE(server.start(20000, &why)) << why;
+    g_display = server.name;
+    g_server = server.pid;
+    g_endAtRequest = request;
+    FeChild c = fe_spawn({}, folder.path, onTheDisplay);
+    g_endAtRequest = 0;
+    if (fe_readUntil(&c, "test: the renderer was made after", 30000)) {  // fewer than that: the sweep is done
+      kill(c.pid, SIGTERM);
+      ASSERT_TRUE(endsWithin(&c, 30000));
+      break;
+    }
+    ASSERT_TRUE(endsWithin(&c, 30000));
+    server.pid = -1;  // (the child ended it; reaped here)
+    waitpid(g_server, nullptr, 0);
+    ended++;
+    EXPECT_NE(c.text.find("test: the server ended after request " + std::to_string(request) + " of"),
+              std::string::npos)
+        << c.text;
+    EXPECT_EQ(c.status, 0) << c.text;
+    EXPECT_EQ(lastLine(c.text), kEndedWithTheDisplay) << c.text;
+    size_t told = c.text.find("window: the connection to the display ended");
+    EXPECT_NE(told, std::string::npos) << c.text;
+    EXPECT_EQ(c.text.find("window: the connection", told + 1), std::string::npos) << "told once\n" << c.text;
+    EXPECT_EQ(c.text.find(fe_firstFrame), std::string::npos) << "no frame ran\n" << c.text;
+    EXPECT_FALSE(fe_exists(folder / "tdb.srm")) << "nothing was played, so nothing is saved\n" << c.text;
+    if (HasFailure()) break;  // (told once, not at every request after it)
+  }
+  if (ended == 0) std::printf("(the renderer sends the server no request of its own here: nothing to end it at)\n");
 }
 
 // In the child: an error of the X server, as the library tells it to the handler in place.
