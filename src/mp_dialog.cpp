@@ -715,16 +715,17 @@ static void quitGiven(mp_box* b, Uint32 now) {
   quitGivenAt = now;
 }
 
-// What came since the last look that gives the quit again: the quit the game window's close brings,
-// the close of the box's own window, the key that quit pressed (its repeats are that key held,
-// which answers nothing until released).
+// What came since the last look that gives the quit again: the close of the box's window (the game
+// window's, with the quit it brings, or the box's own window's), and the key that quit pressed (its
+// repeats are that key held, which answers nothing until released).
 struct QuitsFor {
   Uint32 window;
   bool came;
 };
 static int findQuit(void* data, SDL_Event* e) {
   QuitsFor* q = static_cast<QuitsFor*>(data);
-  bool close = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == q->window;
+  bool close =
+      e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == q->window;
   bool escape = e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.scancode == SDL_SCANCODE_ESCAPE;
   q->came = q->came || close || escape || e->type == SDL_QUIT;
   return 1;  // (left where it is: a box that holds takes it away, one that does not is answered by it)

@@ -1267,11 +1267,12 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
 // play not saved ends the program with a failure.
 enum QuitKey { NO_KEY, ESCAPE_TAPPED, ESCAPE_HELD };
 // The quit given on and on after the one that ended the game (as the player who holds Alt+F4 down, or
-// clicks the close button or taps Escape on, does), on the box's clock from that one on: the close or
-// the Escape every 40 ms until 2 s, as a window manager repeats Alt+F4 held down (again 660 ms later,
-// then 25 a second until 2 s), or every 250 ms until 2 s. Then, once the box takes answers again (a
-// second after the last), the window closed once more; or once 0.7 s after the last (while the box
-// still holds) and again 0.4 s after that (once it takes answers).
+// clicks the close button or taps Escape on, does), on the box's clock from that one on: the window's
+// close every 40 ms until 2 s, or as a window manager repeats Alt+F4 held down (again 660 ms later,
+// then 25 a second until 2 s); the close, Escape or a click on the box's close box every 250 ms until
+// 2 s. Then, once the box takes answers again (a second after the last), the window closed once more;
+// or once 0.7 s after the last (while the box still holds) and again 0.4 s after that (once it takes
+// answers).
 enum Repeats { QUIT_ONCE, EVERY_40MS, AS_ALT_F4_HELD, EVERY_250MS };
 enum Then { THEN_ANSWER, THEN_CLOSE, THEN_CLOSE_TWICE };
 struct FullDiskQuit {
@@ -1648,13 +1649,18 @@ TEST_F(Modes, TheBoxOfAPlayKeptBesideWaitsWhicheverWayTheGameWasQuit) {
   struct Case {
     const char* name;
     QuitKey key;
-  } cases[] = {{"Escape tapped", ESCAPE_TAPPED}, {"Escape held into the box", ESCAPE_HELD}, {"the window closed", NO_KEY}};
+    Repeats repeats = QUIT_ONCE;
+  } cases[] = {{"Escape tapped", ESCAPE_TAPPED},
+               {"Escape held into the box", ESCAPE_HELD},
+               {"the window closed", NO_KEY},
+               {"the window closed every 40 ms for 2 s: it takes answers a second after the last", NO_KEY, EVERY_40MS}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : fe_listDir(dir.path))
       if (name.rfind("tdb.srm", 0) == 0) std::filesystem::remove(dir / name);
     fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
     g_fullDisk = {false, 2, false, c.key, true};
+    g_fullDisk.repeats = c.repeats;
     FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
     fe_finish(&play);
     EXPECT_EQ(play.status, 0) << play.text;
@@ -1663,6 +1669,11 @@ TEST_F(Modes, TheBoxOfAPlayKeptBesideWaitsWhicheverWayTheGameWasQuit) {
     ASSERT_NE(kept, std::string::npos) << play.text;
     ASSERT_NE(up, std::string::npos) << "the box was answered before the player saw it\n" << play.text;
     EXPECT_LT(kept, up) << play.text;
+    if (c.repeats != QUIT_ONCE) {
+      EXPECT_NE(play.text.find("test: the box takes answers 3000 ms after the quit\ntest: the box is still up"),
+                std::string::npos)
+          << play.text;
+    }
     EXPECT_TRUE(fe_readText(path) == std::string(8192, 0x66)) << "the other program's file is left as it is";
     EXPECT_TRUE(fe_readText(path + ".conflict") == played) << "the play kept beside it";
   }

@@ -1079,11 +1079,10 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
       {"the same with a window manager", true, OVER_NOTHING, true},
       {"the game quit, its save failed, and the box up over the game window", false, OVER_QUIT, true},
       {"the same with a window manager", true, OVER_QUIT, true},
-      {"the box over the game window past its first second as that went: the box asked again waits, and Try "
-       "again saves",
+      {"the window destroyed once the box over it takes answers: the box asked again waits, and Try again saves",
        false, OVER_QUIT, true, true},
-      {"the box past its first second as the window went, with a window manager: the same", true, OVER_QUIT, true,
-       true},
+      {"the window destroyed once the box over it takes answers, with a window manager: the same", true, OVER_QUIT,
+       true, true},
   };
   bool manager = onPath("openbox");
   for (const Case& k : cases) {
