@@ -478,12 +478,15 @@ static void forgetWhatCame(mp_gui* gui, SDL_Window* win) {
   mp_gui_shown(gui);  // (a key down now counts as pressed before, until released)
 }
 
-// The start of one frame of a modal window; false when it must end now instead. A box that holds
-// its answers takes nothing meanwhile, not even its window's close.
-static bool modalFrame(mp_gui* gui, SDL_Window* win, bool hold = false) {
+static void lookForQuits(mp_box* b, SDL_Window* win);
+
+// The start of one frame of a modal window; false when it must end now instead. A box (`box`)
+// that holds its answers takes nothing meanwhile, not even its window's close.
+static bool modalFrame(mp_gui* gui, SDL_Window* win, mp_box* box = nullptr) {
   SDL_PumpEvents();
   if (platform_windowGone(win)) return false;  // (destroyed by another program: nothing is drawn there)
-  if (hold && !platform_quitRequested()) forgetWhatCame(gui, win);
+  if (box) lookForQuits(box, win);
+  if (box && box->held && !platform_quitRequested()) forgetWhatCame(gui, win);
   if (quitRequested(win)) return false;
   // The dialog takes the keyboard and mouse; everything else waits in the queue for the game.
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
@@ -681,15 +684,62 @@ void (*mp_box_tick)(mp_box* b) = nullptr;
 
 // A box shown as the game ends takes no answer in its first moments on the screen (as browsers
 // hold the buttons of a box that may come up under a key press): a double tap, or a second click
-// on the close button, is no choice the player read.
+// on the close button, is no choice the player read. Nor while the player goes on giving the quit
+// (the window's close, again and again as Alt+F4 is held down and the window manager repeats it,
+// or clicked or Escape tapped on and on): a quit given within half a second of the one before is
+// the same quit, and the box holds its answers until a second after the last of them.
 static bool holding = false;
 Uint32 mp_box_hold_ms = 1000;
 Uint32 (*mp_box_ticks)() = SDL_GetTicks;
+static const Uint32 kQuitsApart = 500;
+static Uint32 heldFrom;     // the box on the screen holds its answers from then on
+static Uint32 quitGivenAt;  // when the player last gave the quit (first, the one that ended the game)
+static Uint32 lookedAt;     // when the boxes last looked for one
 
-void mp_hold_boxes(bool on) { holding = on; }
+void mp_hold_boxes(bool on) {
+  holding = on;
+  quitGivenAt = lookedAt = mp_box_ticks();  // (the game's end has just heard the quit, if any)
+}
+
+// Whether a quit given now is the player still giving it: one that came since the last look may
+// have come just after it, so what counts is how long before that look the one before came.
+static bool stillQuitting() { return holding && Sint32(lookedAt - quitGivenAt) < Sint32(kQuitsApart); }
+
+// The player gave the quit again (seen at `now`): where it follows the one before, the box holds
+// its answers (again) until a second after it.
+static void quitGiven(mp_box* b, Uint32 now) {
+  if (stillQuitting()) {
+    heldFrom = now;
+    b->held = true;
+  }
+  quitGivenAt = now;
+}
+
+// What came since the last look that gives the quit again: the close of the box's window (the game
+// window's, with the quit it brings, or the box's own window's), and the key that quit pressed (its
+// repeats are that key held, which answers nothing until released).
+struct QuitsFor {
+  Uint32 window;
+  bool came;
+};
+static int findQuit(void* data, SDL_Event* e) {
+  QuitsFor* q = static_cast<QuitsFor*>(data);
+  bool close =
+      e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == q->window;
+  bool escape = e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+  q->came = q->came || close || escape || e->type == SDL_QUIT;
+  return 1;  // (left where it is: a box that holds takes it away, one that does not is answered by it)
+}
+
+// A box's look at the queue as a frame starts: what gives the quit again counts as above.
+static void lookForQuits(mp_box* b, SDL_Window* win) {
+  if (!holding) return;
+  QuitsFor q = {win ? SDL_GetWindowID(win) : 0, false};
+  SDL_FilterEvents(findQuit, &q);
+  if (q.came) quitGiven(b, mp_box_ticks());
+}
 
 static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
-  Uint32 shownAt = 0;
   bool shown = false;
   b->held = holding;
   // Whatever was given before the box is on the screen answers nothing, also what is still on its
@@ -697,16 +747,20 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
   // takes nothing while the box holds its answers.
   if (b->held) platform_syncDisplay(win);
   while (b->result < 0) {
-    if (b->held && shown && mp_box_ticks() - shownAt >= mp_box_hold_ms) {
+    if (b->held && shown && mp_box_ticks() - heldFrom >= mp_box_hold_ms) {
       b->held = false;
       if (!platform_quitRequested()) forgetWhatCame(gui, win);
     }
     if (mp_box_tick) mp_box_tick(b);
-    if (!modalFrame(gui, win, b->held)) break;
+    if (!modalFrame(gui, win, b)) break;
+    // (a click on its close box is one more close of the window)
+    b->stillClosing = stillQuitting();
     mp_gui_draw_box(b, modalKeys(gui, win));
+    if (b->closed && holding && b->result < 0) quitGiven(b, mp_box_ticks());
     modalShow(gui);
-    if (!shown) shownAt = mp_box_ticks();
+    if (!shown) heldFrom = mp_box_ticks();
     shown = true;
+    if (holding) lookedAt = mp_box_ticks();
     modalWait(gui);
   }
   return b->result == 1;
@@ -718,7 +772,7 @@ static int runBox(mp_box* b, mp_gui* gui, SDL_Window* win) {
 static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const char* text, int okCancel, const char* yes,
                     const char* no) {
   if (platform_quitRequested()) return 0;  // nobody waits for an answer any more
-  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no, false};
+  mp_box b = {title, text, okCancel != 0, false, -1, false, 0, 0, yes, no, false, false, false};
   mp_owner_view view = mp_window_view(owner);
   if (view.gui && !platform_windowGone(view.window)) {
     if (!mp_windows_seen()) return notShown(title, text, okCancel, kUnseen, no);
@@ -750,7 +804,8 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(own.win)), &usable) == 0)
       SDL_SetWindowSize(own.win, 520, std::max(160, usable.h - 64));
     b.measuring = true;
-    for (int i = 0; i < 3 && modalFrame(&own.gui, own.win); i++) {
+    b.held = false;  // (unseen, it holds nothing yet; a quit given meanwhile is noted all the same)
+    for (int i = 0; i < 3 && modalFrame(&own.gui, own.win, &b); i++) {
       mp_gui_draw_box(&b, 0);
       modalShow(&own.gui);
     }

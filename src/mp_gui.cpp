@@ -1341,5 +1341,6 @@ void mp_gui_draw_box(mp_box* b, int keys) {
     if (drawing) drawing->landing = keyboardLanding();
   }
   ImGui::End();
-  if (!open && !b->held) b->result = 0;  // the close box
+  b->closed = !open;
+  if (!open && !b->held && !b->stillClosing) b->result = 0;  // the close box
 }

@@ -262,10 +262,12 @@ struct mp_box {
   const char* yes;   // the words of the OK button, null for "OK"
   const char* no;    // the words of the Cancel button, null for "Cancel"
   bool held;         // on the screen a moment only: it takes no answer yet (its buttons are drawn disabled)
+  bool stillClosing; // a click on its close box now is the player still closing the window: no answer
+  bool closed;       // its close box was clicked in the frame last drawn
 };
 void mp_gui_draw_box(mp_box* b, int keys);
-// How long a box shown as the game ends holds its answers once it is on the screen (tests set
-// their own).
+// How long a box shown as the game ends holds its answers once it is on the screen, and after the
+// last of the quits the player goes on giving (tests set their own).
 extern Uint32 mp_box_hold_ms;
 // The clock that hold is measured by (SDL's; tests stand in for it).
 extern Uint32 (*mp_box_ticks)();

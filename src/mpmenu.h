@@ -103,7 +103,8 @@ extern int (*mp_question_box)(SDL_Window* owner, Uint32 icon, const char* title,
 extern int (*mp_file_picker)(char* out, int n);
 // Boxes shown from now on (as a game ends, when a box may come up under a key pressed twice or a
 // close button clicked twice) take nothing given before they are on the screen, in whatever queue
-// it waits, nor any answer in their first moments there: their buttons show that they wait.
+// it waits, nor any answer in their first moments there, nor while the quit that ended the game
+// keeps coming: their buttons show that they wait.
 void mp_hold_boxes(bool on);
 // The program a relaunch starts; null means this program itself (tests start another).
 extern const char* mp_relaunch_program;

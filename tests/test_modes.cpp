@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1264,8 +1266,17 @@ TEST_F(Modes, WithoutADisplayThePlayerIsToldHowToGiveOne) {
 // says it was not saved. At Leave the game goes on in a new copy: the box's other answer says so. A
 // play not saved ends the program with a failure.
 enum QuitKey { NO_KEY, ESCAPE_TAPPED, ESCAPE_HELD };
+// The quit given on and on after the one that ended the game (as the player who holds Alt+F4 down, or
+// clicks the close button or taps Escape on, does), on the box's clock from that one on: the window's
+// close every 40 ms until 2 s, or as a window manager repeats Alt+F4 held down (again 660 ms later,
+// then 25 a second until 2 s); the close, Escape or a click on the box's close box every 250 ms until
+// 2 s. Then, once the box takes answers again (a second after the last), the window closed once more;
+// or once 0.7 s after the last (while the box still holds) and again 0.4 s after that (once it takes
+// answers).
+enum Repeats { QUIT_ONCE, EVERY_40MS, AS_ALT_F4_HELD, EVERY_250MS };
+enum Then { THEN_ANSWER, THEN_CLOSE, THEN_CLOSE_TWICE };
 struct FullDiskQuit {
-  bool bySignal;
+  bool bySignal = false;
   // Of the box: 1 "Try again" (space is freed first), 0 "Quit without saving", -1 the real box where
   // nobody sees it, 2 the real box as the player sees it: read a while, then space freed and Return.
   int answer;
@@ -1279,6 +1290,9 @@ struct FullDiskQuit {
   bool late = false;
   // A signal while the box is up (after space was freed, where `freed`), in place of the answer.
   bool signalInBox = false, freed = false;
+  Repeats repeats = QUIT_ONCE;
+  Then then = THEN_ANSWER;
+  bool closeBox = false;  // the quit given again by a click on the box's close box
   // That signal followed at once by another, as the system sends one end (SIGTERM, then SIGHUP).
   bool signalTwice = false;
 };
@@ -1350,6 +1364,78 @@ void freeTheDisk() {
   setrlimit(RLIMIT_FSIZE, &room);
 }
 
+// A click on the close box of the box over the game window (as the last frame drew it).
+void clickTheCloseBox() {
+  ImGuiWindow* box = ImGui::FindWindowByName("Tidebreaker##box");
+  SDL_Window* window = SDL_GetWindowFromID(gameWindowId());
+  if (!box || !window) return;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImRect bar = box->TitleBarRect();
+  int x = int(bar.Max.x - style.FramePadding.x - ImGui::GetFontSize() / 2), y = int(bar.GetCenter().y);
+  SDL_WarpMouseInWindow(window, x, y);
+  SDL_Event e = {};
+  e.button.windowID = SDL_GetWindowID(window);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  for (bool down : {true, false}) {
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+}
+
+// When the quit comes again after the one that ended the game (which comes as the box's clock says
+// 1000), in milliseconds from that one.
+const Uint32 kQuitAt = 1000;
+std::vector<Uint32> quitsAgain() {
+  std::vector<Uint32> at;
+  Uint32 every = g_fullDisk.repeats == EVERY_250MS ? 250 : 40;
+  for (Uint32 t = g_fullDisk.repeats == AS_ALT_F4_HELD ? 660 : every; t <= 2000; t += every) at.push_back(t);
+  if (g_fullDisk.then == THEN_CLOSE) at.push_back(3100);
+  if (g_fullDisk.then == THEN_CLOSE_TWICE) at.insert(at.end(), {2700, 3100});
+  return at;
+}
+
+// A turn of the box as the quit comes again and again: the clock moves on 40 ms at most a turn, and
+// stops at each time the quit comes and a second after each; whenever the box takes answers again,
+// that is told with the time. Once the quits are over and the box takes answers, space is freed and
+// Return pressed.
+void quitsOnAndOn(mp_box* b) {
+  static std::vector<Uint32> at = quitsAgain();
+  static size_t next = 0;
+  static bool wasHeld = true, answered = false;
+  Uint32 since = g_boxNow - kQuitAt;
+  if (wasHeld && !b->held) std::printf("test: the box takes answers %u ms after the quit\n", since);
+  wasHeld = b->held;
+  if (next < at.size() || (b->held && since < 8000)) {
+    Uint32 to = since + 40;
+    for (Uint32 t : at) {
+      if (t > since) to = std::min(to, t);
+      if (t + 1000 > since) to = std::min(to, t + 1000);
+    }
+    g_boxNow = kQuitAt + to;
+    if (next < at.size() && to == at[next]) {
+      next++;
+      if (g_fullDisk.closeBox) clickTheCloseBox();
+      else giveTheQuit();
+    }
+    return;
+  }
+  if (answered) return;
+  answered = true;
+  if (b->held) {
+    std::printf("test: the box still takes no answer %u ms after the quit\n", since);
+    raise(SIGTERM);
+    return;
+  }
+  std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
+  freeTheDisk();
+  fe_pushKey(SDL_SCANCODE_RETURN, true);
+  fe_pushKey(SDL_SCANCODE_RETURN, false);
+}
+
 void fullDiskAndBoxesPrinted() {
   if (!g_fullDisk.changed) {
     rlimit r;
@@ -1367,6 +1453,7 @@ void fullDiskAndBoxesPrinted() {
       return true;
     };
     mp_box_tick = [](mp_box* b) {
+      if (g_fullDisk.repeats != QUIT_ONCE) return quitsOnAndOn(b);
       static int ticks = 0;
       ++ticks;
       if (ticks == 3 && g_escapeDown) {
@@ -1399,7 +1486,7 @@ void fullDiskAndBoxesPrinted() {
       return 1;
     };
   }
-  if (g_fullDisk.late) mp_box_ticks = [] { return g_boxNow; };
+  if (g_fullDisk.late || g_fullDisk.repeats != QUIT_ONCE) mp_box_ticks = [] { return g_boxNow; };
   if (g_fullDisk.twice) {
     // The box holds its answers until the player has given the quit again thrice (no clock tells
     // how far a loaded machine has come in half a second).
@@ -1483,12 +1570,41 @@ TEST_F(Modes, AFailedBatterySaveAtTheEndAsksToTryAgainUnlessNothingCanWait) {
        {false, 2, false, NO_KEY, false, false, false, true, true}, true, true,
        "test: the box is still up: Try again\nbattery: saved on a last try as the game was asked to end by a signal\n"},
       {"SIGTERM and SIGHUP back to back while the box asks, space freed: the one end's last try saves",
-       {false, 2, false, NO_KEY, false, false, false, true, true, true}, true, true,
+       {.answer = 2, .signalInBox = true, .freed = true, .signalTwice = true}, true, true,
        "test: the box is still up: Try again\nbattery: saved on a last try as the game was asked to end by a signal\n"},
       {"a signal while the box asks: not saved", {false, 2, false, NO_KEY, false, false, false, true, false}, true,
        false,
        "test: the box is still up: Try again\ncan't write " + path + ": File too large\nbattery: not saved: the game "
        "was asked to end by a signal\n"},
+      // Given on and on, each within half a second of the one before: the player still quitting. The box
+      // takes answers a second after the last, and waits for what the player does then.
+      {"the window closed every 40 ms for 2 s: the box takes answers a second after the last close",
+       {.answer = 2, .repeats = EVERY_40MS}, true, true,
+       "test: the box takes answers 3000 ms after the quit\ntest: the box is still up: Try again\nbattery: trying "
+       "again\n"},
+      {"the close as a window manager repeats Alt+F4 held down for 2 s: the same",
+       {.answer = 2, .repeats = AS_ALT_F4_HELD}, true, true,
+       "test: the box takes answers 2980 ms after the quit\ntest: the box is still up: Try again\nbattery: trying "
+       "again\n"},
+      {"Escape tapped every 250 ms for 2 s: the same", {.answer = 2, .key = ESCAPE_TAPPED, .repeats = EVERY_250MS},
+       true, true,
+       "test: the box takes answers 3000 ms after the quit\ntest: the box is still up: Try again\nbattery: trying "
+       "again\n"},
+      // (a click on the close box is its button's release, which the box takes at the turn after)
+      {"the box's close box clicked every 250 ms for 2 s: the same",
+       {.answer = 2, .repeats = EVERY_250MS, .closeBox = true}, true, true,
+       "test: the box takes answers 3040 ms after the quit\ntest: the box is still up: Try again\nbattery: trying "
+       "again\n"},
+      // A close that comes later than half a second after the one before, once the box takes answers, is one.
+      {"the closes over, the window closed again once the box takes answers: that answers it",
+       {.answer = 2, .repeats = EVERY_40MS, .then = THEN_CLOSE}, true, false,
+       "test: the box takes answers 3000 ms after the quit\nbattery: not saved: quit without saving\n"},
+      // Later than half a second after the one before, it holds the box no longer; the next one within half a
+      // second of it does, also once the box takes answers.
+      {"a close 0.7 s after the last, and another 0.4 s later: the box holds again until a second after it",
+       {.answer = 2, .repeats = EVERY_40MS, .then = THEN_CLOSE_TWICE}, true, true,
+       "test: the box takes answers 3000 ms after the quit\ntest: the box takes answers 4100 ms after the quit\n"
+       "test: the box is still up: Try again\nbattery: trying again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1539,13 +1655,18 @@ TEST_F(Modes, TheBoxOfAPlayKeptBesideWaitsWhicheverWayTheGameWasQuit) {
   struct Case {
     const char* name;
     QuitKey key;
-  } cases[] = {{"Escape tapped", ESCAPE_TAPPED}, {"Escape held into the box", ESCAPE_HELD}, {"the window closed", NO_KEY}};
+    Repeats repeats = QUIT_ONCE;
+  } cases[] = {{"Escape tapped", ESCAPE_TAPPED},
+               {"Escape held into the box", ESCAPE_HELD},
+               {"the window closed", NO_KEY},
+               {"the window closed every 40 ms for 2 s: it takes answers a second after the last", NO_KEY, EVERY_40MS}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : fe_listDir(dir.path))
       if (name.rfind("tdb.srm", 0) == 0) std::filesystem::remove(dir / name);
     fe_writeFile(path, std::vector<uint8_t>(8192, 0x5A));
     g_fullDisk = {false, 2, false, c.key, true};
+    g_fullDisk.repeats = c.repeats;
     FeChild play = fe_spawn({}, dir.path, fullDiskAndBoxesPrinted);
     fe_finish(&play);
     EXPECT_EQ(play.status, 0) << play.text;
@@ -1554,6 +1675,11 @@ TEST_F(Modes, TheBoxOfAPlayKeptBesideWaitsWhicheverWayTheGameWasQuit) {
     ASSERT_NE(kept, std::string::npos) << play.text;
     ASSERT_NE(up, std::string::npos) << "the box was answered before the player saw it\n" << play.text;
     EXPECT_LT(kept, up) << play.text;
+    if (c.repeats != QUIT_ONCE) {
+      EXPECT_NE(play.text.find("test: the box takes answers 3000 ms after the quit\ntest: the box is still up"),
+                std::string::npos)
+          << play.text;
+    }
     EXPECT_TRUE(fe_readText(path) == std::string(8192, 0x66)) << "the other program's file is left as it is";
     EXPECT_TRUE(fe_readText(path + ".conflict") == played) << "the play kept beside it";
   }

@@ -408,7 +408,7 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
 
 std::string g_display;  // the display the children show their windows on
 std::string g_picked;   // the image the player picks in the file chooser
-std::string g_battery;  // the battery file of the child's game
+std::string g_battery;  // the battery file of the child's game, which the test may make writable
 
 // In the child: the real X driver on the test's display; the game's first frame told.
 void onTheDisplay() {
@@ -1258,13 +1258,49 @@ Window waitForWindow(const std::string& display, const char* name, int ms) {
   return found;
 }
 
+// In the child, with the game quit: the box's clock moves on a tenth of a second a turn. Once the box
+// over the game window takes answers (its first second over), that is told. The box asked again in a
+// window of its own: Escape tapped 0.3 s after it showed (in its first second: no answer), and once
+// it takes answers that is told with the time since it showed; the player then presses Return (Try
+// again) as soon as the battery file is writable.
+Uint32 g_boxClock = 0;
+void answersTheBoxAskedAgain() {
+  mp_box_ticks = [] { return g_boxClock; };
+  mp_box_tick = [](mp_box* b) {
+    static bool toldOver = false, toldOwn = false, pressed = false;
+    static Uint32 shownAt = 0;
+    Uint32 now = g_boxClock;  // as the box's last turn saw it
+    g_boxClock += 100;
+    if (!b->ownWindow) {
+      if (!b->held && !toldOver) std::printf("box over the game window takes answers\n");
+      toldOver = toldOver || !b->held;
+      return;
+    }
+    if (!shownAt) shownAt = g_boxClock;  // (its first frame comes next)
+    if (g_boxClock == shownAt + 300) {  // (as the frame after this turn sees it)
+      fe_pushKey(SDL_SCANCODE_ESCAPE, true);
+      fe_pushKey(SDL_SCANCODE_ESCAPE, false);
+    }
+    if (b->held) return;
+    if (!toldOwn) std::printf("box asked again takes answers %u ms after it showed\n", now - shownAt);
+    toldOwn = true;
+    struct stat file = {};
+    if (pressed || stat(g_battery.c_str(), &file) != 0 || !(file.st_mode & S_IWUSR)) return;
+    pressed = true;
+    fe_pushKey(SDL_SCANCODE_RETURN, true);
+    fe_pushKey(SDL_SCANCODE_RETURN, false);
+  };
+}
+
 // In the child: the Host dialog opened over the game once its first picture is shown, or the game
-// quit by Escape then.
+// quit by Escape then (the box that comes answered as above, where `g_answered`).
 enum Over { OVER_NOTHING, OVER_HOST_DIALOG, OVER_QUIT };
 Over g_over = OVER_NOTHING;
+bool g_answered = false;
 void playsAndWaitsOnTheDisplay() {
   if (g_over == OVER_QUIT) {
     quitsOnTheDisplay();
+    if (g_answered) answersTheBoxAskedAgain();
     return;
   }
   onTheDisplay();
@@ -1293,6 +1329,9 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
     bool managed;
     Over over;      // what is over the game as its window goes
     bool readOnly;  // the battery file cannot be saved until the test makes it writable
+    // The window destroyed once the box over it takes answers: the box asked again waits for them
+    // too, and Try again is pressed there once the file is writable.
+    bool afterItsFirstSecond = false;
   } cases[] = {
       {"no window manager", false, OVER_NOTHING, false},
       {"with a window manager", true, OVER_NOTHING, false},
@@ -1303,6 +1342,10 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
       {"the game quit, its save failed, and the box up over the game window", false, OVER_QUIT, true},
       {"the game quit, its save failed, and the box up over the game window, with a window manager", true, OVER_QUIT,
        true},
+      {"the window destroyed once the box over it takes answers: the box asked again waits, and Try again saves",
+       false, OVER_QUIT, true, true},
+      {"the window destroyed once the box over it takes answers, with a window manager: the same", true, OVER_QUIT,
+       true, true},
   };
   bool manager = onPath("openbox");
   for (const Case& k : cases) {
@@ -1324,8 +1367,13 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
     }
     g_display = display.name;
     g_over = k.over;
+    g_answered = k.afterItsFirstSecond;
+    g_battery = battery;
     FeChild c = fe_spawn({}, folder.path, playsAndWaitsOnTheDisplay);
-    const char* up = k.over == OVER_HOST_DIALOG ? "dialog up" : k.over == OVER_QUIT ? "box waits" : fe_firstFrame;
+    const char* up = k.afterItsFirstSecond            ? "box over the game window takes answers"
+                     : k.over == OVER_HOST_DIALOG ? "dialog up"
+                     : k.over == OVER_QUIT        ? "box waits"
+                                                  : fe_firstFrame;
     ASSERT_TRUE(fe_readUntil(&c, up, 30000)) << c.text;
     Window game = waitForWindow(display.name, "Tidebreaker - native", 20000);
     ASSERT_NE(game, Window(0)) << c.text;
@@ -1334,7 +1382,12 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
     XDestroyWindow(other, game);
     XSync(other, False);
     XCloseDisplay(other);
-    if (k.readOnly) {
+    if (k.afterItsFirstSecond) {
+      EXPECT_TRUE(fe_readUntil(&c, "box asked again takes answers", 30000)) << "the box waits\n" << c.text;
+      EXPECT_NE(waitForWindow(display.name, "Tidebreaker", 20000), Window(0)) << "the box in a window of its own\n"
+                                                                               << c.text;
+      chmod(battery.c_str(), 0644);
+    } else if (k.readOnly) {
       if (k.over != OVER_QUIT) {
         ASSERT_TRUE(fe_readUntil(&c, "box waits", 30000)) << c.text;
       }
@@ -1352,7 +1405,12 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
         << c.text;
     EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
     EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
-    if (k.readOnly) {
+    if (k.afterItsFirstSecond) {
+      // (the quit the window's end brought is none the player gave: it holds the box asked again no longer)
+      EXPECT_NE(c.text.find("box asked again takes answers 1000 ms after it showed\nbattery: trying again\n"),
+                std::string::npos)
+          << c.text;
+    } else if (k.readOnly) {
       EXPECT_NE(c.text.find("battery: saved on a last try as the game was asked to end by a signal\n"),
                 std::string::npos)
           << c.text;
