@@ -1111,6 +1111,39 @@ extern "C" void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, x
   return got;
 }
 
+template <class Ask>
+static void quietly(Display* d, Ask ask);
+
+// The window platform_showWindow shows, while SDL waits for it to be shown, and when it last asked
+// for that.
+static struct {
+  Display* display = nullptr;
+  Window window = 0;
+  double asked = 0;
+} showing;
+
+double (*platform_showClock)() = monotonicSeconds;
+
+// A window manager just started may lose a window's request to be shown (openbox does as it
+// starts): the window would never be shown, and nothing would say why. A window not shown a
+// moment after it asked is asked again, and so on while it is not shown. (Only a window manager
+// holds the request a moment: without one the server shows the window at once.)
+static const double kShowAgainAfter = 1.5;
+
+static void showAgainWhenLate() {
+  double now = platform_showClock();
+  if (now - showing.asked < kShowAgainAfter) return;
+  showing.asked = now;
+  Display* d = showing.display;
+  bool asked = false;
+  quietly(d, [&] {
+    XWindowAttributes a;
+    asked = XGetWindowAttributes(d, showing.window, &a) && a.map_state == IsUnmapped;
+    if (asked) XMapRaised(d, showing.window);
+  });
+  if (asked) std::printf("window: not shown yet: the window manager is asked again to show it\n");
+}
+
 // SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
 // server's time) with the X library's XIfEvent, whose wait never ends where the answer never
 // comes (a window manager that never maps the window): it is waited for here the same way, and
@@ -1123,6 +1156,7 @@ extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEv
       std::memset(event, 0, sizeof(*event));
       break;
     }
+    if (showing.window && d == showing.display) showAgainWhenLate();
     // (a signal that comes between the look and the wait does not wait for the server)
     pollfd more = {ConnectionNumber(d), POLLIN, 0};
     poll(&more, 1, 100);
@@ -1150,6 +1184,17 @@ static std::vector<unsigned long> xProperty(Display* d, Window w, const char* na
 bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
   SDL_VERSION(&info->version);
   return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+void platform_showWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (platform_xWindowOf(window, &info)) {
+    showing.display = info.info.x11.display;
+    showing.window = info.info.x11.window;
+    showing.asked = platform_showClock();
+  }
+  SDL_ShowWindow(window);  // (SDL waits for the window to be shown)
+  showing = {};
 }
 
 void platform_syncDisplay(SDL_Window* window) {
@@ -1356,6 +1401,8 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
 }
 #else
 static void catchDisplayEnd(bool) {}
+double (*platform_showClock)() = monotonicSeconds;
+void platform_showWindow(SDL_Window* window) { SDL_ShowWindow(window); }
 void platform_toolkitOpen(bool) {}
 void platform_watchWindow(SDL_Window*) {}
 bool platform_windowGone(SDL_Window*) { return false; }

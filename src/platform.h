@@ -237,6 +237,14 @@ void platform_toolkitOpen(bool open);
 void platform_watchWindow(SDL_Window* window);
 bool platform_windowGone(SDL_Window* window);
 
+// Shows a window made hidden, and waits until it is shown, as SDL does (a window made shown is
+// shown so too). Where the window is not shown a moment later (a window manager that had just
+// started lost the request), it is asked again, and so on until it is shown; the wait ends with
+// an end asked for, as every wait for the display does.
+void platform_showWindow(SDL_Window* window);
+// The clock that wait goes by, in seconds (the system's; tests stand in for it).
+extern double (*platform_showClock)();
+
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it
 // for the whole screen); elsewhere the system does.

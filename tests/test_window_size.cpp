@@ -76,6 +76,9 @@ enum Keeps {
   // The same, taking windows to full screen as a window asks it to (its frame above the screen)
   // and back where they were: SDL never hears of the frame, as just after full screen elsewhere.
   FRAMES_FULL,
+  // As one that is just starting (openbox may do so): it loses the first window's request to be
+  // mapped, and maps a window at each later one.
+  LOSES_FIRST_MAP,
 };
 
 // Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
@@ -90,16 +93,17 @@ enum Keeps {
   XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
   bool framing = keeps == FRAMES || keeps == FRAMES_AS_CLIENT || keeps == FRAMES_FULL;
   Atom state = XInternAtom(d, "_NET_WM_STATE", False), full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-  if (keeps == FRAMES_FULL) {
-    // It names a window of its own, which names itself, and says that it takes windows to full screen.
+  if (keeps == FRAMES_FULL || keeps == LOSES_FIRST_MAP) {
+    // It names a window of its own, which names itself, and says what it takes windows to.
     Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
     Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     unsigned long self = check, supported[] = {state, full};
     for (Window w : {root, check})
       XChangeProperty(d, w, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
     XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(supported), 2);
+                    reinterpret_cast<unsigned char*>(supported), keeps == FRAMES_FULL ? 2 : 1);
   }
+  bool lost = false;  // the first map request, where it loses that
   XSync(d, False);
   if (write(ready, "1", 1) != 1) _exit(1);
   std::set<Window> managed;
@@ -182,6 +186,10 @@ enum Keeps {
       XNextEvent(d, &e);
       if (e.type == MapRequest) {
         Window w = e.xmaprequest.window;
+        if (keeps == LOSES_FIRST_MAP && !lost) {
+          lost = true;
+          continue;
+        }
         managed.insert(w);
         if (framing) {
           if (!frames.count(w)) frame(w);
@@ -692,38 +700,59 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
   }
 }
 
-// A game started just after its window manager (a session's start-up file, a busy machine): the
-// manager maps the window at once but shows its frame only a moment later, and names itself
-// nowhere yet, so SDL gives the window the keyboard while it cannot be seen; the server refuses.
-// That ends nothing: the window is shown and the game plays, and ends as a signal ends it.
+// A game started just after its window manager (a session's start-up file, a busy machine). One
+// manager maps the window at once but shows its frame only a moment later, and names itself nowhere
+// yet, so SDL gives the window the keyboard while it cannot be seen; the server refuses. Another
+// loses the window's request to be mapped: the window is asked to be shown again a moment later
+// (on a clock of the test's, which moves a second each time the wait looks at it). Neither ends
+// anything: the window is shown and the game plays, and ends as a signal ends it.
 TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
   fe_resetAll();
   std::vector<uint8_t> image = fe_buildImage(kBackdrop);
   fe_acceptImage(image);
   ASSERT_TRUE(fe_coreRuns());
-  FeTempDir dir;
-  fe_writeFile(dir / ROM_STANDARD_NAME, image);
-  OwnDisplay x;
-  std::string why;
-  ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
-  OwnManager manager;
-  ASSERT_TRUE(manager.start(x.name, SHOWS_FRAMES_LATE, 20000, &why)) << why;
-  g_display = x.name;
-  FeChild c = fe_spawn({}, dir.path, [] {
-    dup2(1, 2);  // (the X library tells its errors on standard error)
-    looksOnTheDisplay();
-    fe_afterPresent = nullptr;
-    fe_afterFrame = fe_tellFirstFrame;
-  });
-  bool played = fe_readUntil(&c, fe_firstFrame, 60000);
-  EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
-  EXPECT_TRUE(played) << c.text;
-  kill(c.pid, SIGTERM);
-  fe_finish(&c);
-  EXPECT_EQ(c.status, 0) << c.text;
-  EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
-  EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
+  struct Row {
+    const char* what;
+    Keeps keeps;
+  } rows[] = {
+      {"a window manager that shows the window's frame a moment after the window", SHOWS_FRAMES_LATE},
+      {"a window manager that loses the first request to map a window", LOSES_FIRST_MAP},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FeTempDir dir;
+    fe_writeFile(dir / ROM_STANDARD_NAME, image);
+    OwnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+    OwnManager manager;
+    ASSERT_TRUE(manager.start(x.name, row.keeps, 20000, &why)) << why;
+    g_display = x.name;
+    FeChild c = fe_spawn({}, dir.path, [] {
+      dup2(1, 2);  // (the X library tells its errors on standard error)
+      looksOnTheDisplay();
+      fe_afterPresent = nullptr;
+      fe_afterFrame = fe_tellFirstFrame;
+      platform_showClock = [] {
+        static double now = 0;
+        return now += 1;
+      };
+    });
+    bool played = fe_readUntil(&c, fe_firstFrame, 60000);
+    if (row.keeps == SHOWS_FRAMES_LATE) {
+      EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
+    }
+    EXPECT_TRUE(played) << c.text;
+    kill(c.pid, SIGTERM);
+    fe_finish(&c);
+    EXPECT_EQ(c.status, 0) << c.text;
+    EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
+    EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
+    bool askedAgain = c.text.find("window: not shown yet: the window manager is asked again to show it\n") !=
+                      std::string::npos;
+    EXPECT_EQ(askedAgain, row.keeps == LOSES_FIRST_MAP) << c.text;
+  }
 }
 
 // ---- Where the window is: full screen and back, and the next copy ---------------------------
