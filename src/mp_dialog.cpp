@@ -815,7 +815,7 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
       SDL_SetWindowSize(own.win, int(std::ceil(b.width)), int(std::ceil(b.height)));
       SDL_SetWindowPosition(own.win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    SDL_ShowWindow(own.win);
+    platform_showWindow(own.win);  // (asked again where a window manager just started lost it)
     SDL_RaiseWindow(own.win);
     mp_gui_shown(&own.gui);  // (keys while it was laid out unseen answer nothing)
     ok = runBox(&b, &own.gui, own.win);

@@ -715,14 +715,20 @@ TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
   struct Row {
     const char* what;
     Keeps keeps;
+    // The first window the box of the first start (no image installed yet) asking for the image,
+    // in a window of its own: the player cancels it once it is on the screen.
+    bool boxFirst = false;
   } rows[] = {
       {"a window manager that shows the window's frame a moment after the window", SHOWS_FRAMES_LATE},
       {"a window manager that loses the first request to map a window", LOSES_FIRST_MAP},
+      {"the same, the first window the box asking for the image", LOSES_FIRST_MAP, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FeTempDir dir;
-    fe_writeFile(dir / ROM_STANDARD_NAME, image);
+    if (!row.boxFirst) fe_writeFile(dir / ROM_STANDARD_NAME, image);
+    static bool boxFirst;
+    boxFirst = row.boxFirst;
     OwnDisplay x;
     std::string why;
     ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
@@ -731,6 +737,7 @@ TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
     g_display = x.name;
     FeChild c = fe_spawn({}, dir.path, [] {
       dup2(1, 2);  // (the X library tells its errors on standard error)
+      auto box = mp_message_box;
       looksOnTheDisplay();
       fe_afterPresent = nullptr;
       fe_afterFrame = fe_tellFirstFrame;
@@ -738,7 +745,26 @@ TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
         static double now = 0;
         return now += 1;
       };
+      if (boxFirst) {
+        mp_message_box = box;
+        mp_windows_seen = [] { return true; };
+        mp_box_tick = [](mp_box* b) {
+          std::printf("test: the box is up\n");
+          b->result = 0;
+        };
+      }
     });
+    if (row.boxFirst) {
+      fe_readUntil(&c, "\x01never", 60000);  // (to its end, which a box never shown never comes to)
+      if (c.out >= 0) kill(c.pid, SIGKILL);
+      fe_finish(&c);
+      EXPECT_NE(c.text.find("test: the box is up\n"), std::string::npos) << c.text;
+      EXPECT_NE(c.text.find("window: not shown yet: the window manager is asked again to show it\n"),
+                std::string::npos)
+          << c.text;
+      EXPECT_EQ(c.status, 1) << "no image installed\n" << c.text;
+      continue;
+    }
     bool played = fe_readUntil(&c, fe_firstFrame, 60000);
     if (row.keeps == SHOWS_FRAMES_LATE) {
       EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
