@@ -1,6 +1,8 @@
 // What a new user runs before the program exists: the README's command blocks, which must parse
-// in bash and in sh, and the script that checks an image file and prints its CRC-32.
+// in bash and in sh, the script that installs the packages the build needs, and the script that
+// checks an image file and prints its CRC-32.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,14 +28,24 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs argv[0] (looked up in PATH) with its arguments; as `uid` when not -1.
-Ran runProgram(const std::vector<std::string>& args, int uid = -1) {
-  Ran r;
+struct Started {
+  pid_t pid = -1;
+  int out = -1, err = -1;
+};
+
+// Starts argv[0] (looked up in PATH) with its arguments; as `uid` when not -1.
+Started startProgram(const std::vector<std::string>& args, int uid = -1) {
+  Started s;
   int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return r;
+  if (pipe(out) != 0) return s;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return s;
+  }
   std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
+  s.pid = fork();
+  if (s.pid == 0) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -45,7 +59,16 @@ Ran runProgram(const std::vector<std::string>& args, int uid = -1) {
   }
   close(out[1]);
   close(err[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  s.out = out[0];
+  s.err = err[0];
+  return s;
+}
+
+// What a program started so printed, to its end, and how it ended.
+Ran finishProgram(Started s) {
+  Ran r;
+  if (s.pid < 0) return r;
+  pollfd fds[2] = {{s.out, POLLIN, 0}, {s.err, POLLIN, 0}};
   for (int open = 2; open > 0;) {
     if (poll(fds, 2, 30000) <= 0) break;
     for (pollfd& f : fds) {
@@ -64,9 +87,12 @@ Ran runProgram(const std::vector<std::string>& args, int uid = -1) {
   for (pollfd& f : fds)
     if (f.fd >= 0) close(f.fd);
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (waitpid(s.pid, &status, 0) == s.pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
   return r;
 }
+
+// Runs argv[0] (looked up in PATH) with its arguments to its end; as `uid` when not -1.
+Ran runProgram(const std::vector<std::string>& args, int uid = -1) { return finishProgram(startProgram(args, uid)); }
 
 bool onPath(const char* program) {
   return runProgram({"sh", "-c", std::string("command -v ") + program + " >/dev/null"}).status == 0;
@@ -126,6 +152,132 @@ TEST(Readme, EveryCommandBlockParsesInBashAndSh) {
       << "an unmatched quote went through";
   if (!missing.empty()) GTEST_SKIP() << "not on this system: " << missing[0];
 }
+
+#ifdef FE_APT
+// A folder of links to every program on the test's PATH but `hidden` (the first of each name).
+void linkThePrograms(const std::string& folder, const std::set<std::string>& hidden) {
+  std::set<std::string> linked = hidden;
+  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(path, dir, ':')) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) continue;
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name, file = dir + "/" + name;
+      struct stat st;
+      if (linked.count(name) || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(file.c_str(), X_OK) != 0)
+        continue;
+      if (symlink(file.c_str(), (folder + "/" + name).c_str()) == 0) linked.insert(name);
+    }
+    closedir(d);
+  }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The set-up script, with stand-ins for apt-get, apt-config and dpkg-query first on PATH (see
+// fe_apt): where every package is installed it says so and ends with status 0 as any user, with no
+// root or sudo, and runs no apt-get; otherwise it installs what is missing, waiting meanwhile for
+// another package manager's lock however briefly that was held, also where two copies of it start
+// at once; a failure of another kind ends it at once.
+TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
+  const std::string script = kSource + "/tools/install-deps.sh";
+  const bool root = geteuid() == 0;
+  enum As { TESTS_USER, OTHER_USER };  // OTHER_USER: not root (nobody, where the test is root), no sudo
+  struct Case {
+    const char* what;
+    const char* everyOther;  // the status of every package not named below
+    const char* named;       // "PACKAGE WANT FLAG STATE" lines
+    As as;
+    const char* other;  // FE_APT_OTHER: the run of apt-get whose lock another takes as it starts
+    int copies;
+    int status;
+    const char* says;               // part of what it prints (standard output and error)
+    std::vector<std::string> runs;  // the log of apt-get's runs ("install *": of the script's whole list)
+    bool lockAFolder = false;       // a folder where the lists' lock file would be
+  } cases[] = {
+      {"every package installed, as a user other than root without sudo", "install ok installed", "", OTHER_USER, "", 1, 0,
+       "install-deps: every package is installed already\n", {}},
+      {"every package installed, some held at their version", "install ok installed",
+       "cmake hold ok installed\nxvfb hold ok installed\n", OTHER_USER, "", 1, 0,
+       "install-deps: every package is installed already\n", {}},
+      {"every package installed, as the test's user", "install ok installed", "", TESTS_USER, "", 1, 0,
+       "install-deps: every package is installed already\n", {}},
+      {"one removed, its settings kept, as a user other than root without sudo", "install ok installed",
+       "cmake deinstall ok config-files\n", OTHER_USER, "", 1, 1,
+       "install-deps: installing packages needs root (not installed: cmake): run this as root", {}},
+      {"one half installed, as the test's user", "install ok installed", "cmake install reinstreq half-installed\n",
+       TESTS_USER, "", 1, 0, "", {"update: done", "install cmake: done"}},
+      {"none installed", "", "", TESTS_USER, "", 1, 0, "", {"update: done", "install *: done"}},
+      {"another update holds the lists' lock a moment as the first starts", "", "", TESTS_USER, "update", 1, 0,
+       "install-deps: waiting for another package manager (it holds ",
+       {"update: failed, the lock held", "update: done", "install *: done"}},
+      {"another holds the download folder's lock a moment as the install starts", "", "", TESTS_USER, "install", 1, 0,
+       "install-deps: waiting for another package manager (it holds ",
+       {"update: done", "install *: failed, the lock held", "install *: done"}},
+      {"two copies at once", "", "", TESTS_USER, "", 2, 0, "", {}},
+      {"the lists' lock cannot even be opened (a folder stands there)", "", "", TESTS_USER, "", 1, 1,
+       "E: Could not open lock file ", {"update: failed, the lock cannot be opened"}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FeTempDir dir;
+    chmod(dir.path.c_str(), 0755);  // reachable by the other user
+    const std::string state = dir / "state", standIns = dir / "stand-ins", programs = dir / "programs";
+    for (const std::string& d : {state, standIns, programs}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    fe_writeText(state + "/status", k.named + (*k.everyOther ? std::string("* ") + k.everyOther + "\n" : ""));
+    chmod((state + "/status").c_str(), 0644);
+    if (k.lockAFolder) {
+      ASSERT_EQ(mkdir((state + "/lists").c_str(), 0755), 0);
+      ASSERT_EQ(mkdir((state + "/lists/lock").c_str(), 0755), 0);
+    }
+    for (const char* tool : {"apt-get", "apt-config", "dpkg-query"})
+      ASSERT_EQ(symlink(FE_APT, (standIns + "/" + tool).c_str()), 0);
+    linkThePrograms(programs, {"sudo", "apt-get", "apt-config", "dpkg-query"});
+    if (k.as == TESTS_USER && !root) {  // (where the test is not root, a sudo that runs the stand-ins)
+      fe_writeText(standIns + "/sudo", "#!/bin/sh\nexec \"$@\"\n");
+      chmod((standIns + "/sudo").c_str(), 0755);
+    }
+    std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "FE_APT_STATE=" + state,
+                                     std::string("FE_APT_OTHER=") + k.other, script};
+    std::vector<Started> started;
+    for (int i = 0; i < k.copies; i++) started.push_back(startProgram(args, k.as == OTHER_USER && root ? 65534 : -1));
+    for (Started& s : started) {
+      Ran r = finishProgram(s);
+      EXPECT_EQ(r.status, k.status) << r.out << r.err;
+      EXPECT_NE((r.out + r.err).find(k.says), std::string::npos) << r.out << r.err;
+    }
+    std::vector<std::string> runs = linesOf(fe_readText(state + "/log"));
+    if (k.copies == 1) {
+      EXPECT_EQ(runs.size(), k.runs.size()) << fe_readText(state + "/log");
+      for (size_t i = 0; i < runs.size() && i < k.runs.size(); i++) {
+        std::string want = k.runs[i];
+        if (want.rfind("install *", 0) == 0) {  // (the list begins so)
+          EXPECT_EQ(runs[i].rfind("install build-essential cmake ", 0), 0u) << runs[i];
+          EXPECT_EQ(runs[i].substr(runs[i].find(':')), want.substr(want.find(':'))) << runs[i];
+        } else {
+          EXPECT_EQ(runs[i], want);
+        }
+      }
+    } else {  // each copy updated and installed once, whatever failed on a lock meanwhile
+      int updated = 0, installed = 0;
+      for (const std::string& run : runs) {
+        updated += run == "update: done";
+        installed += run.rfind("install build-essential ", 0) == 0 && run.find(": done") != std::string::npos;
+        EXPECT_TRUE(run.find(": done") != std::string::npos || run.find(": failed, the lock held") != std::string::npos)
+            << run;
+      }
+      EXPECT_EQ(updated, k.copies) << fe_readText(state + "/log");
+      EXPECT_EQ(installed, k.copies) << fe_readText(state + "/log");
+    }
+  }
+}
+#endif
 
 // The script as the README runs it, on files of every kind the user may hand it.
 TEST(RomCrcScript, ChecksTheFileAndPrintsTheCrcOfTheImage) {

@@ -1299,15 +1299,28 @@ if section dialogs; then
   own "$prog"
   chooser_opened signal_5a_asks_for_the_image
   [ -z "$chooser" ] || xdo windowfocus --sync "$chooser"  # its keyboard, whatever had it before
-  before=$(xsearch --onlyvisible --class tidebreaker | wc -l)
   seen "the chooser's location field open after Ctrl+L" key ctrl+l
   xdotool type --delay 30 "/no-such-folder-of-the-trial/game.sfc"
   settle "the path typed was drawn"
   xdotool key Return
-  more_windows() { [ "$(xsearch --onlyvisible --class tidebreaker | wc -l)" -gt "$before" ]; }
-  wait_for "$show" "the chooser's popup" more_windows || true
+  # The popup is known by what it is: a dialog of the program's shown over the chooser (transient
+  # for it), whatever else of the program's is shown or goes meanwhile.
+  popup_up() {
+    local w props over
+    popup=""
+    [ -n "$chooser" ] || return 1
+    for w in $(xsearch --onlyvisible --pid "$prog"); do
+      props=$(xread xprop -id "$w" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE) || continue
+      over=$(sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # \(0x[0-9a-fA-F]*\)$/\1/p' <<<"$props")
+      [ -n "$over" ] && [ "$((over))" = "$((chooser))" ] && [[ $props == *"= _NET_WM_WINDOW_TYPE_DIALOG"* ]] || continue
+      popup=$w
+      return 0
+    done
+    return 1
+  }
+  popup_or_end() { popup_up || gone "$prog"; }
+  wait_for "$show" "the chooser's popup (a dialog of the program's over the chooser)" popup_or_end || true
   settle "the popup was drawn"
-  popups=$(($(xsearch --onlyvisible --class tidebreaker | wc -l) - before))
   shot signal_5_chooser_popup
   signal TERM "$prog" || note "process $prog running for its SIGTERM (it had ended)"
   for _ in $(seq 20); do alive "$prog" || break; sleep 0.05; done
@@ -1315,9 +1328,9 @@ if section dialogs; then
   alive "$prog" || quick=0
   ended "$prog"
   ok=1
-  [ "$popups" -ge 1 ] && [ "$quick" = 0 ] && [ "$status" = 1 ] && ok=0
+  [ -n "$popup" ] && [ "$quick" = 0 ] && [ "$status" = 1 ] && ok=0
   check "signal: SIGTERM with the chooser's own popup up ends the program within a second (status 1)" $ok \
-    "$popups popup(s), status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
+    "popup '$popup' over chooser '$chooser', status $status$([ "$quick" = 0 ] || echo ', still there after 1 s')"
 
   # SIGINT during the game.
   signal_ends signal_game INT signal_6_game "SIGINT during the game ends it as closing the window does" bar_drawn saved
