@@ -200,6 +200,7 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
     const char* says;               // part of what it prints (standard output and error)
     std::vector<std::string> runs;  // the log of apt-get's runs ("install *": of the script's whole list)
     bool lockAFolder = false;       // a folder where the lists' lock file would be
+    std::vector<std::string> more = {};  // packages named on its command line, to be installed beside
   } cases[] = {
       {"every package installed, as a user other than root without sudo", "install ok installed", "", OTHER_USER, "", 1, 0,
        "install-deps: every package is installed already\n", {}},
@@ -223,6 +224,12 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
       {"two copies at once", "", "", TESTS_USER, "", 2, 0, "", {}},
       {"the lists' lock cannot even be opened (a folder stands there)", "", "", TESTS_USER, "", 1, 1,
        "E: Could not open lock file ", {"update: failed, the lock cannot be opened"}, true},
+      {"packages named beside them, one of them missing", "install ok installed",
+       "imagemagick unknown ok not-installed\n", TESTS_USER, "", 1, 0, "", {"update: done", "install imagemagick: done"},
+       false, {"imagemagick", "x11-utils"}},
+      {"packages named beside them, all installed, as a user other than root without sudo", "install ok installed", "",
+       OTHER_USER, "", 1, 0, "install-deps: every package is installed already\n", {}, false,
+       {"imagemagick", "x11-utils"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -245,6 +252,7 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
     }
     std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "FE_APT_STATE=" + state,
                                      std::string("FE_APT_OTHER=") + k.other, script};
+    args.insert(args.end(), k.more.begin(), k.more.end());
     std::vector<Started> started;
     for (int i = 0; i < k.copies; i++) started.push_back(startProgram(args, k.as == OTHER_USER && root ? 65534 : -1));
     for (Started& s : started) {

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the benchmarks need.
+# Installs every Debian package that the build, the tests and the benchmarks need, and the
+# packages named on its command line beside them (those of the window trial, say).
 # Safe to run again: where every one is installed already it says so and ends there, needing
 # neither root nor sudo. Otherwise it runs apt-get, with sudo when not already root. Where another
 # package manager runs (an update, a second set-up), its locks are waited for up to 10 minutes.
 set -euo pipefail
+for name in "$@"; do
+  [[ $name =~ ^[a-z0-9][a-z0-9+.-]+$ ]] ||
+    { echo "install-deps: '$name' is no package's name (usage: install-deps.sh [PACKAGE...])" >&2; exit 2; }
+done
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev
@@ -12,6 +17,7 @@ packages=(
   libimgui-dev
   libfuse3-dev fuse3
   xvfb xdotool openbox fluxbox
+  "$@"
 )
 # Whether package $1 is installed, as dpkg's own record tells it (a package held at its version is;
 # one removed with its settings kept, or half unpacked, is not).
