@@ -1111,8 +1111,16 @@ extern "C" void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, x
   return got;
 }
 
+// `ask` done with the server's errors of it ignored (what it asks about may go meanwhile), and
+// all it asked answered before.
 template <class Ask>
-static void quietly(Display* d, Ask ask);
+static void quietly(Display* d, Ask ask) {
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);
+  ask();
+  XSync(d, False);
+  XSetErrorHandler(before);
+}
 
 // The window platform_showWindow shows, while SDL waits for it to be shown, and when it last asked
 // for that.
@@ -1200,17 +1208,6 @@ void platform_showWindow(SDL_Window* window) {
 void platform_syncDisplay(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (platform_xWindowOf(window, &info)) XSync(info.info.x11.display, False);
-}
-
-// `ask` done with the server's errors of it ignored (what it asks about may go meanwhile), and
-// all it asked answered before.
-template <class Ask>
-static void quietly(Display* d, Ask ask) {
-  XSync(d, False);
-  XErrorHandler before = XSetErrorHandler(ignoreXError);
-  ask();
-  XSync(d, False);
-  XSetErrorHandler(before);
 }
 
 // Whether a window manager runs: it names a window of its own on the root window, and that window

@@ -92,6 +92,7 @@ PlayWindow play_windowFit(PlayRect usable, PlayFrame frame, int bar) {
 }
 
 const char* const play_keptWindowVar = "TBR_RELAUNCH_WINDOW";
+double (*play_placeClock)() = platform_seconds;
 static const char kMaximized[] = "maximized";  // after the place, where the window manager had it so
 
 bool play_noDisplay(const char* driver, const char* asked) {
@@ -485,6 +486,9 @@ struct Play {
   bool coversScreen;  // in full screen by covering the screen itself
   bool windowedMaximized;  // maximized by the window manager before full screen
   PlayRect normal;         // the client area as the window last was while neither maximized nor in full screen
+  bool seen;               // a place the window took since, as a plain window
+  PlayRect seenPlace;      // that place (the latest such)
+  double seenAt;           // and when it was taken
   bool kept;            // the window goes where it was before Host, Join or Leave
   PlayRect keptPlace;   // its client area then, the menu bar included
   bool keptMaximized;   // maximized then
@@ -742,10 +746,28 @@ PlayRect currentPlace(Play* p) {
   return r;
 }
 
+// A window manager may size the window for maximizing it before it says that it has maximized it
+// (fluxbox does so a few ms before, more on a busy PC; the other way round as well): a place the
+// window takes as a plain window is its normal one only once it has kept it for this long.
+const double kPlaceSettles = 0.5;
+
 // The window where it is, if it is a plain one now (neither maximized nor in full screen): where a
-// maximized one is to go back to, and where the next copy makes it before it maximizes it.
+// maximized one is to go back to, and where the next copy makes it before it maximizes it, once it
+// has stayed so (settlePlace). Seen maximized, what it took just before was the way to that.
 void notePlace(Play* p) {
-  if (!p->fullscreen && !platform_windowMaximized(p->win)) p->normal = currentPlace(p);
+  if (p->fullscreen) return;
+  p->seen = !platform_windowMaximized(p->win);
+  if (!p->seen) return;
+  p->seenPlace = currentPlace(p);
+  p->seenAt = play_placeClock();
+}
+
+// The place last seen as a plain window taken as the normal one, where the window has kept it so
+// long, as a plain one still.
+void settlePlace(Play* p) {
+  if (!p->seen || play_placeClock() - p->seenAt < kPlaceSettles) return;
+  p->seen = false;
+  if (!p->fullscreen && !platform_windowMaximized(p->win)) p->normal = p->seenPlace;
 }
 
 // The window as placed, before the game's first frame: a graphics driver may take up a size the
@@ -755,6 +777,7 @@ void notePlace(Play* p) {
 void settleWindow(Play* p) {
   takeKeptSize(p);
   p->normal = currentPlace(p);  // (the best one known, also where a window manager maximized it at once)
+  p->seen = false;
   if (p->kept && p->keptMaximized) {
     platform_maximizeWindow(p->win);
     takeKeptSize(p);
@@ -769,6 +792,7 @@ void toggleFullscreen(Play* p) {
     // (taken from the window manager: SDL may not have heard yet that it maximized the window again)
     p->windowedMaximized = platform_windowMaximized(p->win);
     if (!p->windowedMaximized) p->normal = currentPlace(p);
+    p->seen = false;
     // Where nothing would take the window to full screen (no window manager), SDL would lay the
     // picture out for the whole screen while the window kept its size: it covers the screen itself.
     SDL_Rect screen;
@@ -1271,11 +1295,12 @@ int modePlay(bool interp, bool bot) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) holdKeys(p, true, true);
         reshaped |= e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(p->win) &&
                     (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESTORED);
+                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED);
         controls_event(&e);
       }
     }
     if (reshaped) notePlace(p);
+    settlePlace(p);
     if (!running) break;  // no frame runs after the end was asked for
     if (controls_takeChanged()) mp_refresh_controllers(p->hwnd);
     // Keys pressed for an open menu never reach the game, not even once it has closed.

@@ -118,6 +118,10 @@ bool play_keptWindow(const char* text, const PlayRect* displays, int n, PlayRect
 // Whether a kept place (its client area) with the window manager's frame around it is no larger
 // than the `usable` area either way; a larger one is placed as at the first start instead.
 bool play_keptFits(PlayRect kept, PlayRect usable, PlayFrame frame);
+// The clock by which a place the window took as a plain window settles as the one it goes back
+// to from maximized (seconds; the system's, tests stand in for it): a window manager may size the
+// window for maximizing it a moment before it says so.
+extern double (*play_placeClock)();
 
 // Whether SDL came up on a video driver that shows nobody a window (its dummy and off-screen
 // ones, which it falls back to where it finds no display) that the player did not name in

@@ -76,10 +76,21 @@ enum Keeps {
   // The same, taking windows to full screen as a window asks it to (its frame above the screen)
   // and back where they were: SDL never hears of the frame, as just after full screen elsewhere.
   FRAMES_FULL,
+  // As one that maximizes a window in two steps (fluxbox does so, a few ms apart, more on a busy
+  // PC): it gives the window the screen's size, and says that it has maximized it (in
+  // _NET_WM_STATE) only once the window says (kNextStep); restored, it puts it back at once.
+  // Windows keep their own size and place otherwise, unframed.
+  MAXIMIZES_SIZE_FIRST,
+  // The same, the other way round: it says that it maximized the window first, then sizes it.
+  MAXIMIZES_MARK_FIRST,
   // As one that is just starting (openbox may do so): it loses the first window's request to be
   // mapped, and maps a window at each later one.
   LOSES_FIRST_MAP,
 };
+
+// The property a window sets on itself to have a window manager of MAXIMIZES_SIZE_FIRST or
+// MAXIMIZES_MARK_FIRST take its second step.
+const char kNextStep[] = "_TEST_NEXT_STEP";
 
 // Runs the window manager; tells on `ready` once it manages the screen, takes a byte on `go` as
 // the test's word to give what it holds (and tells on `ready` once it is given); ends with the
@@ -92,16 +103,20 @@ enum Keeps {
   Window root = DefaultRootWindow(d);
   XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
   bool framing = keeps == FRAMES || keeps == FRAMES_AS_CLIENT || keeps == FRAMES_FULL;
+  bool maximizing = keeps == MAXIMIZES_SIZE_FIRST || keeps == MAXIMIZES_MARK_FIRST;
   Atom state = XInternAtom(d, "_NET_WM_STATE", False), full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-  if (keeps == FRAMES_FULL || keeps == LOSES_FIRST_MAP) {
+  Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  Atom nextStep = XInternAtom(d, kNextStep, False);
+  if (keeps == FRAMES_FULL || maximizing || keeps == LOSES_FIRST_MAP) {
     // It names a window of its own, which names itself, and says what it takes windows to.
     Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
     Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    unsigned long self = check, supported[] = {state, full};
+    unsigned long self = check, supported[] = {state, keeps == FRAMES_FULL ? full : vert, horz};
     for (Window w : {root, check})
       XChangeProperty(d, w, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
     XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(supported), keeps == FRAMES_FULL ? 2 : 1);
+                    reinterpret_cast<unsigned char*>(supported), keeps == FRAMES_FULL ? 2 : 3);
   }
   bool lost = false;  // the first map request, where it loses that
   XSync(d, False);
@@ -168,6 +183,35 @@ enum Keeps {
     unsigned long atoms[] = {full};
     XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms), on ? 1 : 0);
   };
+  // Maximizing: where each window was before, and the step it holds until the window's word.
+  std::map<Window, XWindowAttributes> beforeMaximized;
+  enum Step { SIZE, MARK };
+  std::map<Window, Step> heldStep;
+  auto take = [&](Window w, Step step) {
+    if (step == SIZE) {
+      XMoveResizeWindow(d, w, 0, 0, kScreenW, kScreenH);
+    } else {
+      unsigned long atoms[] = {vert, horz};
+      XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms), 2);
+    }
+  };
+  auto maximized = [&](Window w, bool on) {
+    if (!managed.count(w) || on == (beforeMaximized.count(w) > 0)) return;
+    if (on) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, w, &a)) return;
+      beforeMaximized[w] = a;
+      Step first = keeps == MAXIMIZES_SIZE_FIRST ? SIZE : MARK;
+      take(w, first);
+      heldStep[w] = first == SIZE ? MARK : SIZE;
+      return;
+    }
+    XWindowAttributes was = beforeMaximized[w];
+    beforeMaximized.erase(w);
+    heldStep.erase(w);
+    XDeleteProperty(d, w, state);
+    XMoveResizeWindow(d, w, was.x, was.y, unsigned(was.width), unsigned(was.height));
+  };
   for (;;) {
     pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {go, POLLIN, 0}};
     poll(p, 2, XPending(d) ? 0 : -1);
@@ -191,6 +235,7 @@ enum Keeps {
           continue;
         }
         managed.insert(w);
+        if (maximizing) XSelectInput(d, w, PropertyChangeMask);  // (for the window's word)
         if (framing) {
           if (!frames.count(w)) frame(w);
           else XMapWindow(d, w);
@@ -231,12 +276,23 @@ enum Keeps {
         Window w = e.xclient.window;
         bool asked = Atom(l[1]) == full || Atom(l[2]) == full;
         if (asked) fullScreen(w, l[0] == 1 || (l[0] == 2 && !beforeFull.count(w)));
+      } else if (e.type == ClientMessage && e.xclient.message_type == state && maximizing) {
+        const long* l = e.xclient.data.l;
+        Window w = e.xclient.window;
+        bool asked = (Atom(l[1]) == vert && Atom(l[2]) == horz) || (Atom(l[1]) == horz && Atom(l[2]) == vert);
+        if (asked) maximized(w, l[0] == 1 || (l[0] == 2 && !beforeMaximized.count(w)));
+      } else if (e.type == PropertyNotify && e.xproperty.atom == nextStep && heldStep.count(e.xproperty.window)) {
+        Window w = e.xproperty.window;
+        take(w, heldStep[w]);
+        heldStep.erase(w);
       } else if (e.type == DestroyNotify) {
         Window w = e.xdestroywindow.window;
         managed.erase(w);
         if (frames.count(w)) XDestroyWindow(d, frames[w]);
         frames.erase(w);
         beforeFull.erase(w);
+        beforeMaximized.erase(w);
+        heldStep.erase(w);
       }
     }
     XFlush(d);
@@ -839,13 +895,47 @@ bool programHas(SDL_Window* win, const Place& now) {
   return w == now.w && h == now.h && ((SDL_GetWindowFlags(win) & SDL_WINDOW_MAXIMIZED) != 0) == now.maximized;
 }
 
-// The window resized by the player (through the window manager, not through the program) to w x h.
+// The window resized to w x h, or moved by (dx, dy), by the player (through the window manager, not
+// through the program).
 void resizedByThePlayer(SDL_Window* win, int w, int h) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   Display* d = XOpenDisplay(g_display.c_str());
   if (!d) return;
   if (SDL_GetWindowWMInfo(win, &info)) XResizeWindow(d, info.info.x11.window, unsigned(w), unsigned(h));
+  XCloseDisplay(d);
+}
+void movedByThePlayer(SDL_Window* win, int dx, int dy) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Display* d = XOpenDisplay(g_display.c_str());
+  if (!d) return;
+  if (SDL_GetWindowWMInfo(win, &info)) {
+    // (a window manager takes the place asked for as its frame's, the outermost window but the root)
+    Window w = info.info.x11.window, top = w, root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    for (; XQueryTree(d, top, &root, &parent, &kids, &n) && parent != root; top = parent) {
+      if (kids) XFree(kids);
+      kids = nullptr;
+    }
+    if (kids) XFree(kids);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, top, &a)) XMoveWindow(d, w, a.x + dx, a.y + dy);
+  }
+  XCloseDisplay(d);
+}
+
+// The word to a window manager of the test's own that maximizes in two steps: its second step.
+void nextStepOf(SDL_Window* win) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Display* d = XOpenDisplay(g_display.c_str());
+  if (!d) return;
+  if (SDL_GetWindowWMInfo(win, &info)) {
+    unsigned char word = 1;
+    XChangeProperty(d, info.info.x11.window, XInternAtom(d, kNextStep, False), XA_CARDINAL, 8, PropModeReplace,
+                    &word, 1);
+  }
   XCloseDisplay(d);
 }
 
@@ -886,17 +976,26 @@ Place maximizedUnheard(SDL_Window* win, const Place& plain) {
 }
 
 // What the player does in the child: maximizes the window first (`g_maximize`, through the
-// program as the window manager's button asks, having resized it first where it leaves;
-// `g_unheard`: on the title bar, and full screen at once, before the program has heard of it);
-// then goes full screen and back `g_rounds` times, or leaves for the next copy (which prints what
-// it is handed over), or, being that copy, looks where its window is, and where it goes as the
-// player restores it where it came maximized.
+// program as the window manager's button asks, having resized it first, or moved it (`g_moveFirst`),
+// where it leaves; `g_unheard`: on the title bar, and full screen at once, before the program has
+// heard of it); then goes full screen and back `g_rounds` times, or leaves for the next copy
+// (which prints what it is handed over), or, being that copy, looks where its window is, and where
+// it goes as the player restores it where it came maximized. A window manager that maximizes in
+// two steps (`g_twoSteps`) takes its second once the program has taken in the first.
 bool g_maximize = false;
+bool g_moveFirst = false;
 bool g_unheard = false;
+bool g_twoSteps = false;
 int g_rounds = 0;
 bool g_leave = false;
 Place g_expect;  // where the next copy's window is to be (none, of width 0, for the others)
 Place g_restored;  // and where restored
+
+// The program's clock of the window's places: it moves as the player lets time pass, a while
+// after each thing the player did, and a moment (as on a busy PC) between a window manager's two
+// steps of maximizing.
+double g_placeNow = 1000;
+const double kAWhile = 10, kAMoment = 0.1;
 
 // Each step waits for what it waits for at most this many pictures: only a guard against hangs.
 const int kGuard = 600;
@@ -906,10 +1005,21 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The window half way through a maximizing in two steps: given the screen's size but not marked
+// maximized, or marked but not of that size yet.
+bool halfMaximized(const Place& now) {
+  bool sized = now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH;
+  return g_twoSteps && sized != now.maximized;
+}
+
+// Each step acts on the picture after the one that showed what it waited for: the loop's turn in
+// between has taken in the events of what the X server had by then (the program's own connection
+// answered the look with them queued), as a player reacts to what is on the screen.
 void wherePresent() {
-  enum { SETTLING, RESIZING, MAXIMIZING, FULL, BACK, NEXT, RESTORING, DONE };
-  static int step = SETTLING, waited = 0, round = 0;
-  static Place before, first, resized;
+  enum { SETTLING, SETTLED, RESHAPING, RESHAPED, MAXIMIZING, FULL, BACK, NEXT, RESTORING, DONE };
+  static int step = SETTLING, waited = 0, round = 0, halfSeen = 0;
+  static bool heard = false;
+  static Place before, first, reshaped;
   if (g_frames < 1 || step == DONE) return;
   SDL_Window* win = gameWindow();
   if (!win) return;
@@ -919,7 +1029,24 @@ void wherePresent() {
   auto next = [&](int to) {
     step = to;
     waited = 0;
+    heard = false;
   };
+  // What a step waited for, taken in by the program by the next picture.
+  auto seen = [&](bool what) {
+    if (!what && waited < kGuard) return heard = false;
+    if (heard) return true;
+    heard = true;
+    return false;
+  };
+  // The second step of a window manager that maximizes in two, once the program has the first.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win, &w, &h);
+  if (!halfMaximized(now) || w != now.w || h != now.h) {
+    halfSeen = 0;
+  } else if (++halfSeen == 2) {
+    g_placeNow += kAMoment;
+    nextStepOf(win);
+  }
   // The window as the player has it now, full screen asked for or the game left from there.
   auto ready = [&] {
     before = now;
@@ -952,36 +1079,51 @@ void wherePresent() {
   };
   switch (step) {
     case SETTLING:
-      if (!g_expect.w && waited < 3) break;
-      first = now;
       if (g_expect.w) {
         next(NEXT);
-      } else if (g_maximize && g_leave) {
-        resized = {now.x, now.y, now.w - 64, now.h - 56};
-        resizedByThePlayer(win, resized.w, resized.h);
-        next(RESIZING);
+        break;
+      }
+      if (waited < 3) break;
+      g_placeNow += kAWhile;
+      next(SETTLED);
+      break;
+    case SETTLED:
+      first = now;
+      if (g_maximize && g_leave) {
+        reshaped = {now.x, now.y, now.w - 64, now.h - 56};
+        if (g_moveFirst) {
+          reshaped = {now.x + 48, now.y + 32, now.w, now.h};
+          movedByThePlayer(win, 48, 32);
+        } else {
+          resizedByThePlayer(win, reshaped.w, reshaped.h);
+        }
+        next(RESHAPING);
       } else if (g_maximize) {
         maximize();
       } else {
         ready();
       }
       break;
-    case RESIZING:
-      if (!(now == resized && had) && waited < kGuard) break;
+    case RESHAPING:
+      if (!seen(now == reshaped && had)) break;
+      g_placeNow += kAWhile;
+      next(RESHAPED);
+      break;
+    case RESHAPED:
       maximize();
       break;
     case MAXIMIZING:  // as the window manager and the program both have it
-      if ((!now.maximized || !had || now.w == first.w) && waited < kGuard) break;
+      if (!seen(now.maximized && had && now.w != first.w)) break;
       ready();
       break;
     case FULL:
-      if (!(now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH && had) && waited < kGuard) break;
+      if (!seen(now.x == 0 && now.y == 0 && now.w == kScreenW && now.h == kScreenH && had)) break;
       say("place full " + std::to_string(round + 1) + ": " + toText(now));
       mp_fullscreen();
       next(BACK);
       break;
     case BACK:
-      if (!(now == before && had) && waited < kGuard) break;
+      if (!seen(now == before && had)) break;
       if (++round == g_rounds) {
         done("back " + std::to_string(round));
         break;
@@ -991,7 +1133,7 @@ void wherePresent() {
       next(FULL);
       break;
     case NEXT:
-      if (!(now == g_expect && had) && waited < kGuard) break;
+      if (!seen(now == g_expect && had)) break;
       if (!g_expect.maximized) {
         done("next");
         break;
@@ -1001,7 +1143,7 @@ void wherePresent() {
       next(RESTORING);
       break;
     case RESTORING:
-      if (!(now == g_restored && had) && waited < kGuard) break;
+      if (!seen(now == g_restored && had)) break;
       done("restored");
       break;
   }
@@ -1010,6 +1152,7 @@ void wherePresent() {
 void placesOnTheDisplay() {
   looksOnTheDisplay();
   fe_afterPresent = wherePresent;
+  play_placeClock = [] { return g_placeNow; };
   mp_relaunch_program = "/usr/bin/env";  // prints what the next copy would find
 }
 
@@ -1035,7 +1178,16 @@ std::string placeSaid(const std::string& text, const std::string& what) {
 }
 
 // The window managers of these rows, each skipped with a line where it is not installed.
-enum Wm { WM_NONE, WM_OWN_FRAMES, WM_OWN_FRAMES_AS_CLIENT, WM_OWN_FRAMES_FULL, WM_FLUXBOX, WM_OPENBOX };
+enum Wm {
+  WM_NONE,
+  WM_OWN_FRAMES,
+  WM_OWN_FRAMES_AS_CLIENT,
+  WM_OWN_FRAMES_FULL,
+  WM_OWN_MAXIMIZES_SIZE_FIRST,
+  WM_OWN_MAXIMIZES_MARK_FIRST,
+  WM_FLUXBOX,
+  WM_OPENBOX
+};
 const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
 
 // The display and the window manager of a row, `what`. False where the row is not tried: its
@@ -1051,7 +1203,12 @@ struct RowDisplay {
       return false;
     }
     std::string why;
-    Keeps keeps = m == WM_OWN_FRAMES ? FRAMES : m == WM_OWN_FRAMES_AS_CLIENT ? FRAMES_AS_CLIENT : FRAMES_FULL;
+    Keeps keeps = m == WM_OWN_FRAMES                 ? FRAMES
+                  : m == WM_OWN_FRAMES_AS_CLIENT     ? FRAMES_AS_CLIENT
+                  : m == WM_OWN_MAXIMIZES_SIZE_FIRST ? MAXIMIZES_SIZE_FIRST
+                  : m == WM_OWN_MAXIMIZES_MARK_FIRST ? MAXIMIZES_MARK_FIRST
+                                                     : FRAMES_FULL;
+    g_twoSteps = m == WM_OWN_MAXIMIZES_SIZE_FIRST || m == WM_OWN_MAXIMIZES_MARK_FIRST;
     bool up = x.start(20000, &why, kScreen) &&
               (m == WM_NONE || (program ? x.manage(20000, &why, program, home.path.c_str())
                                         : own.start(x.name, keeps, 20000, &why)));
@@ -1093,8 +1250,9 @@ void handedOverMaximized(const std::string& folder, bool maximize) {
 
 // The player leaves (as Host and Join do, the game starts anew): the copy hands over where its
 // window is, and the next copy's window is there. A maximized one is handed over as maximized at
-// the place it had before (which the window manager would restore it to), and the next copy's
-// comes maximized and goes back there when the player restores it.
+// the place it had before (which the window manager would restore it to: where the player had
+// resized it, or moved it, before), and the next copy's comes maximized and goes back there when
+// the player restores it.
 void theNextCopy(const std::string& folder, bool maximize) {
   FeChild before = player(folder, maximize, false, 0, true);
   fe_finish(&before);
@@ -1133,6 +1291,11 @@ void theNextCopy(const std::string& folder, bool maximize) {
   fe_finish(&next);
   EXPECT_EQ(next.status, 0) << next.text;
 }
+void theNextCopyMoved(const std::string& folder, bool maximize) {
+  g_moveFirst = true;
+  theNextCopy(folder, maximize);
+  g_moveFirst = false;
+}
 
 // Under window managers that keep a frame around the window, full screen and back, and the next
 // copy after Host, Join or Leave, put the window where it was, as the window manager had placed
@@ -1162,6 +1325,12 @@ TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
        fullScreenUnheard},
       {"the next copy, a window manager that tells nothing of its frame", WM_OWN_FRAMES, false, theNextCopy},
       {"the next copy, a window openbox maximized", WM_OPENBOX, true, theNextCopy},
+      {"the next copy, a window moved (not resized) and then maximized by openbox", WM_OPENBOX, true,
+       theNextCopyMoved},
+      {"the next copy, a window maximized by a window manager that sizes it a moment before it marks it maximized",
+       WM_OWN_MAXIMIZES_SIZE_FIRST, true, theNextCopy},
+      {"the next copy, a window maximized by a window manager that marks it maximized a moment before it sizes it",
+       WM_OWN_MAXIMIZES_MARK_FIRST, true, theNextCopy},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
