@@ -320,9 +320,12 @@ struct CloseOf {
   Uint32 window;
   bool seen;
 };
+static bool closeOf(const SDL_Event* e, Uint32 window) {
+  return e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == window;
+}
 static int sweep(void* data, SDL_Event* e) {
   CloseOf* c = static_cast<CloseOf*>(data);
-  bool close = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == c->window;
+  bool close = closeOf(e, c->window);
   c->seen = c->seen || close;
   return !close && !mp_system_event(e);
 }
@@ -724,8 +727,7 @@ struct QuitsFor {
 };
 static int findQuit(void* data, SDL_Event* e) {
   QuitsFor* q = static_cast<QuitsFor*>(data);
-  bool close =
-      e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE && e->window.windowID == q->window;
+  bool close = closeOf(e, q->window);
   bool escape = e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.scancode == SDL_SCANCODE_ESCAPE;
   q->came = q->came || close || escape || e->type == SDL_QUIT;
   return 1;  // (left where it is: a box that holds takes it away, one that does not is answered by it)

@@ -884,11 +884,7 @@ static void catchDisplayEnd(bool on);
 // stopped at a shutdown or a logout gets SIGTERM and SIGHUP back to back. Those that come within
 // a second of the first are the request the first made; only a later one is the player asking
 // again (a second Ctrl+C on a game that does not end), and ends the program at once.
-static int64_t monotonicMs() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);  // (safe in a signal handler)
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+static int64_t monotonicMs() { return int64_t(monotonicSeconds() * 1000); }  // (safe in a signal handler)
 int64_t (*platform_signalMs)() = monotonicMs;
 const int64_t platform_oneRequestMs = 1000;
 static volatile int64_t firstSignalAt = 0;
