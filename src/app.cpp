@@ -115,6 +115,7 @@ int appRun(int argc, char** argv, const char* base, bool baseTooLong) {
                 "the game runs, may end it at once without saving\n",
                 notKept.c_str());
   // A play session ends on SIGTERM, SIGINT or SIGHUP as its window closes, whatever is on the screen.
+  // (Caught before any thread is made: each made later blocks them as it inherits.)
   if (play) {
     platform_catchQuit(true);
     endedBeforePlayStatus = 0;

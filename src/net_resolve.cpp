@@ -82,7 +82,7 @@ NetLookup net_resolve(const char* host, const char* port, addrinfo** out, bool (
     return told(found, *out);
   }
   for (;;) {
-    // Back when the lookup is done, the slice is over or a signal came.
+    // Back when the lookup is done or the slice is over.
     timespec slice = {0, 100 * 1000 * 1000};
     gai_suspend(list, 1, &slice);
     int found = gai_error(&l->request);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -297,10 +299,10 @@ void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, 
 
 // Reads of files at start: a signal then ends the program at once (a read that hangs on a slow
 // or stuck file system would otherwise keep it from ending).
-static volatile sig_atomic_t quitAtOnce = 0;
+static std::atomic<bool> quitAtOnce{false};
 struct AtOnce {
-  AtOnce() { quitAtOnce = 1; }
-  ~AtOnce() { quitAtOnce = 0; }
+  AtOnce() { quitAtOnce = true; }
+  ~AtOnce() { quitAtOnce = false; }
 };
 
 PlatformRead platform_readFile(const char* path, void* buf, size_t limit, size_t* got, uint64_t* size,
@@ -871,7 +873,7 @@ bool platform_makeFolders(const char* base, const char* relative) {
   return true;
 }
 
-static volatile sig_atomic_t quitAsked = 0;
+static std::atomic<bool> quitAsked{false};
 // Requests too, but no signals: the first signal after them is the first.
 static bool displayEnded = false;
 static bool refused = false;  // an error of the X server after which the program cannot go on
@@ -884,37 +886,150 @@ static void catchDisplayEnd(bool on);
 // stopped at a shutdown or a logout gets SIGTERM and SIGHUP back to back. Those that come within
 // a second of the first are the request the first made; only a later one is the player asking
 // again (a second Ctrl+C on a game that does not end), and ends the program at once.
-static int64_t monotonicMs() { return int64_t(monotonicSeconds() * 1000); }  // (safe in a signal handler)
-int64_t (*platform_signalMs)() = monotonicMs;
+static int64_t monotonicMs() { return int64_t(monotonicSeconds() * 1000); }
+std::atomic<int64_t (*)()> platform_signalMs{monotonicMs};
 const int64_t platform_oneRequestMs = 1000;
-static volatile int64_t firstSignalAt = 0;
 
-static void onQuitSignal(int sig) {
-  int64_t now = platform_signalMs();
-  // Asked again, or while a file is read at start: it ends now.
-  if (quitAtOnce || (quitAsked && now - firstSignalAt >= platform_oneRequestMs)) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  if (quitAsked) return;  // (the same request)
-  firstSignalAt = now;
-  quitAsked = 1;
-}
-
-// What was there before the catch, put back when it ends.
+// The signals are taken by a thread of their own that does nothing but wait for them, every other
+// thread blocking them (each thread made later inherits the block): each is timed as it comes,
+// whatever the program does then. A handler would run only once the thread it came to returned
+// from the call it was in, and a save on a slow drive (a stick's flush, a network share) holds
+// that call in the kernel for seconds.
 static const int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 static const int kQuitCount = int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0]));
+// What was there before the catch, put back when it ends.
 static struct sigaction quitBefore[kQuitCount];
+static sigset_t quitTaken;      // those not ignored at the catch
+static sigset_t quitUnblocked;  // those of them the thread that caught them did not block before
+static bool takingSignals = false;
+static pthread_t taker;
+static std::atomic<pid_t> takerId{0};
+static std::atomic<bool> takerStops{false};
+static std::atomic<uint64_t> signalsTaken{0};
+static int64_t firstSignalAt = 0;  // (the taker's own)
+
+// As the signal ends a program that does not catch it: the exit status says which.
+[[noreturn]] static void endBySignal(int sig) {
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);  // (pending on this thread until it is unblocked here)
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  _exit(128 + sig);
+}
+
+static void* takeQuitSignals(void*) {
+  takerId = pid_t(syscall(SYS_gettid));
+  takerId.notify_all();
+  for (;;) {
+    int sig = sigwaitinfo(&quitTaken, nullptr);
+    if (takerStops) return nullptr;
+    if (sig < 0) continue;
+    int64_t now = platform_signalMs.load()();
+    // Asked again, or while a file is read at start: it ends now.
+    if (quitAtOnce || (quitAsked && now - firstSignalAt >= platform_oneRequestMs)) endBySignal(sig);
+    if (!quitAsked) {  // (else the same request)
+      firstSignalAt = now;
+      quitAsked = true;
+    }
+    signalsTaken++;
+  }
+}
+
+// A thread that does not block them (one made before the catch) hands what comes to it on.
+static void passQuitSignal(int sig) {
+  int err = errno;
+  syscall(SYS_tgkill, getpid(), takerId.load(), sig);
+  errno = err;
+}
+
+static void putBackWhatQuitSignalsDid() {
+  for (int i = 0; i < kQuitCount; i++)
+    if (sigismember(&quitTaken, kQuitSignals[i])) sigaction(kQuitSignals[i], &quitBefore[i], nullptr);
+}
+
+// A copy forked from the program has only the thread that forked it: it starts with the signals as
+// the program had them before the catch (and so does what it starts in its place), and a catch of
+// its own starts a taker of its own.
+static void forgetQuitSignalsInChild() {
+  if (!takingSignals) return;
+  putBackWhatQuitSignalsDid();
+  pthread_sigmask(SIG_UNBLOCK, &quitUnblocked, nullptr);
+  takingSignals = false;
+  takerId = 0;
+}
+
+static void takeSignals(bool on) {
+  if (on == takingSignals) return;
+  if (!on) {
+    putBackWhatQuitSignalsDid();
+    takerStops = true;
+    int any = 0;
+    for (int sig : kQuitSignals)
+      if (!any && sigismember(&quitTaken, sig)) any = sig;
+    syscall(SYS_tgkill, getpid(), takerId.load(), any);
+    pthread_join(taker, nullptr);
+    takerStops = false;
+    takerId = 0;
+    pthread_sigmask(SIG_UNBLOCK, &quitUnblocked, nullptr);
+    takingSignals = false;
+    return;
+  }
+  static bool forkWatched = false;
+  if (!forkWatched) pthread_atfork(nullptr, nullptr, forgetQuitSignalsInChild);
+  forkWatched = true;
+  sigemptyset(&quitTaken);
+  for (int i = 0; i < kQuitCount; i++) {
+    sigaction(kQuitSignals[i], nullptr, &quitBefore[i]);
+    // Ignored by whoever started the program (a script's background job, nohup): it stays so.
+    if (quitBefore[i].sa_handler != SIG_IGN) sigaddset(&quitTaken, kQuitSignals[i]);
+  }
+  if (sigisemptyset(&quitTaken)) return;
+  sigset_t before, all;
+  pthread_sigmask(SIG_BLOCK, &quitTaken, &before);
+  sigemptyset(&quitUnblocked);
+  for (int sig : kQuitSignals)
+    if (sigismember(&quitTaken, sig) && !sigismember(&before, sig)) sigaddset(&quitUnblocked, sig);
+  // The taker heeds no other signal.
+  sigfillset(&all);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setsigmask_np(&attr, &all);
+  int failed = pthread_create(&taker, &attr, takeQuitSignals, nullptr);
+  pthread_attr_destroy(&attr);
+  if (failed) {
+    pthread_sigmask(SIG_UNBLOCK, &quitUnblocked, nullptr);
+    std::printf("program: no thread can be started to take the signals (%s): SIGTERM, SIGINT and SIGHUP end it "
+                "at once, unsaved\n",
+                std::strerror(failed));
+    return;
+  }
+  takerId.wait(0);
+  takingSignals = true;
+  for (int i = 0; i < kQuitCount; i++) {
+    if (!sigismember(&quitTaken, kQuitSignals[i])) continue;
+    struct sigaction sa = {};
+    sa.sa_handler = passQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // (what it came in goes on as if nothing happened)
+    sigaction(kQuitSignals[i], &sa, nullptr);
+  }
+}
+
 static bool catching = false;
 static bool hintWasSet = false;
 static std::string hintBefore;
 
 void platform_catchQuit(bool on) {
-  quitAsked = 0;
+  quitAsked = false;
   displayEnded = refused = false;
   firstCause = PLATFORM_END_SIGNAL;
   if (!on) endWithoutDisplay = nullptr;
+  takeSignals(on);
   if (on == catching) return;
   catching = on;
   catchDisplayEnd(on);
@@ -923,21 +1038,6 @@ void platform_catchQuit(bool on) {
     hintWasSet = hint != nullptr;
     hintBefore = hint ? hint : "";
   }
-  for (int i = 0; i < kQuitCount; i++) {
-    if (!on) {
-      sigaction(kQuitSignals[i], &quitBefore[i], nullptr);
-      continue;
-    }
-    sigaction(kQuitSignals[i], nullptr, &quitBefore[i]);
-    // Ignored by whoever started the program (a script's background job, nohup): it stays so.
-    if (quitBefore[i].sa_handler == SIG_IGN) continue;
-    struct sigaction sa = {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    // Reads and writes under way go on as if nothing happened; the loops look at the request.
-    sa.sa_flags = SA_RESTART;
-    sigaction(kQuitSignals[i], &sa, nullptr);
-  }
   // SDL would put its own in their place (it turns them into a quit event that a message box
   // or a dialog never sees).
   if (on) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -945,7 +1045,8 @@ void platform_catchQuit(bool on) {
   else SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
 }
 
-bool platform_quitRequested() { return quitAsked != 0 || displayEnded || refused; }
+uint64_t platform_signalsTaken() { return signalsTaken; }
+bool platform_quitRequested() { return quitAsked || displayEnded || refused; }
 PlatformEnd platform_endCause() { return firstCause; }
 bool platform_displayGone() { return displayEnded; }
 void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }

@@ -3,6 +3,7 @@
 // whole-file writes that never leave a half-written file behind. (Relaunching, the console,
 // the log file and the file chooser belong to the online-play interface, which the front end
 // calls.)
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -191,11 +192,17 @@ bool platform_makeFolders(const char* base, const char* relative);
 
 // SIGTERM, SIGINT and SIGHUP as a request to end the program the way closing its window does
 // (the battery saved where a quit saves it): the loops that wait for the player (the play loop,
-// dialogs, message boxes, the file chooser) look for it and end. The signals that come within
+// dialogs, message boxes, the file chooser) look for it and end. The signals are taken by a thread
+// of their own, each timed as it comes, whatever the program does then (a save waiting on a slow
+// drive included); every other thread blocks them, and each one made after the catch inherits
+// that, so the catch comes before any other thread is made. The signals that come within
 // platform_oneRequestMs of the first, whatever their kinds, are that one request (the system sends
 // one end as several: a terminal closed, a session stopped); a later one ends the program at once,
-// and so does one while a file is read at start. A signal that whoever started
-// the program ignores (a script's background job, nohup) stays ignored. The end of the display
+// as the signal ends a program that does not catch it (also while the program waits in the kernel,
+// where the system lets it go), and so does one while a file is read at start. A signal that
+// whoever started the program ignores (a script's background job, nohup) stays ignored. A process
+// forked from the program starts with the signals as they were before the catch (as does what it
+// starts in its place), and a catch of its own takes them anew. The end of the display
 // connection (the X server gone, as at a logout or a shutdown), on every connection the program
 // opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen
 // (also where a library waits for an answer it asked for itself, past the X library, as the
@@ -209,9 +216,10 @@ bool platform_makeFolders(const char* base, const char* relative);
 void platform_catchQuit(bool on);
 bool platform_quitRequested();
 extern const int64_t platform_oneRequestMs;  // 1000
-// The clock the signals are timed by (milliseconds, monotonic); called in the signal handler, so
-// one put in its place must be safe there.
-extern int64_t (*platform_signalMs)();
+// The clock the signals are timed by (milliseconds, monotonic), read by the thread that takes them.
+extern std::atomic<int64_t (*)()> platform_signalMs;
+// How many of the signals that thread has taken and gone on from (a test that sends one waits for it).
+uint64_t platform_signalsTaken();
 // What asked first for the end: what the program tells of its end says so.
 enum PlatformEnd {
   PLATFORM_END_SIGNAL,   // SIGTERM, SIGINT or SIGHUP

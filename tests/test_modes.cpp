@@ -1427,7 +1427,7 @@ void quitsOnAndOn(mp_box* b) {
   answered = true;
   if (b->held) {
     std::printf("test: the box still takes no answer %u ms after the quit\n", since);
-    raise(SIGTERM);
+    fe_raise(SIGTERM);
     return;
   }
   std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
@@ -1472,8 +1472,8 @@ void fullDiskAndBoxesPrinted() {
       std::printf("test: the box is still up: %s\n", b->yes ? b->yes : "OK");
       if (g_fullDisk.signalInBox) {
         if (g_fullDisk.freed) freeTheDisk();
-        raise(SIGTERM);
-        if (g_fullDisk.signalTwice) raise(SIGHUP);
+        fe_raise(SIGTERM);
+        if (g_fullDisk.signalTwice) fe_raise(SIGHUP);
         return;
       }
       freeTheDisk();

@@ -16,12 +16,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "src/app.h"
 #include "src/image.h"
 #include "src/lan.h"
 #include "src/mp_ui.h"
 #include "src/mpmenu.h"
+#include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
 
@@ -444,6 +446,62 @@ TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
     }
     EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
     EXPECT_EQ(withoutSessionLines(slurp(log)), "first copy\n");
+  }
+}
+
+// What the game starts (the copy of Host, Join or Leave, or a program a library starts from a thread
+// of its own) starts with SIGTERM, SIGINT and SIGHUP as the game started with them: unblocked (the
+// game blocks them in every thread but the one that takes them), an ignored one still ignored.
+TEST_F(Process, WhatTheGameStartsHasTheEndsSignalsAsTheGameStartedWithThem) {
+  std::string seen = dir_ + "/seen";
+  struct Case {
+    const char* what;
+    bool sigintIgnored;  // as the game started
+    bool fromAThread;    // started from a thread made after the catch
+  } cases[] = {
+      {"at their defaults", false, false},
+      {"SIGINT ignored (in the background of a script)", true, false},
+      {"from a thread of its own", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(seen.c_str());
+    int status = inChild(
+        [&] {
+          sigset_t ends;
+          sigemptyset(&ends);
+          for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            signal(sig, sig == SIGINT && c.sigintIgnored ? SIG_IGN : SIG_DFL);
+            sigaddset(&ends, sig);
+          }
+          sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+        },
+        [&] {
+          platform_catchQuit(true);
+          mp_relaunch_program = "/bin/sh";
+          // (read by the shell itself, before it starts anything: it blocks signals as it waits for a child)
+          std::string look = "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
+                             "< /proc/$$/status > '" + seen + ".new'; mv '" + seen + ".new' '" + seen + "'";
+          const char* args[] = {"-c", look.c_str(), nullptr};
+          int started = 0;
+          if (c.fromAThread) std::thread([&] { started = mp_relaunch(args); }).join();
+          else started = mp_relaunch(args);
+          if (!started) _exit(3);
+        });
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(waitFor(seen));
+    std::istringstream told(slurp(seen));
+    unsigned long long blocked = ~0ull, ignored = ~0ull;
+    for (std::string line; std::getline(told, line);) {
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+      if (line.rfind("SigIgn:", 0) == 0) ignored = std::stoull(line.substr(7), nullptr, 16);
+    }
+    auto bit = [](int sig) { return 1ull << (sig - 1); };
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(sig);
+      EXPECT_EQ(blocked & bit(sig), 0u) << "blocked in the copy";
+      EXPECT_EQ((ignored & bit(sig)) != 0, sig == SIGINT && c.sigintIgnored) << "ignored in the copy";
+    }
   }
 }
 

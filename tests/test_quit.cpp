@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,23 +126,88 @@ TEST_F(Quit, DuringTheGameTheBatteryIsSaved) {
 // to its job, the kernel to the foreground group a moment later), a session stopped at a shutdown
 // or a logout SIGTERM and SIGHUP back to back. Those within a second of the first are the one
 // request it made: the game ends as a quit ends it, the battery saved. A signal later than that
-// (a second Ctrl+C on a game that does not end) ends it at once, unsaved.
+// (a second Ctrl+C on a game that does not end) ends it at once, unsaved. Each is timed as it
+// comes, also while the save waits on the drive in the kernel (a stick's flush, a network share).
+enum Last { AT_PLAY, IN_A_SLOW_SAVE, IN_A_SAVE_THAT_NEVER_ENDS };
 struct OneEnd {
   std::vector<int> signals;
   int64_t apartMs;  // on the signals' clock, which the test moves
+  // Where the last of them comes: with the others, or while the save's flush waits on the drive,
+  // which holds it past a second on that clock (for ever where it never answers).
+  Last last = AT_PLAY;
 };
 OneEnd g_oneEnd;
-int64_t g_signalNow = 0;
+std::atomic<int64_t> g_signalNow{0};
+std::atomic<int> g_timed{0};  // how often the program read the signals' clock
+
+// In the child: the flush of the battery's new file, once armed, waits in the kernel (in a vfork,
+// as in a driver: no handler of the program's runs meanwhile), and `sig` comes meanwhile `atMs`
+// after the first; once the program has timed it the wait goes on past a second on the signals'
+// clock, or never ends.
+struct SlowSave {
+  bool armed = false;
+  int sig = 0;
+  int64_t atMs = 0;
+  bool returns = true;
+};
+SlowSave g_slowSave;
+
+std::string pathOf(int fd) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof(path) - 1);
+  return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  if (!g_slowSave.armed || pathOf(fd).find("tdb.srm") == std::string::npos) return real(fd);
+  g_slowSave.armed = false;
+  int64_t first = g_signalNow;
+  g_signalNow = first + g_slowSave.atMs;
+  int timed = g_timed;
+  pid_t game = getpid();
+  std::printf("test: the save waits on the drive\n");
+  std::fflush(stdout);
+  pid_t drive = vfork();
+  if (drive == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // (never outlives the game)
+    if (getppid() != game) _exit(0);
+    kill(game, g_slowSave.sig);
+    if (!g_slowSave.returns)
+      for (;;) pause();
+    for (int waited = 0; g_timed == timed && waited < 5000; waited++) {
+      struct timespec ms = {0, 1000 * 1000};
+      nanosleep(&ms, nullptr);
+    }
+    g_signalNow = first + 1500;
+    _exit(0);
+  }
+  waitpid(drive, nullptr, 0);
+  std::printf("test: the drive answered\n");
+  std::fflush(stdout);
+  return real(fd);
+}
+
+namespace {
 
 void signalsAtTheFirstFrame(int shown) {
   if (shown != 1) return;
-  platform_signalMs = [] { return g_signalNow; };
+  platform_signalMs = [] {
+    int64_t now = g_signalNow;
+    g_timed++;
+    return now;
+  };
   std::printf("%s", fe_firstFrame);
-  for (size_t i = 0; i < g_oneEnd.signals.size(); i++) {
+  size_t atPlay = g_oneEnd.signals.size() - (g_oneEnd.last == AT_PLAY ? 0 : 1);
+  for (size_t i = 0; i < atPlay; i++) {
     if (i) g_signalNow += g_oneEnd.apartMs;
-    raise(g_oneEnd.signals[i]);  // (handled before it returns: no two merge)
+    fe_raise(g_oneEnd.signals[i]);  // (back once it is taken: no two merge)
     std::printf("test: signal %zu handled\n", i + 1);
   }
+  if (g_oneEnd.last != AT_PLAY)
+    g_slowSave = {true, g_oneEnd.signals.back(), g_oneEnd.apartMs, g_oneEnd.last == IN_A_SLOW_SAVE};
   std::fflush(stdout);
 }
 
@@ -152,31 +218,54 @@ TEST_F(Quit, TheSignalsOfOneEndAreOneRequest) {
   struct Case {
     const char* name;
     OneEnd end;
-    bool oneRequest;
+    size_t endsAt;  // the signal that ends it at once (counted from 1), 0 for none
   } cases[] = {
-      {"a terminal closed: SIGHUP twice, 1 ms apart", {{SIGHUP, SIGHUP}, 1}, true},
-      {"a session stopped: SIGTERM then SIGHUP back to back", {{SIGTERM, SIGHUP}, 0}, true},
-      {"Ctrl+C, SIGTERM and SIGHUP within the second", {{SIGINT, SIGTERM, SIGHUP}, 499}, true},
-      {"a second Ctrl+C later than the first's second ends at once", {{SIGINT, SIGINT}, platform_oneRequestMs}, false},
-      {"SIGTERM, then SIGHUP 3 s later: at once", {{SIGTERM, SIGHUP}, 3000}, false},
+      {"a terminal closed: SIGHUP twice, 1 ms apart", {{SIGHUP, SIGHUP}, 1}, 0},
+      {"a session stopped: SIGTERM then SIGHUP back to back", {{SIGTERM, SIGHUP}, 0}, 0},
+      {"Ctrl+C, SIGTERM and SIGHUP within the second", {{SIGINT, SIGTERM, SIGHUP}, 499}, 0},
+      {"a second Ctrl+C later than the first's second ends at once", {{SIGINT, SIGINT}, platform_oneRequestMs}, 2},
+      {"SIGTERM, then SIGHUP 3 s later: at once", {{SIGTERM, SIGHUP}, 3000}, 2},
+      // Each within a second of the one before, the third later than the first's second.
+      {"Ctrl+C three times, 600 ms apart: the third ends it at once", {{SIGINT, SIGINT, SIGINT}, 600}, 3},
+      {"Ctrl+C twice, 0.1 s apart, the second while the save waits on the drive: the one request",
+       {{SIGINT, SIGINT}, 100, IN_A_SLOW_SAVE}, 0},
+      {"SIGTERM, then SIGHUP 1.2 s later while the save waits on the drive: at once",
+       {{SIGTERM, SIGHUP}, 1200, IN_A_SLOW_SAVE}, 2},
+      {"a second Ctrl+C 1.5 s later, while a save that never ends waits: at once, in the wait",
+       {{SIGINT, SIGINT}, 1500, IN_A_SAVE_THAT_NEVER_ENDS}, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::remove((dir / "tdb.srm").c_str());
     g_oneEnd = k.end;
     FeChild c = fe_spawn({}, dir.path, [] { fe_afterFrame = signalsAtTheFirstFrame; });
+    if (k.end.last == IN_A_SAVE_THAT_NEVER_ENDS) {
+      bool ended = !fe_readUntil(&c, "\x01never", 20000) && c.out < 0;
+      EXPECT_TRUE(ended) << "it waits for a drive that never answers\n" << c.text;
+      if (!ended) kill(c.pid, SIGKILL);
+    }
     fe_finish(&c);
     ASSERT_NE(c.text.find(fe_firstFrame), std::string::npos) << c.text;
-    if (k.oneRequest) {
+    size_t atPlay = k.end.signals.size() - (k.end.last == AT_PLAY ? 0 : 1);
+    std::string allAtPlay = "test: signal " + std::to_string(atPlay) + " handled\n";
+    if (!k.endsAt) {
       EXPECT_EQ(c.status, 0) << c.text;
-      std::string all = "test: signal " + std::to_string(k.end.signals.size()) + " handled\n";
-      EXPECT_NE(c.text.find(all), std::string::npos) << c.text;
+      EXPECT_NE(c.text.find(allAtPlay), std::string::npos) << c.text;
+      if (k.end.last != AT_PLAY) {
+        EXPECT_NE(c.text.find("test: the drive answered\n"), std::string::npos) << c.text;
+      }
       EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the loop ended as a quit ends it\n" << c.text;
       EXPECT_TRUE(batterySaved()) << c.text;
     } else {
-      EXPECT_EQ(c.status, -1) << "ended by the second signal\n" << c.text;
-      EXPECT_NE(c.text.find("test: signal 1 handled\n"), std::string::npos) << c.text;
-      EXPECT_EQ(c.text.find("test: signal 2 handled\n"), std::string::npos) << c.text;
+      EXPECT_EQ(c.signal, k.end.signals[k.endsAt - 1]) << "ended by that signal\n" << c.text;
+      std::string before = "test: signal " + std::to_string(k.endsAt - 1) + " handled\n";
+      std::string at = "test: signal " + std::to_string(k.endsAt) + " handled\n";
+      EXPECT_NE(c.text.find(before), std::string::npos) << c.text;
+      EXPECT_EQ(c.text.find(at), std::string::npos) << c.text;
+      if (k.end.last != AT_PLAY) {
+        EXPECT_NE(c.text.find("test: the save waits on the drive\n"), std::string::npos) << c.text;
+        EXPECT_EQ(c.text.find("test: the drive answered\n"), std::string::npos) << "ended in the wait\n" << c.text;
+      }
       EXPECT_FALSE(batterySaved()) << c.text;
     }
   }
@@ -279,28 +368,46 @@ TEST_F(Quit, TheBoxAskingForTheImageCloses) {
 }
 
 // A second request later than the first's second, when the first has not ended the program yet,
-// ends it at once; one within it is the same request.
+// ends it at once; one within it is the same request. So on the system's own clock too.
+int64_t (*const kSystemsSignalClock)() = platform_signalMs.load();
+struct Apart {
+  int64_t ms;
+  bool onTheSystemsClock;  // else on the test's, which it moves
+};
+Apart g_apart;
+
 TEST_F(Quit, ASecondSignalEndsAtOnce) {
-  for (int64_t apart : {platform_oneRequestMs, platform_oneRequestMs - 1}) {
-    SCOPED_TRACE(apart);
-    g_oneEnd.apartMs = apart;
+  struct Case {
+    const char* name;
+    Apart apart;
+    bool atOnce;
+  } cases[] = {
+      {"a second later", {platform_oneRequestMs, false}, true},
+      {"a millisecond less", {platform_oneRequestMs - 1, false}, false},
+      {"1.2 s later on the system's clock", {1200, true}, true},
+      {"0.2 s later on the system's clock", {200, true}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_apart = k.apart;
     FeChild c = fe_spawn({"--find-hosts", "0"}, dir.path, [] {
-      platform_signalMs = [] { return g_signalNow; };
+      platform_signalMs = kSystemsSignalClock;
+      if (!g_apart.onTheSystemsClock) platform_signalMs = [] { return g_signalNow.load(); };
       platform_catchQuit(true);
-      raise(SIGTERM);
+      fe_raise(SIGTERM);
       std::printf("still here after one\n");
       std::fflush(stdout);
-      g_signalNow += g_oneEnd.apartMs;
-      raise(SIGTERM);
+      if (g_apart.onTheSystemsClock) usleep(useconds_t(g_apart.ms * 1000));
+      else g_signalNow += g_apart.ms;
+      fe_raise(SIGTERM);
       std::printf("still here after two\n");
       std::fflush(stdout);
     });
     fe_finish(&c);
     EXPECT_NE(c.text.find("still here after one"), std::string::npos) << c.text;
-    bool later = apart >= platform_oneRequestMs;
-    EXPECT_EQ(c.text.find("still here after two") == std::string::npos, later) << c.text;
-    if (later) {
-      EXPECT_EQ(c.status, -1) << "ended by the signal";
+    EXPECT_EQ(c.text.find("still here after two") == std::string::npos, k.atOnce) << c.text;
+    if (k.atOnce) {
+      EXPECT_EQ(c.signal, SIGTERM) << "ended by the signal\n" << c.text;
     }
   }
 }
@@ -337,7 +444,8 @@ TEST(QuitCatch, AnIgnoredSignalStaysIgnoredAndTheEndOfTheCatchRestoresWhatWasThe
     ownHandled = 0;
     platform_catchQuit(true);
     platform_catchQuit(true);  // again: what it restores is still what was there first
-    raise(c.sig);
+    if (c.caught) EXPECT_TRUE(fe_raise(c.sig));
+    else raise(c.sig);
     EXPECT_EQ(platform_quitRequested(), c.caught);
     EXPECT_EQ(ownHandled, 0) << "the handler of its own waits for the end of the catch";
     platform_catchQuit(false);
@@ -387,7 +495,7 @@ TEST_F(Quit, ModalDialogsAndBoxesEndOnTheRequest) {
   mp_windows_seen = [] { return true; };  // as if a player saw them
   turns = 0;
   mp_dialog_tick = [](mp_dlg* d) {
-    if (++turns == 3) raise(SIGTERM);
+    if (++turns == 3) fe_raise(SIGTERM);
     if (turns == 100) d->proc(d, MP_WM_COMMAND, MP_IDOK, MP_BN_CLICKED);  // never reached when it ends
   };
   mp_choice out = {};
@@ -890,7 +998,7 @@ Owed g_owed = OWED_DONE;
 
 int doneWithoutTheDisplay() {
   std::printf("test: what is owed is done\n");
-  if (g_owed == OWED_SIGNALLED) raise(SIGTERM);  // the first signal after the end: no second request
+  if (g_owed == OWED_SIGNALLED) fe_raise(SIGTERM);  // the first signal after the end: no second request
   std::printf("test: the end's work goes on\n");
   return 7;
 }
@@ -1088,7 +1196,7 @@ void refusedByTheServer() {
                                                                  : "otherwise");
   std::fflush(stdout);
   if (platform_quitRequested()) {
-    raise(SIGTERM);  // the first signal: a request, no end at once
+    fe_raise(SIGTERM);  // the first signal: a request, no end at once
     std::printf("test: a signal after it is the first\n");
   }
   std::fflush(stdout);

@@ -347,6 +347,16 @@ void fe_finish(FeChild* c) {
   }
 }
 
+bool fe_raise(int sig) {
+  uint64_t before = platform_signalsTaken();
+  kill(getpid(), sig);
+  for (int waited = 0; platform_signalsTaken() == before; waited++) {
+    if (waited >= 10000) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 bool fe_becomePlayer() {
   if (geteuid() != 0) return true;
   return setgroups(0, nullptr) == 0 && setgid(FE_OTHER_UID) == 0 && setuid(FE_OTHER_UID) == 0;

@@ -83,6 +83,10 @@ FeChild fe_spawnProgram(const std::string& program, const std::vector<std::strin
 bool fe_readUntil(FeChild* c, const char* text, int ms);
 // Reads the rest of its output and waits for it to end.
 void fe_finish(FeChild* c);
+// In a process that catches the end's signals: `sig` sent to the process (whose thread that takes
+// them never sees what raise() sends the caller), back once that thread has taken it; where it
+// ends the program, never back. False where it was not taken within 10 s.
+bool fe_raise(int sig);
 
 // Permissions as a player meets them. Root reads and writes everything, so where the tests run
 // as root a child process that must be refused becomes the unprivileged user FE_OTHER_UID; run
