@@ -820,7 +820,10 @@ TEST_F(Quit, ARefusalOfTheServerInAGameEndsItAsASignalDoes) {
 void askedPastTheXLibrary() {
   onTheDisplay();
   fe_afterFrame = [](int shown) {
-    if (shown == 60) std::printf("test: 60 frames shown\n");
+    if (shown == 60) {
+      std::printf("test: 60 frames shown\n");
+      std::fflush(stdout);
+    }
     if (shown != 1) return;
     xcb_connection_t* c = xcb_connect(g_display.c_str(), nullptr);
     xcb_generic_error_t* error = nullptr;
@@ -830,6 +833,7 @@ void askedPastTheXLibrary() {
     std::free(answer);
     std::free(error);
     xcb_disconnect(c);
+    std::fflush(stdout);
   };
 }
 #endif
