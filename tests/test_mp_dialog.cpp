@@ -1624,6 +1624,58 @@ TEST_F(Dialogs, TheCloseBoxOfAWindowOfItsOwnIsItsEscape) {
   mp_box_tick = nullptr;
 }
 
+// Outside the game's end (nothing holds a box's answers), a box over the game window (a join that
+// failed, told as the game starts) is answered at once by a click on its close box, as by Cancel,
+// and by its window's close, whose quit then waits for the game.
+const char kOverTheGame[] = "Tidebreaker - online play";
+bool byCloseBox = false;
+
+void clickTheCloseBox() {
+  ImGuiWindow* box = ImGui::FindWindowByName((std::string(kOverTheGame) + "##box").c_str());
+  if (!box) return;
+  ImRect bar = box->TitleBarRect();
+  pushClick(gameWindow, ImVec2(bar.Max.x - ImGui::GetStyle().FramePadding.x - ImGui::GetFontSize() / 2,
+                               bar.GetCenter().y));
+}
+
+void closeTheGameWindow() {
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(gameWindow);
+  SDL_PushEvent(&e);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;  // (as SDL tells it after the close of its last window)
+  SDL_PushEvent(&quit);
+}
+
+TEST_F(Dialogs, OutsideTheGamesEndABoxOverTheGameIsAnsweredAtOnceByItsClose) {
+  struct Case {
+    const char* what;
+    bool closeBox;  // else the game window closed
+  } cases[] = {{"its close box clicked", true}, {"the game window closed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameWindow game;
+    ASSERT_NE(game.bar, nullptr);
+    gameWindow = game.win;
+    byCloseBox = c.closeBox;
+    turns = 0;
+    mp_box_tick = [](mp_box* b) {
+      if (++turns == 3) byCloseBox ? clickTheCloseBox() : closeTheGameWindow();
+      if (turns == 30) b->result = 1;  // never reached when the close answers
+    };
+    EXPECT_EQ(mp_message_box(game.win, SDL_MESSAGEBOX_WARNING, kOverTheGame, "Could not join the game.", 1), 0);
+    EXPECT_LT(turns, 30);
+    SDL_Event e;
+    EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), c.closeBox ? 0 : 1)
+        << "the quit of the window's close waits for the game";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  mp_box_tick = nullptr;
+  gameWindow = nullptr;
+}
+
 // A key held on from one box into the next (two boxes at start, each in a window of its own, as a
 // battery file refused and a settings file unreadable give) answers nothing there: the new window
 // hears of it as a press (SDL sees it go down as the window gets the keyboard) and then its

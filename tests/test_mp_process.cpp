@@ -254,6 +254,71 @@ TEST_F(Process, RelaunchStartsTheProgramThatRunsWhateverBecameOfItsFile) {
   }
 }
 
+// The folder the program was started from, changed while the game runs, then Host, Join or Leave:
+// renamed, the next copy works in it by its new name (also where that name is longer than the
+// system names a working folder by), not in another folder made under its old name since; removed,
+// it is not replaced by another made under its name (the copy works in the removed one, as the
+// program did).
+TEST_F(Process, TheNextCopyWorksInTheFolderTheProgramWorkedIn) {
+  enum Change { RENAMED, RENAMED_DEEP, REMOVED };
+  struct Case {
+    const char* what;
+    Change change;
+  } cases[] = {
+      {"renamed, another folder made under its old name", RENAMED},
+      {"moved where its path is longer than the system names it by, another made under its old name", RENAMED_DEEP},
+      {"removed, another made under its name", REMOVED},
+  };
+  auto inode = [](const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : "none";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string base = dir_ + "/" + std::to_string(c.change), work = base + "/work", seen = base + "/seen";
+    std::filesystem::create_directories(work);
+    std::string started = inode(work);
+    // (what the copy tells goes to `seen`)
+    int status = inChild([&] {
+      int fd = open(seen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      dup2(fd, 1);
+      close(fd);
+    }, [&] {
+      if (chdir(work.c_str()) != 0) _exit(2);
+      platform_noteWorkingFolder();  // (as the program starts)
+      if (c.change == REMOVED) {
+        if (rmdir(work.c_str()) != 0) _exit(3);
+      } else if (c.change == RENAMED) {
+        if (rename(work.c_str(), (work + " moved").c_str()) != 0) _exit(3);
+      } else {
+        // 17 folders of 250 characters: more than the 4096 of a path the system tells.
+        int deep = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < 17 && deep >= 0; i++) {
+          std::string name(250, char('a' + i));
+          int next = mkdirat(deep, name.c_str(), 0700) == 0
+                         ? openat(deep, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
+          close(deep);
+          deep = next;
+        }
+        if (deep < 0 || renameat(AT_FDCWD, work.c_str(), deep, "work") != 0) _exit(3);
+        close(deep);
+      }
+      if (mkdir(work.c_str(), 0700) != 0) _exit(4);
+      mp_relaunch_program = "/usr/bin/stat";
+      const char* args[] = {"-c", "%d:%i", ".", nullptr};
+      if (mp_relaunch(args) != 1) _exit(5);
+      while (wait(nullptr) > 0) {  // (the copy, to its end)
+      }
+    });
+    EXPECT_EQ(status, 0);
+    std::string in = slurp(seen);
+    in = in.substr(0, in.find('\n'));
+    EXPECT_EQ(in, started) << "the copy works in the folder the program worked in";
+    EXPECT_NE(in, inode(work)) << "not in the one made under its name since";
+  }
+}
+
 TEST_F(Process, LogFileOnlyWhenStandardOutputIsNotUsable) {
   std::string log = dir_ + "/tdb.log";
   std::string given = dir_ + "/given.txt";

@@ -921,6 +921,63 @@ TEST_F(Quit, ARefusalOfTheServerInAGameEndsItAsASignalDoes) {
 #endif
 }
 
+#ifdef TDB_HAVE_X11
+// In the child: at the game's first frame, a request sent through the XCB library itself, past the
+// X library, as the graphics library sends its own (here on a connection of its own), about a
+// window that never was: the server answers it with an error. The game tells its 60th frame.
+void askedPastTheXLibrary() {
+  onTheDisplay();
+  fe_afterFrame = [](int shown) {
+    if (shown == 60) {
+      std::printf("test: 60 frames shown\n");
+      std::fflush(stdout);
+    }
+    if (shown != 1) return;
+    xcb_connection_t* c = xcb_connect(g_display.c_str(), nullptr);
+    xcb_generic_error_t* error = nullptr;
+    void* answer =
+        xcb_connection_has_error(c) ? nullptr : xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_generate_id(c)), &error);
+    std::printf("test: the library's request answered %s\n", answer ? "as asked" : error ? "with an error" : "not at all");
+    std::free(answer);
+    std::free(error);
+    xcb_disconnect(c);
+    std::fflush(stdout);
+  };
+}
+#endif
+
+// An error the server answers to a library's own request past the X library, on a connection that
+// lives, is that library's to handle: the game plays on, and ends as before, the battery saved.
+TEST_F(Quit, AnErrorAnsweredToALibrarysOwnRequestLeavesTheGamePlaying) {
+#ifndef TDB_HAVE_X11
+  GTEST_SKIP() << "no X11 here";
+#else
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  image = fe_buildImageThatPlays();  // a play, whose battery changes
+  fe_acceptImage(image);
+  install();
+  const std::vector<uint8_t> before(8192, 0x5A);
+  std::vector<uint8_t> played = before;
+  played[0] ^= 0xFF;
+  fe_writeFile(dir / "tdb.srm", before);
+  OwnDisplay display;
+  std::string why;
+  ASSERT_TRUE(display.start(20000, &why)) << why;
+  g_display = display.name;
+  FeChild c = fe_spawn({}, dir.path, askedPastTheXLibrary);
+  EXPECT_TRUE(fe_readUntil(&c, "test: 60 frames shown\n", 60000)) << c.text;
+  kill(c.pid, SIGTERM);
+  ASSERT_TRUE(endsWithin(&c, 30000));
+  EXPECT_EQ(c.status, 0) << c.text;
+  EXPECT_NE(c.text.find("test: the library's request answered with an error\n"), std::string::npos) << c.text;
+  EXPECT_EQ(c.text.find("window: the connection to the display ended"), std::string::npos) << c.text;
+  EXPECT_EQ(c.text.find("window: the display refused"), std::string::npos) << c.text;
+  std::vector<uint8_t> saved;
+  fe_readFile(dir / "tdb.srm", &saved);
+  EXPECT_TRUE(saved == played) << "the play saved\n" << c.text;
+#endif
+}
+
 // The box asking for the image at the first start, up as the display ends: no image is installed,
 // so the program ends with a failure, as Cancel there (or a signal) ends it.
 TEST_F(Quit, TheDisplaysEndWithTheBoxAskingForTheImageEndsWithAFailure) {
