@@ -262,6 +262,10 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
     chmod(dir.path.c_str(), 0755);  // reachable by the other user
     const std::string state = dir / "state", standIns = dir / "stand-ins", programs = dir / "programs";
     for (const std::string& d : {state, standIns, programs}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    // (its own temporary files in the test's folder, gone with it however the test ends)
+    const std::string tmp = dir / "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    chmod(tmp.c_str(), 01777);
     fe_writeText(state + "/status", k.named + (*k.everyOther ? std::string("* ") + k.everyOther + "\n" : ""));
     chmod((state + "/status").c_str(), 0644);
     if (k.lockAFolder) {
@@ -277,7 +281,7 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
       fe_writeText(standIns + "/sudo", "#!/bin/sh\nexec \"$@\"\n");
       chmod((standIns + "/sudo").c_str(), 0755);
     }
-    std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "FE_APT_STATE=" + state,
+    std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "TMPDIR=" + tmp, "FE_APT_STATE=" + state,
                                      std::string("FE_APT_OTHER=") + k.other, std::string("FE_APT_DPKG_HELD=") + k.dpkgHeld,
                                      std::string("FE_APT_HOLDER=") + (k.unnamed ? "unnamed" : ""), script};
     args.insert(args.end(), k.more.begin(), k.more.end());
