@@ -26,6 +26,7 @@
 #include "src/platform.h"
 #include "tests/support/frontend_fixture.h"
 #include "tests/support/net_peer.h"
+#include "tests/support/test_process.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ std::string copyOfThisProgram(const std::string& folder) {
 
 std::string tempDir() {
   char tmpl[] = "/tmp/tdb_mp_XXXXXX";
-  return mkdtemp(tmpl);
+  std::string dir = mkdtemp(tmpl);
+  test_processMade(dir.c_str());
+  return dir;
 }
 
 std::string slurp(const std::string& path) {
@@ -167,6 +170,7 @@ class Process : public ::testing::Test {
     mp_relaunch_program = nullptr;
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+    test_processRemoved(dir_.c_str());
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
   }

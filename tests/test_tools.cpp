@@ -183,11 +183,15 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The set-up script, with stand-ins for apt-get, apt-config and dpkg-query first on PATH (see
 // fe_apt): where every package is installed it says so and ends with status 0 as any user, with no
 // root or sudo, and runs no apt-get; otherwise it installs what is missing, waiting meanwhile for
-// another package manager's lock however briefly that was held, also where two copies of it start
-// at once; a failure of another kind ends it at once.
+// another package manager's lock however briefly that was held, whether apt names its holder or
+// not, also where two copies of it start at once, and 10 minutes in all (on the test's clock,
+// date and sleep standing in) where one is held for long, apt's own waits among them; a failure of
+// another kind ends it at once. A word on its command line that is no package's name ends it with
+// status 2 and its usage, nothing installed.
 TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
   const std::string script = kSource + "/tools/install-deps.sh";
   const bool root = geteuid() == 0;
+  const char* kNoName = "is no package's name (usage: install-deps.sh [PACKAGE...])\n";
   enum As { TESTS_USER, OTHER_USER };  // OTHER_USER: not root (nobody, where the test is root), no sudo
   struct Case {
     const char* what;
@@ -201,6 +205,9 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
     std::vector<std::string> runs;  // the log of apt-get's runs ("install *": of the script's whole list)
     bool lockAFolder = false;       // a folder where the lists' lock file would be
     std::vector<std::string> more = {};  // packages named on its command line, to be installed beside
+    const char* dpkgHeld = "";      // FE_APT_DPKG_HELD: the spans of the test's clock another holds dpkg's lock
+    bool unnamed = false;           // FE_APT_HOLDER=unnamed: the other's lock one apt cannot name the holder of
+    int endsAt = -1;                // where not -1, on the test's clock: what it says at the end
   } cases[] = {
       {"every package installed, as a user other than root without sudo", "install ok installed", "", OTHER_USER, "", 1, 0,
        "install-deps: every package is installed already\n", {}},
@@ -230,6 +237,24 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
       {"packages named beside them, all installed, as a user other than root without sudo", "install ok installed", "",
        OTHER_USER, "", 1, 0, "install-deps: every package is installed already\n", {}, false,
        {"imagemagick", "x11-utils"}},
+      {"another update holds the lists' lock a moment, apt naming no holder", "", "", TESTS_USER, "update", 1, 0,
+       "install-deps: waiting for another package manager (it holds ",
+       {"update: failed, the lock held", "update: done", "install *: done"}, false, {}, "", true},
+      {"another holds the download folder's lock a moment, apt naming no holder", "", "", TESTS_USER, "install", 1, 0,
+       "install-deps: waiting for another package manager (it holds ",
+       {"update: done", "install *: failed, the lock held", "install *: done"}, false, {}, "", true},
+      {"dpkg's lock held for good", "", "", TESTS_USER, "", 1, 1, "/dpkg/lock-frontend after 600 s\n",
+       {"update: done", "install *: failed, dpkg's lock held"}, false, {}, "0-", false, 600},
+      {"dpkg's lock held 100 s, then the download folder's a moment, then dpkg's for good", "", "", TESTS_USER,
+       "install", 1, 1, "/dpkg/lock-frontend after 600 s\n",
+       {"update: done", "install *: failed, the lock held", "install *: failed, dpkg's lock held"}, false, {},
+       "0-100,101-", false, 600},
+      {"dpkg's lock held 590 s: apt waits for it", "", "", TESTS_USER, "", 1, 0, "", {"update: done", "install *: done"},
+       false, {}, "0-590", false, 590},
+      {"an option for a package's name", "", "", TESTS_USER, "", 1, 2, kNoName, {}, false, {"-o"}},
+      {"a long option for a package's name", "", "", TESTS_USER, "", 1, 2, kNoName, {}, false, {"imagemagick", "--yes"}},
+      {"two words for a package's name", "", "", TESTS_USER, "", 1, 2, kNoName, {}, false, {"a b"}},
+      {"an empty word for a package's name", "", "", TESTS_USER, "", 1, 2, kNoName, {}, false, {""}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -237,21 +262,28 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
     chmod(dir.path.c_str(), 0755);  // reachable by the other user
     const std::string state = dir / "state", standIns = dir / "stand-ins", programs = dir / "programs";
     for (const std::string& d : {state, standIns, programs}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    // (its own temporary files in the test's folder, gone with it however the test ends)
+    const std::string tmp = dir / "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    chmod(tmp.c_str(), 01777);
     fe_writeText(state + "/status", k.named + (*k.everyOther ? std::string("* ") + k.everyOther + "\n" : ""));
     chmod((state + "/status").c_str(), 0644);
     if (k.lockAFolder) {
       ASSERT_EQ(mkdir((state + "/lists").c_str(), 0755), 0);
       ASSERT_EQ(mkdir((state + "/lists/lock").c_str(), 0755), 0);
     }
-    for (const char* tool : {"apt-get", "apt-config", "dpkg-query"})
-      ASSERT_EQ(symlink(FE_APT, (standIns + "/" + tool).c_str()), 0);
-    linkThePrograms(programs, {"sudo", "apt-get", "apt-config", "dpkg-query"});
+    std::set<std::string> tools = {"apt-get", "apt-config", "dpkg-query"};
+    if (k.endsAt >= 0) tools.insert({"date", "sleep"});
+    for (const std::string& tool : tools) ASSERT_EQ(symlink(FE_APT, (standIns + "/" + tool).c_str()), 0);
+    tools.insert("sudo");
+    linkThePrograms(programs, tools);
     if (k.as == TESTS_USER && !root) {  // (where the test is not root, a sudo that runs the stand-ins)
       fe_writeText(standIns + "/sudo", "#!/bin/sh\nexec \"$@\"\n");
       chmod((standIns + "/sudo").c_str(), 0755);
     }
-    std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "FE_APT_STATE=" + state,
-                                     std::string("FE_APT_OTHER=") + k.other, script};
+    std::vector<std::string> args = {"env", "PATH=" + standIns + ":" + programs, "TMPDIR=" + tmp, "FE_APT_STATE=" + state,
+                                     std::string("FE_APT_OTHER=") + k.other, std::string("FE_APT_DPKG_HELD=") + k.dpkgHeld,
+                                     std::string("FE_APT_HOLDER=") + (k.unnamed ? "unnamed" : ""), script};
     args.insert(args.end(), k.more.begin(), k.more.end());
     std::vector<Started> started;
     for (int i = 0; i < k.copies; i++) started.push_back(startProgram(args, k.as == OTHER_USER && root ? 65534 : -1));
@@ -259,6 +291,9 @@ TEST(InstallDepsScript, InstallsWhatIsMissingAndWaitsForAnotherPackageManager) {
       Ran r = finishProgram(s);
       EXPECT_EQ(r.status, k.status) << r.out << r.err;
       EXPECT_NE((r.out + r.err).find(k.says), std::string::npos) << r.out << r.err;
+    }
+    if (k.endsAt >= 0) {
+      EXPECT_EQ(fe_readText(state + "/clock"), std::to_string(k.endsAt) + "\n") << "the test's clock at the end";
     }
     std::vector<std::string> runs = linesOf(fe_readText(state + "/log"));
     if (k.copies == 1) {

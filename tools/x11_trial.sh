@@ -76,6 +76,8 @@
 # only client and no window manager, it opens at each of six starts, inside the screen, with the
 # keyboard wherever the pointer is (the path typed installs the image), as it has when it comes
 # again after a wrong file; on 800x600, without and with a window manager, it fits the usable area.
+# It leaves the settings and recent files of the one who runs it as they were: what it runs reaches
+# no session bus, keeps the file chooser's settings in memory and has a home of its own.
 # It runs in a network of its own where it can (as root, or with user namespaces), so that no
 # other program hosting a game on this machine shows in its Join lists and its ports are free;
 # elsewhere the one check that needs that is skipped.
@@ -311,6 +313,16 @@ int main(int argc, char** argv) {
   return 0;
 }
 EOF
+
+# From here on what the trial runs (the program, the X servers, the window manager) keeps apart
+# from the desktop session of the one who runs it, as the tests do: no session bus (through one, the
+# file chooser's toolkit would keep its mode, size and place in that user's settings, whatever the
+# home), the toolkit's settings in memory, and a home of its own (the recent files, the window
+# manager's), gone with the trial.
+mkdir -m 700 "$work/home" "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+  XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime" \
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-session-bus-for-the-trial GSETTINGS_BACKEND=memory
 
 cat >"$work/rc.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -22,6 +22,7 @@
 
 #include "snes/snes.h"
 #include "tests/support/console_image.h"
+#include "tests/support/test_process.h"
 #include "src/app.h"
 #include "src/cmdline.h"
 #include "src/controls.h"
@@ -189,13 +190,17 @@ FeTempDir::FeTempDir() {
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back(0);
   if (!mkdtemp(buf.data())) ADD_FAILURE() << "cannot make a scratch folder";
+  else test_processMade(buf.data());
   path = std::string(buf.data()) + "/";
 }
 
 FeTempDir::~FeTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
-  if (!ec) return;
+  if (!ec) {
+    test_processRemoved(path.c_str());
+    return;
+  }
   // As an overlay's work folder is left, of mode 000 (root alone can empty such a folder).
   namespace fs = std::filesystem;
   chmod(path.c_str(), 0700);
@@ -206,6 +211,7 @@ FeTempDir::~FeTempDir() {
   ec.clear();
   std::filesystem::remove_all(path, ec);
   if (ec) ADD_FAILURE() << "the test's folder " << path << " cannot be removed: " << ec.message();
+  else test_processRemoved(path.c_str());
 }
 
 void fe_writeFile(const std::string& path, const std::vector<uint8_t>& data) {

@@ -43,7 +43,7 @@ testing::AssertionResult fe_coreRuns();
 
 // A fresh folder under the system's temporary folder, removed again at the end of the test (a
 // folder in it that its owner may not read or enter given back its modes first); a removal that
-// fails fails the test.
+// fails fails the test. Where the test program is ended half way, its guard removes it.
 struct FeTempDir {
   std::string path;  // ends with '/'
   FeTempDir();

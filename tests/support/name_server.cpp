@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/test_process.h"
+
 namespace {
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -82,13 +84,14 @@ bool dns_own_network(std::string* why, int waitS) {
     *why = failed("making a folder for the resolver's files");
     return false;
   }
+  test_processMade(dir);
   std::string d = std::string(dir) + "/";
   std::string conf = "nameserver 127.0.0.1\noptions timeout:" + std::to_string(waitS) + " attempts:1\n";
   bool ok = cover(d, "/etc/resolv.conf", "resolv.conf", conf, why);
   struct stat st;
   if (ok && stat("/etc/nsswitch.conf", &st) == 0)
     ok = cover(d, "/etc/nsswitch.conf", "nsswitch.conf", "hosts: files dns\n", why);
-  rmdir(dir);
+  if (rmdir(dir) == 0) test_processRemoved(dir);
   return ok;
 }
 

@@ -8,26 +8,32 @@
 //
 // Whatever it starts ends with it, however it ends: done, by a failed check, by ctest's time limit
 // (SIGKILL: ctest ends the test and its children, not a copy a child started and left, nor what
-// the toolkit's bus started) or by Ctrl+C. Its environment carries a mark of its own, inherited by
-// every process started from it, also where one starts another and ends, or takes a session of its
-// own or another user. A guard, a process of the test's own yet not its child (so that nothing
-// that ends the test and its children ends it too), waits for the test program to end, then ends
-// every process with that mark. The environment a process was started with is what the system
-// shows of it: so that the children the test forks without starting another program show the
-// mark too, the test program starts itself anew with it first (the same process, the same
-// arguments). (A test program never starts another program in its own place: the guard would take
-// that for its end.)
+// the toolkit's bus started) or by Ctrl+C; and the folders it made go with it. Every process it
+// starts carries a mark of its own, also where one starts another and ends, or takes a session of
+// its own or another user: the programs started from it a variable in their environment, the
+// copies of it that it forks (which show the environment this program was started with, not the
+// one it has now) a memory mapping of a file of its own, named by the mark, that a fork keeps and
+// a program started anew drops. So the test program runs as it was started, under valgrind or gdb
+// too. A guard, a process of the test's own yet not its child (so that nothing that ends the test
+// and its children ends it too), waits for the test program to end, then ends every process with
+// that mark, then removes the folders registered in that file as made and not removed since. (A
+// test program never starts another program in its own place: the guard would take that for its
+// end.)
 #include "tests/support/test_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,30 +70,105 @@ std::string ownMark() {
   return std::to_string(getpid()) + "." + std::string(at, std::strcspn(at, " "));
 }
 
-// The test program started anew with its mark in the environment it starts with; returns only
-// where it cannot be.
-void startAnew() {
-  std::string args = readWhole("/proc/self/cmdline");
-  std::vector<char*> argv;
-  for (size_t at = 0; at < args.size(); at += std::strlen(args.c_str() + at) + 1) argv.push_back(args.data() + at);
-  if (argv.empty()) return;
-  argv.push_back(nullptr);
-  // By its own path where that still names this program, so that it keeps its name (as ps shows it).
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  struct stat named, running;
-  if (n > 0) {
-    path[n] = 0;
-    if (stat(path, &named) == 0 && stat("/proc/self/exe", &running) == 0 && named.st_dev == running.st_dev &&
-        named.st_ino == running.st_ino)
-      execv(path, argv.data());
-  }
-  execv("/proc/self/exe", argv.data());
+// The file of the mark, mapped for good: its slots of folders made. False where it cannot be.
+bool mapTheMark(const std::string& entry) {
+  int fd = memfd_create(entry.c_str(), MFD_CLOEXEC);
+  if (fd < 0) return false;
+  size_t size = sizeof(TestProcessMade) * TEST_PROCESS_MADE;
+  void* at = ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+  close(fd);
+  if (at == MAP_FAILED) return false;
+  g_testProcessMade = static_cast<TestProcessMade*>(at);
+  return true;
 }
 
-bool marked(const char* pid, const std::string& entry) {
-  std::string env = readWhole((std::string("/proc/") + pid + "/environ").c_str());
-  return !env.empty() && ('\0' + env).find(entry) != std::string::npos;
+// Whether process `pid` carries the mark: in the environment it was started with, or as the file it maps.
+bool marked(const char* pid, const std::string& entry, const std::string& mapping) {
+  std::string proc = std::string("/proc/") + pid;
+  std::string env = readWhole((proc + "/environ").c_str());
+  if (!env.empty() && ('\0' + env).find('\0' + entry + '\0') != std::string::npos) return true;
+  std::string maps = readWhole((proc + "/maps").c_str());
+  for (size_t at = maps.find(mapping); at != std::string::npos; at = maps.find(mapping, at + 1)) {
+    char after = at + mapping.size() < maps.size() ? maps[at + mapping.size()] : '\n';
+    if (after == ' ' || after == '\n') return true;
+  }
+  return false;
+}
+
+struct Place {
+  dev_t dev;
+  uint64_t mount;  // 0 where the system does not tell
+};
+
+// Where the file open as `fd` (or `name` in the folder `fd`) lies, and whether it is a folder there.
+bool placeOf(int fd, const char* name, Place* place, bool* folder) {
+  struct statx st;
+  int flags = AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH);
+  if (statx(fd, name, flags, STATX_TYPE | STATX_MNT_ID, &st) != 0) return false;
+  place->dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+  place->mount = (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0;
+  *folder = S_ISDIR(st.stx_mode);
+  return true;
+}
+
+bool samePlace(const Place& a, const Place& b) { return a.dev == b.dev && a.mount == b.mount; }
+
+// The folder open as `at` (O_PATH) made readable, writable and enterable by its owner, and opened to be read.
+int openToEmpty(int at) {
+  char self[64];
+  std::snprintf(self, sizeof(self), "/proc/self/fd/%d", at);
+  chmod(self, 0700);  // (through the open folder itself: no link is followed)
+  return openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Removes what the folder open as `dir` holds, on the file system `place` alone: a link is removed,
+// never followed, and a file system mounted in it is left as it is. True where it is empty then.
+bool emptyFolder(int dir, const Place& place) {
+  std::vector<std::string> names;
+  if (DIR* d = fdopendir(dup(dir))) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  bool empty = true;
+  for (const std::string& name : names) {
+    Place there;
+    bool folder = false;
+    if (!placeOf(dir, name.c_str(), &there, &folder)) {
+      empty = false;
+    } else if (!folder) {
+      empty = unlinkat(dir, name.c_str(), 0) == 0 && empty;
+    } else {
+      int at = samePlace(there, place) ? openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+      bool still = at >= 0 && placeOf(at, "", &there, &folder) && folder && samePlace(there, place);
+      int inside = still ? openToEmpty(at) : -1;
+      bool emptied = inside >= 0 && emptyFolder(inside, place);
+      if (inside >= 0) close(inside);
+      if (at >= 0) close(at);
+      empty = emptied && unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 && empty;
+    }
+  }
+  return empty;
+}
+
+// The folder made for the test removed whole, where `path` still names that folder.
+void removeMade(const TestProcessMade& made) {
+  std::string path = made.path;
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return;
+  std::string parent = slash ? path.substr(0, slash) : "/", name = path.substr(slash + 1);
+  int above = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int at = above >= 0 ? openat(above, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  struct stat st;
+  Place place;
+  bool folder = false;
+  if (at >= 0 && fstat(at, &st) == 0 && st.st_dev == made.dev && st.st_ino == made.ino && placeOf(at, "", &place, &folder)) {
+    int inside = openToEmpty(at);
+    if (inside >= 0 && emptyFolder(inside, place)) unlinkat(above, name.c_str(), AT_REMOVEDIR);
+    if (inside >= 0) close(inside);
+  }
+  if (at >= 0) close(at);
+  if (above >= 0) close(above);
 }
 
 [[noreturn]] void guard(int alive, const std::string& mark) {
@@ -104,7 +185,7 @@ bool marked(const char* pid, const std::string& entry) {
     ssize_t n = read(alive, &byte, 1);
     if (n == 0 || (n < 0 && errno != EINTR)) break;
   }
-  const std::string entry = '\0' + std::string(TEST_PROCESS_MARK) + "=" + mark + '\0';
+  const std::string entry = std::string(TEST_PROCESS_MARK) + "=" + mark, mapping = "/memfd:" + entry + " (deleted)";
   const pid_t self = getpid();
   // Until none is left: one may have started another as the scan went by.
   for (int round = 0; round < 100; round++) {
@@ -112,7 +193,7 @@ bool marked(const char* pid, const std::string& entry) {
     if (DIR* proc = opendir("/proc")) {
       while (dirent* e = readdir(proc)) {
         pid_t pid = pid_t(std::atoi(e->d_name));
-        if (pid <= 0 || pid == self || !marked(e->d_name, entry)) continue;
+        if (pid <= 0 || pid == self || !marked(e->d_name, entry, mapping)) continue;
         kill(pid, SIGKILL);
         found++;
       }
@@ -121,6 +202,8 @@ bool marked(const char* pid, const std::string& entry) {
     if (!found) break;
     usleep(20000);
   }
+  for (int k = 0; g_testProcessMade && k < TEST_PROCESS_MADE; k++)
+    if (__atomic_load_n(&g_testProcessMade[k].state, __ATOMIC_ACQUIRE) == TEST_PROCESS_HELD) removeMade(g_testProcessMade[k]);
   _exit(0);
 }
 
@@ -134,12 +217,10 @@ __attribute__((constructor(101))) void testProcess() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus-for-the-tests", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   const std::string mark = ownMark();
-  const char* had = getenv(TEST_PROCESS_MARK);
-  if (mark.empty() || (had && mark != had)) return;  // (a process of another test program's: its guard's)
-  if (!had) {
-    setenv(TEST_PROCESS_MARK, mark.c_str(), 1);
-    startAnew();
-  }
+  if (mark.empty() || getenv(TEST_PROCESS_MARK)) return;  // (a process of another test program's: its guard's)
+  // Before anything forks or starts a program, so that all of them carry it.
+  setenv(TEST_PROCESS_MARK, mark.c_str(), 1);
+  if (!mapTheMark(std::string(TEST_PROCESS_MARK) + "=" + mark)) return;
   int alive[2], told[2];
   if (pipe2(alive, O_CLOEXEC) != 0) return;
   if (pipe2(told, O_CLOEXEC) != 0) {
