@@ -1152,8 +1152,7 @@ int modePlay(bool interp, bool bot) {
     SDL_Quit();
     return 1;
   }
-  // Made hidden and shown then (unless hidden for a test), so that a window manager that loses the
-  // request to show it is asked again.
+  // Made hidden, and shown then (unless hidden for a test), once: with what its renderer will need.
   uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   // Fitted to the screen from the start; the bar and the frame are reckoned once known.
   PlayWindow start{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 896, true};
@@ -1164,15 +1163,10 @@ int modePlay(bool interp, bool bot) {
   }
   p->kept = takeKeptWindow(&p->keptPlace, &p->keptMaximized);
   if (p->kept) start = {p->keptPlace.x, p->keptPlace.y, p->keptPlace.w, p->keptPlace.h, false};
-  p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
-                            start.h, winFlags);
-  if (p->win && !g_hiddenTest) platform_showWindow(p->win);
-  if (p->win) {
-    p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // Without a graphics driver the software renderer still shows the game.
-    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, 0);
-  }
+  p->win = platform_createWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
+                                 start.h, winFlags);
+  if (p->win && !g_hiddenTest) SDL_ShowWindow(p->win);
+  if (p->win) p->ren = platform_createRenderer(p->win, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (p->ren) {
     p->tex = SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_RGBX8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
   }
