@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1126,6 +1127,7 @@ int g_rounds = 0;
 bool g_leave = false;
 Place g_expect;  // where the next copy's window is to be (none, of width 0, for the others)
 Place g_restored;  // and where restored
+bool g_restoredSizeOnly = false;  // (of that size, wherever the window manager puts it)
 
 // The program's clock of the window's places: it moves as the player lets time pass, a while
 // after each thing the player did, and a moment (as on a busy PC) between a window manager's two
@@ -1187,6 +1189,7 @@ void wherePresent() {
   auto ready = [&] {
     before = now;
     say("place before: " + toText(now));
+    say("bar: " + std::to_string(mp_gui_menubar_height(mp_window_view(win).gui)));
     if (g_leave) {
       mp_post_command(MP_ID_LEAVE, false);
       next(DONE);
@@ -1279,7 +1282,10 @@ void wherePresent() {
       next(RESTORING);
       break;
     case RESTORING:
-      if (!seen(now == g_restored && had)) break;
+      if (!seen((g_restoredSizeOnly ? !now.maximized && now.w == g_restored.w && now.h == g_restored.h
+                                    : now == g_restored) &&
+                had))
+        break;
       done("restored");
       break;
   }
@@ -1322,9 +1328,15 @@ enum Wm {
   WM_OWN_MAXIMIZES_SIZE_FIRST,
   WM_OWN_MAXIMIZES_MARK_FIRST,
   WM_FLUXBOX,
-  WM_OPENBOX
+  WM_OPENBOX,
+  WM_FLUXBOX_MAXIMIZING,  // with a rule of the player's that maximizes every window from its first showing
+  WM_OPENBOX_MAXIMIZING,
 };
-const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
+const char* wmProgram(Wm m) {
+  return m == WM_FLUXBOX || m == WM_FLUXBOX_MAXIMIZING   ? "fluxbox"
+         : m == WM_OPENBOX || m == WM_OPENBOX_MAXIMIZING ? "openbox"
+                                                         : nullptr;
+}
 
 // The display and the window manager of a row, `what`. False where the row is not tried: its
 // window manager is not installed (said in a line), or they did not come up (a failure).
@@ -1345,6 +1357,19 @@ struct RowDisplay {
                   : m == WM_OWN_MAXIMIZES_MARK_FIRST ? MAXIMIZES_MARK_FIRST
                                                      : FRAMES_FULL;
     g_twoSteps = m == WM_OWN_MAXIMIZES_SIZE_FIRST || m == WM_OWN_MAXIMIZES_MARK_FIRST;
+    if (m == WM_OPENBOX_MAXIMIZING) {
+      mkdir((home / ".config").c_str(), 0700);
+      mkdir((home / ".config/openbox").c_str(), 0700);
+      fe_writeText(home / ".config/openbox/rc.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>\n"
+                   "  <application class=\"*\"><maximized>yes</maximized></application>\n"
+                   "</applications></openbox_config>\n");
+    }
+    if (m == WM_FLUXBOX_MAXIMIZING) {
+      mkdir((home / ".fluxbox").c_str(), 0700);
+      fe_writeText(home / ".fluxbox/apps", "[app] (name=.*)\n  [Maximized] {yes}\n[end]\n");
+    }
     bool up = x.start(20000, &why, kScreen) &&
               (m == WM_NONE || (program ? x.manage(20000, &why, program, home.path.c_str())
                                         : own.start(x.name, keeps, 20000, &why)));
@@ -1433,6 +1458,64 @@ void theNextCopyMoved(const std::string& folder, bool maximize) {
   g_moveFirst = false;
 }
 
+// The player leaves from a window that the window manager maximized from its first showing (a rule
+// of the player's): it never was a plain window, so it is handed over maximized at the size the
+// game asked for (the picture fitted to the screen, the bar above it), on the screen, not at the
+// screen's size. The next copy's comes maximized, and restored has that size, wherever the window
+// manager puts a new window asked there.
+void theNextCopyOpenedMaximized(const std::string& folder, bool) {
+  FeChild before = player(folder, false, false, 0, true);
+  fe_finish(&before);
+  EXPECT_EQ(before.status, 0) << before.text;
+  std::string place = placeSaid(before.text, "before");
+  Place was;
+  char mark[16] = "";
+  ASSERT_EQ(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 5) << before.text;
+  was.maximized = std::string(mark) == "maximized";
+  ASSERT_TRUE(was.maximized) << "maximized by the rule\n" << before.text;
+  int pictureW = 0, pictureH = 0, bar = 0;
+  size_t fit = before.text.find("window: ");
+  for (; fit != std::string::npos; fit = before.text.find("window: ", fit + 1))
+    if (std::sscanf(before.text.c_str() + fit, "window: %dx%d picture to fit", &pictureW, &pictureH) == 2) break;
+  ASSERT_NE(fit, std::string::npos) << "the picture fitted to the screen\n" << before.text;
+  size_t barAt = before.text.find("\nbar: ");
+  ASSERT_NE(barAt, std::string::npos) << before.text;
+  ASSERT_EQ(std::sscanf(before.text.c_str() + barAt, "\nbar: %d", &bar), 1) << before.text;
+  std::string key = std::string("\n") + play_keptWindowVar + "=";
+  size_t at = before.text.find(key);
+  ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
+  at += key.size();
+  std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
+  Place normal;
+  char handedMark[16] = "";
+  ASSERT_EQ(std::sscanf(handed.c_str(), "%d,%d,%d,%d,%15s", &normal.x, &normal.y, &normal.w, &normal.h, handedMark),
+            5)
+      << handed;
+  EXPECT_EQ(std::string(handedMark), "maximized") << handed;
+  EXPECT_EQ(normal.w, pictureW) << handed;
+  EXPECT_EQ(normal.h, pictureH + bar) << handed;
+  EXPECT_TRUE(normal.x >= 0 && normal.y >= 0 && normal.x + normal.w <= kScreenW && normal.y + normal.h <= kScreenH)
+      << "on the screen: " << handed;
+  setenv(play_keptWindowVar, handed.c_str(), 1);
+  g_restoredSizeOnly = true;
+  FeChild next = player(folder, false, false, 0, false, was, {0, 0, normal.w, normal.h});
+  unsetenv(play_keptWindowVar);
+  EXPECT_TRUE(fe_readUntil(&next, kDone, 120000)) << next.text;
+  g_restoredSizeOnly = false;
+  EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
+  Place restored;
+  EXPECT_EQ(std::sscanf(placeSaid(next.text, "restored").c_str(), "%d %d %d %d", &restored.x, &restored.y,
+                        &restored.w, &restored.h),
+            4)
+      << next.text;
+  EXPECT_EQ(restored.w, normal.w) << next.text;
+  EXPECT_EQ(restored.h, normal.h) << next.text;
+  EXPECT_EQ(placeSaid(next.text, "restored").find("maximized"), std::string::npos) << next.text;
+  kill(next.pid, SIGTERM);
+  fe_finish(&next);
+  EXPECT_EQ(next.status, 0) << next.text;
+}
+
 // Under window managers that keep a frame around the window, full screen and back, and the next
 // copy after Host, Join or Leave, put the window where it was, as the window manager had placed
 // it, maximized if it was.
@@ -1467,6 +1550,10 @@ TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
        WM_OWN_MAXIMIZES_SIZE_FIRST, true, theNextCopy},
       {"the next copy, a window maximized by a window manager that marks it maximized a moment before it sizes it",
        WM_OWN_MAXIMIZES_MARK_FIRST, true, theNextCopy},
+      {"the next copy, a window openbox maximized from its first showing by a rule", WM_OPENBOX_MAXIMIZING, true,
+       theNextCopyOpenedMaximized},
+      {"the next copy, a window fluxbox maximized from its first showing by a rule", WM_FLUXBOX_MAXIMIZING, true,
+       theNextCopyOpenedMaximized},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
