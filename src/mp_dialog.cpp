@@ -422,10 +422,9 @@ static bool ownOpen(OwnWindow* o, const char* title, int w, int h, Uint32 flags)
   }
   keptVideo = false;
   o->keyboardBefore = keyboardHolder();
-  o->win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                            SDL_WINDOW_ALLOW_HIGHDPI | flags);
-  o->ren = o->win ? SDL_CreateRenderer(o->win, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (!o->ren && o->win) o->ren = SDL_CreateRenderer(o->win, -1, SDL_RENDERER_SOFTWARE);
+  o->win = platform_createWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_ALLOW_HIGHDPI | flags);
+  o->ren = o->win ? platform_createRenderer(o->win, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   // Over the program's window (the game window behind a start-up box), and kept over it by a
   // window manager: a click there (its close button) raises it over the box, which would then take
   // no click. (Once the renderer is there: making one may make the window anew.)
@@ -817,7 +816,7 @@ static int shownBox(SDL_Window* owner, Uint32 icon, const char* title, const cha
       SDL_SetWindowSize(own.win, int(std::ceil(b.width)), int(std::ceil(b.height)));
       SDL_SetWindowPosition(own.win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    platform_showWindow(own.win);  // (asked again where a window manager just started lost it)
+    SDL_ShowWindow(own.win);
     SDL_RaiseWindow(own.win);
     mp_gui_shown(&own.gui);  // (keys while it was laid out unseen answer nothing)
     ok = runBox(&b, &own.gui, own.win);

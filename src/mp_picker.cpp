@@ -22,6 +22,7 @@ struct QuitWatch {
 
 static gboolean watchQuit(gpointer data) {
   QuitWatch* w = static_cast<QuitWatch*>(data);
+  platform_showLateWindows();  // (the toolkit waits for the player, not for its windows to be shown)
   if (!platform_quitRequested()) return G_SOURCE_CONTINUE;
   w->source = 0;
   // A popup of the chooser's own (a folder it cannot show, say) waits for its answer in a loop

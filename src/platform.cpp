@@ -287,6 +287,34 @@ static bool sdlMaximized(SDL_Window* window) {
   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+SDL_Window* platform_createWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  if (SDL_Window* made = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return made;
+  return SDL_CreateWindow(title, x, y, w, h, flags);  // (no OpenGL)
+}
+
+// SDL's OpenGL renderer, or the one the player named for SDL (-1 for SDL's own choice then).
+static int openGLRenderer() {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  for (int i = 0; !(named && *named) && i < SDL_GetNumRenderDrivers(); i++) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) return i;
+  }
+  return -1;
+}
+
+SDL_Renderer* platform_createRenderer(SDL_Window* window, Uint32 flags) {
+  SDL_Renderer* made = nullptr;
+  // (SDL's choice would go on to a renderer of another kind of OpenGL, and make the window anew for it)
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) made = SDL_CreateRenderer(window, openGLRenderer(), flags);
+  if (made) return made;
+  // Without a graphics driver the software renderer still shows the window. It draws into the
+  // window itself: SDL would try its OpenGL renderers to draw its picture, each of which may make
+  // the window anew.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  made = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | (flags & SDL_RENDERER_PRESENTVSYNC));
+  return made ? made : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void platform_windowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   *top = *left = *bottom = *right = 0;
   for (int waited = 0; !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN); waited += 10) {
@@ -1219,35 +1247,103 @@ static void quietly(Display* d, Ask ask) {
   XSetErrorHandler(before);
 }
 
-// The window platform_showWindow shows, while SDL waits for it to be shown, and when it last asked
-// for that.
-static struct {
-  Display* display = nullptr;
-  Window window = 0;
-  double asked = 0;
-} showing;
+// Each window the program asked to show (itself, or SDL or the toolkit for it) until it is seen
+// shown: when it last asked, and whether the output said that it asks again.
+struct ToShow {
+  Display* display;
+  Window window;
+  double asked;
+  bool told;
+};
+static std::vector<ToShow> toShow;
 
 double (*platform_showClock)() = monotonicSeconds;
+
+template <class F>
+static F realX(F, const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+static void forgetToShow(Display* d, Window w) {
+  toShow.erase(std::remove_if(toShow.begin(), toShow.end(),
+                              [&](const ToShow& s) { return s.display == d && (w == 0 || s.window == w); }),
+               toShow.end());
+}
+
+static void noteToShow(Display* d, Window w) {
+  double now = platform_showClock();
+  for (ToShow& s : toShow)
+    if (s.display == d && s.window == w) {
+      s.asked = now;
+      return;
+    }
+  toShow.push_back({d, w, now, false});
+}
+
+// Every request to show a window is noted, whoever makes it (SDL also for the window its renderer
+// makes anew, the toolkit for the file chooser's); a window hidden on purpose (withdrawn, as SDL and
+// the toolkit hide one, unmaps it too), or of a connection closed, is no more. (These stand in for
+// the X library's own as XIfEvent below does.)
+extern "C" int XMapWindow(Display* d, Window w) {
+  static auto real = realX(&XMapWindow, "XMapWindow");
+  noteToShow(d, w);
+  return real ? real(d, w) : 0;
+}
+extern "C" int XMapRaised(Display* d, Window w) {
+  static auto real = realX(&XMapRaised, "XMapRaised");
+  noteToShow(d, w);
+  return real ? real(d, w) : 0;
+}
+extern "C" int XUnmapWindow(Display* d, Window w) {
+  static auto real = realX(&XUnmapWindow, "XUnmapWindow");
+  forgetToShow(d, w);
+  return real ? real(d, w) : 0;
+}
+extern "C" int XCloseDisplay(Display* d) {
+  static auto real = realX(&XCloseDisplay, "XCloseDisplay");
+  forgetToShow(d, 0);
+  return real ? real(d) : 0;
+}
 
 // A window manager just started may lose a window's request to be shown (openbox does as it
 // starts): the window would never be shown, and nothing would say why. A window not shown a
 // moment after it asked is asked again, and so on while it is not shown. (Only a window manager
-// holds the request a moment: without one the server shows the window at once.)
+// holds the request a moment: without one the server shows the window at once.) A window manager
+// that keeps it unshown on purpose (on another desktop, by a rule of the player's) is asked as
+// well, and takes no notice; the output says it once.
 static const double kShowAgainAfter = 1.5;
 
-static void showAgainWhenLate() {
+// The windows of `only` (of every connection where null) asked to be shown that long ago.
+static void showAgainWhenLate(Display* only) {
+  bool any = false;
+  for (const ToShow& s : toShow) any = any || !only || s.display == only;
+  if (!any) return;
   double now = platform_showClock();
-  if (now - showing.asked < kShowAgainAfter) return;
-  showing.asked = now;
-  Display* d = showing.display;
-  bool asked = false;
-  quietly(d, [&] {
-    XWindowAttributes a;
-    asked = XGetWindowAttributes(d, showing.window, &a) && a.map_state == IsUnmapped;
-    if (asked) XMapRaised(d, showing.window);
-  });
-  if (asked) std::printf("window: not shown yet: the window manager is asked again to show it\n");
+  static auto map = realX(&XMapRaised, "XMapRaised");
+  for (size_t i = 0; i < toShow.size();) {
+    ToShow& s = toShow[i];
+    if ((only && s.display != only) || now - s.asked < kShowAgainAfter) {
+      i++;
+      continue;
+    }
+    bool unshown = false;
+    quietly(s.display, [&] {
+      XWindowAttributes a;
+      unshown = XGetWindowAttributes(s.display, s.window, &a) && a.map_state == IsUnmapped;
+      if (unshown && map) map(s.display, s.window);
+    });
+    if (!unshown) {  // shown, or destroyed
+      toShow.erase(toShow.begin() + long(i));
+      continue;
+    }
+    s.asked = now;
+    if (!s.told) std::printf("window: not shown yet: the window manager is asked again to show it\n");
+    s.told = true;
+    i++;
+  }
 }
+
+void platform_showLateWindows() { showAgainWhenLate(nullptr); }
 
 // SDL waits for the server's answer as it makes, shows or hides a window (and the toolkit for the
 // server's time) with the X library's XIfEvent, whose wait never ends where the answer never
@@ -1261,7 +1357,7 @@ extern "C" int XIfEvent(Display* d, XEvent* event, Bool (*matches)(Display*, XEv
       std::memset(event, 0, sizeof(*event));
       break;
     }
-    if (showing.window && d == showing.display) showAgainWhenLate();
+    showAgainWhenLate(d);
     // (a signal that comes between the look and the wait does not wait for the server)
     pollfd more = {ConnectionNumber(d), POLLIN, 0};
     poll(&more, 1, 100);
@@ -1289,17 +1385,6 @@ static std::vector<unsigned long> xProperty(Display* d, Window w, const char* na
 bool platform_xWindowOf(SDL_Window* window, SDL_SysWMinfo* info) {
   SDL_VERSION(&info->version);
   return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
-}
-
-void platform_showWindow(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  if (platform_xWindowOf(window, &info)) {
-    showing.display = info.info.x11.display;
-    showing.window = info.info.x11.window;
-    showing.asked = platform_showClock();
-  }
-  SDL_ShowWindow(window);  // (SDL waits for the window to be shown)
-  showing = {};
 }
 
 void platform_syncDisplay(SDL_Window* window) {
@@ -1496,7 +1581,7 @@ bool platform_followWindowSize(SDL_Window* window, int waitMs) {
 #else
 static void catchDisplayEnd(bool) {}
 double (*platform_showClock)() = monotonicSeconds;
-void platform_showWindow(SDL_Window* window) { SDL_ShowWindow(window); }
+void platform_showLateWindows() {}
 void platform_toolkitOpen(bool) {}
 void platform_watchWindow(SDL_Window*) {}
 bool platform_windowGone(SDL_Window*) { return false; }

@@ -245,13 +245,26 @@ void platform_toolkitOpen(bool open);
 void platform_watchWindow(SDL_Window* window);
 bool platform_windowGone(SDL_Window* window);
 
-// Shows a window made hidden, and waits until it is shown, as SDL does (a window made shown is
-// shown so too). Where the window is not shown a moment later (a window manager that had just
-// started lost the request), it is asked again, and so on until it is shown; the wait ends with
-// an end asked for, as every wait for the display does.
-void platform_showWindow(SDL_Window* window);
-// The clock that wait goes by, in seconds (the system's; tests stand in for it).
+// A window made with what its renderer will need, so that making the renderer does not make it
+// anew: for OpenGL where the system has it (SDL's OpenGL renderer destroys a window made without
+// it and makes another), else a plain one. SDL_CreateWindow's arguments.
+SDL_Window* platform_createWindow(const char* title, int x, int y, int w, int h, uint32_t flags);
+// The renderer for a window platform_createWindow made: SDL's OpenGL one (or the one the player
+// names in SDL_RENDER_DRIVER) with `flags`, else the software renderer, drawing into the window
+// itself.
+struct SDL_Renderer;
+SDL_Renderer* platform_createRenderer(SDL_Window* window, uint32_t flags);
+
+// Every window the program shows (its own, SDL's as its renderer makes one anew, the file
+// chooser's) that is not shown a moment after it asked (a window manager that had just started
+// lost the request) is asked again, and so on until it is shown, while SDL or the toolkit waits for
+// the display (SDL waits for a window to be shown; that wait ends with an end asked for, as every
+// wait for the display does). A window hidden or destroyed meanwhile is not. The output says it
+// once for each window. The clock of those waits, in seconds (the system's; tests stand in for it):
 extern double (*platform_showClock)();
+// The same asked of the windows of every display connection, from a loop that waits for the player
+// without SDL (the toolkit's).
+void platform_showLateWindows();
 
 // Whether asking SDL for desktop full screen gets it: on X11 only a window manager that takes
 // windows to full screen does it (without one the window would stay as it is while SDL takes it

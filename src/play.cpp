@@ -486,6 +486,7 @@ struct Play {
   bool coversScreen;  // in full screen by covering the screen itself
   bool windowedMaximized;  // maximized by the window manager before full screen
   PlayRect normal;         // the client area as the window last was while neither maximized nor in full screen
+  PlayRect asked;          // the place the program last asked for the window as it placed it
   bool seen;               // a place the window took since, as a plain window
   PlayRect seenPlace;      // that place (the latest such)
   double seenAt;           // and when it was taken
@@ -696,6 +697,13 @@ PlayFrame windowFrame(Play* p) {
   return frame;
 }
 
+// Where SDL puts a window of w x h that it is asked to centre: in the middle of its display.
+PlayRect centred(SDL_Window* win, int w, int h) {
+  SDL_Rect d{0, 0, w, h};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &d);
+  return {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+}
+
 // Once the bar's height and the window manager's frame are known: 1024x896 below the bar,
 // centred, where that fits; else the size that fits, with the title and the bar on screen.
 // A window handed over by the copy before goes back where the player had it (a maximized one
@@ -706,6 +714,7 @@ void placeWindow(Play* p) {
   if (p->kept) {
     PlayFrame frame = windowFrame(p);  // the frame must fit on the screen too
     if (play_keptFits(p->keptPlace, usable, frame)) {
+      p->asked = p->keptPlace;
       platform_sizeWindow(p->win, p->keptPlace.w, p->keptPlace.h);
       platform_placeWindow(p->win, p->keptPlace.x, p->keptPlace.y);
       return;
@@ -720,10 +729,12 @@ void placeWindow(Play* p) {
   PlayWindow w = play_windowFit(usable, frame, bar);
   if (w.full) {
     if (!p->hwnd) return;  // as it was made
+    p->asked = centred(p->win, 1024, 896 + bar);
     platform_sizeWindow(p->win, 1024, 896 + bar);
     SDL_SetWindowPosition(p->win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return;
   }
+  p->asked = {w.x, w.y, w.w, w.h};
   platform_sizeWindow(p->win, w.w, w.h);
   SDL_SetWindowPosition(p->win, w.x, w.y);
   std::printf("window: %dx%d picture to fit the screen's usable %dx%d\n", w.w, w.h - bar, usable.w, usable.h);
@@ -776,8 +787,11 @@ void settlePlace(Play* p) {
 // to go back to.
 void settleWindow(Play* p) {
   takeKeptSize(p);
-  p->normal = currentPlace(p);  // (the best one known, also where a window manager maximized it at once)
-  p->seen = false;
+  // The place asked for is the normal one until the window has kept one as a plain window: a rule
+  // of the player's may have the window manager maximize it from its first showing, and restore it
+  // where a new window of that size asked there goes (as openbox and fluxbox do).
+  p->normal = p->asked;
+  notePlace(p);
   if (p->kept && p->keptMaximized) {
     platform_maximizeWindow(p->win);
     takeKeptSize(p);
@@ -1152,8 +1166,7 @@ int modePlay(bool interp, bool bot) {
     SDL_Quit();
     return 1;
   }
-  // Made hidden and shown then (unless hidden for a test), so that a window manager that loses the
-  // request to show it is asked again.
+  // Made hidden, and shown then (unless hidden for a test), once: with what its renderer will need.
   uint32_t winFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   // Fitted to the screen from the start; the bar and the frame are reckoned once known.
   PlayWindow start{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 896, true};
@@ -1164,15 +1177,12 @@ int modePlay(bool interp, bool bot) {
   }
   p->kept = takeKeptWindow(&p->keptPlace, &p->keptMaximized);
   if (p->kept) start = {p->keptPlace.x, p->keptPlace.y, p->keptPlace.w, p->keptPlace.h, false};
-  p->win = SDL_CreateWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
-                            start.h, winFlags);
-  if (p->win && !g_hiddenTest) platform_showWindow(p->win);
-  if (p->win) {
-    p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // Without a graphics driver the software renderer still shows the game.
-    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!p->ren) p->ren = SDL_CreateRenderer(p->win, -1, 0);
-  }
+  p->win = platform_createWindow(interp ? "TDB (interpreter)" : "Tidebreaker - native", start.x, start.y, start.w,
+                                 start.h, winFlags);
+  if (p->win) p->asked = start.x == int(SDL_WINDOWPOS_CENTERED) ? centred(p->win, start.w, start.h)
+                                                                 : PlayRect{start.x, start.y, start.w, start.h};
+  if (p->win && !g_hiddenTest) SDL_ShowWindow(p->win);
+  if (p->win) p->ren = platform_createRenderer(p->win, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (p->ren) {
     p->tex = SDL_CreateTexture(p->ren, SDL_PIXELFORMAT_RGBX8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
   }

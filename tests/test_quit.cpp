@@ -1115,8 +1115,8 @@ TEST_F(Quit, TheDisplaysEndEndsTheProgramInsideTheCallThatSawIt) {
 
 // In the child: the server ended (as a logout ends it while the next copy starts) just after the
 // `g_endAtRequest`th request that a library sends the server itself, past the X library, while the
-// game's renderer is made (the graphics library does so as it starts): that request is never
-// answered. The renderer made, it says after how many.
+// game's window and its renderer are made (the graphics library does so as it starts): that request
+// is never answered. The renderer made, it says after how many.
 int g_endAtRequest = 0;
 bool g_makingRenderer = false;
 int g_requestsOfItsOwn = 0;
@@ -1135,6 +1135,15 @@ extern "C" uint64_t xcb_send_request_with_fds64(xcb_connection_t* c, int flags, 
   }
   std::printf("test: the server ended after request %d of the renderer's own\n", g_endAtRequest);
   return sent;
+}
+
+extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  static auto real = reinterpret_cast<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>(
+      dlsym(RTLD_NEXT, "SDL_CreateWindow"));
+  g_makingRenderer = g_endAtRequest > 0;
+  SDL_Window* made = real(title, x, y, w, h, flags);
+  g_makingRenderer = false;
+  return made;
 }
 
 extern "C" SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {

@@ -11,11 +11,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -37,6 +39,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef TDB_HAVE_GTK
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#endif
 
 // SDL's X11 layer opens the system message bus and keeps its buffers for the process: not a
 // leak of ours (read only by the leak checker of the sanitized build).
@@ -86,6 +92,11 @@ enum Keeps {
   // As one that is just starting (openbox may do so): it loses the first window's request to be
   // mapped, and maps a window at each later one.
   LOSES_FIRST_MAP,
+  // The same, losing the first request of every window.
+  LOSES_EACH_FIRST_MAP,
+  // As one that keeps a window unmapped on purpose (openbox with the window put on another desktop
+  // by a rule): it maps none.
+  MAPS_NONE,
 };
 
 // The property a window sets on itself to have a window manager of MAXIMIZES_SIZE_FIRST or
@@ -108,7 +119,8 @@ const char kNextStep[] = "_TEST_NEXT_STEP";
   Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
   Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
   Atom nextStep = XInternAtom(d, kNextStep, False);
-  if (keeps == FRAMES_FULL || maximizing || keeps == LOSES_FIRST_MAP) {
+  bool losing = keeps == LOSES_FIRST_MAP || keeps == LOSES_EACH_FIRST_MAP || keeps == MAPS_NONE;
+  if (keeps == FRAMES_FULL || maximizing || losing) {
     // It names a window of its own, which names itself, and says what it takes windows to.
     Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
     Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
@@ -119,6 +131,7 @@ const char kNextStep[] = "_TEST_NEXT_STEP";
                     reinterpret_cast<unsigned char*>(supported), keeps == FRAMES_FULL ? 2 : 3);
   }
   bool lost = false;  // the first map request, where it loses that
+  std::set<Window> lostOnce;  // the windows whose first it lost, where it loses each one's
   XSync(d, False);
   if (write(ready, "1", 1) != 1) _exit(1);
   std::set<Window> managed;
@@ -234,6 +247,7 @@ const char kNextStep[] = "_TEST_NEXT_STEP";
           lost = true;
           continue;
         }
+        if ((keeps == LOSES_EACH_FIRST_MAP && lostOnce.insert(w).second) || keeps == MAPS_NONE) continue;
         managed.insert(w);
         if (maximizing) XSelectInput(d, w, PropertyChangeMask);  // (for the window's word)
         if (framing) {
@@ -756,84 +770,207 @@ TEST(WindowSize, SDLHasTheSizeTheWindowManagerAnsweredWith) {
   }
 }
 
+#ifdef TDB_HAVE_GTK
+// In the child: the file chooser, once the X server shows its window, is cancelled.
+gboolean cancelTheChooserShown(gpointer) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* shown = nullptr;
+  for (GList* l = windows; l; l = l->next) {
+    GdkWindow* w = GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? gtk_widget_get_window(GTK_WIDGET(l->data)) : nullptr;
+    XWindowAttributes a{};
+    if (w && XGetWindowAttributes(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), &a) && a.map_state == IsViewable)
+      shown = GTK_WIDGET(l->data);
+  }
+  g_list_free(windows);
+  if (!shown) return G_SOURCE_CONTINUE;
+  std::printf("test: the chooser is up\n");
+  gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+#endif
+
 // A game started just after its window manager (a session's start-up file, a busy machine). One
 // manager maps the window at once but shows its frame only a moment later, and names itself nowhere
-// yet, so SDL gives the window the keyboard while it cannot be seen; the server refuses. Another
-// loses the window's request to be mapped: the window is asked to be shown again a moment later
-// (on a clock of the test's, which moves a second each time the wait looks at it). Neither ends
-// anything: the window is shown and the game plays, and ends as a signal ends it.
+// yet, so SDL gives the window the keyboard while it cannot be seen; the server refuses. Others
+// lose the request to map a window, the first of all (the game's, or that of the box of the first
+// start, in a window of its own) or the first of every window (the game's, also where its renderer
+// makes it anew, the start-up dialog of `--mp`, and the file chooser after the box of the first
+// start): the window is asked to be shown again a moment later (on a clock of the
+// test's, which moves a second each time the wait looks at it). Nothing ends: each window is
+// shown, the game plays, and ends as a signal ends it; the output says it once for each window it
+// asked again, the game's made once. One keeps the window unmapped on purpose: the game waits,
+// saying so once however often it asks, and ends at the signal before it began.
 TEST(WindowSize, AGameStartedJustAfterItsWindowManagerPlays) {
   if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
   fe_resetAll();
   std::vector<uint8_t> image = fe_buildImage(kBackdrop);
   fe_acceptImage(image);
   ASSERT_TRUE(fe_coreRuns());
+  // The first window: the game's; the box of the first start (no image installed yet) asking for
+  // the image, which the player cancels once it is on the screen, or answers (the file chooser
+  // comes, and the player cancels it once it is on the screen); the start-up dialog of `--mp
+  // host`, cancelled so once it is on the screen, the game playing offline then.
+  enum First { GAME, BOX, CHOOSER, DIALOG };
   struct Row {
     const char* what;
     Keeps keeps;
-    // The first window the box of the first start (no image installed yet) asking for the image,
-    // in a window of its own: the player cancels it once it is on the screen.
-    bool boxFirst = false;
+    First first = GAME;
+    int told = 0;                      // windows asked again
+    const char* renderer = nullptr;  // the renderer the player names for SDL
   } rows[] = {
       {"a window manager that shows the window's frame a moment after the window", SHOWS_FRAMES_LATE},
-      {"a window manager that loses the first request to map a window", LOSES_FIRST_MAP},
-      {"the same, the first window the box asking for the image", LOSES_FIRST_MAP, true},
+      {"a window manager that loses the first request to map a window", LOSES_FIRST_MAP, GAME, 1},
+      {"the same, the first window the box asking for the image", LOSES_FIRST_MAP, BOX, 1},
+      {"a window manager that loses the first request of every window to be mapped", LOSES_EACH_FIRST_MAP, GAME, 1},
+      {"the same, the renderer making the game's window anew (SDL's OpenGL ES one, named by the player)",
+       LOSES_EACH_FIRST_MAP, GAME, 2, "opengles2"},
+      {"the same, the start-up dialog of --mp host first", LOSES_EACH_FIRST_MAP, DIALOG, 2},
+      {"the same, the file chooser after the box asking for the image", LOSES_EACH_FIRST_MAP, CHOOSER, 2},
+      {"a window manager that keeps the window unmapped (as on another desktop)", MAPS_NONE, GAME, 1},
   };
+  const char kAskedAgain[] = "window: not shown yet: the window manager is asked again to show it\n";
+  const char kLooked[] = "test: the wait looked 20 times\n";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+#ifndef TDB_HAVE_GTK
+    if (row.first == CHOOSER) {
+      std::printf("(not tried: %s; built without GTK)\n", row.what);
+      continue;
+    }
+#endif
     FeTempDir dir;
-    if (!row.boxFirst) fe_writeFile(dir / ROM_STANDARD_NAME, image);
-    static bool boxFirst;
-    boxFirst = row.boxFirst;
+    bool firstStart = row.first == BOX || row.first == CHOOSER;
+    if (!firstStart) fe_writeFile(dir / ROM_STANDARD_NAME, image);
+    static First first;
+    static const char* renderer;
+    first = row.first;
+    renderer = row.renderer;
     OwnDisplay x;
     std::string why;
     ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
     OwnManager manager;
     ASSERT_TRUE(manager.start(x.name, row.keeps, 20000, &why)) << why;
     g_display = x.name;
-    FeChild c = fe_spawn({}, dir.path, [] {
+    std::vector<std::string> args;
+    if (row.first == DIALOG) args = {"--mp", "host"};
+    FeChild c = fe_spawn(args, dir.path, [] {
       dup2(1, 2);  // (the X library tells its errors on standard error)
       auto box = mp_message_box;
       looksOnTheDisplay();
       fe_afterPresent = nullptr;
       fe_afterFrame = fe_tellFirstFrame;
+      if (renderer) setenv("SDL_RENDER_DRIVER", renderer, 1);
       platform_showClock = [] {
         static double now = 0;
+        if (now == 19) std::printf("test: the wait looked 20 times\n");
+        std::fflush(stdout);
         return now += 1;
       };
-      if (boxFirst) {
+      if (first == BOX || first == CHOOSER) {
         mp_message_box = box;
         mp_windows_seen = [] { return true; };
         mp_box_tick = [](mp_box* b) {
           std::printf("test: the box is up\n");
-          b->result = 0;
+          b->result = first == CHOOSER ? 1 : 0;
         };
       }
+#ifdef TDB_HAVE_GTK
+      if (first == CHOOSER) g_timeout_add(50, cancelTheChooserShown, nullptr);
+#endif
+      // Cancelled once its window is on the screen.
+      mp_dialog_tick = [](mp_dlg* d) {
+        for (Uint32 id = 1; id < 64; id++) {
+          SDL_Window* w = SDL_GetWindowFromID(id);
+          SDL_SysWMinfo info;
+          SDL_VERSION(&info.version);
+          XWindowAttributes a{};
+          if (!w || std::strncmp(SDL_GetWindowTitle(w), "Multiplayer", 11) != 0 || !SDL_GetWindowWMInfo(w, &info) ||
+              !XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) || a.map_state != IsViewable)
+            continue;
+          std::printf("test: the dialog is up\n");
+          d->result = 0;
+        }
+      };
     });
-    if (row.boxFirst) {
-      fe_readUntil(&c, "\x01never", 60000);  // (to its end, which a box never shown never comes to)
+    if (firstStart) {
+      fe_readUntil(&c, "\x01never", 60000);  // (to its end, which a window never shown never comes to)
       if (c.out >= 0) kill(c.pid, SIGKILL);
       fe_finish(&c);
       EXPECT_NE(c.text.find("test: the box is up\n"), std::string::npos) << c.text;
-      EXPECT_NE(c.text.find("window: not shown yet: the window manager is asked again to show it\n"),
-                std::string::npos)
-          << c.text;
+      if (row.first == CHOOSER) {
+        EXPECT_NE(c.text.find("test: the chooser is up\n"), std::string::npos) << c.text;
+      }
       EXPECT_EQ(c.status, 1) << "no image installed\n" << c.text;
-      continue;
+    } else if (row.keeps == MAPS_NONE) {
+      EXPECT_TRUE(fe_readUntil(&c, kLooked, 60000)) << c.text;
+      kill(c.pid, SIGTERM);
+      fe_finish(&c);
+      EXPECT_EQ(c.status, 0) << c.text;
+      EXPECT_NE(c.text.find("the game was asked to end by a signal before it began"), std::string::npos) << c.text;
+      EXPECT_EQ(c.text.find(fe_firstFrame), std::string::npos) << "no frame ran\n" << c.text;
+    } else {
+      bool played = fe_readUntil(&c, fe_firstFrame, 60000);
+      if (row.keeps == SHOWS_FRAMES_LATE) {
+        EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
+      }
+      EXPECT_TRUE(played) << c.text;
+      kill(c.pid, SIGTERM);
+      fe_finish(&c);
+      EXPECT_EQ(c.status, 0) << c.text;
+      EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
+      if (row.first == DIALOG) {
+        EXPECT_NE(c.text.find("test: the dialog is up\n"), std::string::npos) << c.text;
+      }
     }
-    bool played = fe_readUntil(&c, fe_firstFrame, 60000);
-    if (row.keeps == SHOWS_FRAMES_LATE) {
-      EXPECT_TRUE(manager.giveWhatIsHeld(20000));  // the frame shown
-    }
-    EXPECT_TRUE(played) << c.text;
-    kill(c.pid, SIGTERM);
-    fe_finish(&c);
-    EXPECT_EQ(c.status, 0) << c.text;
     EXPECT_EQ(c.text.find("X Error"), std::string::npos) << c.text;
-    EXPECT_NE(c.text.find("audio (new): "), std::string::npos) << "the game ended as a quit ends it\n" << c.text;
-    bool askedAgain = c.text.find("window: not shown yet: the window manager is asked again to show it\n") !=
-                      std::string::npos;
-    EXPECT_EQ(askedAgain, row.keeps == LOSES_FIRST_MAP) << c.text;
+    int told = 0;
+    for (size_t at = c.text.find(kAskedAgain); at != std::string::npos; at = c.text.find(kAskedAgain, at + 1)) told++;
+    EXPECT_EQ(told, row.told) << c.text;
+  }
+}
+
+// A window that asked to be shown and is hidden on purpose since (by SDL, or unmapped by the
+// toolkit) is not asked again, however long after: it stays hidden (no window manager here, so a
+// window asked to be shown would be at once).
+TEST(WindowSize, AWindowHiddenOnPurposeIsNotAskedAgainToBeShown) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb to try an X server with";
+  enum Since { HIDDEN_BY_SDL, UNMAPPED_BY_THE_TOOLKIT };
+  struct Row {
+    const char* what;
+    Since since;
+  } rows[] = {
+      {"hidden by SDL", HIDDEN_BY_SDL},
+      {"unmapped by the toolkit", UNMAPPED_BY_THE_TOOLKIT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OwnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.start(20000, &why, kScreen)) << why;
+    ASSERT_TRUE(x.sdlVideo(&why)) << why;
+    SDL_Window* win = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
+    Display* d = info.info.x11.display;
+    Window xw = info.info.x11.window;
+    static double now;
+    now = 0;
+    double (*clockWas)() = platform_showClock;
+    platform_showClock = [] { return now; };
+    SDL_ShowWindow(win);
+    if (row.since == HIDDEN_BY_SDL) SDL_HideWindow(win);
+    else XUnmapWindow(d, xw);
+    now += 60;
+    platform_showLateWindows();
+    platform_showClock = clockWas;
+    XSync(d, False);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(d, xw, &a));
+    EXPECT_EQ(a.map_state, IsUnmapped);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
 
@@ -990,6 +1127,7 @@ int g_rounds = 0;
 bool g_leave = false;
 Place g_expect;  // where the next copy's window is to be (none, of width 0, for the others)
 Place g_restored;  // and where restored
+bool g_restoredSizeOnly = false;  // (of that size, wherever the window manager puts it)
 
 // The program's clock of the window's places: it moves as the player lets time pass, a while
 // after each thing the player did, and a moment (as on a busy PC) between a window manager's two
@@ -1051,6 +1189,7 @@ void wherePresent() {
   auto ready = [&] {
     before = now;
     say("place before: " + toText(now));
+    say("bar: " + std::to_string(mp_gui_menubar_height(mp_window_view(win).gui)));
     if (g_leave) {
       mp_post_command(MP_ID_LEAVE, false);
       next(DONE);
@@ -1143,7 +1282,10 @@ void wherePresent() {
       next(RESTORING);
       break;
     case RESTORING:
-      if (!seen(now == g_restored && had)) break;
+      if (!seen((g_restoredSizeOnly ? !now.maximized && now.w == g_restored.w && now.h == g_restored.h
+                                    : now == g_restored) &&
+                had))
+        break;
       done("restored");
       break;
   }
@@ -1186,9 +1328,15 @@ enum Wm {
   WM_OWN_MAXIMIZES_SIZE_FIRST,
   WM_OWN_MAXIMIZES_MARK_FIRST,
   WM_FLUXBOX,
-  WM_OPENBOX
+  WM_OPENBOX,
+  WM_FLUXBOX_MAXIMIZING,  // with a rule of the player's that maximizes every window from its first showing
+  WM_OPENBOX_MAXIMIZING,
 };
-const char* wmProgram(Wm m) { return m == WM_FLUXBOX ? "fluxbox" : m == WM_OPENBOX ? "openbox" : nullptr; }
+const char* wmProgram(Wm m) {
+  return m == WM_FLUXBOX || m == WM_FLUXBOX_MAXIMIZING   ? "fluxbox"
+         : m == WM_OPENBOX || m == WM_OPENBOX_MAXIMIZING ? "openbox"
+                                                         : nullptr;
+}
 
 // The display and the window manager of a row, `what`. False where the row is not tried: its
 // window manager is not installed (said in a line), or they did not come up (a failure).
@@ -1209,6 +1357,19 @@ struct RowDisplay {
                   : m == WM_OWN_MAXIMIZES_MARK_FIRST ? MAXIMIZES_MARK_FIRST
                                                      : FRAMES_FULL;
     g_twoSteps = m == WM_OWN_MAXIMIZES_SIZE_FIRST || m == WM_OWN_MAXIMIZES_MARK_FIRST;
+    if (m == WM_OPENBOX_MAXIMIZING) {
+      mkdir((home / ".config").c_str(), 0700);
+      mkdir((home / ".config/openbox").c_str(), 0700);
+      fe_writeText(home / ".config/openbox/rc.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>\n"
+                   "  <application class=\"*\"><maximized>yes</maximized></application>\n"
+                   "</applications></openbox_config>\n");
+    }
+    if (m == WM_FLUXBOX_MAXIMIZING) {
+      mkdir((home / ".fluxbox").c_str(), 0700);
+      fe_writeText(home / ".fluxbox/apps", "[app] (name=.*)\n  [Maximized] {yes}\n[end]\n");
+    }
     bool up = x.start(20000, &why, kScreen) &&
               (m == WM_NONE || (program ? x.manage(20000, &why, program, home.path.c_str())
                                         : own.start(x.name, keeps, 20000, &why)));
@@ -1297,6 +1458,64 @@ void theNextCopyMoved(const std::string& folder, bool maximize) {
   g_moveFirst = false;
 }
 
+// The player leaves from a window that the window manager maximized from its first showing (a rule
+// of the player's): it never was a plain window, so it is handed over maximized at the size the
+// game asked for (the picture fitted to the screen, the bar above it), on the screen, not at the
+// screen's size. The next copy's comes maximized, and restored has that size, wherever the window
+// manager puts a new window asked there.
+void theNextCopyOpenedMaximized(const std::string& folder, bool) {
+  FeChild before = player(folder, false, false, 0, true);
+  fe_finish(&before);
+  EXPECT_EQ(before.status, 0) << before.text;
+  std::string place = placeSaid(before.text, "before");
+  Place was;
+  char mark[16] = "";
+  ASSERT_EQ(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 5) << before.text;
+  was.maximized = std::string(mark) == "maximized";
+  ASSERT_TRUE(was.maximized) << "maximized by the rule\n" << before.text;
+  int pictureW = 0, pictureH = 0, bar = 0;
+  size_t fit = before.text.find("window: ");
+  for (; fit != std::string::npos; fit = before.text.find("window: ", fit + 1))
+    if (std::sscanf(before.text.c_str() + fit, "window: %dx%d picture to fit", &pictureW, &pictureH) == 2) break;
+  ASSERT_NE(fit, std::string::npos) << "the picture fitted to the screen\n" << before.text;
+  size_t barAt = before.text.find("\nbar: ");
+  ASSERT_NE(barAt, std::string::npos) << before.text;
+  ASSERT_EQ(std::sscanf(before.text.c_str() + barAt, "\nbar: %d", &bar), 1) << before.text;
+  std::string key = std::string("\n") + play_keptWindowVar + "=";
+  size_t at = before.text.find(key);
+  ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
+  at += key.size();
+  std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
+  Place normal;
+  char handedMark[16] = "";
+  ASSERT_EQ(std::sscanf(handed.c_str(), "%d,%d,%d,%d,%15s", &normal.x, &normal.y, &normal.w, &normal.h, handedMark),
+            5)
+      << handed;
+  EXPECT_EQ(std::string(handedMark), "maximized") << handed;
+  EXPECT_EQ(normal.w, pictureW) << handed;
+  EXPECT_EQ(normal.h, pictureH + bar) << handed;
+  EXPECT_TRUE(normal.x >= 0 && normal.y >= 0 && normal.x + normal.w <= kScreenW && normal.y + normal.h <= kScreenH)
+      << "on the screen: " << handed;
+  setenv(play_keptWindowVar, handed.c_str(), 1);
+  g_restoredSizeOnly = true;
+  FeChild next = player(folder, false, false, 0, false, was, {0, 0, normal.w, normal.h});
+  unsetenv(play_keptWindowVar);
+  EXPECT_TRUE(fe_readUntil(&next, kDone, 120000)) << next.text;
+  g_restoredSizeOnly = false;
+  EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
+  Place restored;
+  EXPECT_EQ(std::sscanf(placeSaid(next.text, "restored").c_str(), "%d %d %d %d", &restored.x, &restored.y,
+                        &restored.w, &restored.h),
+            4)
+      << next.text;
+  EXPECT_EQ(restored.w, normal.w) << next.text;
+  EXPECT_EQ(restored.h, normal.h) << next.text;
+  EXPECT_EQ(placeSaid(next.text, "restored").find("maximized"), std::string::npos) << next.text;
+  kill(next.pid, SIGTERM);
+  fe_finish(&next);
+  EXPECT_EQ(next.status, 0) << next.text;
+}
+
 // Under window managers that keep a frame around the window, full screen and back, and the next
 // copy after Host, Join or Leave, put the window where it was, as the window manager had placed
 // it, maximized if it was.
@@ -1331,6 +1550,10 @@ TEST(WindowSize, FullScreenAndBackAndTheNextCopyPutTheWindowWhereItWas) {
        WM_OWN_MAXIMIZES_SIZE_FIRST, true, theNextCopy},
       {"the next copy, a window maximized by a window manager that marks it maximized a moment before it sizes it",
        WM_OWN_MAXIMIZES_MARK_FIRST, true, theNextCopy},
+      {"the next copy, a window openbox maximized from its first showing by a rule", WM_OPENBOX_MAXIMIZING, true,
+       theNextCopyOpenedMaximized},
+      {"the next copy, a window fluxbox maximized from its first showing by a rule", WM_FLUXBOX_MAXIMIZING, true,
+       theNextCopyOpenedMaximized},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
