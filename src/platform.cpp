@@ -287,15 +287,25 @@ static bool sdlMaximized(SDL_Window* window) {
   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+// The renderer the player named for SDL (SDL_RENDER_DRIVER), null where none.
+static const char* namedRenderer() {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return named && *named ? named : nullptr;
+}
+
 SDL_Window* platform_createWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
-  if (SDL_Window* made = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return made;
+  // (a window made for OpenGL loads the system's OpenGL library at once: not for another renderer
+  // the player named)
+  const char* named = namedRenderer();
+  if (!named || SDL_strcasecmp(named, "opengl") == 0)
+    if (SDL_Window* made = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return made;
   return SDL_CreateWindow(title, x, y, w, h, flags);  // (no OpenGL)
 }
 
 // SDL's OpenGL renderer, or the one the player named for SDL (-1 for SDL's own choice then).
 static int openGLRenderer() {
-  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  for (int i = 0; !(named && *named) && i < SDL_GetNumRenderDrivers(); i++) {
+  const char* named = namedRenderer();
+  for (int i = 0; !named && i < SDL_GetNumRenderDrivers(); i++) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengl") == 0) return i;
   }

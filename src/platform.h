@@ -247,7 +247,8 @@ bool platform_windowGone(SDL_Window* window);
 
 // A window made with what its renderer will need, so that making the renderer does not make it
 // anew: for OpenGL where the system has it (SDL's OpenGL renderer destroys a window made without
-// it and makes another), else a plain one. SDL_CreateWindow's arguments.
+// it and makes another), else a plain one (also where the player names another renderer for SDL in
+// SDL_RENDER_DRIVER). SDL_CreateWindow's arguments.
 SDL_Window* platform_createWindow(const char* title, int x, int y, int w, int h, uint32_t flags);
 // The renderer for a window platform_createWindow made: SDL's OpenGL one (or the one the player
 // names in SDL_RENDER_DRIVER) with `flags`, else the software renderer, drawing into the window

@@ -1319,6 +1319,24 @@ std::string placeSaid(const std::string& text, const std::string& what) {
   return text.substr(at, text.find('\n', at) - at);
 }
 
+// A place as such a line tells it ("X Y W H", "maximized" after it where the window is); false where
+// it tells none.
+bool readPlace(const std::string& said, Place* p) {
+  char mark[16] = "";
+  int read = std::sscanf(said.c_str(), "%d %d %d %d %15s", &p->x, &p->y, &p->w, &p->h, mark);
+  p->maximized = std::string(mark) == "maximized";
+  return read >= 4;
+}
+
+// What a copy handed to the next as its window's place ("" when nothing).
+std::string handedOver(const std::string& text) {
+  std::string key = std::string("\n") + play_keptWindowVar + "=";
+  size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  return text.substr(at, text.find('\n', at) - at);
+}
+
 // The window managers of these rows, each skipped with a line where it is not installed.
 enum Wm {
   WM_NONE,
@@ -1420,9 +1438,7 @@ void theNextCopy(const std::string& folder, bool maximize) {
   EXPECT_EQ(before.status, 0) << before.text;
   std::string place = placeSaid(before.text, "before");
   Place was;
-  char mark[16] = "";
-  ASSERT_GE(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 4) << before.text;
-  was.maximized = std::string(mark) == "maximized";
+  ASSERT_TRUE(readPlace(place, &was)) << before.text;
   EXPECT_EQ(was.maximized, maximize) << place;
   Place normal = was;
   if (maximize) {
@@ -1430,11 +1446,8 @@ void theNextCopy(const std::string& folder, bool maximize) {
     ASSERT_EQ(std::sscanf(said.c_str(), "%d %d %d %d", &normal.x, &normal.y, &normal.w, &normal.h), 4) << before.text;
     normal.maximized = false;
   }
-  std::string key = std::string("\n") + play_keptWindowVar + "=";
-  size_t at = before.text.find(key);
-  ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
-  at += key.size();
-  std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
+  std::string handed = handedOver(before.text);
+  ASSERT_NE(handed, "") << "the place handed over\n" << before.text;
   EXPECT_EQ(handed, std::to_string(normal.x) + "," + std::to_string(normal.y) + "," + std::to_string(normal.w) +
                         "," + std::to_string(normal.h) + (was.maximized ? ",maximized" : ""));
   // The next copy, started with what was handed over.
@@ -1469,9 +1482,7 @@ void theNextCopyOpenedMaximized(const std::string& folder, bool) {
   EXPECT_EQ(before.status, 0) << before.text;
   std::string place = placeSaid(before.text, "before");
   Place was;
-  char mark[16] = "";
-  ASSERT_EQ(std::sscanf(place.c_str(), "%d %d %d %d %15s", &was.x, &was.y, &was.w, &was.h, mark), 5) << before.text;
-  was.maximized = std::string(mark) == "maximized";
+  ASSERT_TRUE(readPlace(place, &was)) << before.text;
   ASSERT_TRUE(was.maximized) << "maximized by the rule\n" << before.text;
   int pictureW = 0, pictureH = 0, bar = 0;
   size_t fit = before.text.find("window: ");
@@ -1481,11 +1492,8 @@ void theNextCopyOpenedMaximized(const std::string& folder, bool) {
   size_t barAt = before.text.find("\nbar: ");
   ASSERT_NE(barAt, std::string::npos) << before.text;
   ASSERT_EQ(std::sscanf(before.text.c_str() + barAt, "\nbar: %d", &bar), 1) << before.text;
-  std::string key = std::string("\n") + play_keptWindowVar + "=";
-  size_t at = before.text.find(key);
-  ASSERT_NE(at, std::string::npos) << "the place handed over\n" << before.text;
-  at += key.size();
-  std::string handed = before.text.substr(at, before.text.find('\n', at) - at);
+  std::string handed = handedOver(before.text);
+  ASSERT_NE(handed, "") << "the place handed over\n" << before.text;
   Place normal;
   char handedMark[16] = "";
   ASSERT_EQ(std::sscanf(handed.c_str(), "%d,%d,%d,%d,%15s", &normal.x, &normal.y, &normal.w, &normal.h, handedMark),
