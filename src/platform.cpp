@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -939,7 +941,7 @@ static const int kQuitCount = int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0])
 static struct sigaction quitBefore[kQuitCount];
 static sigset_t quitTaken;      // those not ignored at the catch
 static sigset_t quitUnblocked;  // those of them the thread that caught them did not block before
-static bool takingSignals = false;
+static std::atomic<bool> takingSignals{false};  // (read by a library's thread that starts a program)
 static pthread_t taker;
 static std::atomic<pid_t> takerId{0};
 static std::atomic<bool> takerStops{false};
@@ -1058,6 +1060,54 @@ static void takeSignals(bool on) {
   }
 }
 
+// A library may start a program with posix_spawn (GLib does), which passes no fork handler: unless
+// the library names a mask of its own, what it starts gets the signals as the game started with
+// them, as a forked copy does, not the block of the thread that started it.
+using SpawnCall = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                          char* const[], char* const[]);
+static int spawnAsStarted(SpawnCall real, pid_t* pid, const char* path, const posix_spawn_file_actions_t* acts,
+                          const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+  if (!real) return ENOSYS;
+  short flags = 0;
+  if (attr) posix_spawnattr_getflags(attr, &flags);
+  if (!takingSignals || (flags & POSIX_SPAWN_SETSIGMASK)) return real(pid, path, acts, attr, argv, envp);
+  posix_spawnattr_t own;
+  if (int failed = posix_spawnattr_init(&own)) return failed;
+  if (attr) {
+    pid_t group = 0;
+    sigset_t dfl;
+    int policy = 0;
+    struct sched_param param = {};
+    posix_spawnattr_getpgroup(attr, &group);
+    posix_spawnattr_getsigdefault(attr, &dfl);
+    posix_spawnattr_getschedpolicy(attr, &policy);
+    posix_spawnattr_getschedparam(attr, &param);
+    posix_spawnattr_setpgroup(&own, group);
+    posix_spawnattr_setsigdefault(&own, &dfl);
+    posix_spawnattr_setschedpolicy(&own, policy);
+    posix_spawnattr_setschedparam(&own, &param);
+  }
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  for (int sig : kQuitSignals)
+    if (sigismember(&quitUnblocked, sig)) sigdelset(&mask, sig);
+  posix_spawnattr_setsigmask(&own, &mask);
+  posix_spawnattr_setflags(&own, short(flags | POSIX_SPAWN_SETSIGMASK));
+  int result = real(pid, path, acts, &own, argv, envp);
+  posix_spawnattr_destroy(&own);
+  return result;
+}
+extern "C" int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* acts,
+                           const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+  static auto real = reinterpret_cast<SpawnCall>(dlsym(RTLD_NEXT, "posix_spawn"));
+  return spawnAsStarted(real, pid, path, acts, attr, argv, envp);
+}
+extern "C" int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* acts,
+                            const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+  static auto real = reinterpret_cast<SpawnCall>(dlsym(RTLD_NEXT, "posix_spawnp"));
+  return spawnAsStarted(real, pid, file, acts, attr, argv, envp);
+}
+
 static bool catching = false;
 static bool hintWasSet = false;
 static std::string hintBefore;
@@ -1094,7 +1144,6 @@ void platform_onDisplayEnd(int (*end)()) { endWithoutDisplay = end; }
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 

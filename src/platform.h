@@ -202,7 +202,8 @@ bool platform_makeFolders(const char* base, const char* relative);
 // where the system lets it go), and so does one while a file is read at start. A signal that
 // whoever started the program ignores (a script's background job, nohup) stays ignored. A process
 // forked from the program starts with the signals as they were before the catch (as does what it
-// starts in its place), and a catch of its own takes them anew. The end of the display
+// starts in its place, and a program a library starts with posix_spawn, unless it names a mask of
+// its own), and a catch of its own takes them anew. The end of the display
 // connection (the X server gone, as at a logout or a shutdown), on every connection the program
 // opens (SDL's, the file chooser's), ends the program from inside the call in which it is seen
 // (also where a library waits for an answer it asked for itself, past the X library, as the

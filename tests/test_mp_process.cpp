@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,9 @@
 #include <string>
 #include <thread>
 
+#ifdef TDB_HAVE_GTK
+#include <glib.h>
+#endif
 #include "src/app.h"
 #include "src/image.h"
 #include "src/lan.h"
@@ -518,19 +522,54 @@ TEST_F(Process, ARelaunchedCopyStartsWithTheOriginalOutput) {
   }
 }
 
-// What the game starts (the copy of Host, Join or Leave, or a program a library starts from a thread
-// of its own) starts with SIGTERM, SIGINT and SIGHUP as the game started with them: unblocked (the
-// game blocks them in every thread but the one that takes them), an ignored one still ignored.
+// What the game starts (the copy of Host, Join or Leave, or a program a library starts, from a thread
+// of its own or with posix_spawn, which runs no fork handler) starts with SIGTERM, SIGINT and SIGHUP
+// as the game started with them: unblocked (the game blocks them in every thread but the one that
+// takes them), an ignored one still ignored.
 TEST_F(Process, WhatTheGameStartsHasTheEndsSignalsAsTheGameStartedWithThem) {
   std::string seen = dir_ + "/seen";
+  // (read by the shell itself, before it starts anything: it blocks signals as it waits for a child)
+  std::string look = "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
+                     "< /proc/$$/status > '" + seen + ".new'; mv '" + seen + ".new' '" + seen + "'";
+  auto relaunch = [&] {
+    mp_relaunch_program = "/bin/sh";
+    const char* args[] = {"-c", look.c_str(), nullptr};
+    return mp_relaunch(args) != 0;
+  };
+  auto spawn = [&](bool withAttr) {
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(look.c_str()), nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t dfl;
+    sigemptyset(&dfl);
+    sigaddset(&dfl, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, "sh", nullptr, withAttr ? &attr : nullptr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    return !failed && waitpid(pid, nullptr, 0) == pid;
+  };
   struct Case {
     const char* what;
     bool sigintIgnored;  // as the game started
     bool fromAThread;    // started from a thread made after the catch
+    std::function<bool()> start;
   } cases[] = {
-      {"at their defaults", false, false},
-      {"SIGINT ignored (in the background of a script)", true, false},
-      {"from a thread of its own", false, true},
+      {"at their defaults", false, false, relaunch},
+      {"SIGINT ignored (in the background of a script)", true, false, relaunch},
+      {"from a thread of its own", false, true, relaunch},
+      {"with posix_spawn", false, false, [&] { return spawn(false); }},
+      {"with posix_spawn, signals named to be reset, from a thread", true, true, [&] { return spawn(true); }},
+#ifdef TDB_HAVE_GTK
+      {"by GLib, which starts it with posix_spawn where it leaves descriptors open", false, true,
+       [&] {
+         char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(look.c_str()),
+                         nullptr};
+         return g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_LEAVE_DESCRIPTORS_OPEN, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr) != 0;
+       }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -547,14 +586,9 @@ TEST_F(Process, WhatTheGameStartsHasTheEndsSignalsAsTheGameStartedWithThem) {
         },
         [&] {
           platform_catchQuit(true);
-          mp_relaunch_program = "/bin/sh";
-          // (read by the shell itself, before it starts anything: it blocks signals as it waits for a child)
-          std::string look = "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
-                             "< /proc/$$/status > '" + seen + ".new'; mv '" + seen + ".new' '" + seen + "'";
-          const char* args[] = {"-c", look.c_str(), nullptr};
-          int started = 0;
-          if (c.fromAThread) std::thread([&] { started = mp_relaunch(args); }).join();
-          else started = mp_relaunch(args);
+          bool started = false;
+          if (c.fromAThread) std::thread([&] { started = c.start(); }).join();
+          else started = c.start();
           if (!started) _exit(3);
         });
     EXPECT_EQ(status, 0);
