@@ -664,8 +664,7 @@ TEST_F(Beside, AFifoUnderAnyNameNeverHoldsTheStart) {
 // where. Nothing of any of them is lost.
 TEST_F(Beside, TwoCopiesInOneFolderLoseNoSave) {
   std::string f = folder("two copies"), path = f + "tdb.srm";
-  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = kOld;
-  played[0] ^= 0xFF;
+  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = fe_played(kOld);
   fe_acceptImage(playing);
   fe_writeFile(f + ROM_STANDARD_NAME, playing);
   fe_writeFile(path, kOld);
@@ -834,8 +833,7 @@ TEST_F(Beside, ALaterPlayBesideIsToldAtEachStartUntilResolved) {
       EXPECT_EQ(count(played, line), 1u) << played;
       std::string last = run(false, nullptr);
       EXPECT_EQ(count(last, "later play"), 0u) << last;
-      std::vector<uint8_t> saved = batteryThere ? kOld : std::vector<uint8_t>(8192, 0);
-      saved[0] ^= 0xFF;
+      std::vector<uint8_t> saved = fe_played(batteryThere ? kOld : std::vector<uint8_t>(8192, 0));
       EXPECT_EQ(contentOf(path), saved);
       EXPECT_EQ(contentOf(path + ".conflict.2"), kPlay) << "left as it is";
     }
@@ -1222,8 +1220,7 @@ class ProgramOnTheDrive : public testing::Environment {
         if (shown > 1) return;
         char path[APP_FILE_SIZE];
         sramPath(path, sizeof(path));
-        std::vector<uint8_t> battery, played = kOld;
-        played[0] ^= 0xFF;
+        std::vector<uint8_t> battery, played = fe_played(kOld);
         const char* found = !fe_readFile(path, &battery) ? "no battery"
                             : battery == played          ? "the battery the play before saved"
                             : battery == kOld            ? "the battery of the start"
@@ -1414,8 +1411,7 @@ bool runDrives(const FeTempDir& dir, const std::vector<uint8_t>& image, const st
       }
       std::string at = c.place == DISK && !c.saved ? r.away + "/tdb.srm" : kept;
       if (c.place == DISK && !c.saved) at = "";  // deleted with its folder
-      std::vector<uint8_t> played = bare ? std::vector<uint8_t>(8192, 0) : kOld;
-      played[0] ^= 0xFF;
+      std::vector<uint8_t> played = fe_played(bare ? std::vector<uint8_t>(8192, 0) : kOld);
       if (!at.empty()) {
         EXPECT_EQ(contentOf(at), c.saved ? played : kOld) << out;
       }
@@ -1735,8 +1731,7 @@ TEST_F(Beside, AFolderOfALongPathIsUsedWhole) {
   std::string cut = deepFolder(dir.path, 1023, 1023);
   ASSERT_EQ(cut.size(), 1023u);
   std::string deep = deepFolder(cut, 0, 1500);
-  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = kOld;
-  played[0] ^= 0xFF;
+  std::vector<uint8_t> playing = fe_buildImageThatPlays(), played = fe_played(kOld);
   fe_acceptImage(playing);
   for (const std::string& f : {cut, deep}) fe_writeFile(f + ROM_STANDARD_NAME, playing);
   fe_writeFile(cut + "tdb.srm", kOther);

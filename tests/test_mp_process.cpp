@@ -412,8 +412,7 @@ TEST_F(Process, TheProgramsOwnEntryTakesClosedOutputsForItself) {
       {"standard output and error closed", {1, 2}},
       {"all three closed", {0, 1, 2}},
   };
-  std::vector<uint8_t> before(8192, 0x5A), played = before;
-  played[0] ^= 0xFF;
+  std::vector<uint8_t> before(8192, 0x5A), played = fe_played(before);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string folder = dir_ + "/" + std::to_string(c.closed.size());

@@ -137,6 +137,8 @@ struct OneEnd {
   Last last = AT_PLAY;
 };
 OneEnd g_oneEnd;
+// How many of them come as the game plays.
+size_t atPlay(const OneEnd& end) { return end.signals.size() - (end.last == AT_PLAY ? 0 : 1); }
 std::atomic<int64_t> g_signalNow{0};
 std::atomic<int> g_timed{0};  // how often the program read the signals' clock
 
@@ -200,8 +202,7 @@ void signalsAtTheFirstFrame(int shown) {
     return now;
   };
   std::printf("%s", fe_firstFrame);
-  size_t atPlay = g_oneEnd.signals.size() - (g_oneEnd.last == AT_PLAY ? 0 : 1);
-  for (size_t i = 0; i < atPlay; i++) {
+  for (size_t i = 0; i < atPlay(g_oneEnd); i++) {
     if (i) g_signalNow += g_oneEnd.apartMs;
     fe_raise(g_oneEnd.signals[i]);  // (back once it is taken: no two merge)
     std::printf("test: signal %zu handled\n", i + 1);
@@ -246,8 +247,7 @@ TEST_F(Quit, TheSignalsOfOneEndAreOneRequest) {
     }
     fe_finish(&c);
     ASSERT_NE(c.text.find(fe_firstFrame), std::string::npos) << c.text;
-    size_t atPlay = k.end.signals.size() - (k.end.last == AT_PLAY ? 0 : 1);
-    std::string allAtPlay = "test: signal " + std::to_string(atPlay) + " handled\n";
+    std::string allAtPlay = "test: signal " + std::to_string(atPlay(k.end)) + " handled\n";
     if (!k.endsAt) {
       EXPECT_EQ(c.status, 0) << c.text;
       EXPECT_NE(c.text.find(allAtPlay), std::string::npos) << c.text;
@@ -687,8 +687,7 @@ TEST_F(Quit, TheEndOfTheDisplayEndsTheGameAsASignalDoes) {
   image = fe_buildImageThatPlays();  // a play, whose battery changes
   fe_acceptImage(image);
   const std::vector<uint8_t> before(8192, 0x5A), wrongSize(5000, 0xCD);
-  std::vector<uint8_t> played = before;
-  played[0] ^= 0xFF;
+  const std::vector<uint8_t> played = fe_played(before);
   enum Up { PLAYING, BOX, CHOOSER, PICKED, ASKING };
   enum Term { NONE, BEFORE, AFTER };
   struct Case {
@@ -873,8 +872,7 @@ TEST_F(Quit, ARefusalOfTheServerInAGameEndsItAsASignalDoes) {
   image = fe_buildImageThatPlays();  // a play, whose battery changes
   fe_acceptImage(image);
   const std::vector<uint8_t> before(8192, 0x5A);
-  std::vector<uint8_t> played = before;
-  played[0] ^= 0xFF;
+  const std::vector<uint8_t> played = fe_played(before);
   OwnDisplay display;
   std::string why;
   ASSERT_TRUE(display.start(20000, &why)) << why;
@@ -957,8 +955,7 @@ TEST_F(Quit, AnErrorAnsweredToALibrarysOwnRequestLeavesTheGamePlaying) {
   fe_acceptImage(image);
   install();
   const std::vector<uint8_t> before(8192, 0x5A);
-  std::vector<uint8_t> played = before;
-  played[0] ^= 0xFF;
+  const std::vector<uint8_t> played = fe_played(before);
   fe_writeFile(dir / "tdb.srm", before);
   OwnDisplay display;
   std::string why;
@@ -1496,8 +1493,7 @@ TEST_F(Quit, TheGamesWindowDestroyedByAnotherProgramEndsTheGameAsItsCloseDoes) {
   image = fe_buildImageThatPlays();
   fe_acceptImage(image);
   const std::vector<uint8_t> before(8192, 0x5A);
-  std::vector<uint8_t> played = before;
-  played[0] ^= 0xFF;
+  const std::vector<uint8_t> played = fe_played(before);
   struct Case {
     const char* what;
     bool managed;
@@ -1604,8 +1600,7 @@ TEST_F(Quit, AnEndAskedForBeforePlayEndsThereAndSavesNothing) {
   image = fe_buildImageThatPlays();  // a frame that runs changes the battery
   fe_acceptImage(image);
   const std::vector<uint8_t> before(8192, 0x5A), other(8192, 0x66), wrongSize(5000, 0xCD);
-  std::vector<uint8_t> played = before;
-  played[0] ^= 0xFF;
+  const std::vector<uint8_t> played = fe_played(before);
   enum Box { ANOTHER_COPY, LATER_BESIDE, BATTERY_REFUSED, SETTINGS_UNREAD, HOST_DIALOG, JOIN_DIALOG };
   const char* boxes[] = {"another copy runs (its play saved meanwhile)", "a later play beside the battery file",
                          "a battery file of the wrong size", "a settings file that cannot be read",

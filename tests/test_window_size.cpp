@@ -1442,8 +1442,7 @@ void theNextCopy(const std::string& folder, bool maximize) {
   EXPECT_EQ(was.maximized, maximize) << place;
   Place normal = was;
   if (maximize) {
-    std::string said = placeSaid(before.text, "normal");
-    ASSERT_EQ(std::sscanf(said.c_str(), "%d %d %d %d", &normal.x, &normal.y, &normal.w, &normal.h), 4) << before.text;
+    ASSERT_TRUE(readPlace(placeSaid(before.text, "normal"), &normal)) << before.text;
     normal.maximized = false;
   }
   std::string handed = handedOver(before.text);
@@ -1512,10 +1511,7 @@ void theNextCopyOpenedMaximized(const std::string& folder, bool) {
   g_restoredSizeOnly = false;
   EXPECT_EQ(placeSaid(next.text, "next"), place) << next.text;
   Place restored;
-  EXPECT_EQ(std::sscanf(placeSaid(next.text, "restored").c_str(), "%d %d %d %d", &restored.x, &restored.y,
-                        &restored.w, &restored.h),
-            4)
-      << next.text;
+  EXPECT_TRUE(readPlace(placeSaid(next.text, "restored"), &restored)) << next.text;
   EXPECT_EQ(restored.w, normal.w) << next.text;
   EXPECT_EQ(restored.h, normal.h) << next.text;
   EXPECT_EQ(placeSaid(next.text, "restored").find("maximized"), std::string::npos) << next.text;

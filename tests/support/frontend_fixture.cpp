@@ -124,6 +124,11 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop, uint16_t pressed) { return
 
 std::vector<uint8_t> fe_buildImageThatPlays(uint16_t backdrop, uint16_t pressed) { return buildImage(backdrop, pressed, true); }
 
+std::vector<uint8_t> fe_played(std::vector<uint8_t> battery) {
+  battery[0] ^= 0xFF;
+  return battery;
+}
+
 void (*fe_afterFrame)(int shown) = nullptr;
 const char fe_firstFrame[] = "test: the first frame is shown\n";
 

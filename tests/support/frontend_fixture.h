@@ -23,6 +23,8 @@ std::vector<uint8_t> fe_buildImage(uint16_t backdrop = 0, uint16_t pressed = 0);
 // changes the battery memory: a run that has run a frame of it has played. (The image of
 // fe_buildImage never writes the battery: its runs play nothing.)
 std::vector<uint8_t> fe_buildImageThatPlays(uint16_t backdrop = 0, uint16_t pressed = 0);
+// `battery` as a play of that image leaves it.
+std::vector<uint8_t> fe_played(std::vector<uint8_t> battery);
 
 // In a child: what the player does once the game has shown `shown` frames (the play loop copies
 // each frame it runs to the window's texture, the one texture the program unlocks), so the player
